@@ -1,0 +1,25 @@
+# pellam_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SERIAL])
+# A GoogleTest program; its cases are discovered when ctest runs, so GUI tests
+# list under the same headless environment they run in.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(pellam_add_test name)
+    cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    if(NOT T_SOURCES MATCHES "main\\.cpp")
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_compile_definitions(${name} PRIVATE
+        PELLAM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        PELLAM_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(T_SERIAL)
+        list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    if(T_LABELS)
+        list(APPEND props LABELS "${T_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
