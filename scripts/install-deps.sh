@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev zlib1g-dev libzip-dev
     libmupdf-dev libharfbuzz-dev libfreetype-dev libjpeg-dev libopenjp2-7-dev
     libjbig2dec0-dev libgumbo-dev libmujs-dev
-    libqpdf-dev libgsf-1-dev
+    libqpdf-dev libgsf-1-dev mupdf-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     dbus dbus-x11 xdg-utils desktop-file-utils
     fonts-noto-cjk
