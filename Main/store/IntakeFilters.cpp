@@ -1,0 +1,57 @@
+#include "IntakeFilters.h"
+
+#include "SpecialFolders.h"
+#include "StoreHost.h"
+
+namespace {
+
+bool optionOn(const char* key)
+{
+    return StoreHost().option(QString::fromLatin1(key), 1).toInt() != 0;
+}
+
+} // namespace
+
+bool PassesIgnoreOptions(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    const QString name = path.mid(slash + 1).toLower();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+
+    if (optionOn("IgnoreTmpFiles") &&
+        (name.startsWith(QLatin1Char('~')) || extension == QLatin1String("tmp")))
+        return false;
+    if (optionOn("IgnoreLnkFiles") &&
+        (extension == QLatin1String("lnk") || extension == QLatin1String("desktop")))
+        return false;
+    if (optionOn("IgnoreNoExtFiles") && extension.isEmpty())
+        return false;
+    if (optionOn("IgnoreWinFiles")) {
+        for (const QString& folder : SystemFolders()) {
+            if (IsInsideFolder(path, folder))
+                return false;
+        }
+    }
+    return true;
+}
+
+int GetProgressRangeMax()
+{
+    return 100;
+}
+
+bool HasPdfExtension(const QString& path)
+{
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) &&
+           path.lastIndexOf(QLatin1Char('/')) < path.size() - 5;
+}
+
+bool HasLibraryFileExtension(const QString& path)
+{
+    return path.endsWith(QLatin1String(".twk")) && path.lastIndexOf(QLatin1Char('/')) < path.size() - 5;
+}
