@@ -1,0 +1,74 @@
+#pragma once
+
+#include "FindFileOptions.h"
+#include "Path.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QFileInfo;
+
+// Searches a folder tree for entries that pass the filters of a FindFileOptions, collects their
+// full paths (folders with a trailing "/") and reports its progress to a callback, so that the
+// caller can keep its window responsive. Symbolic links to folders are followed, but every real
+// folder is searched once, so a link that points back up the tree ends.
+class CFileFinder
+{
+public:
+    enum Event
+    {
+        EntryAccepted = 0,
+        EntryRejected = 1,
+        FolderStarted = 2,
+        TextSearchProgress = 3,
+    };
+    using Callback = std::function<void(CFileFinder& finder, int event, void* userData)>;
+
+    CFileFinder() = default;
+    virtual ~CFileFinder() = default;
+
+    void SetCallback(Callback callback, void* userData = nullptr);
+
+    // The number of found paths after the search, or 0 when the file-count limit stopped it.
+    // Found paths are never emptied here: a caller that searches again calls ClearFound first.
+    int FindFiles(const FindFileOptions& options);
+    // The same search without the file-count limit.
+    int FindAllFiles(const FindFileOptions& options);
+
+    // An empty CPath for an index outside the found paths.
+    CPath GetFoundPath(int index) const;
+    const QStringList& FoundPaths() const { return m_found; }
+    int FoundCount() const { return m_foundCount; }
+    void ClearFound();
+
+    // Ends a running search; meant for the callback.
+    void Stop() { m_stop = 1; }
+    bool IsStopped() const { return m_stop != 0; }
+    // The folder being searched (set just before FolderStarted).
+    const QString& CurrentFolder() const { return m_currentFolder; }
+
+    // Whether the file contains the text, letter case of ASCII ignored.
+    bool FileContainsText(const QString& text, const QString& path);
+
+private:
+    int run(const FindFileOptions& options, bool limited);
+    void search(const FindFileOptions& options);
+    bool passes(const FindFileOptions& options, const QFileInfo& entry);
+    bool atLimit();
+    void notify(int event);
+
+    QStringList m_found;
+    int m_foundCount = 0;
+    int m_stop = 0;
+    Callback m_callback;
+    void* m_userData = nullptr;
+    QString m_currentFolder;
+
+    // State of the running search.
+    bool m_limited = true;
+    bool m_limitHit = false;
+    QSet<QString> m_visited;
+};
