@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CommandTarget.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <map>
+
+class QAction;
+class QTimer;
+
+// The one command router of the program. Every command id has one QAction; the ribbon, the menus,
+// the quick-access toolbar and the accelerators all show that action. Triggering it routes the id
+// along the chain: the active view, its document, the main frame, the application. The same chain
+// is asked for the enable and check state whenever something that may change it happens.
+//
+// Other areas take part without editing this file:
+// - a view or document implements ICommandTarget (or derives CommandTargetBase) and is handed to
+//   the child frame (CChildFrame::setView / setDocument), which puts it at the head of the chain;
+// - a frame- or application-level handler is added to frameCommands() or appCommands(), at run
+//   time or from a file of its own through PELLAM_COMMAND_HANDLERS (below).
+class CommandRouter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The head of the chain (active view, then its document), asked anew at each routing.
+    using ChainProvider = std::function<QList<ICommandTarget*>()>;
+
+    static CommandRouter& instance();
+
+    // The command's action, created on first use. Its caption, icon and shortcuts are set by
+    // whoever shows it first (the main frame for the ribbon's commands).
+    QAction* action(int id);
+    bool hasAction(int id) const;
+    QList<int> ids() const;
+
+    void setChainProvider(ChainProvider provider);
+    CommandMap& frameCommands() { return m_frame; }
+    CommandMap& appCommands() { return m_app; }
+    // The whole chain as it stands now: view, document, frame, application.
+    QList<ICommandTarget*> chain() const;
+
+    // Runs the command; false when no target of the chain handles it.
+    bool route(int id);
+    // The state the chain gives the command now.
+    CommandState query(int id) const;
+
+    // Asks the chain for every action's state at the next turn of the event loop.
+    void requestUpdate();
+    // Asks it at once (tests, and a menu that is about to open).
+    void updateNow();
+
+Q_SIGNALS:
+    // After a command ran (whoever handled it).
+    void commandRouted(int id);
+
+private:
+    explicit CommandRouter(QObject* parent);
+    void apply(QAction* action, const CommandState& state) const;
+
+    std::map<int, QAction*> m_actions;
+    ChainProvider m_provider;
+    CommandMap m_frame;
+    CommandMap m_app;
+    QTimer* m_updateTimer = nullptr;
+};
+
+// Registers frame- or application-level handlers from any source file of a library that the
+// program links whole (pellam_app is). The body runs once, when the router is first used:
+//
+//   PELLAM_COMMAND_HANDLERS(libraryCommands)
+//   {
+//       router.appCommands().on(Cmd::NewLibrary, [] { ... });
+//   }
+namespace CommandRegistration {
+using Registrar = void (*)(CommandRouter& router);
+bool add(Registrar registrar);
+} // namespace CommandRegistration
+
+#define PELLAM_COMMAND_HANDLERS(name)                                                                        \
+    static void pellamCommands_##name(CommandRouter& router);                                                \
+    [[maybe_unused]] static const bool pellamCommandsAdded_##name =                                          \
+        CommandRegistration::add(&pellamCommands_##name);                                                    \
+    static void pellamCommands_##name([[maybe_unused]] CommandRouter& router)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CChildFrame;
+class QWidget;
+
+// One kind of document the program opens in a child window (a library or a PDF file). The area
+// that owns the document fills in the factories; until it has, the template opens nothing.
+struct DocumentTemplate
+{
+    enum Kind
+    {
+        Library = 116,
+        Pdf = 115
+    };
+
+    Kind kind = Library;
+    // "\nLibrary\nLibrary\nLibrary Files (*.twkl)\n.twkl\nLibrary.Document\nLibrary.Document"
+    QString templateString;
+
+    // The document for a path; null when it cannot be made.
+    std::function<std::unique_ptr<QObject>(const QString& path)> createDocument;
+    // The view of a document, shown in the frame (the frame's dock host is its parent).
+    std::function<QWidget*(QObject* document, CChildFrame* frame)> createView;
+    // The child is about to close (the library reports itself closed here).
+    std::function<void(CChildFrame* frame)> closing;
+
+    // A field of the template string: 1 the document name, 3 the filter name, 4 the extension.
+    QString field(int index) const;
+    bool canOpen() const { return createDocument && createView; }
+};
+
+// The program's two templates, library first, as the start-up registers them.
+namespace DocumentTemplates {
+
+DocumentTemplate& library();
+DocumentTemplate& pdf();
+DocumentTemplate* find(DocumentTemplate::Kind kind);
+
+// Makes the document and view of a new child frame for the path and hands it to the main frame's
+// child area (through the opener the frame installs). Null when the template cannot open it.
+CChildFrame* openDocument(DocumentTemplate& docTemplate, const QString& path);
+
+// The main frame puts the new child into its MDI area.
+using ChildOpener = std::function<void(CChildFrame* child)>;
+void setChildOpener(ChildOpener opener);
+
+} // namespace DocumentTemplates
