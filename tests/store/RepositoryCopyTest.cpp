@@ -1,0 +1,74 @@
+#include "RepositoryCopy.h"
+
+#include "IntakeTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RepositoryCopyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        source = dir.filePath(QStringLiteral("a.pdf"));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 content");
+        file.close();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("repo"))));
+    }
+    QString repo(const char* name) const
+    {
+        return dir.filePath(QStringLiteral("repo/") + QString::fromUtf8(name));
+    }
+    QTemporaryDir dir;
+    QString source;
+};
+
+TEST_F(RepositoryCopyTest, CopiesContentAndModificationTime)
+{
+    const QString target = CopyIntoRepository(source, [&] { return repo("000001_a.pdf"); });
+    ASSERT_EQ(target, repo("000001_a.pdf"));
+    QFile copy(target);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1.4 content"));
+    EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(source).lastModified());
+}
+
+// A name taken by someone else in the meantime is never overwritten.
+TEST_F(RepositoryCopyTest, ATakenNameMovesOnToTheNextCandidate)
+{
+    QFile taken(repo("000001_a.pdf"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("other process");
+    taken.close();
+    int calls = 0;
+    const QString target = CopyIntoRepository(
+        source, [&] { return ++calls == 1 ? repo("000001_a.pdf") : repo("000001_a(1).pdf"); });
+    EXPECT_EQ(target, repo("000001_a(1).pdf"));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("other process"));
+}
+
+TEST_F(RepositoryCopyTest, AFailedCopyLeavesNothing)
+{
+    {
+        ReadOnlyFolder readOnly(dir.filePath(QStringLiteral("repo")));
+        EXPECT_TRUE(CopyIntoRepository(source, [&] { return repo("000001_a.pdf"); }).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(repo("000001_a.pdf")));
+    EXPECT_TRUE(CopyIntoRepository(dir.filePath(QStringLiteral("missing.pdf")), [&] {
+                    return repo("000002_missing.pdf");
+                }).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(repo("000002_missing.pdf")));
+    EXPECT_TRUE(CopyIntoRepository(source, [] { return QString(); }).isEmpty());
+}
+
+} // namespace
