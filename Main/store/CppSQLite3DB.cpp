@@ -1,0 +1,170 @@
+#include "CppSQLite3DB.h"
+
+#include "CppSQLite3Exception.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace {
+
+QString connectionErrorText(sqlite3* db)
+{
+    if (!db)
+        return QString();
+    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db)));
+}
+
+} // namespace
+
+CppSQLite3DB::CppSQLite3DB() = default;
+
+CppSQLite3DB::~CppSQLite3DB()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void CppSQLite3DB::open(const QString& path)
+{
+    if (m_db)
+        close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open16(path.utf16(), &db);
+    if (rc != SQLITE_OK) {
+        const QString text = connectionErrorText(db);
+        sqlite3_close(db);
+        throw CppSQLite3Exception(rc, text);
+    }
+    m_db = db;
+    setBusyTimeout(m_busyTimeout);
+}
+
+void CppSQLite3DB::close()
+{
+    if (!m_db)
+        return;
+    const int rc = sqlite3_close(m_db);
+    if (rc != SQLITE_OK)
+        throw CppSQLite3Exception(rc, connectionErrorText(m_db));
+    m_db = nullptr;
+}
+
+void CppSQLite3DB::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+QString CppSQLite3DB::errorText() const
+{
+    return connectionErrorText(m_db);
+}
+
+qint64 CppSQLite3DB::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int CppSQLite3DB::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+void CppSQLite3DB::checkOpen() const
+{
+    if (!m_db)
+        throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Database not open"));
+}
+
+sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare16(m_db, sql.utf16(), -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw CppSQLite3Exception(rc, connectionErrorText(m_db));
+    }
+    return statement;
+}
+
+int CppSQLite3DB::Execute(const QString& sql)
+{
+    for (int attempt = 0;; ++attempt) {
+        checkOpen();
+        sqlite3_stmt* statement = prepare(sql);
+        if (!statement)
+            return SQLITE_OK; // only white space or comments
+        const int stepResult = sqlite3_step(statement);
+        if (stepResult == SQLITE_ERROR) {
+            // The legacy prepare reports every statement error as SQLITE_ERROR; only the
+            // finalize tells a schema change by another connection apart.
+            const QString text = connectionErrorText(m_db);
+            const int finalizeResult = sqlite3_finalize(statement);
+            if (finalizeResult == SQLITE_SCHEMA && attempt < kSchemaRetries)
+                continue;
+            throw CppSQLite3Exception(SQLITE_ERROR, text);
+        }
+        const int finalizeResult = sqlite3_finalize(statement);
+        if (finalizeResult == SQLITE_SCHEMA && attempt < kSchemaRetries)
+            continue;
+        return finalizeResult;
+    }
+}
+
+CppSQLite3Query CppSQLite3DB::Query(const QString& sql)
+{
+    checkOpen();
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt* statement = prepare(sql);
+        if (!statement)
+            return CppSQLite3Query();
+        const int stepResult = sqlite3_step(statement);
+        if (stepResult == SQLITE_DONE)
+            return CppSQLite3Query(m_db, statement, true);
+        if (stepResult == SQLITE_ROW)
+            return CppSQLite3Query(m_db, statement, false);
+        const QString text = connectionErrorText(m_db);
+        const int finalizeResult = sqlite3_finalize(statement);
+        if (finalizeResult == SQLITE_SCHEMA && attempt < kSchemaRetries)
+            continue;
+        throw CppSQLite3Exception(finalizeResult, text);
+    }
+}
+
+int CppSQLite3DB::QueryInt(const QString& sql)
+{
+    CppSQLite3Query query = Query(sql);
+    if (!query.HasStatement())
+        throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
+                                  QStringLiteral("Null Virtual Machine pointer"));
+    if (query.Eof() || query.ColumnCount() < 1)
+        throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Invalid scalar query"));
+    return ParseLeadingInt(query.ColumnText(0));
+}
+
+int ParseLeadingInt(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    constexpr qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > limit)
+            value = limit;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max())
+        value = std::numeric_limits<int>::max();
+    return int(value);
+}

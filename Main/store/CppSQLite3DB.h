@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CppSQLite3Query.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// One SQLite connection. All SQL text and all text results are UTF-16. CLibraryDatabase opens and
+// closes it and sets its busy time-out.
+class CppSQLite3DB
+{
+public:
+    // How many times a statement is prepared again after another connection changed the schema.
+    static constexpr int kSchemaRetries = 5;
+
+    CppSQLite3DB();
+    CppSQLite3DB(const CppSQLite3DB&) = delete;
+    CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
+    // Closes an open connection; a failing close is ignored.
+    virtual ~CppSQLite3DB();
+
+    // sqlite3_open16 on the path (a new file gets the UTF-16le encoding), then the busy time-out.
+    // Raises on failure and leaves the object closed.
+    void open(const QString& path);
+    // Raises (close result, error text) when the close fails; the connection then stays open.
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
+
+    // Runs one statement that returns no rows. Result: the finalize result, 0 on success; a busy
+    // database therefore comes back as 5 without an exception. Prepare errors and statement errors
+    // raise; a schema change by another connection prepares the statement again (bounded).
+    int Execute(const QString& sql);
+    // Runs a statement and positions the result on its first row (or at its end).
+    CppSQLite3Query Query(const QString& sql);
+    // The first column of the first row read as a decimal integer; raises "Invalid scalar query"
+    // when there is no row or no column.
+    int QueryInt(const QString& sql);
+
+    sqlite3* handle() const { return m_db; }
+    // The connection's current error text (empty when closed).
+    QString errorText() const;
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+private:
+    void checkOpen() const;
+    struct sqlite3_stmt* prepare(const QString& sql);
+
+    sqlite3* m_db = nullptr;
+    int m_busyTimeout = 60000;
+};
+
+// Leading white space, an optional sign, then digits; no digits gives 0.
+int ParseLeadingInt(const QString& text);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement positioned on its current row. Queries are moved, never shared, so that
+// exactly one object finalizes each statement.
+class CppSQLite3Query
+{
+public:
+    CppSQLite3Query();
+    // Takes over a prepared statement; atEnd tells whether its first step returned SQLITE_DONE.
+    CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool atEnd, bool ownsStatement = true);
+    CppSQLite3Query(CppSQLite3Query&& other) noexcept;
+    // Finalizes this query's own statement (errors ignored), then takes over the other's.
+    CppSQLite3Query& operator=(CppSQLite3Query&& other) noexcept;
+    CppSQLite3Query(const CppSQLite3Query&) = delete;
+    CppSQLite3Query& operator=(const CppSQLite3Query&) = delete;
+    virtual ~CppSQLite3Query();
+
+    bool Eof() const { return m_eof; }
+    int ColumnCount() const { return m_columnCount; }
+    bool HasStatement() const { return m_statement != nullptr; }
+
+    // Text of a column of the current row; NULL reads as empty text. Raises "Null Virtual Machine
+    // pointer" without a statement and "Invalid field index requested" for a column out of range.
+    QString ColumnText(int column = 0) const;
+    // 32-bit value of a column; NULL reads as 0. Same checks as ColumnText.
+    int ColumnInt(int column) const;
+    qint64 ColumnInt64(int column) const;
+    bool ColumnIsNull(int column) const;
+    QString ColumnName(int column) const;
+
+    // Steps to the next row: sets Eof on SQLITE_DONE; any result other than a row or the end
+    // finalizes the statement and raises with the finalize result and the connection's text.
+    void NextRow();
+    // Finalizes the statement now; the query is left without one.
+    void Finalize();
+
+    sqlite3* connection() const { return m_db; }
+    sqlite3_stmt* statement() const { return m_statement; }
+
+private:
+    void checkColumn(int column) const;
+    void release() noexcept;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_eof = true;
+    int m_columnCount = 0;
+    bool m_ownsStatement = false;
+};

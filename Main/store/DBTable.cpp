@@ -1,0 +1,50 @@
+#include "DBTable.h"
+
+#include "CppSQLite3Exception.h"
+#include "LibraryDatabase.h"
+
+CDBTable::CDBTable(CLibraryDatabase* database) : m_database(database) {}
+
+CDBTable::~CDBTable()
+{
+    m_query.Finalize();
+}
+
+bool CDBTable::MoveNext()
+{
+    m_rowLoaded = false;
+    try {
+        m_query.NextRow();
+        return LoadRow();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CDBTable::Select(const QString& sql)
+{
+    m_rowLoaded = false;
+    try {
+        if (!m_database)
+            throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
+                                      QStringLiteral("Database not open"));
+        m_query = m_database->db().Query(sql);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    return LoadRow();
+}
+
+bool CDBTable::loadCurrentRow(const std::function<void()>& read)
+{
+    m_rowLoaded = false;
+    if (m_query.Eof())
+        return true;
+    try {
+        read();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    m_rowLoaded = true;
+    return true;
+}

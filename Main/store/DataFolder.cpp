@@ -1,0 +1,18 @@
+#include "DataFolder.h"
+
+#include "StoreHost.h"
+
+#include <QUuid>
+
+QString GetAppDataFolder(const QString& sub)
+{
+    return StoreHost().dataFolder(sub);
+}
+
+QString MakeGuidName()
+{
+    return QUuid::createUuid()
+        .toString(QUuid::WithoutBraces)
+        .toLower()
+        .replace(QLatin1Char('-'), QLatin1Char('_'));
+}

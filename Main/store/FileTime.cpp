@@ -1,0 +1,83 @@
+#include "FileTime.h"
+
+#include <QTimeZone>
+
+#include <ctime>
+
+quint64 FileTimeTicks(const FILETIME& time)
+{
+    return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FILETIME FileTimeFromTicks(quint64 ticks)
+{
+    return FILETIME{quint32(ticks & 0xFFFFFFFFu), quint32(ticks >> 32)};
+}
+
+FILETIME FileTimeFromHalves(quint32 high, quint32 low)
+{
+    return FILETIME{low, high};
+}
+
+FILETIME UnixTimeToFileTime(qint64 seconds, qint64 nanoseconds)
+{
+    const qint64 ticks = seconds * 10000000LL + nanoseconds / 100;
+    const qint64 sinceEpoch = ticks + qint64(kFileTimeUnixEpoch);
+    return FileTimeFromTicks(sinceEpoch < 0 ? 0 : quint64(sinceEpoch));
+}
+
+qint64 FileTimeToUnixTime(const FILETIME& time)
+{
+    const qint64 ticks = qint64(FileTimeTicks(time)) - qint64(kFileTimeUnixEpoch);
+    // Floor, so that times before 1970 round down like the seconds of a file system.
+    return ticks >= 0 ? ticks / 10000000LL : -((-ticks + 9999999LL) / 10000000LL);
+}
+
+FILETIME DateTimeToFileTime(const QDateTime& time)
+{
+    if (!time.isValid())
+        return FILETIME{};
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 sinceEpoch = ms * 10000LL + qint64(kFileTimeUnixEpoch);
+    return FileTimeFromTicks(sinceEpoch < 0 ? 0 : quint64(sinceEpoch));
+}
+
+QDateTime FileTimeToDateTime(const FILETIME& time)
+{
+    const qint64 ticks = qint64(FileTimeTicks(time) & 0x7FFFFFFFFFFFFFFFULL) - qint64(kFileTimeUnixEpoch);
+    const qint64 ms = ticks >= 0 ? ticks / 10000 : -((-ticks + 9999) / 10000);
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
+QString FileTimeStampText(const FILETIME& time)
+{
+    const QDateTime utc = FileTimeToDateTime(time);
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    return QString::asprintf("%d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                             t.minute(), t.second());
+}
+
+FILETIME LocalWallClockFileTime(const QDateTime& instant)
+{
+    const QDateTime local = instant.toLocalTime();
+    const QTime t = local.time();
+    const QDateTime asUtc(local.date(), QTime(t.hour(), t.minute(), t.second()), QTimeZone::utc());
+    return DateTimeToFileTime(asUtc);
+}
+
+bool GetCurrentFileTime(FILETIME& time)
+{
+    const std::time_t now = std::time(nullptr);
+    if (now == std::time_t(-1))
+        return false;
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return false;
+    const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const QTime clock(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59));
+    if (!date.isValid() || !clock.isValid())
+        return false;
+    time = DateTimeToFileTime(QDateTime(date, clock, QTimeZone::utc()));
+    return true;
+}

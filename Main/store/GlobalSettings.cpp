@@ -1,0 +1,105 @@
+#include "GlobalSettings.h"
+
+#include "CppSQLite3Exception.h"
+#include "DataFolder.h"
+#include "LibraryDatabase.h"
+#include "SqlText.h"
+#include "SqlTransaction.h"
+#include "StoreHost.h"
+
+#include <QCoreApplication>
+
+CLibraryDatabase GlobalSettingsDatabase;
+
+namespace {
+
+const QString kFolderKey = QStringLiteral("defaultPathForCreateLibrary");
+
+} // namespace
+
+bool OpenGlobalSettings(const QString& path)
+{
+    GlobalSettingsDatabase.setPath(path);
+    if (!GlobalSettingsDatabase.OpenConnection(path))
+        return false;
+    CreateGlobalSettingsTables();
+    return true;
+}
+
+int CreateGlobalSettingsTables()
+{
+    CLibraryDatabase& db = GlobalSettingsDatabase;
+    try {
+        db.Execute(
+            QStringLiteral("CREATE TABLE defaultlibrary (id INTEGER PRIMARY KEY AUTOINCREMENT, Lib VARCHAR "
+                           "NULL );"));
+    } catch (const CppSQLite3Exception&) {
+    }
+    try {
+        db.Execute(QStringLiteral(
+            "CREATE TABLE globalsetting (id INTEGER PRIMARY KEY AUTOINCREMENT, InfoName VARCHAR "
+            "NULL,Value VARCHAR NULL );"));
+    } catch (const CppSQLite3Exception&) {
+        return 1;
+    }
+    const QString folder = GetAppDataFolder();
+    if (folder.isEmpty()) {
+        StoreHost().message(QCoreApplication::translate("CLibraryDatabase", "获取工作区路径是错误"),
+                            QStringLiteral("Pellam Document"), IStoreHost::Error);
+        StoreHost().fatalExit(0);
+    }
+    try {
+        db.Execute(QStringLiteral("insert into globalsetting values (1, 'defaultPathForCreateLibrary','%1')")
+                       .arg(EscapeQuotes(folder)));
+    } catch (const CppSQLite3Exception&) {
+    }
+    return 1;
+}
+
+int SetDefaultLibrary(const QString& path)
+{
+    CLibraryDatabase& db = GlobalSettingsDatabase;
+    try {
+        // Both statements or neither: a failed insert must not leave the table empty.
+        SqlTransaction transaction(db.db());
+        if (!transaction.active())
+            return 0;
+        db.Execute(QStringLiteral("delete from defaultlibrary"));
+        db.Execute(QStringLiteral("insert into defaultlibrary values(%1,'%2');")
+                       .arg(QString::number(1), EscapeQuotes(path)));
+        return transaction.commit() ? 1 : 0;
+    } catch (const CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
+int GetDefaultLibrary(QString& path)
+{
+    try {
+        CppSQLite3Query query = GlobalSettingsDatabase.Query(QStringLiteral("select * from defaultlibrary"));
+        if (query.Eof())
+            return 1;
+        path = query.ColumnText(1);
+        return 1;
+    } catch (const CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
+int SetDefaultLibraryFolder(const QString& folder)
+{
+    GlobalSettingsDatabase.Execute(
+        QStringLiteral("update globalsetting set Value ='%1' where InfoName = '%2';")
+            .arg(EscapeQuotes(folder), kFolderKey));
+    return 1;
+}
+
+int GetDefaultLibraryFolder(QString& folder)
+{
+    CppSQLite3Query query = GlobalSettingsDatabase.Query(
+        QStringLiteral("select Value from globalsetting where InfoName = '%1';").arg(kFolderKey));
+    if (query.Eof())
+        return 0;
+    folder = query.ColumnText(0);
+    return 1;
+}

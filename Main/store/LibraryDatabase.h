@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CppSQLite3DB.h"
+
+#include <QString>
+
+// One open SQLite file: a library (".twk"), or, opened without the library schema, the global
+// settings database.
+class CLibraryDatabase
+{
+public:
+    static constexpr int kBusyTimeout = 60000;
+
+    CLibraryDatabase();
+    CLibraryDatabase(const CLibraryDatabase&) = delete;
+    CLibraryDatabase& operator=(const CLibraryDatabase&) = delete;
+    // Closes an open connection; a failing close is ignored.
+    virtual ~CLibraryDatabase();
+
+    // Opens the library, creates its missing tables with their default rows and brings the schema
+    // up to the current version. False when the file cannot be opened as a database or its version
+    // table can neither be read nor created; the connection may then stay open.
+    bool Open(const QString& path);
+    // Only the connection: sqlite3_open16, the busy time-out and the journal mode. No exception leaves.
+    bool OpenConnection(const QString& path);
+    // Returns true; a failing close raises CppSQLite3Exception and leaves the connection open.
+    bool Close();
+    bool isOpen() const { return m_db.isOpen(); }
+
+    // 1 when this open created the library's tables.
+    int createdNew() const { return m_createdNew; }
+    void setCreatedNew(int createdNew) { m_createdNew = createdNew; }
+    // The full path the object was opened with.
+    const QString& path() const { return m_path; }
+    // The file title of that path, without folder and extension.
+    const QString& name() const { return m_name; }
+
+    CppSQLite3DB& db() { return m_db; }
+    const CppSQLite3DB& db() const { return m_db; }
+
+    // Shorthands for the connection's calls.
+    int Execute(const QString& sql) { return m_db.Execute(sql); }
+    CppSQLite3Query Query(const QString& sql) { return m_db.Query(sql); }
+    int QueryInt(const QString& sql) { return m_db.QueryInt(sql); }
+
+    // Records the path and its file title without opening anything.
+    void setPath(const QString& path);
+
+private:
+    int m_createdNew = 0;
+    QString m_path;
+    QString m_name;
+    CppSQLite3DB m_db;
+};

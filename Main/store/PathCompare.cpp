@@ -1,0 +1,6 @@
+#include "PathCompare.h"
+
+bool SamePath(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseSensitive) == 0;
+}

@@ -1,0 +1,21 @@
+#include "SetInfo.h"
+
+#include "LibraryDatabase.h"
+#include "SqlText.h"
+
+int GetLibrarySetting(CLibraryDatabase& database, const QString& name, QString& value)
+{
+    CppSQLite3Query query = database.Query(
+        QStringLiteral("select Value from Setinfo where InfoName = '%1';").arg(EscapeQuotes(name)));
+    if (query.Eof())
+        return 0;
+    value = query.ColumnText(0);
+    return 1;
+}
+
+int SetLibrarySetting(CLibraryDatabase& database, const QString& name, const QString& value)
+{
+    database.Execute(QStringLiteral("update Setinfo set Value ='%1' where InfoName = '%2';")
+                         .arg(EscapeQuotes(value), EscapeQuotes(name)));
+    return 1;
+}

@@ -1,0 +1,13 @@
+#include "SqlText.h"
+
+QString EscapeQuotes(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return escaped;
+}
+
+QString SqlQuoted(const QString& text)
+{
+    return QLatin1Char('\'') + EscapeQuotes(text) + QLatin1Char('\'');
+}

@@ -1,0 +1,68 @@
+#include "SqlTransaction.h"
+
+#include "CppSQLite3DB.h"
+#include "CppSQLite3Exception.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<unsigned> g_savepointNumber{0};
+
+bool run(CppSQLite3DB& db, const QString& sql)
+{
+    try {
+        return db.Execute(sql) == SQLITE_OK;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+SqlTransaction::SqlTransaction(CppSQLite3DB& db) : m_db(db)
+{
+    if (!db.isOpen())
+        return;
+    m_nested = sqlite3_get_autocommit(db.handle()) == 0;
+    if (m_nested) {
+        m_savepoint = QStringLiteral("pellam_%1").arg(++g_savepointNumber);
+        m_active = run(db, QStringLiteral("SAVEPOINT %1;").arg(m_savepoint));
+    } else {
+        m_active = run(db, QStringLiteral("BEGIN IMMEDIATE;"));
+    }
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    rollback();
+}
+
+bool SqlTransaction::commit()
+{
+    if (!m_active)
+        return true;
+    const bool ok = m_nested ? run(m_db, QStringLiteral("RELEASE %1;").arg(m_savepoint))
+                             : run(m_db, QStringLiteral("COMMIT;"));
+    if (!ok) {
+        rollback();
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void SqlTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (m_nested) {
+        run(m_db, QStringLiteral("ROLLBACK TO %1;").arg(m_savepoint));
+        run(m_db, QStringLiteral("RELEASE %1;").arg(m_savepoint));
+    } else if (sqlite3_get_autocommit(m_db.handle()) == 0) {
+        run(m_db, QStringLiteral("ROLLBACK;"));
+    }
+}
