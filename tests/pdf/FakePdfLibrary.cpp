@@ -1,6 +1,7 @@
 #include "FakePdfLibrary.h"
 
 #include "PdfComponentRegistry.h"
+#include "PdfDeviceContext.h"
 
 #include <stdexcept>
 
@@ -118,10 +119,10 @@ QByteArray FakePdfLibrary::DARenderPageToVariant(int handle, int pageRef, int fl
     return bytes;
 }
 
-int FakePdfLibrary::DARenderPageToDC(int handle, int pageRef, int dpi, QPainter* dc)
+int FakePdfLibrary::DARenderPageToDC(int handle, int pageRef, int dpi, int deviceContext)
 {
-    log("DARenderPageToDC", {handle, pageRef, dpi});
-    world().lastPainter = dc;
+    log("DARenderPageToDC", {handle, pageRef, dpi, deviceContext});
+    world().lastPainter = PdfDeviceContext::find(deviceContext);
     return 1;
 }
 

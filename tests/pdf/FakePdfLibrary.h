@@ -50,7 +50,7 @@ public:
                                                  double v3, double v4);
     Q_INVOKABLE int FontCount();
     Q_INVOKABLE QByteArray DARenderPageToVariant(int handle, int pageRef, int flags, int dpi);
-    Q_INVOKABLE int DARenderPageToDC(int handle, int pageRef, int dpi, QPainter* dc);
+    Q_INVOKABLE int DARenderPageToDC(int handle, int pageRef, int dpi, int deviceContext);
     Q_INVOKABLE double DAGetPageWidth(int handle, int pageRef);
     Q_INVOKABLE int DAOpenFile(const QString& path, const QString& password);
 

@@ -1,5 +1,6 @@
 #include "PdfLibraryDispatch.h"
 #include "FakePdfLibrary.h"
+#include "PdfDeviceContext.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,9 @@ TEST_F(PdfLibraryDispatchTest, PainterReachesTheComponent)
     QPainter painter;
     EXPECT_EQ(pdf.DARenderPageToDC(7, 1, 150, &painter), 1);
     EXPECT_EQ(FakePdfLibrary::world().lastPainter, &painter);
+    const int lent = FakePdfLibrary::world().calls.last().arguments.value(3).toInt();
+    EXPECT_NE(lent, 0);
+    EXPECT_EQ(PdfDeviceContext::find(lent), nullptr) << "the painter is lent for the call only";
 }
 
 TEST_F(PdfLibraryDispatchTest, AnswersOfTheWrongKindReadAsNothing)

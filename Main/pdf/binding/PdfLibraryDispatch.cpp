@@ -1,6 +1,7 @@
 #include "PdfLibraryDispatch.h"
 
 #include "PdfComponentRegistry.h"
+#include "PdfDeviceContext.h"
 
 #include <QDebug>
 #include <QMetaMethod>
@@ -41,34 +42,18 @@ bool isNumber(QMetaType type)
 }
 
 // The argument as the method's parameter type wants it, or an invalid value when the method
-// does not take an argument of that kind. Integers widen to any number (as the late-bound
-// callers expect), a double narrows only to float, a pointer goes to a pointer parameter or to
-// a 64-bit integer one; texts and everything else must match exactly.
-QVariant asParameter(const QVariant& argument, const QMetaMethod& method, int index)
+// does not take an argument of that kind. Integers widen to any number, as the late-bound
+// callers expect, and a double narrows only to float; texts must match exactly.
+QVariant asParameter(const QVariant& argument, QMetaType parameter)
 {
-    const QMetaType parameter = method.parameterMetaType(index);
     const QMetaType given = argument.metaType();
     if (given == parameter)
         return argument;
     const bool convertible = (given.id() == QMetaType::Int && isNumber(parameter)) ||
-                             (given.id() == QMetaType::Double && parameter.id() == QMetaType::Float) ||
-                             (given.id() == QMetaType::VoidStar && (parameter.id() == QMetaType::LongLong ||
-                                                                    parameter.id() == QMetaType::ULongLong));
-    if (convertible) {
-        QVariant converted = argument;
-        if (given.id() == QMetaType::VoidStar)
-            converted = QVariant::fromValue(
-                static_cast<qulonglong>(reinterpret_cast<quintptr>(argument.value<void*>())));
-        if (converted.convert(parameter))
-            return converted;
-        return {};
-    }
-    // A pointer parameter of any type shares the representation of the untyped pointer; a
-    // pointer to a type the component only declares has no meta type, just its name.
-    const bool pointerParameter = parameter.isValid() ? bool(parameter.flags() & QMetaType::IsPointer)
-                                                      : method.parameterTypeName(index).endsWith('*');
-    if (given.id() == QMetaType::VoidStar && pointerParameter)
-        return argument;
+                             (given.id() == QMetaType::Double && parameter.id() == QMetaType::Float);
+    QVariant converted = argument;
+    if (convertible && converted.convert(parameter))
+        return converted;
     return {};
 }
 
@@ -124,7 +109,7 @@ void CPdfLibraryDispatch::InvokeByName(const QString& method, Arguments argument
         std::array<QVariant, kArgumentSlots> parameters;
         bool accepted = true;
         for (int i = 0; i < count && accepted; ++i) {
-            parameters[i] = asParameter(arguments[i], candidate, i);
+            parameters[i] = asParameter(arguments[i], candidate.parameterMetaType(i));
             accepted = parameters[i].isValid();
         }
         if (!accepted)
@@ -254,7 +239,9 @@ int CPdfLibraryDispatch::DAPageRotation(int handle, int pageRef)
 
 int CPdfLibraryDispatch::DARenderPageToDC(int handle, int pageRef, int dpi, QPainter* dc)
 {
-    call("DARenderPageToDC", handle, pageRef, dpi, static_cast<void*>(dc));
+    // The painter is lent to the component for this one call under a 32-bit handle.
+    const PdfDeviceContext deviceContext(dc);
+    call("DARenderPageToDC", handle, pageRef, dpi, deviceContext.handle());
     return ResultToInt();
 }
 

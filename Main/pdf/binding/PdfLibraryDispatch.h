@@ -75,7 +75,7 @@ public:
     double DAGetPageWidth(int handle, int pageRef);
     int DAOpenFile(const QString& path, const QString& password);
     int DAPageRotation(int handle, int pageRef);
-    // The painter stands in for the device context; it is passed as a pointer.
+    // The painter stands in for the device context.
     int DARenderPageToDC(int handle, int pageRef, int dpi, QPainter* dc);
     QByteArray DARenderPageToVariant(int handle, int pageRef, int dpi);
     int DASaveAsFile(int handle, const QString& path);
