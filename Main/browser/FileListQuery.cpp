@@ -1,0 +1,287 @@
+#include "FileListQuery.h"
+
+#include "LibraryDoc.h"
+
+#include "CppSQLite3Exception.h"
+#include "SelectBuilder.h"
+#include "SqlText.h"
+#include "StoreHost.h"
+#if __has_include("TSmartColl.h")
+#include "TSmartColl.h"
+#define PELLAM_HAVE_SMART_COLLECTIONS 1
+#endif
+#if __has_include("TFiles.h")
+#include "TFiles.h"
+#define PELLAM_HAVE_FILES_TABLE 1
+#endif
+
+using namespace CollectionItemData;
+
+namespace {
+
+// '%text%' for a LIKE, the text's single quotes doubled.
+QString LikeAnywhere(const QString& text)
+{
+    return QStringLiteral("'%") + EscapeQuotes(text) + QStringLiteral("%'");
+}
+
+} // namespace
+
+QString IncompletePropertiesCondition()
+{
+    struct Option
+    {
+        const char* name;
+        const char* first;
+        const char* second; // %s stands for the text so far
+    };
+    static const Option options[] = {
+        {"UFTitle", " Files.Title LIKE '' ", nullptr},
+        {"UFAuthor", " Files.Author LIKE '' ", " %s or Files.Author LIKE '' "},
+        {"UFSubject", " Files.Subject LIKE '' ", " %s or Files.Subject LIKE '' "},
+        {"UFCategories", " Files.Category LIKE ''", "%s or Files.Category LIKE '' "},
+        {"UFTags", "(idFile not in (select Files_idFile from Files_has_Tags))",
+         "(idFile not in (select Files_idFile from Files_has_Tags) or (%s))"},
+        {"UFCollections", "(idFile not in (select Files_idFile from Collections_has_Files))",
+         "(idFile not in (select Files_idFile from Collections_has_Files) or (%s))"},
+    };
+    QString text;
+    for (const Option& option : options) {
+        if (StoreHost().option(QString::fromLatin1(option.name), 1).toInt() != 1)
+            continue;
+        if (text.isEmpty() || !option.second) {
+            text = QString::fromLatin1(option.first);
+        } else {
+            QString form = QString::fromLatin1(option.second);
+            text = form.replace(QLatin1String("%s"), text);
+        }
+    }
+    return text.isEmpty() ? QStringLiteral("idFile = -1") : text;
+}
+
+void BuildCollectionCriteria(quint32 itemData, CSelectBuilder& builder, LibraryContext* context)
+{
+    if (IsTypeGroup(itemData)) {
+        builder.AddTable(QStringLiteral("FExtensions"));
+        builder.AddCondition(QStringLiteral("(FExtensions.MFilters_idMfilter = %1 and "
+                                            "Files.FExtensions_idFExtension = FExtensions.idFExtension)")
+                                 .arg(itemData - kTypeGroupBase));
+    } else if (IsCollection(itemData)) {
+        builder.AddTable(QStringLiteral("Collections_has_Files"));
+        builder.AddCondition(QStringLiteral("(Collections_has_Files.Collections_idCollection = %1 and "
+                                            "Collections_has_Files.Files_idFile = Files.idFile)")
+                                 .arg(CollectionId(itemData)));
+    } else if (IsSmartCollection(itemData)) {
+#ifdef PELLAM_HAVE_SMART_COLLECTIONS
+        if (context) {
+            CTSmartColl smart(context);
+            BuildSmartCollectionCriteria(smart, int(itemData - kSmartCollectionBase), builder);
+        }
+#else
+        Q_UNUSED(context);
+#endif
+    } else if (itemData == kIncompleteProperties) {
+        builder.AddCondition(IncompletePropertiesCondition());
+    } else if (itemData == kLastModified) {
+        builder.AddOrderBy(QStringLiteral("Files.ModifiedHi desc"));
+        builder.AddOrderBy(QStringLiteral("Files.ModifiedLo desc"));
+        builder.AddLimit(QStringLiteral("limit 25"));
+    } else if (itemData == kLastAdded) {
+        builder.AddOrderBy(QStringLiteral("Files.AddedHi desc"));
+        builder.AddOrderBy(QStringLiteral("Files.AddedLo desc"));
+        builder.AddLimit(QStringLiteral("limit 25"));
+    }
+}
+
+void AddBrowserCriteria(const QString& criteria, CSelectBuilder& builder)
+{
+    if (!criteria.isEmpty())
+        builder.AddCondition(criteria);
+}
+
+void AddTagsCriteria(CSelectBuilder& builder, const QString& criteria)
+{
+    if (criteria.isEmpty())
+        return;
+    builder.AddTable(QStringLiteral("Files_has_Tags"));
+    builder.AddCondition(criteria);
+    builder.AddGroupBy(QStringLiteral("Files.idFile"));
+}
+
+void BuildQuickSearchCriteria(CSelectBuilder& builder, int searchField, bool tagsListed, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QString like = LikeAnywhere(text);
+    const QString tagMatch = QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile and "
+                                            "Files_has_Tags.Tags_idTag in (select Tags.idTag from Tags where "
+                                            "Tags.Name LIKE ") +
+                             like + QLatin1Char(')');
+    const QString fields =
+        QStringLiteral("(Files.Name LIKE ") + like + QStringLiteral(") or (Files.Title LIKE ") + like +
+        QStringLiteral(") or (Files.Author LIKE ") + like + QStringLiteral(") or (Files.Subject LIKE ") +
+        like + QStringLiteral(") or (Files.Comments LIKE ") + like + QLatin1Char(')');
+    switch (searchField) {
+    case 0:
+        if (tagsListed) {
+            builder.AddTable(QStringLiteral("Files_has_Tags"));
+            builder.AddCondition(QLatin1Char('(') + fields + QStringLiteral(" or (") + tagMatch +
+                                 QStringLiteral("))"));
+        } else {
+            builder.AddCondition(QLatin1Char('(') + fields + QLatin1Char(')'));
+        }
+        builder.AddGroupBy(QStringLiteral("Files.idFile"));
+        break;
+    case 1:
+        builder.AddCondition(QStringLiteral("Files.Title LIKE ") + like);
+        break;
+    case 2:
+        builder.AddCondition(QStringLiteral("Files.Author LIKE ") + like);
+        break;
+    case 3:
+        builder.AddCondition(QStringLiteral("Files.Subject LIKE ") + like);
+        break;
+    case 4:
+        builder.AddTable(QStringLiteral("Files_has_Tags"));
+        builder.AddCondition(tagMatch);
+        break;
+    default:
+        break;
+    }
+}
+
+void BuildSortOrder(CSelectBuilder& builder, int column, bool ascending)
+{
+    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    auto single = [&](const char* key) { builder.AddOrderBy(QString::fromLatin1(key) + direction); };
+    auto halves = [&](const char* high, const char* low) {
+        builder.AddOrderBy(QString::fromLatin1(high) + direction + QStringLiteral(", ") +
+                           QString::fromLatin1(low) + direction);
+    };
+    switch (column) {
+    case 1:
+        single("lower(Files.Title)");
+        break;
+    case 2:
+        single("lower(Files.Author)");
+        break;
+    case 3:
+        single("lower(Files.Subject)");
+        break;
+    case 4:
+        single("lower(TagsStr)");
+        break;
+    case 5:
+        single("lower(CollectionsStr)");
+        break;
+    case 6:
+        builder.AddColumn(QStringLiteral("FExtensions.Name"));
+        builder.AddTable(QStringLiteral("FExtensions"));
+        builder.AddCondition(QStringLiteral("Files.FExtensions_idFExtension = FExtensions.idFExtension"));
+        single("lower(FExtensions.Name)");
+        break;
+    case 7:
+        halves("Files.SizeHi", "Files.SizeLo");
+        break;
+    case 8:
+        single("lower(Files.Category)");
+        break;
+    case 9:
+        single("lower(Files.Path)");
+        break;
+    case 10:
+        halves("Files.CreatedHi", "Files.CreatedLo");
+        break;
+    case 11:
+        halves("Files.ModifiedHi", "Files.ModifiedLo");
+        break;
+    case 12:
+        halves("Files.AddedHi", "Files.AddedLo");
+        break;
+    case 13:
+        halves("Files.AccessedHi", "Files.AccessedLo");
+        break;
+    case 14:
+        single("Files.Attributes");
+        break;
+    case 15:
+        single("lower(Files.Comments)");
+        break;
+    default:
+        single("lower(Files.Name)");
+        break;
+    }
+}
+
+void ComposeFileListQuery(CSelectBuilder& builder, const FileListFilter& filter, LibraryContext* context)
+{
+    builder.Clear();
+    builder.AddColumn(FileListTexts::kIdColumn);
+    builder.AddColumn(FileListTexts::kTagsColumn);
+    builder.AddColumn(FileListTexts::kCollectionsColumn);
+    builder.AddTable(FileListTexts::kFilesTable);
+    BuildCollectionCriteria(filter.itemData, builder, context);
+    AddBrowserCriteria(filter.browserCriteria, builder);
+    AddTagsCriteria(builder, filter.tagsCriteria);
+    BuildQuickSearchCriteria(builder, filter.searchField, filter.tagsListed, filter.searchText);
+    BuildSortOrder(builder, filter.sortColumn, filter.ascending);
+}
+
+void PrepareRowLoading(CSelectBuilder& builder)
+{
+    CSelectBuilder rows;
+    rows.AddColumn(FileListTexts::kRowColumns);
+    rows.AddColumn(FileListTexts::kTagsColumn);
+    rows.AddColumn(FileListTexts::kCollectionsColumn);
+    for (const QString& table : builder.tables())
+        rows.AddTable(table);
+    for (const QString& condition : builder.conditions())
+        rows.AddCondition(condition);
+    for (const QString& term : builder.groupBy())
+        rows.AddGroupBy(term);
+    for (const QString& term : builder.orderBy())
+        rows.AddOrderBy(term);
+    for (const QString& term : builder.limits())
+        rows.AddLimit(term);
+    builder = rows;
+}
+
+bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter)
+{
+    bool ok = true;
+    doc.RemoveAllEntries();
+    CSelectBuilder& builder = doc.SelectBuilder();
+    try {
+        ComposeFileListQuery(builder, filter, doc.Context());
+        const QString sql = builder.Build();
+        if (!sql.isEmpty() && doc.Database().isOpen()) {
+            CppSQLite3Query query = doc.Database().Query(sql);
+            std::vector<_CTFiles_Entry>& entries = doc.Entries();
+            while (!query.Eof()) {
+                _CTFiles_Entry entry;
+                entry.idFile = query.ColumnInt(0);
+                entry.tagsText = query.ColumnText(1);
+                entry.collectionsText = query.ColumnText(2);
+                entries.push_back(std::move(entry));
+                query.NextRow();
+            }
+        }
+    } catch (const CppSQLite3Exception&) {
+        ok = false;
+    }
+    PrepareRowLoading(builder);
+    return ok;
+}
+
+#ifdef PELLAM_HAVE_FILES_TABLE
+bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles& files)
+{
+    CSelectBuilder builder;
+    builder.AddTable(FileListTexts::kFilesTable);
+    BuildCollectionCriteria(itemData, builder, context);
+    const QString sql = builder.Build();
+    if (sql.isEmpty())
+        return false;
+    return files.Select(sql);
+}
+#endif

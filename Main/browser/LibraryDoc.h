@@ -1,0 +1,91 @@
+#pragma once
+
+#include "FilesEntry.h"
+
+#include "CommandTarget.h"
+#if __has_include("LibraryContext.h")
+#include "LibraryContext.h"
+#else
+// Until the store's record lands: the fields the document fills.
+class CLibraryDatabase;
+class CSelectBuilder;
+struct LibraryContext
+{
+    CLibraryDatabase* database = nullptr;
+    CSelectBuilder* selectBuilder = nullptr;
+    QStringList* specialFolders = nullptr;
+    int repositoryFlag = 0;
+    int workspaceType = 0;
+    QString libraryPath;
+};
+#endif
+#include "LibraryDatabase.h"
+#include "SelectBuilder.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CWorkspace;
+struct RepositoryInfo;
+
+// The document of one open library: its database, the context handed to every table object and
+// dialog of the library, the builder of the file list's statement and the rows of the file list.
+// One per library child window, shown by exactly one CLibraryView.
+class CLibraryDoc : public QObject, public ICommandTarget
+{
+    Q_OBJECT
+public:
+    // Opens the library database on the path (creating or upgrading its schema). A library that
+    // cannot be opened still gives a document; its queries then fail and its list stays empty.
+    explicit CLibraryDoc(const QString& path, QObject* parent = nullptr);
+    ~CLibraryDoc() override;
+
+    // True when the database opened.
+    bool IsOpen() const { return m_opened; }
+
+    LibraryContext* Context() { return &m_context; }
+    CLibraryDatabase& Database() { return m_database; }
+    CSelectBuilder& SelectBuilder() { return m_builder; }
+    const QString& Path() const { return m_path; }
+    // The part of the path after its last "/"; the entry name of the database in a library archive.
+    const QString& FileName() const { return m_fileName; }
+    QString Title() const { return m_title; }
+    void SetTitle(const QString& title) { m_title = title; }
+
+    std::vector<_CTFiles_Entry>& Entries() { return m_entries; }
+    const std::vector<_CTFiles_Entry>& Entries() const { return m_entries; }
+    int EntryCount() const { return int(m_entries.size()); }
+    _CTFiles_Entry* Entry(int index);
+    void RemoveAllEntries() { m_entries.clear(); }
+
+    // Back pointers that the view fills once it exists.
+    CWorkspace* workspace = nullptr;
+    RepositoryInfo* repositoryInfo = nullptr;
+
+    // Whether a file of this type can be converted to PDF (documents, presentations,
+    // spreadsheets and images of the library's file types; never a PDF).
+    bool IsConvertibleFileType(const QString& path);
+
+    // The close command reaches the document and does nothing: a library window closes through
+    // its child frame.
+    bool onCommand(int id) override;
+    bool hasCommand(int id) const override;
+    bool onUpdateCommand(CommandState& state) override;
+
+    static constexpr int kFileCloseCommand = 57602;
+
+private:
+    // Declared first so that it closes last, after everything that may still use it.
+    CLibraryDatabase m_database;
+    CSelectBuilder m_builder;
+    QStringList m_specialFolders;
+    LibraryContext m_context;
+    QString m_path;
+    QString m_fileName;
+    QString m_title;
+    bool m_opened = false;
+    std::vector<_CTFiles_Entry> m_entries;
+};

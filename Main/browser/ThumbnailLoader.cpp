@@ -1,0 +1,94 @@
+#include "ThumbnailLoader.h"
+
+#include "ThumbnailExtractor.h"
+
+#include <QMutexLocker>
+
+CThumbnailLoader::CThumbnailLoader(QObject* parent) : QObject(parent)
+{
+    m_thread = QThread::create([this] { run(); });
+    m_thread->setObjectName(QStringLiteral("thumbnails"));
+    m_thread->start();
+}
+
+CThumbnailLoader::~CThumbnailLoader()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = true;
+        m_jobs.clear();
+        m_wake.wakeAll();
+    }
+    m_thread->wait();
+    delete m_thread;
+}
+
+void CThumbnailLoader::SetBackground(const QColor& colour)
+{
+    QMutexLocker lock(&m_mutex);
+    m_background = colour;
+}
+
+void CThumbnailLoader::Request(quint64 generation, const QList<Job>& jobs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_generation = generation;
+    m_jobs.assign(jobs.begin(), jobs.end());
+    m_wake.wakeAll();
+}
+
+void CThumbnailLoader::Cancel()
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobs.clear();
+}
+
+bool CThumbnailLoader::IsIdle() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_jobs.empty() && !m_busy;
+}
+
+void CThumbnailLoader::WaitUntilIdle()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_jobs.empty() || m_busy)
+        m_idle.wait(&m_mutex);
+}
+
+void CThumbnailLoader::run()
+{
+    // One extractor for the thread's life: it keeps its own PDF component instance.
+    CThumbnailExtractor extractor;
+    for (;;) {
+        Job job;
+        quint64 generation = 0;
+        int cell = 0;
+        QColor background;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_busy = false;
+            while (m_jobs.empty() && !m_stop) {
+                m_idle.wakeAll();
+                m_wake.wait(&m_mutex);
+            }
+            if (m_stop)
+                break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            generation = m_generation;
+            cell = m_cell;
+            background = m_background;
+            m_busy = true;
+        }
+        extractor.SetPath(job.path);
+        extractor.SetSize(cell, cell);
+        QImage image = extractor.ExtractThumbnail();
+        if (!image.isNull())
+            image = CThumbnailExtractor::FitToCell(image, cell, background);
+        Q_EMIT thumbnailReady(generation, job.idFile, image);
+    }
+    QMutexLocker lock(&m_mutex);
+    m_busy = false;
+    m_idle.wakeAll();
+}

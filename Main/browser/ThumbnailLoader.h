@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <deque>
+
+// The worker of the thumbnails view: it makes pictures only, never touches the document or the
+// list, and hands each picture back by the file's id with a queued signal. A newer request
+// replaces the pictures still waiting, so a fast scroll never builds a backlog.
+class CThumbnailLoader : public QObject
+{
+    Q_OBJECT
+public:
+    struct Job
+    {
+        int idFile = 0;
+        QString path;
+    };
+
+    explicit CThumbnailLoader(QObject* parent = nullptr);
+    ~CThumbnailLoader() override;
+
+    void SetCellSize(int cell) { m_cell = cell; }
+    void SetBackground(const QColor& colour);
+
+    // Replaces the waiting jobs by these; results carry the generation given here.
+    void Request(quint64 generation, const QList<Job>& jobs);
+    // Drops every waiting job; a picture being made is still delivered (and ignored by a caller
+    // that moved to a newer generation).
+    void Cancel();
+    bool IsIdle() const;
+    // Blocks until the queue is empty and the worker waits; used by tests and the benchmark.
+    void WaitUntilIdle();
+
+Q_SIGNALS:
+    // image is null when the file has no picture (the list shows its icon instead).
+    void thumbnailReady(quint64 generation, int idFile, const QImage& image);
+
+private:
+    void run();
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QWaitCondition m_idle;
+    std::deque<Job> m_jobs;
+    quint64 m_generation = 0;
+    bool m_busy = false;
+    bool m_stop = false;
+    int m_cell = 100;
+    QColor m_background = Qt::white;
+    QThread* m_thread = nullptr;
+};

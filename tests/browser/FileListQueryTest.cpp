@@ -1,0 +1,234 @@
+#include "FileListQuery.h"
+
+#include "BrowserTestHost.h"
+#include "SelectBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTags = QStringLiteral(
+    "(select group_concat(Tags.Name,'; ') from Tags, Files_has_Tags where Files_has_Tags.Files_idFile = "
+    "Files.idFile and Files_has_Tags.Tags_idTag = Tags.idTag) as TagsStr");
+const QString kColls = QStringLiteral(
+    "(select group_concat(Collections.Name,'; ') from Collections, Collections_has_Files where "
+    "Collections_has_Files.Files_idFile = Files.idFile and Collections_has_Files.Collections_idCollection = "
+    "Collections.idCollection) as CollectionsStr");
+const QString kHead =
+    QStringLiteral("select Files.idFile, ") + kTags + QStringLiteral(", ") + kColls + QLatin1Char(' ');
+
+struct Case
+{
+    const char* name;
+    FileListFilter filter;
+    // The statement after the three columns ("from ...").
+    const char* tail;
+};
+
+FileListFilter With(quint32 item)
+{
+    FileListFilter f;
+    f.itemData = item;
+    return f;
+}
+FileListFilter Search(int field, bool tagsListed, const char* text)
+{
+    FileListFilter f;
+    f.searchField = field;
+    f.tagsListed = tagsListed;
+    f.searchText = QString::fromUtf8(text);
+    return f;
+}
+FileListFilter Sorted(int column, bool ascending)
+{
+    FileListFilter f;
+    f.sortColumn = column;
+    f.ascending = ascending;
+    return f;
+}
+
+const Case kCases[] = {
+    {"all files", With(0x30001), "from Files order by lower(Files.Name) asc ;"},
+    {"unknown item", With(0x50000), "from Files order by lower(Files.Name) asc ;"},
+    {"item 1 is no collection", With(1), "from Files order by lower(Files.Name) asc ;"},
+    {"item 0xFFFF is no collection", With(0xFFFF), "from Files order by lower(Files.Name) asc ;"},
+    {"documents group", With(0x30002),
+     "from Files, FExtensions where (FExtensions.MFilters_idMfilter = 2 and Files.FExtensions_idFExtension = "
+     "FExtensions.idFExtension) order by lower(Files.Name) asc ;"},
+    {"other group", With(0x30007),
+     "from Files, FExtensions where (FExtensions.MFilters_idMfilter = 7 and Files.FExtensions_idFExtension = "
+     "FExtensions.idFExtension) order by lower(Files.Name) asc ;"},
+    {"collection 5", With(6),
+     "from Files, Collections_has_Files where (Collections_has_Files.Collections_idCollection = 5 and "
+     "Collections_has_Files.Files_idFile = Files.idFile) order by lower(Files.Name) asc ;"},
+    {"last collection id", With(0xFFFE),
+     "from Files, Collections_has_Files where (Collections_has_Files.Collections_idCollection = 65533 and "
+     "Collections_has_Files.Files_idFile = Files.idFile) order by lower(Files.Name) asc ;"},
+    {"last modified", With(0x40002),
+     "from Files order by Files.ModifiedHi desc, Files.ModifiedLo desc, lower(Files.Name) asc limit 25 ;"},
+    {"last added", With(0x40003),
+     "from Files order by Files.AddedHi desc, Files.AddedLo desc, lower(Files.Name) asc limit 25 ;"},
+    {"search all fields, no tags listed", Search(0, false, "O'Brien"),
+     "from Files where ((Files.Name LIKE '%O''Brien%') or (Files.Title LIKE '%O''Brien%') or (Files.Author "
+     "LIKE "
+     "'%O''Brien%') or (Files.Subject LIKE '%O''Brien%') or (Files.Comments LIKE '%O''Brien%')) group by "
+     "Files.idFile order by lower(Files.Name) asc ;"},
+    {"search all fields, tags listed", Search(0, true, "x"),
+     "from Files, Files_has_Tags where ((Files.Name LIKE '%x%') or (Files.Title LIKE '%x%') or (Files.Author "
+     "LIKE '%x%') or (Files.Subject LIKE '%x%') or (Files.Comments LIKE '%x%') or "
+     "(Files_has_Tags.Files_idFile "
+     "= Files.idFile and Files_has_Tags.Tags_idTag in (select Tags.idTag from Tags where Tags.Name LIKE "
+     "'%x%'))) group by Files.idFile order by lower(Files.Name) asc ;"},
+    {"search title", Search(1, true, "a"),
+     "from Files where Files.Title LIKE '%a%' order by lower(Files.Name) asc ;"},
+    {"search author", Search(2, false, "a"),
+     "from Files where Files.Author LIKE '%a%' order by lower(Files.Name) asc ;"},
+    {"search subject", Search(3, false, "a"),
+     "from Files where Files.Subject LIKE '%a%' order by lower(Files.Name) asc ;"},
+    {"search tags", Search(4, false, "a"),
+     "from Files, Files_has_Tags where Files_has_Tags.Files_idFile = Files.idFile and "
+     "Files_has_Tags.Tags_idTag "
+     "in (select Tags.idTag from Tags where Tags.Name LIKE '%a%') order by lower(Files.Name) asc ;"},
+    {"search field 9 adds nothing", Search(9, false, "a"), "from Files order by lower(Files.Name) asc ;"},
+    {"empty search adds nothing", Search(0, true, ""), "from Files order by lower(Files.Name) asc ;"},
+    {"sort title desc", Sorted(1, false), "from Files order by lower(Files.Title) desc ;"},
+    {"sort author", Sorted(2, true), "from Files order by lower(Files.Author) asc ;"},
+    {"sort subject", Sorted(3, true), "from Files order by lower(Files.Subject) asc ;"},
+    {"sort tags", Sorted(4, true), "from Files order by lower(TagsStr) asc ;"},
+    {"sort collections", Sorted(5, false), "from Files order by lower(CollectionsStr) desc ;"},
+    {"sort type", Sorted(6, true), nullptr},
+    {"sort size desc", Sorted(7, false), "from Files order by Files.SizeHi desc, Files.SizeLo desc ;"},
+    {"sort category", Sorted(8, true), "from Files order by lower(Files.Category) asc ;"},
+    {"sort path", Sorted(9, true), "from Files order by lower(Files.Path) asc ;"},
+    {"sort created", Sorted(10, true), "from Files order by Files.CreatedHi asc, Files.CreatedLo asc ;"},
+    {"sort modified", Sorted(11, false),
+     "from Files order by Files.ModifiedHi desc, Files.ModifiedLo desc ;"},
+    {"sort added", Sorted(12, true), "from Files order by Files.AddedHi asc, Files.AddedLo asc ;"},
+    {"sort accessed", Sorted(13, true), "from Files order by Files.AccessedHi asc, Files.AccessedLo asc ;"},
+    {"sort attributes", Sorted(14, false), "from Files order by Files.Attributes desc ;"},
+    {"sort comments", Sorted(15, true), "from Files order by lower(Files.Comments) asc ;"},
+    {"sort 16 is by name", Sorted(16, false), "from Files order by lower(Files.Name) desc ;"},
+};
+
+class FileListQueryGolden : public ::testing::TestWithParam<Case>
+{};
+
+TEST_P(FileListQueryGolden, GivesTheExactStatement)
+{
+    BrowserTestHost host;
+    const Case& c = GetParam();
+    CSelectBuilder builder;
+    ComposeFileListQuery(builder, c.filter, nullptr);
+    QString expected;
+    if (c.tail) {
+        expected = kHead + QString::fromUtf8(c.tail);
+    } else {
+        // The type column adds its own column, table and condition.
+        expected = QStringLiteral("select Files.idFile, ") + kTags + QStringLiteral(", ") + kColls +
+                   QStringLiteral(", FExtensions.Name from Files, FExtensions where "
+                                  "Files.FExtensions_idFExtension = FExtensions.idFExtension order by "
+                                  "lower(FExtensions.Name) asc ;");
+    }
+    EXPECT_EQ(builder.Build().toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, FileListQueryGolden, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST(FileListQuery, FiltersCombineInTheirOrderAndAddEachTextOnce)
+{
+    BrowserTestHost host;
+    FileListFilter f;
+    f.itemData = 6; // collection 5
+    f.browserCriteria = QStringLiteral("(Files.Author = 'Li')");
+    f.tagsCriteria =
+        QStringLiteral("(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag = 3)");
+    f.searchField = 0;
+    f.tagsListed = true;
+    f.searchText = QStringLiteral("q");
+    f.sortColumn = 7;
+    f.ascending = true;
+    CSelectBuilder builder;
+    ComposeFileListQuery(builder, f, nullptr);
+    const QString expected =
+        kHead +
+        QStringLiteral(
+            "from Files, Collections_has_Files, Files_has_Tags where "
+            "(Collections_has_Files.Collections_idCollection "
+            "= 5 and Collections_has_Files.Files_idFile = Files.idFile) and (Files.Author = 'Li') and "
+            "(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag = 3) and ((Files.Name "
+            "LIKE "
+            "'%q%') or (Files.Title LIKE '%q%') or (Files.Author LIKE '%q%') or (Files.Subject LIKE '%q%') "
+            "or "
+            "(Files.Comments LIKE '%q%') or (Files_has_Tags.Files_idFile = Files.idFile and "
+            "Files_has_Tags.Tags_idTag "
+            "in (select Tags.idTag from Tags where Tags.Name LIKE '%q%'))) group by Files.idFile order by "
+            "Files.SizeHi asc, Files.SizeLo asc ;");
+    EXPECT_EQ(builder.Build().toStdString(), expected.toStdString());
+}
+
+TEST(FileListQuery, RowLoadingKeepsTheFiltersAndTakesTheWholeRow)
+{
+    BrowserTestHost host;
+    CSelectBuilder builder;
+    ComposeFileListQuery(builder, With(0x40003), nullptr);
+    PrepareRowLoading(builder);
+    EXPECT_EQ(
+        builder.Build().toStdString(),
+        (QStringLiteral("select Files.*, ") + kTags + QStringLiteral(", ") + kColls +
+         QStringLiteral(" from Files order by Files.AddedHi desc, Files.AddedLo desc, lower(Files.Name) asc "
+                        "limit 25 ;"))
+            .toStdString());
+}
+
+struct IncompleteCase
+{
+    int title, author, subject, categories, tags, collections;
+    const char* condition;
+};
+
+const IncompleteCase kIncomplete[] = {
+    {1, 1, 1, 1, 1, 1,
+     "(idFile not in (select Files_idFile from Collections_has_Files) or ((idFile not in (select "
+     "Files_idFile from "
+     "Files_has_Tags) or (   Files.Title LIKE ''  or Files.Author LIKE ''  or Files.Subject LIKE ''  or "
+     "Files.Category LIKE '' ))))"},
+    {1, 1, 0, 1, 0, 0, "  Files.Title LIKE ''  or Files.Author LIKE ''  or Files.Category LIKE '' "},
+    {0, 0, 0, 1, 0, 0, " Files.Category LIKE ''"},
+    {0, 0, 0, 0, 1, 0, "(idFile not in (select Files_idFile from Files_has_Tags))"},
+    {0, 0, 0, 0, 0, 1, "(idFile not in (select Files_idFile from Collections_has_Files))"},
+    {0, 1, 0, 0, 0, 0, " Files.Author LIKE '' "},
+    {0, 0, 0, 0, 0, 0, "idFile = -1"},
+};
+
+TEST(FileListQuery, IncompletePropertiesFollowTheSixOptions)
+{
+    for (const IncompleteCase& c : kIncomplete) {
+        BrowserTestHost host;
+        host.options = {{"UFTitle", c.title},     {"UFAuthor", c.author},
+                        {"UFSubject", c.subject}, {"UFCategories", c.categories},
+                        {"UFTags", c.tags},       {"UFCollections", c.collections}};
+        CSelectBuilder builder;
+        ComposeFileListQuery(builder, With(0x40001), nullptr);
+        EXPECT_EQ(builder.Build().toStdString(),
+                  (kHead + QStringLiteral("from Files where ") + QString::fromUtf8(c.condition) +
+                   QStringLiteral(" order by lower(Files.Name) asc ;"))
+                      .toStdString())
+            << c.condition;
+    }
+}
+
+TEST(FileListQuery, IncompletePropertiesReadEveryOptionAsOneWhenUnset)
+{
+    BrowserTestHost host;
+    EXPECT_EQ(IncompletePropertiesCondition().toStdString(), kIncomplete[0].condition);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "StoreHost.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+
+// A store host for the browser's tests: options come from a table, questions get a chosen
+// answer and every question and message is recorded.
+class BrowserTestHost : public DefaultStoreHost
+{
+public:
+    BrowserTestHost() { SetStoreHost(this); }
+    ~BrowserTestHost() override { SetStoreHost(nullptr); }
+
+    QVariant option(const QString& key, const QVariant& fallback) override
+    {
+        return options.contains(key) ? options.value(key) : fallback;
+    }
+    int ask(const QString& text, const QString&, Buttons, Icon) override
+    {
+        questions << text;
+        return answer;
+    }
+    void message(const QString& text, const QString&, Icon) override { messages << text; }
+
+    QHash<QString, QVariant> options;
+    int answer = Ok;
+    QStringList questions;
+    QStringList messages;
+};
