@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+
+struct LibraryContext;
 
 // The store reaches the user interface only through this host. The main program installs
 // one with dialogs; the assistant and the tests install their own (or keep the default,
@@ -45,6 +48,18 @@ public:
     virtual QVariant option(const QString& key, const QVariant& fallback) = 0;
     // Ends the process after a fatal configuration error.
     [[noreturn]] virtual void fatalExit(int code) = 0;
+    // The file-information dialogs opened after an import added files: for one file, or for
+    // several. The store links no dialog; a host without them shows nothing.
+    virtual void showFileInformation(LibraryContext* context, int fileId)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(fileId);
+    }
+    virtual void showMultipleFileInformation(LibraryContext* context, const QList<int>& fileIds)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(fileIds);
+    }
 };
 
 // A host that shows nothing: every question takes its default answer, options keep their
