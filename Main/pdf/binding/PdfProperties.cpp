@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <new>
+
 namespace {
 
 enum InformationKey
@@ -32,9 +34,7 @@ bool isHigher(int major, int minor, const QString& than)
     return major != thanMajor ? major > thanMajor : minor > thanMinor;
 }
 
-} // namespace
-
-bool ReadPdfProperties(const QString& path, PdfInfoRecord& record)
+bool readProperties(const QString& path, PdfInfoRecord& record)
 {
     record.Title.clear();
     record.Author.clear();
@@ -62,12 +62,7 @@ bool ReadPdfProperties(const QString& path, PdfInfoRecord& record)
     return true;
 }
 
-int ReadPdfInformation(const QString& path, PdfInfoRecord& record)
-{
-    return ReadPdfProperties(path, record) ? 1 : 0;
-}
-
-bool WritePdfProperties(const QString& path, const PdfInfoRecord& record)
+bool writeProperties(const QString& path, const PdfInfoRecord& record)
 {
     CPdfLibraryDispatch pdf;
     if (!pdf.Created())
@@ -83,4 +78,30 @@ bool WritePdfProperties(const QString& path, const PdfInfoRecord& record)
     pdf.SetInformation(kSubject, record.Subject);
     pdf.SetInformation(kKeywords, record.Keywords);
     return pdf.SaveToFile(path) != 0;
+}
+
+} // namespace
+
+// Copying a text argument is the one thing that can throw: that reads as a failure.
+bool ReadPdfProperties(const QString& path, PdfInfoRecord& record)
+{
+    try {
+        return readProperties(path, record);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+int ReadPdfInformation(const QString& path, PdfInfoRecord& record)
+{
+    return ReadPdfProperties(path, record) ? 1 : 0;
+}
+
+bool WritePdfProperties(const QString& path, const PdfInfoRecord& record)
+{
+    try {
+        return writeProperties(path, record);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
