@@ -1,7 +1,9 @@
 // The page methods through the binding, against the full component (pages on MuPDF).
 #include "PdfComponent.h"
+#include "PdfComponentRegistry.h"
 #include "PdfFixtures.h"
 #include "PdfLibraryDispatch.h"
+#include "PdfMethodTable.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,14 @@ TEST_F(PdfBindingFullComponentTest, RendersBitmapBytesAndIntoAPainter)
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     EXPECT_GT(dark, 0) << "the page's text was painted";
+}
+
+TEST_F(PdfBindingFullComponentTest, HasEveryMethodTheBindingCalls)
+{
+    const auto component = PdfComponentRegistry::Create(PdfComponentRegistry::kPdfLibraryProgId);
+    ASSERT_NE(component, nullptr);
+    for (const PdfMethodSignature& signature : kPdfMethodTable)
+        EXPECT_TRUE(HasPdfMethod(*component, signature)) << signature.name;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // ReadPdfProperties and WritePdfProperties against the real component's core, over files made
 // by qpdf. The core is all they need.
+#include "PdfComponentRegistry.h"
 #include "PdfCoreComponent.h"
 #include "PdfFixtures.h"
+#include "PdfMethodTable.h"
 #include "PdfProperties.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,17 @@ TEST_F(PdfPropertiesComponentTest, WritingKeepsTheEncryption)
     ASSERT_TRUE(WritePdfProperties(file, record));
     EXPECT_TRUE(PdfFileIsEncrypted(file, QString()));
     EXPECT_EQ(PdfFileInfo(file, "/Title"), QStringLiteral("修改后"));
+}
+
+TEST(PdfCoreComponentTable, HasEveryMethodTheBindingCallsOnTheCore)
+{
+    RegisterCorePdfComponent();
+    const auto component = PdfComponentRegistry::Create(PdfComponentRegistry::kPdfLibraryProgId);
+    ASSERT_NE(component, nullptr);
+    for (const PdfMethodSignature& signature : kPdfMethodTable) {
+        if (signature.inCore)
+            EXPECT_TRUE(HasPdfMethod(*component, signature)) << signature.name;
+    }
 }
 
 } // namespace
