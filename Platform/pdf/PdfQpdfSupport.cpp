@@ -1,9 +1,9 @@
 #include "PdfQpdfSupport.h"
 
 #include "PdfCodes.h"
+#include "PdfFileCheck.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <qpdf/Pipeline.hh>
@@ -50,14 +50,6 @@ std::unique_ptr<QPDF> tryOpen(const QString& path, const std::string& password, 
 
 } // namespace
 
-bool hasPdfHeader(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(1024).contains("%PDF-");
-}
-
 int errorCodeOf(const std::exception& e)
 {
     if (dynamic_cast<const std::bad_alloc*>(&e))
@@ -79,15 +71,9 @@ int errorCodeOf(const std::exception& e)
 
 std::unique_ptr<QPDF> open(const QString& path, const QString& password, int& error)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
-        error = PdfCodes::FileNotReadable;
+    error = PdfFileCheck::check(path);
+    if (error != PdfCodes::NoError)
         return nullptr;
-    }
-    if (!hasPdfHeader(path)) {
-        error = PdfCodes::NotPdf;
-        return nullptr;
-    }
     const std::string utf8 = password.toStdString();
     auto pdf = tryOpen(path, utf8, error);
     std::string docEncoded;

@@ -12,9 +12,6 @@
 // CODES.md, text conversion, and the save policy.
 namespace PdfQpdf {
 
-// True when "%PDF-" stands in the first 1024 bytes of the file.
-bool hasPdfHeader(const QString& path);
-
 // Opens path with the password (tried as UTF-8, then as PDFDocEncoding). On failure answers null
 // and sets error to a PdfCodes::ErrorCode.
 std::unique_ptr<QPDF> open(const QString& path, const QString& password, int& error);

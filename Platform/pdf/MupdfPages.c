@@ -1,0 +1,258 @@
+#include "MupdfPages.h"
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+/* Error codes, as PdfCodes.h has them. */
+enum
+{
+    OK = 0,
+    DAMAGED = 3,
+    PASSWORD = 4,
+    INVALID = 7,
+    TOO_LARGE = 10,
+    INTERNAL = 11
+};
+
+/* The store holds decoded images and fonts between pages of one instance. */
+enum
+{
+    STORE_SIZE = 64 << 20
+};
+
+struct mp_document
+{
+    pdf_document* pdf;
+    fz_page* page; /* the last page loaded, kept for the next call on it */
+    int pageIndex;
+};
+
+fz_context* mp_new_context(mp_message_cb* report, void* user)
+{
+    fz_context* ctx = fz_new_context(NULL, NULL, STORE_SIZE);
+    if (!ctx)
+        return NULL;
+    fz_set_warning_callback(ctx, report, user);
+    fz_set_error_callback(ctx, report, user);
+    fz_try(ctx) fz_register_document_handlers(ctx);
+    fz_catch(ctx)
+    {
+        fz_drop_context(ctx);
+        return NULL;
+    }
+    return ctx;
+}
+
+void mp_drop_context(fz_context* ctx)
+{
+    fz_drop_context(ctx);
+}
+
+static int error_code(fz_context* ctx)
+{
+    switch (fz_caught(ctx)) {
+    case FZ_ERROR_MEMORY:
+        return TOO_LARGE;
+    default:
+        return DAMAGED;
+    }
+}
+
+int mp_open(fz_context* ctx, const char* path, const char* password, mp_document** out)
+{
+    pdf_document* pdf = NULL;
+    int code = OK;
+    *out = NULL;
+    fz_var(pdf);
+    fz_var(code);
+    fz_try(ctx)
+    {
+        pdf = pdf_open_document(ctx, path);
+        if (pdf_needs_password(ctx, pdf) && !pdf_authenticate_password(ctx, pdf, password))
+            code = PASSWORD;
+        else if (pdf_count_pages(ctx, pdf) < 0)
+            code = DAMAGED;
+    }
+    fz_catch(ctx) code = error_code(ctx);
+    if (code != OK) {
+        fz_try(ctx) pdf_drop_document(ctx, pdf);
+        fz_catch(ctx) {}
+        return code;
+    }
+    *out = calloc(1, sizeof(mp_document));
+    if (!*out) {
+        pdf_drop_document(ctx, pdf);
+        return TOO_LARGE;
+    }
+    (*out)->pdf = pdf;
+    (*out)->pageIndex = -1;
+    return OK;
+}
+
+void mp_close(fz_context* ctx, mp_document* doc)
+{
+    if (!doc)
+        return;
+    fz_try(ctx)
+    {
+        fz_drop_page(ctx, doc->page);
+        pdf_drop_document(ctx, doc->pdf);
+    }
+    fz_catch(ctx) {}
+    free(doc);
+}
+
+int mp_page_count(fz_context* ctx, mp_document* doc, int* count)
+{
+    int code = OK;
+    fz_var(code);
+    *count = 0;
+    fz_try(ctx)
+    {
+        *count = pdf_count_pages(ctx, doc->pdf);
+    }
+    fz_catch(ctx) code = error_code(ctx);
+    return code;
+}
+
+/* Loads page index into doc->page unless it is already there; call inside fz_try. */
+static fz_page* load_page(fz_context* ctx, mp_document* doc, int index)
+{
+    if (doc->page && doc->pageIndex == index)
+        return doc->page;
+    fz_drop_page(ctx, doc->page);
+    doc->page = NULL;
+    doc->pageIndex = -1;
+    doc->page = fz_load_page(ctx, (fz_document*)doc->pdf, index);
+    doc->pageIndex = index;
+    return doc->page;
+}
+
+static int rotation_of(fz_context* ctx, fz_page* page)
+{
+    pdf_page* p = pdf_page_from_fz_page(ctx, page);
+    int r = p ? pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate))) : 0;
+    r %= 360;
+    if (r < 0)
+        r += 360;
+    /* Viewers round a rotation that is no multiple of 90 down to one. */
+    return r - r % 90;
+}
+
+int mp_page_geometry(fz_context* ctx, mp_document* doc, int index, float* width, float* height, int* rotation)
+{
+    int code = OK;
+    fz_var(code);
+    *width = *height = 0;
+    *rotation = 0;
+    fz_try(ctx)
+    {
+        fz_page* page = load_page(ctx, doc, index);
+        fz_rect bounds = fz_bound_page(ctx, page);
+        int r = rotation_of(ctx, page);
+        float w = bounds.x1 - bounds.x0;
+        float h = bounds.y1 - bounds.y0;
+        *rotation = r;
+        *width = (r == 90 || r == 270) ? h : w;
+        *height = (r == 90 || r == 270) ? w : h;
+    }
+    fz_catch(ctx) code = error_code(ctx);
+    return code;
+}
+
+int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
+              fz_pixmap** out)
+{
+    int code = OK;
+    fz_pixmap* pix = NULL;
+    fz_var(code);
+    fz_var(pix);
+    *out = NULL;
+    fz_try(ctx)
+    {
+        fz_page* page = load_page(ctx, doc, index);
+        fz_matrix ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
+        fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
+        long long w = (long long)box.x1 - box.x0;
+        long long h = (long long)box.y1 - box.y0;
+        if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || w * h > maxPixels)
+            code = TOO_LARGE;
+        else
+            pix = fz_new_pixmap_from_page(ctx, page, ctm, fz_device_bgr(ctx), 0);
+    }
+    fz_catch(ctx) code = error_code(ctx);
+    if (code == OK)
+        *out = pix;
+    return code;
+}
+
+void mp_pixmap_info(fz_context* ctx, fz_pixmap* pix, int* width, int* height, int* stride,
+                    unsigned char** samples)
+{
+    *width = fz_pixmap_width(ctx, pix);
+    *height = fz_pixmap_height(ctx, pix);
+    *stride = (int)fz_pixmap_stride(ctx, pix);
+    *samples = fz_pixmap_samples(ctx, pix);
+}
+
+void mp_drop_pixmap(fz_context* ctx, fz_pixmap* pix)
+{
+    fz_drop_pixmap(ctx, pix);
+}
+
+int mp_extract_text(fz_context* ctx, mp_document* doc, int index, char** out, int* length)
+{
+    int code = OK;
+    fz_stext_page* text = NULL;
+    fz_buffer* buf = NULL;
+    fz_output* output = NULL;
+    fz_var(code);
+    fz_var(text);
+    fz_var(buf);
+    fz_var(output);
+    *out = NULL;
+    *length = 0;
+    fz_try(ctx)
+    {
+        fz_stext_options options = {0};
+        fz_page* page = load_page(ctx, doc, index);
+        text = fz_new_stext_page_from_page(ctx, page, &options);
+        buf = fz_new_buffer(ctx, 4096);
+        output = fz_new_output_with_buffer(ctx, buf);
+        fz_print_stext_page_as_text(ctx, output, text);
+        fz_close_output(ctx, output);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_output(ctx, output);
+        fz_drop_stext_page(ctx, text);
+    }
+    fz_catch(ctx) code = error_code(ctx);
+    if (code == OK) {
+        unsigned char* bytes = NULL;
+        size_t n = fz_buffer_storage(ctx, buf, &bytes);
+        *out = malloc(n ? n : 1);
+        if (*out) {
+            if (n)
+                memcpy(*out, bytes, n);
+            *length = (int)n;
+        } else {
+            code = TOO_LARGE;
+        }
+    }
+    fz_drop_buffer(ctx, buf);
+    return code;
+}
+
+void mp_free_text(char* text)
+{
+    free(text);
+}
+
+const char* mp_version(void)
+{
+    return FZ_VERSION;
+}
