@@ -1,5 +1,6 @@
 #include "FileFinder.h"
 
+#include "FileAttributes.h"
 #include "FileCountLimit.h"
 
 #include <QDateTime>
@@ -25,22 +26,6 @@ QFileInfoList entriesOf(const QString& folder, const QString& mask, QDir::Filter
     if (!matchesEverything(mask))
         dir.setNameFilters({mask});
     return dir.entryInfoList(filters | QDir::CaseSensitive, QDir::Name);
-}
-
-// Attribute word of an entry: directory 0x10, read-only 0x1, hidden 0x2, archive 0x20 for a
-// regular file, normal 0x80 when no other bit is set.
-quint32 attributeWord(const QFileInfo& entry)
-{
-    quint32 word = 0;
-    if (entry.isDir())
-        word |= 0x10;
-    if (!entry.isWritable())
-        word |= 0x1;
-    if (entry.fileName().startsWith(QLatin1Char('.')))
-        word |= 0x2;
-    if (entry.isFile())
-        word |= 0x20;
-    return word ? word : 0x80;
 }
 
 bool within(qint64 value, qint64 low, qint64 high)
@@ -155,7 +140,7 @@ void CFileFinder::search(const FindFileOptions& options)
 bool CFileFinder::passes(const FindFileOptions& options, const QFileInfo& entry)
 {
     const quint32 bits = options.options;
-    if ((bits & FindFileOptions::AttributeMask) && !(attributeWord(entry) & options.attributeMask))
+    if ((bits & FindFileOptions::AttributeMask) && !(WindowsFileAttributes(entry) & options.attributeMask))
         return false;
     if (bits & FindFileOptions::SizeBounds) {
         const quint64 size = entry.isDir() ? 0 : quint64(entry.size());

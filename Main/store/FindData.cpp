@@ -1,0 +1,151 @@
+#include "FindData.h"
+
+#include "FileAttributes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+FILETIME fromStatx(const statx_timestamp& time)
+{
+    return UnixTimeToFileTime(time.tv_sec, time.tv_nsec);
+}
+
+class Writer
+{
+public:
+    explicit Writer(QByteArray& out) : m_out(out) {}
+    void u32(quint32 value)
+    {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        m_out.append(bytes, 4);
+    }
+    void time(const FILETIME& t)
+    {
+        u32(t.dwLowDateTime);
+        u32(t.dwHighDateTime);
+    }
+    void text(const char16_t* units, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            char bytes[2];
+            qToLittleEndian(quint16(units[i]), bytes);
+            m_out.append(bytes, 2);
+        }
+    }
+
+private:
+    QByteArray& m_out;
+};
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& in) : m_data(in.constData()) {}
+    quint32 u32()
+    {
+        const quint32 value = qFromLittleEndian<quint32>(m_data + m_pos);
+        m_pos += 4;
+        return value;
+    }
+    FILETIME time()
+    {
+        FILETIME t;
+        t.dwLowDateTime = u32();
+        t.dwHighDateTime = u32();
+        return t;
+    }
+    void text(char16_t* units, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            units[i] = char16_t(qFromLittleEndian<quint16>(m_data + m_pos));
+            m_pos += 2;
+        }
+    }
+
+private:
+    const char* m_data;
+    int m_pos = 0;
+};
+
+} // namespace
+
+bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data)
+{
+    data = WIN32_FIND_DATAW();
+    if (path.isEmpty())
+        return false;
+    struct statx st
+    {};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (statx(AT_FDCWD, encoded.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return false;
+    const QFileInfo info(path);
+    data.dwFileAttributes = WindowsFileAttributes(info);
+    data.ftLastWriteTime = fromStatx(st.stx_mtime);
+    data.ftLastAccessTime = fromStatx(st.stx_atime);
+    data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? fromStatx(st.stx_btime) : data.ftLastWriteTime;
+    // Folders report no size, as on Windows.
+    const quint64 size = S_ISDIR(st.stx_mode) ? 0 : st.stx_size;
+    data.nFileSizeHigh = quint32(size >> 32);
+    data.nFileSizeLow = quint32(size & 0xffffffffu);
+    SetFindDataFileName(data, info.fileName());
+    return true;
+}
+
+void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name)
+{
+    std::fill(std::begin(data.cFileName), std::end(data.cFileName), u'\0');
+    const int count = std::min<int>(int(name.size()), 259);
+    std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), count, data.cFileName);
+}
+
+QString FindDataFileName(const WIN32_FIND_DATAW& data)
+{
+    const auto* end = std::find(std::begin(data.cFileName), std::end(data.cFileName), u'\0');
+    return QString::fromUtf16(data.cFileName, end - std::begin(data.cFileName));
+}
+
+QByteArray FindDataToBytes(const WIN32_FIND_DATAW& data)
+{
+    QByteArray out;
+    out.reserve(kFindDataSize);
+    Writer w(out);
+    w.u32(data.dwFileAttributes);
+    w.time(data.ftCreationTime);
+    w.time(data.ftLastAccessTime);
+    w.time(data.ftLastWriteTime);
+    w.u32(data.nFileSizeHigh);
+    w.u32(data.nFileSizeLow);
+    w.u32(data.dwReserved0);
+    w.u32(data.dwReserved1);
+    w.text(data.cFileName, 260);
+    w.text(data.cAlternateFileName, 14);
+    return out;
+}
+
+bool FindDataFromBytes(const QByteArray& bytes, WIN32_FIND_DATAW& data)
+{
+    if (bytes.size() != kFindDataSize)
+        return false;
+    Reader r(bytes);
+    data.dwFileAttributes = r.u32();
+    data.ftCreationTime = r.time();
+    data.ftLastAccessTime = r.time();
+    data.ftLastWriteTime = r.time();
+    data.nFileSizeHigh = r.u32();
+    data.nFileSizeLow = r.u32();
+    data.dwReserved0 = r.u32();
+    data.dwReserved1 = r.u32();
+    r.text(data.cFileName, 260);
+    r.text(data.cAlternateFileName, 14);
+    return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "FileTime.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+// A file's find record in the exact layout of the Windows WIN32_FIND_DATAW (592 bytes), which the
+// workspace stamp files keep byte for byte.
+struct WIN32_FIND_DATAW
+{
+    quint32 dwFileAttributes = 0;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    quint32 nFileSizeHigh = 0;
+    quint32 nFileSizeLow = 0;
+    quint32 dwReserved0 = 0;
+    quint32 dwReserved1 = 0;
+    char16_t cFileName[260] = {};
+    char16_t cAlternateFileName[14] = {};
+};
+
+static_assert(sizeof(WIN32_FIND_DATAW) == 592);
+static_assert(offsetof(WIN32_FIND_DATAW, ftCreationTime) == 4);
+static_assert(offsetof(WIN32_FIND_DATAW, ftLastAccessTime) == 12);
+static_assert(offsetof(WIN32_FIND_DATAW, ftLastWriteTime) == 20);
+static_assert(offsetof(WIN32_FIND_DATAW, nFileSizeHigh) == 28);
+static_assert(offsetof(WIN32_FIND_DATAW, cFileName) == 44);
+static_assert(offsetof(WIN32_FIND_DATAW, cAlternateFileName) == 564);
+
+inline constexpr int kFindDataSize = 592;
+
+// The find record of a file, as the Windows find functions report it: attribute word, UTC file
+// times (creation from the file system's birth time where it keeps one, else the modification
+// time), size halves and the file name. False, with the record emptied, when the file is not found.
+bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data);
+
+// The file name stored in the record (at most 259 UTF-16 units; a longer one is cut, as the record
+// cannot hold it) and read back.
+void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name);
+QString FindDataFileName(const WIN32_FIND_DATAW& data);
+
+// The 592 bytes of the record, little-endian as on Windows, and back; false for another size.
+QByteArray FindDataToBytes(const WIN32_FIND_DATAW& data);
+bool FindDataFromBytes(const QByteArray& bytes, WIN32_FIND_DATAW& data);
+
+inline quint64 FindDataSize(const WIN32_FIND_DATAW& data)
+{
+    return (quint64(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}

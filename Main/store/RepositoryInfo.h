@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+struct LibraryContext;
+
+// A library in repository mode: its context and its repository folder, with the naming rule of
+// the copies kept there.
+struct RepositoryInfo
+{
+    LibraryContext* context = nullptr;
+    // The library's SetInfo value 'Repository', ending with "/".
+    QString folder;
+
+    // Always true.
+    bool SetFolder(const QString& text);
+
+    // The path for the repository copy of a file named sourceName: "%06d_%s" of the number and the
+    // name in the folder, with "(1)", "(2)", ... before the extension while that name is taken.
+    // Number -1 stands for the library's next file id (only a name: the row's id comes from its
+    // insert). Creates the folder when it is missing and the store may write there; the empty text
+    // when it may not or cannot. Nothing is created at the returned path. A database error of the
+    // next file id passes to the caller.
+    QString MakeFileName(const QString& sourceName, int number) const;
+};

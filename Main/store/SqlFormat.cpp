@@ -1,0 +1,54 @@
+#include "SqlFormat.h"
+
+#include "CppSQLite3Exception.h"
+#include "SqlText.h"
+
+SqlArg::SqlArg(const QString& text) : m_kind(Text), m_text(EscapeQuotes(text)) {}
+
+SqlArg SqlArg::Raw(const QString& sql)
+{
+    SqlArg arg;
+    arg.m_text = sql;
+    return arg;
+}
+
+QString FormatSql(const char* format, std::initializer_list<SqlArg> args)
+{
+    const QString pattern = QString::fromUtf8(format);
+    QString out;
+    out.reserve(pattern.size() + 16 * int(args.size()));
+    auto next = args.begin();
+    auto fail = [&]() {
+        throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
+                                  QStringLiteral("Statement does not fit its values: ") + pattern);
+    };
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c != QLatin1Char('%')) {
+            out += c;
+            continue;
+        }
+        if (++i >= pattern.size())
+            fail();
+        const QChar kind = pattern.at(i);
+        if (kind == QLatin1Char('%')) {
+            out += kind;
+            continue;
+        }
+        if (next == args.end())
+            fail();
+        const SqlArg& arg = *next++;
+        const bool number = arg.m_kind == SqlArg::Number;
+        if (kind == QLatin1Char('d') && number)
+            out += QString::number(qint32(arg.m_number));
+        else if (kind == QLatin1Char('u') && number)
+            out += QString::number(quint32(arg.m_number));
+        else if (kind == QLatin1Char('s') && !number)
+            out += arg.m_text;
+        else
+            fail();
+    }
+    if (next != args.end())
+        fail();
+    return out;
+}

@@ -1,0 +1,240 @@
+#include "TFiles.h"
+
+#include "CppSQLite3Exception.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "SqlFormat.h"
+#include "SqlTransaction.h"
+
+namespace {
+
+quint32 half(const CppSQLite3Query& query, int column)
+{
+    return quint32(query.ColumnInt64(column) & 0xffffffffu);
+}
+
+} // namespace
+
+CTFiles::CTFiles(LibraryContext* context)
+    : CDBTable(context ? context->database : nullptr),
+      specialFolders(context ? context->specialFolders : nullptr)
+{}
+
+CTFiles::CTFiles() : CDBTable(nullptr) {}
+
+CTFiles::~CTFiles() = default;
+
+bool CTFiles::LoadRow()
+{
+    return loadCurrentRow([this] {
+        const CppSQLite3Query& q = m_query;
+        idFile = q.ColumnInt(0);
+        Path = q.ColumnText(1);
+        Name = q.ColumnText(2);
+        findData.nFileSizeHigh = half(q, 3);
+        findData.nFileSizeLow = half(q, 4);
+        findData.ftCreationTime = FileTimeFromHalves(half(q, 5), half(q, 6));
+        findData.ftLastWriteTime = FileTimeFromHalves(half(q, 7), half(q, 8));
+        findData.ftLastAccessTime = FileTimeFromHalves(half(q, 9), half(q, 10));
+        findData.dwFileAttributes = half(q, 11);
+        Title = q.ColumnText(12);
+        Subject = q.ColumnText(13);
+        Author = q.ColumnText(14);
+        Category = q.ColumnText(15);
+        Comments = q.ColumnText(16);
+        addedTime = FileTimeFromHalves(half(q, 17), half(q, 18));
+        flags = half(q, 19);
+        extensionId = q.ColumnInt(20);
+    });
+}
+
+bool CTFiles::SelectByID(int id)
+{
+    return Select(FormatSql("select * from Files where idFile = %d", {id}));
+}
+
+int CTFiles::FindIDByPath(const QString& path)
+{
+    if (!m_database)
+        return -1;
+    try {
+        // Exact: on Linux "A.pdf" and "a.pdf" are two files.
+        CppSQLite3Query query =
+            m_database->Query(FormatSql("select idFile from Files where Path = '%s'", {path}));
+        if (query.Eof())
+            return -1;
+        return query.ColumnInt(0);
+    } catch (const CppSQLite3Exception&) {
+        return -1;
+    }
+}
+
+int CTFiles::GetNextFileID()
+{
+    if (!m_database)
+        throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Database not open"));
+    CppSQLite3Query query =
+        m_database->Query(QStringLiteral("select seq from sqlite_sequence where name='Files'"));
+    if (query.Eof())
+        return 1;
+    return query.ColumnInt(0) + 1;
+}
+
+int CTFiles::Insert()
+{
+    if (!m_database)
+        return -1;
+    const WIN32_FIND_DATAW& f = findData;
+    try {
+        const QString sql = FormatSql("insert into Files values (NULL, '%s', '%s', %u, %u, %u, %u, %u, %u, "
+                                      "%u, %u, %u, '%s', '%s', '%s', "
+                                      "'%s', '%s', %u, %u, %u, %u, '%s', '%s', '%s', '%s')",
+                                      {Path,
+                                       Name,
+                                       f.nFileSizeHigh,
+                                       f.nFileSizeLow,
+                                       f.ftCreationTime.dwHighDateTime,
+                                       f.ftCreationTime.dwLowDateTime,
+                                       f.ftLastWriteTime.dwHighDateTime,
+                                       f.ftLastWriteTime.dwLowDateTime,
+                                       f.ftLastAccessTime.dwHighDateTime,
+                                       f.ftLastAccessTime.dwLowDateTime,
+                                       f.dwFileAttributes,
+                                       Title,
+                                       Subject,
+                                       Author,
+                                       Category,
+                                       Comments,
+                                       addedTime.dwHighDateTime,
+                                       addedTime.dwLowDateTime,
+                                       flags,
+                                       quint32(extensionId),
+                                       FileTimeStampText(f.ftCreationTime),
+                                       FileTimeStampText(f.ftLastWriteTime),
+                                       FileTimeStampText(f.ftLastAccessTime),
+                                       FileTimeStampText(addedTime)});
+        if (m_database->Execute(sql) != 0)
+            return -1;
+        // The id of this very insert, whatever another process inserts at the same time.
+        return int(m_database->db().lastInsertRowId());
+    } catch (const CppSQLite3Exception&) {
+        return -1;
+    }
+}
+
+bool CTFiles::Update()
+{
+    const WIN32_FIND_DATAW& f = findData;
+    try {
+        return execute(FormatSql(
+            "update Files set Path = '%s', SizeHi = %u, SizeLo = %u, CreatedHi = %u, CreatedLo = %u, "
+            "ModifiedHi = %u, ModifiedLo = %u, AccessedHi = %u, AccessedLo = %u, Attributes = %u, Title = "
+            "'%s', "
+            "Subject = '%s', Author = '%s', Category = '%s', Comments = '%s', AddedHi  = %u, AddedLo = %u, "
+            "TarnFlags = %u, Created_TmStmp = '%s', Modified_TmStmp = '%s', Accessed_TmStmp = '%s', "
+            "Added_TmStmp = '%s' where idFile = %u;",
+            {Path,
+             f.nFileSizeHigh,
+             f.nFileSizeLow,
+             f.ftCreationTime.dwHighDateTime,
+             f.ftCreationTime.dwLowDateTime,
+             f.ftLastWriteTime.dwHighDateTime,
+             f.ftLastWriteTime.dwLowDateTime,
+             f.ftLastAccessTime.dwHighDateTime,
+             f.ftLastAccessTime.dwLowDateTime,
+             f.dwFileAttributes,
+             Title,
+             Subject,
+             Author,
+             Category,
+             Comments,
+             addedTime.dwHighDateTime,
+             addedTime.dwLowDateTime,
+             flags,
+             FileTimeStampText(f.ftCreationTime),
+             FileTimeStampText(f.ftLastWriteTime),
+             FileTimeStampText(f.ftLastAccessTime),
+             FileTimeStampText(addedTime),
+             quint32(idFile)}));
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTFiles::SetFlags(quint32 newFlags)
+{
+    try {
+        return execute(
+            FormatSql("update Files set TarnFlags = %u where idFile = %u;", {newFlags, quint32(idFile)}));
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTFiles::UpdatePath(const QString& newPath, const QString& oldPath)
+{
+    try {
+        return execute(FormatSql("update Files set Path = '%s' where Path = '%s';", {newPath, oldPath}));
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTFiles::PrefixAllPaths(const QString& prefix)
+{
+    try {
+        return execute(FormatSql("update Files set Path = '%s'||Path;", {prefix}));
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTFiles::DeleteByID(int id)
+{
+    if (!m_database)
+        return false;
+    try {
+        // A file must not stay behind without the links it had.
+        SqlTransaction transaction(m_database->db());
+        if (!transaction.active())
+            return false;
+        const bool done =
+            execute(FormatSql("delete from Collections_has_Files where Files_idFile = %d", {id})) &&
+            execute(FormatSql("delete from Files_has_Tags where Files_idFile = %d", {id})) &&
+            execute(FormatSql("delete from Files where idFile = %d", {id})) &&
+            execute(FormatSql("delete from AddedFiles where FileID = %d", {id}));
+        return done && transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTFiles::RefreshFromDisk(const DocumentInfoReader& readDocumentInfo)
+{
+    if (!m_rowLoaded)
+        return true;
+    WIN32_FIND_DATAW disk;
+    if (ReadFindData(Path, disk)) {
+        if (!(disk.ftLastWriteTime == findData.ftLastWriteTime) ||
+            !(disk.ftCreationTime == findData.ftCreationTime)) {
+            findData = disk;
+            fillTitle = fillSubject = fillAuthor = fillCategory = fillTags = fillComments = true;
+            if (readDocumentInfo)
+                readDocumentInfo(*this);
+        }
+        // The record follows too, or a later Update would store the old flag again.
+        if ((flags & MissingOnDisk) && SetFlags(0))
+            flags = 0;
+    } else if (!(flags & MissingOnDisk) && SetFlags(MissingOnDisk)) {
+        flags = MissingOnDisk;
+    }
+    return true;
+}
+
+bool CTFiles::execute(const QString& sql)
+{
+    if (!m_database)
+        return false;
+    // A busy database answers with a result code, not an exception: the statement was not done.
+    return m_database->Execute(sql) == 0;
+}
