@@ -35,6 +35,7 @@ bool CLibraryDatabase::OpenConnection(const QString& path)
 bool CLibraryDatabase::Open(const QString& path)
 {
     setPath(path);
+    m_createdNew = 0;
     if (!OpenConnection(path))
         return false;
     // A new library is made in one transaction with its whole upgrade, so that a crash never
