@@ -2,8 +2,15 @@
 
 // Helpers shared by the intake tests.
 
+#include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "StoreHost.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -46,4 +53,93 @@ private:
     __user_cap_header_struct m_header{};
     __user_cap_data_struct m_saved[2]{};
     bool m_dropped = false;
+};
+
+namespace IntakeTest {
+
+// A PDF text string: PDFDocEncoding (Latin-1 here) as a literal, or UTF-16BE with its byte order
+// mark as a hex string.
+inline QByteArray pdfString(const QString& text, bool utf16)
+{
+    if (utf16) {
+        QByteArray hex = "<FEFF";
+        for (QChar c : text)
+            hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        return hex + ">";
+    }
+    QByteArray literal = "(";
+    for (char c : text.toLatin1()) {
+        if (c == '(' || c == ')' || c == '\\')
+            literal += '\\';
+        literal += c;
+    }
+    return literal + ")";
+}
+
+// A one-page PDF with the given Info entries (name, value as written), version 1.minor.
+inline QByteArray smallPdf(const QList<QPair<QByteArray, QByteArray>>& info, int minor = 4)
+{
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"};
+    QByteArray dictionary = "<<";
+    for (const auto& entry : info)
+        dictionary += " /" + entry.first + " " + entry.second;
+    objects << dictionary + " >>";
+    QByteArray pdf = "%PDF-1." + QByteArray::number(minor) + "\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info " +
+           QByteArray::number(objects.size()) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+} // namespace IntakeTest
+
+// A host that records what the store asked and showed, with options set by the test.
+class RecordingHost : public DefaultStoreHost
+{
+public:
+    RecordingHost() { SetStoreHost(this); }
+    ~RecordingHost() override { SetStoreHost(nullptr); }
+
+    int ask(const QString& text, const QString&, Buttons, Icon) override
+    {
+        questions << text;
+        return answer;
+    }
+    void message(const QString& text, const QString&, Icon) override { messages << text; }
+    QVariant option(const QString& key, const QVariant& fallback) override { return options.value(key, fallback); }
+    std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override
+    {
+        progressCaptions << caption;
+        progressRanges << maximum;
+        return DefaultStoreHost::beginProgress(caption, maximum);
+    }
+    void showFileInformation(LibraryContext*, int fileId) override { singleDialogs << fileId; }
+    void showMultipleFileInformation(LibraryContext*, const QList<int>& fileIds) override
+    {
+        multipleDialogs << fileIds;
+    }
+
+    int answer = Ok;
+    QHash<QString, QVariant> options;
+    QStringList questions;
+    QStringList messages;
+    QStringList progressCaptions;
+    QList<int> progressRanges;
+    QList<int> singleDialogs;
+    QList<QList<int>> multipleDialogs;
 };

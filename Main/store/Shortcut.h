@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The target of a link file: a symbolic link (followed to its final target) or a freedesktop
+// ".desktop" entry of Type=Link whose URL is a local file. The empty text when path is no link
+// or its target does not exist, so that a broken link is taken as the file itself.
+QString ResolveLinkTarget(const QString& path);
