@@ -2,8 +2,10 @@
 
 #include "StoreHost.h"
 
+#include <QDir>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 // A store host for the browser's tests: options come from a table, questions get a chosen
@@ -24,9 +26,20 @@ public:
         return answer;
     }
     void message(const QString& text, const QString&, Icon) override { messages << text; }
+    // A data folder of the test's own, so that no test touches the user's.
+    QString dataFolder(const QString& sub = QString()) override
+    {
+        QString folder = m_data.path() + QStringLiteral("/Pellam Software/Pellam Document/");
+        if (!sub.isEmpty())
+            folder += sub.endsWith(QLatin1Char('/')) ? sub : sub + QLatin1Char('/');
+        return QDir().mkpath(folder) ? folder : QString();
+    }
 
     QHash<QString, QVariant> options;
     int answer = Ok;
     QStringList questions;
     QStringList messages;
+
+private:
+    QTemporaryDir m_data;
 };

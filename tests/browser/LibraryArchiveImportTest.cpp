@@ -1,0 +1,250 @@
+#include "LibraryArchiveImport.h"
+
+#include "BrowserTestHost.h"
+#include "LibraryFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Entry
+{
+    QByteArray name;
+    QByteArray content;
+    bool symlink = false;
+    bool cp437Name = false; // stored raw, without the UTF-8 flag
+};
+
+// Writes an archive of the entries; with a password every file entry is encrypted.
+bool WriteArchive(const QString& path, const QList<Entry>& entries, const char* password = nullptr)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    // libzip reads the data when the archive is closed; the entries' buffers live until then.
+    for (const Entry& e : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive, e.content.constData(), zip_uint64_t(e.content.size()), 0);
+        const zip_flags_t flags = ZIP_FL_OVERWRITE | (e.cp437Name ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(archive, e.name.constData(), source, flags);
+        if (index < 0)
+            return false;
+        if (e.symlink)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+        if (password && !e.symlink)
+            zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password);
+    }
+    return zip_close(archive) == 0;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesBelow(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QByteArray LibraryBytes(const QString& folder, const QList<FixtureFile>& files)
+{
+    const QString path = folder + "/lib-source.twk";
+    QFile::remove(path);
+    {
+        CLibraryDatabase db;
+        EXPECT_TRUE(db.Open(path));
+        for (const FixtureFile& f : files)
+            AddFixtureFile(db, f);
+        db.Close();
+    }
+    return ReadAll(path);
+}
+
+QStringList StoredPaths(const QString& library)
+{
+    QStringList paths;
+    CLibraryDatabase db;
+    EXPECT_TRUE(db.OpenConnection(library));
+    for (CppSQLite3Query q = db.Query(QStringLiteral("select Path from Files order by idFile")); !q.Eof();
+         q.NextRow())
+        paths << q.ColumnText(0);
+    db.Close();
+    return paths;
+}
+
+class LibraryArchiveImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        // Deep enough that an entry climbing out still lands inside root, where the test can see it.
+        destination = root.path() + "/one/two/dest";
+        outside = root.path() + "/outside";
+        ASSERT_TRUE(QDir().mkpath(destination));
+        ASSERT_TRUE(QDir().mkpath(outside));
+        archive = root.path() + "/library.zip";
+    }
+
+    BrowserTestHost host;
+    QTemporaryDir root;
+    QString destination, outside, archive;
+};
+
+TEST_F(LibraryArchiveImport, HostileEntriesWriteNothingOutsideTheFolder)
+{
+    // A link in the destination that points outside must not be written through either.
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(destination + "/out").constData()),
+              0);
+    const QList<Entry> entries = {
+        {"../escape1.txt", "x"},
+        {"sub/../../escape2.txt", "x"},
+        {"..\\escape3.txt", "x"},
+        {QFile::encodeName(outside + "/absolute.txt"), "x"},
+        {"link", QFile::encodeName(outside), true},
+        {"link/escape4.txt", "x"},
+        {"out/escape5.txt", "x"},
+        {"./good/./kept.txt", "kept"},
+    };
+    ASSERT_TRUE(WriteArchive(archive, entries));
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(library.isEmpty()); // no library in this archive
+    EXPECT_EQ(FilesBelow(outside), QStringList());
+    // A "link" folder was made for link/escape4.txt, but as a real folder inside the destination.
+    EXPECT_EQ(FilesBelow(root.path()),
+              QStringList({"library.zip", "one", "one/two", "one/two/dest", "one/two/dest/good",
+                           "one/two/dest/good/kept.txt", "one/two/dest/link", "one/two/dest/link/escape4.txt",
+                           "one/two/dest/out", "outside"}));
+    EXPECT_EQ(ReadAll(destination + "/good/kept.txt"), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo(destination + "/link").isSymLink());
+    EXPECT_TRUE(host.questions.isEmpty());
+}
+
+TEST_F(LibraryArchiveImport, LibraryOpensWithOnlyItsRelativePathsPrefixed)
+{
+    FixtureFile relative;
+    relative.path = "000001_a/a.pdf";
+    relative.name = "a.pdf";
+    FixtureFile absolute;
+    absolute.path = "/srv/docs/b.pdf";
+    absolute.name = "b.pdf";
+    const QByteArray bytes = LibraryBytes(root.path(), {relative, absolute});
+    ASSERT_TRUE(WriteArchive(archive, {{"000001_a/a.pdf", "%PDF-1.4"}, {"Projects.twk", bytes}}));
+
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_EQ(library, destination + "/Projects.twk");
+    EXPECT_EQ(StoredPaths(library), QStringList({destination + "/000001_a/a.pdf", "/srv/docs/b.pdf"}));
+    EXPECT_EQ(ReadAll(destination + "/000001_a/a.pdf"), QByteArray("%PDF-1.4"));
+}
+
+TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouched)
+{
+    FixtureFile f;
+    f.path = "x/y.pdf";
+    f.name = "y.pdf";
+    const QByteArray archived = LibraryBytes(root.path(), {f});
+    ASSERT_TRUE(WriteArchive(archive, {{"Projects.TWK", archived}}));
+    QFile existing(destination + "/Projects.TWK");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("existing library");
+    existing.close();
+
+    host.answer = IStoreHost::Cancel;
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_EQ(host.questions, QStringList({QStringLiteral("您正在尝试覆盖现有的库文件，您确定吗？")}));
+    EXPECT_TRUE(library.isEmpty());
+    EXPECT_EQ(ReadAll(destination + "/Projects.TWK"), QByteArray("existing library"));
+
+    host.answer = IStoreHost::Ok;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_EQ(library, destination + "/Projects.TWK");
+    EXPECT_EQ(StoredPaths(library), QStringList({destination + "/x/y.pdf"}));
+}
+
+TEST_F(LibraryArchiveImport, EncryptedEntriesNeedTheirPassword)
+{
+    ASSERT_TRUE(WriteArchive(archive, {{"doc/secret.txt", "secret"}}, "pw123"));
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, "wrong", &library));
+    EXPECT_FALSE(QFile::exists(destination + "/doc/secret.txt"));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, "pw123", &library));
+    EXPECT_EQ(ReadAll(destination + "/doc/secret.txt"), QByteArray("secret"));
+}
+
+TEST_F(LibraryArchiveImport, UnreadableArchiveIsIgnored)
+{
+    QFile bad(archive);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a zip");
+    bad.close();
+    QString library = "unchanged";
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(library.isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(FilesBelow(destination), QStringList());
+}
+
+TEST(ArchiveEntryNames, UnflaggedNamesReadAsCp936AndFlaggedOnesAsUtf8)
+{
+    const QByteArray gbk("\xce\xc4\xb5\xb5.txt"); // 文档.txt in CP936
+    EXPECT_EQ(DecodeArchiveEntryName(gbk, false), QStringLiteral("文档.txt"));
+    EXPECT_EQ(DecodeArchiveEntryName(QStringLiteral("文档.txt").toUtf8(), true), QStringLiteral("文档.txt"));
+    EXPECT_EQ(DecodeArchiveEntryName("plain.txt", false), QStringLiteral("plain.txt"));
+}
+
+TEST_F(LibraryArchiveImport, Cp936EntryNamesAreExtractedUnderTheirChineseName)
+{
+    ASSERT_TRUE(WriteArchive(archive, {{QByteArray("\xce\xc4\xb5\xb5.txt"), "gbk", false, true}}));
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_EQ(ReadAll(destination + QStringLiteral("/文档.txt")), QByteArray("gbk"));
+}
+
+struct SafeCase
+{
+    const char* stored;
+    const char* safe; // empty: refused
+};
+
+TEST(ArchiveEntryNames, OnlyNamesBelowTheFolderAreKept)
+{
+    const SafeCase cases[] = {
+        {"a/b.pdf", "a/b.pdf"},
+        {"./a//b.pdf", "a/b.pdf"},
+        {"a\\b.pdf", "a/b.pdf"},
+        {"../a", ""},
+        {"a/../../b", ""},
+        {"a/..", ""},
+        {"/etc/passwd", ""},
+        {"\\x", ""},
+        {"C:/x", ""},
+        {"", ""},
+        {"Projects.twk", "Projects.twk"},
+    };
+    for (const SafeCase& c : cases)
+        EXPECT_EQ(SafeArchiveEntryPath(QString::fromUtf8(c.stored)), QString::fromUtf8(c.safe)) << c.stored;
+}
+
+} // namespace
