@@ -59,6 +59,8 @@ QString RunScript(const QString& path, const QString& sql)
         sqlite3_close(db);
         return QStringLiteral("cannot open ") + path;
     }
+    // A fixture needs no durability; this keeps scripts of a few hundred statements fast.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     QString text = rc == SQLITE_OK ? QString() : QString::fromUtf8(error ? error : "error");

@@ -1,0 +1,285 @@
+#include "CppSQLite3DB.h"
+#include "CppSQLite3Exception.h"
+#include "CppSQLite3Query.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "StoreTestSupport.h"
+
+namespace {
+
+class Wrapper : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("w.twk"));
+        m_db.open(m_path);
+        m_db.Execute(QStringLiteral("create table t (a, b);"));
+    }
+
+    // The text of the exception that running f raises; "<none>" when it raises nothing.
+    template <class F> static QString raised(F f, int* code = nullptr)
+    {
+        try {
+            f();
+        } catch (const CppSQLite3Exception& e) {
+            if (code)
+                *code = e.errorCode();
+            return e.errorMessage();
+        }
+        return QStringLiteral("<none>");
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    CppSQLite3DB m_db;
+};
+
+} // namespace
+
+TEST(CppSQLite3Exception, MessageIsCodeNameCodeAndText)
+{
+    struct Case
+    {
+        int code;
+        const char16_t* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, u"fine", "SQLITE_OK[0]: fine"},
+        {1, u"near \"x\": syntax error", "SQLITE_ERROR[1]: near \"x\": syntax error"},
+        {5, u"database is locked", "SQLITE_BUSY[5]: database is locked"},
+        {17, u"s", "SQLITE_SCHEMA[17]: s"},
+        {19, u"c", "SQLITE_CONSTRAINT[19]: c"},
+        {23, u"a", "SQLITE_AUTH[23]: a"},
+        {25, u"r", "SQLITE_RANGE[25]: r"},
+        {26, u"x", "UNKNOWN_ERROR[26]: x"},
+        {-1, u"x", "UNKNOWN_ERROR[-1]: x"},
+        {100, u"", "SQLITE_ROW[100]: "},
+        {101, u"d", "SQLITE_DONE[101]: d"},
+        {1000, u"Database not open", "CPPSQLITE_ERROR[1000]: Database not open"},
+        {1000, nullptr, "CPPSQLITE_ERROR[1000]: "},
+        {14, u"无法打开 %1 %s", "SQLITE_CANTOPEN[14]: 无法打开 %1 %s"},
+    };
+    for (const Case& c : cases) {
+        const CppSQLite3Exception e(c.code, c.text);
+        EXPECT_EQ(e.errorCode(), c.code);
+        EXPECT_EQ(e.errorMessage(), QString::fromUtf8(c.message)) << c.message;
+        const CppSQLite3Exception copy = e;
+        EXPECT_EQ(copy.errorMessage(), e.errorMessage());
+    }
+}
+
+TEST(CppSQLite3Exception, NamesEveryCodeFromOkToRange)
+{
+    const char* names[] = {"SQLITE_OK",       "SQLITE_ERROR",     "SQLITE_INTERNAL", "SQLITE_PERM",
+                           "SQLITE_ABORT",    "SQLITE_BUSY",      "SQLITE_LOCKED",   "SQLITE_NOMEM",
+                           "SQLITE_READONLY", "SQLITE_INTERRUPT", "SQLITE_IOERR",    "SQLITE_CORRUPT",
+                           "SQLITE_NOTFOUND", "SQLITE_FULL",      "SQLITE_CANTOPEN", "SQLITE_PROTOCOL",
+                           "SQLITE_EMPTY",    "SQLITE_SCHEMA",    "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+                           "SQLITE_MISMATCH", "SQLITE_MISUSE",    "SQLITE_NOLFS",    "SQLITE_AUTH",
+                           "SQLITE_FORMAT",   "SQLITE_RANGE"};
+    for (int code = 0; code < 26; ++code)
+        EXPECT_EQ(CppSQLite3Exception::errorCodeAsString(code), QLatin1String(names[code]));
+}
+
+TEST_F(Wrapper, ClosedConnectionRaisesDatabaseNotOpen)
+{
+    CppSQLite3DB closed;
+    const QString expected = QStringLiteral("CPPSQLITE_ERROR[1000]: Database not open");
+    int code = 0;
+    EXPECT_EQ(raised([&] { closed.Execute(QStringLiteral("select 1")); }, &code), expected);
+    EXPECT_EQ(code, 1000);
+    EXPECT_EQ(raised([&] { closed.Query(QStringLiteral("select 1")); }), expected);
+    EXPECT_EQ(raised([&] { closed.QueryInt(QStringLiteral("select 1")); }), expected);
+}
+
+TEST_F(Wrapper, StatementErrorsRaiseWithSqliteText)
+{
+    struct Case
+    {
+        const char* sql;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"create table t (a);", 1, "SQLITE_ERROR[1]: table t already exists"},
+        {"selec 1", 1, "SQLITE_ERROR[1]: near \"selec\": syntax error"},
+        {"insert into missing values (1)", 1, "SQLITE_ERROR[1]: no such table: missing"},
+    };
+    for (const Case& c : cases) {
+        int code = 0;
+        EXPECT_EQ(raised([&] { m_db.Execute(QString::fromUtf8(c.sql)); }, &code),
+                  QString::fromUtf8(c.message));
+        EXPECT_EQ(code, c.code) << c.sql;
+        EXPECT_EQ(raised([&] { m_db.Query(QString::fromUtf8(c.sql)); }), QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(Wrapper, QueryIntReadsTheLeadingNumberOfTheFirstColumn)
+{
+    struct Case
+    {
+        const char* sql;
+        const char* outcome; // the value, or the exception text
+    };
+    const Case cases[] = {
+        {"select a from t", "CPPSQLITE_ERROR[1000]: Invalid scalar query"},
+        {"select NULL", "0"},
+        {"select '12abc'", "12"},
+        {"select '  -7 apples'", "-7"},
+        {"select '+42'", "42"},
+        {"select 'abc'", "0"},
+        {"select 3.9", "3"},
+        {"select 2147483647", "2147483647"},
+        {"select count(*) from t", "0"},
+        {"", "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer"},
+    };
+    for (const Case& c : cases) {
+        QString outcome;
+        try {
+            outcome = QString::number(m_db.QueryInt(QString::fromUtf8(c.sql)));
+        } catch (const CppSQLite3Exception& e) {
+            outcome = e.errorMessage();
+        }
+        EXPECT_EQ(outcome, QString::fromUtf8(c.outcome)) << c.sql;
+    }
+}
+
+TEST_F(Wrapper, ColumnReadsCheckStatementAndIndex)
+{
+    m_db.Execute(QStringLiteral("insert into t values ('中文 ''q''', NULL);"));
+    CppSQLite3Query query = m_db.Query(QStringLiteral("select a, b from t"));
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.ColumnText(), QStringLiteral("中文 'q'"));
+    EXPECT_EQ(query.ColumnText(1), QString());
+    EXPECT_EQ(query.ColumnInt(1), 0);
+    EXPECT_EQ(raised([&] { query.ColumnText(2); }),
+              QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid field index requested"));
+    EXPECT_EQ(raised([&] { query.ColumnInt(-1); }),
+              QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid field index requested"));
+    query.NextRow();
+    EXPECT_TRUE(query.Eof());
+
+    CppSQLite3Query none;
+    EXPECT_TRUE(none.Eof());
+    EXPECT_EQ(none.ColumnCount(), 0);
+    EXPECT_EQ(raised([&] { none.ColumnText(0); }),
+              QStringLiteral("CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer"));
+    EXPECT_EQ(raised([&] { none.NextRow(); }),
+              QStringLiteral("CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer"));
+}
+
+TEST_F(Wrapper, QueriesAreTransferredNotShared)
+{
+    m_db.Execute(QStringLiteral("insert into t values (1, 2);"));
+    CppSQLite3Query first = m_db.Query(QStringLiteral("select a, b from t"));
+    CppSQLite3Query target = m_db.Query(QStringLiteral("select b from t"));
+    target = std::move(first);
+    EXPECT_FALSE(first.HasStatement());
+    ASSERT_TRUE(target.HasStatement());
+    EXPECT_EQ(target.ColumnCount(), 2);
+    EXPECT_EQ(target.ColumnInt(0), 1);
+    // Both earlier statements are finalized by now or owned by target: closing works once target goes.
+    target = CppSQLite3Query();
+    EXPECT_NO_THROW(m_db.close());
+}
+
+TEST_F(Wrapper, ExecuteReturnsTheFinalizeResult)
+{
+    EXPECT_EQ(m_db.Execute(QStringLiteral("insert into t values (1, 2);")), SQLITE_OK);
+    EXPECT_EQ(m_db.Execute(QStringLiteral("   ")), SQLITE_OK);
+    EXPECT_EQ(m_db.changes(), 1);
+}
+
+// A busy database comes back as 5 after the time-out, without an exception.
+TEST_F(Wrapper, BusyDatabaseIsAResultNotAnException)
+{
+    CppSQLite3DB other;
+    other.open(m_path);
+    other.Execute(QStringLiteral("BEGIN IMMEDIATE;"));
+    other.Execute(QStringLiteral("insert into t values (1, 1);"));
+    m_db.setBusyTimeout(50);
+    int result = -1;
+    EXPECT_NO_THROW(result = m_db.Execute(QStringLiteral("insert into t values (2, 2);")));
+    EXPECT_EQ(result, SQLITE_BUSY);
+    other.Execute(QStringLiteral("COMMIT;"));
+    EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t")), 1);
+}
+
+// Another connection changes the schema between this connection's prepare and its step: the
+// legacy prepare then fails the step with SQLITE_ERROR, and only the finalize says SQLITE_SCHEMA.
+namespace {
+
+struct SchemaChanger
+{
+    QString path;
+    int changesLeft = 1;
+    int changesMade = 0;
+};
+
+// Runs when a statement begins, after its prepare and before it takes its lock.
+int changeSchemaOnStart(unsigned, void* context, void*, void*)
+{
+    auto* changer = static_cast<SchemaChanger*>(context);
+    if (changer->changesLeft <= 0)
+        return 0;
+    --changer->changesLeft;
+    sqlite3* other = nullptr;
+    sqlite3_open16(changer->path.utf16(), &other);
+    const QByteArray sql =
+        QByteArray("create table changed") + QByteArray::number(++changer->changesMade) + " (x);";
+    sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(Wrapper, SchemaChangedBetweenPrepareAndStepIsPreparedAgain)
+{
+    SchemaChanger changer{m_path};
+    sqlite3_trace_v2(m_db.handle(), SQLITE_TRACE_STMT, changeSchemaOnStart, &changer);
+
+    EXPECT_EQ(m_db.Execute(QStringLiteral("insert into t values (1, 2);")), SQLITE_OK);
+    EXPECT_EQ(changer.changesMade, 1);
+
+    changer.changesLeft = 1;
+    CppSQLite3Query query = m_db.Query(QStringLiteral("select a from t"));
+    EXPECT_EQ(changer.changesMade, 2);
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.ColumnInt(0), 1);
+    query.Finalize();
+
+    // A schema that keeps changing ends in an exception, not in an endless loop.
+    changer.changesLeft = 100;
+    int code = 0;
+    EXPECT_NE(raised([&] { m_db.Execute(QStringLiteral("insert into t values (3, 4);")); }, &code),
+              QStringLiteral("<none>"));
+    EXPECT_LT(changer.changesMade, 2 + 100);
+    sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t")), 1);
+}
+
+TEST(CppSQLite3DB, NewFileIsUtf16)
+{
+    QTemporaryDir dir;
+    CppSQLite3DB db;
+    db.open(dir.filePath(QStringLiteral("新.twk")));
+    db.Execute(QStringLiteral("create table t (a);"));
+    CppSQLite3Query query = db.Query(QStringLiteral("PRAGMA encoding"));
+    EXPECT_EQ(query.ColumnText(0), QStringLiteral("UTF-16le"));
+}
+
+TEST(CppSQLite3DB, OpenFailureRaisesAndLeavesTheObjectClosed)
+{
+    QTemporaryDir dir;
+    CppSQLite3DB db;
+    EXPECT_THROW(db.open(dir.filePath(QStringLiteral("no/such/folder/x.twk"))), CppSQLite3Exception);
+    EXPECT_FALSE(db.isOpen());
+}
