@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -88,7 +89,8 @@ std::unique_ptr<QPDF> openMemory(const std::string& bytes, int& error)
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
     try {
-        pdf->processMemoryFile("new document", bytes.data(), bytes.size());
+        // The input source keeps its own copy: qpdf reads it lazily for as long as pdf lives.
+        pdf->processInputSource(std::make_shared<BufferInputSource>("new document", bytes));
         pdf->getAllPages();
     } catch (const std::exception& e) {
         error = errorCodeOf(e);

@@ -1,0 +1,109 @@
+#include "PdfCodes.h"
+#include "PdfComponent.h"
+#include "PdfFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every reading a caller makes of a file; whatever the file, it must answer and never crash.
+void readEverything(PdfComponent& pdf, const QString& file)
+{
+    if (pdf.LoadFromFile(file, QString()) == 1) {
+        for (int key = 0; key <= 8; ++key)
+            pdf.GetInformation(key);
+        pdf.PageCount();
+        pdf.Linearized();
+        pdf.GetCustomKeys(1);
+        const int d = pdf.GetOpenActionDestination();
+        pdf.GetDestPage(d);
+        pdf.GetDestType(d);
+        pdf.GetDestValue(d, 5);
+        pdf.GetPageLayout();
+        pdf.GetPageMode();
+        for (int key = 1; key <= 7; ++key)
+            pdf.GetViewerPreferences(key);
+        for (int i = 1, n = pdf.FindFonts(); i <= n; ++i) {
+            pdf.SelectFont(pdf.GetFontID(i));
+            pdf.FontName();
+            pdf.FontType();
+        }
+    } else {
+        EXPECT_NE(pdf.LastErrorCode(), 0);
+        EXPECT_EQ(pdf.GetInformation(2), QString());
+        EXPECT_EQ(pdf.PageCount(), 0);
+    }
+    const int id = pdf.AnalyseFile(file, QString());
+    pdf.GetAnalysisInfo(id, 23);
+    const int h = pdf.DAOpenFile(file, QString());
+    if (!h) {
+        EXPECT_NE(pdf.LastErrorCode(), 0);
+        return;
+    }
+    for (int page = 1, n = std::min(pdf.DAGetPageCount(h), 5); page <= n; ++page) {
+        const int ref = pdf.DAFindPage(h, page);
+        pdf.DAGetPageWidth(h, ref);
+        pdf.DAPageRotation(h, ref);
+        pdf.DARenderPageToVariant(h, ref, 0, 72);
+        pdf.DAExtractPageText(h, ref, 7);
+    }
+    pdf.DACloseFile(h);
+}
+
+} // namespace
+
+TEST(PdfBadInput, DamagedFixturesAnswerWithoutCrashing)
+{
+    const QDir damaged(QStringLiteral(PELLAM_TEST_DATA "/pdf/damaged"));
+    const QStringList files = damaged.entryList({"*.pdf"}, QDir::Files);
+    ASSERT_GE(files.size(), 5);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        PdfComponent pdf;
+        readEverything(pdf, damaged.filePath(name));
+    }
+}
+
+TEST(PdfBadInput, SpecificDamageGivesTheExpectedAnswers)
+{
+    const QString data = QStringLiteral(PELLAM_TEST_DATA "/pdf/damaged/");
+    PdfComponent pdf;
+    EXPECT_EQ(pdf.LoadFromFile(data + "header-only.pdf", QString()), 0);
+    EXPECT_EQ(pdf.LastErrorCode(), PdfCodes::Damaged);
+    EXPECT_EQ(pdf.DAOpenFile(data + "header-only.pdf", QString()), 0);
+    // A page far beyond any screen is refused rather than allocated.
+    const int h = pdf.DAOpenFile(data + "huge-page.pdf", QString());
+    ASSERT_NE(h, 0);
+    EXPECT_TRUE(pdf.DARenderPageToVariant(h, 1, 0, 96).isEmpty());
+    EXPECT_EQ(pdf.LastErrorCode(), PdfCodes::TooLarge);
+    // Repaired on opening: the content is still there.
+    const int r = pdf.DAOpenFile(data + "no-xref.pdf", QString());
+    ASSERT_NE(r, 0);
+    EXPECT_TRUE(pdf.DAExtractPageText(r, 1, 7).contains("Damaged but readable"));
+}
+
+TEST(PdfBadInput, EveryTruncationOfAGoodFileIsSafe)
+{
+    QTemporaryDir dir;
+    PdfFixture::Spec spec;
+    spec.pages = {{612, 792, 90, "one"}, {612, 792, 0, "two"}};
+    spec.info = {{"/Title", PdfFixture::utf16be(QStringLiteral("标题"))}};
+    spec.encryption = PdfFixture::Encryption::Aes128;
+    const QString good = dir.filePath("good.pdf");
+    ASSERT_TRUE(PdfFixture::write(good, spec));
+    const QByteArray bytes = PdfFixture::readAll(good);
+    const QString cut = dir.filePath("cut.pdf");
+    PdfComponent pdf;
+    for (qsizetype length = 0; length < bytes.size(); length += std::max<qsizetype>(1, bytes.size() / 40)) {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.left(length));
+        f.close();
+        SCOPED_TRACE(length);
+        readEverything(pdf, cut);
+    }
+}
