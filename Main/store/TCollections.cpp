@@ -1,0 +1,137 @@
+#include "TCollections.h"
+
+#include "CppSQLite3Exception.h"
+#include "IDData.h"
+#include "IDListSql.h"
+#include "LibraryDatabase.h"
+#include "SqlFormat.h"
+#include "SqlTransaction.h"
+#include "TableRows.h"
+
+CTCollections::CTCollections(CLibraryDatabase* database) : CDBTable(database) {}
+
+bool CTCollections::LoadRow()
+{
+    return loadCurrentRow([this] {
+        id = m_query.ColumnInt(0);
+        Name = m_query.ColumnText(1);
+        parentId = m_query.ColumnInt(3);
+    });
+}
+
+bool CTCollections::SelectChildren(int parent)
+{
+    if (parent == kAllCollections)
+        return Select(QStringLiteral("select * from Collections order by Name;"));
+    return Select(
+        FormatSql("select * from Collections where idParentCollection = %d order by Name;", {parent}));
+}
+
+bool CTCollections::SelectByName(const QString& name)
+{
+    return Select(FormatSql("select * from Collections where Name = '%s';", {name}));
+}
+
+bool CTCollections::Add(const QString& name, int parent)
+{
+    if (!m_database)
+        return false;
+    try {
+        CppSQLite3Query existing =
+            m_database->Query(FormatSql("select * from Collections where Name = '%s';", {name}));
+        if (!existing.Eof())
+            return false;
+        existing.Finalize();
+        return m_database->Execute(
+                   FormatSql("insert into Collections values (NULL, '%s', NULL, %d)", {name, parent})) == 0;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTCollections::HasChildren(int parent)
+{
+    if (!m_database)
+        return true;
+    try {
+        return m_database->QueryInt(FormatSql(
+                   "SELECT COUNT (idParentCollection) FROM collections where idParentCollection = %d;",
+                   {parent})) != 0;
+    } catch (const CppSQLite3Exception&) {
+        return true;
+    }
+}
+
+bool CTCollections::Rename()
+{
+    return ExecuteStatement(m_database, [&] {
+        return FormatSql("update Collections set Name = '%s' where idCollection = %u;", {Name, quint32(id)});
+    });
+}
+
+bool CTCollections::GetCollectionsOfFiles(const QList<int>& fileIds, CIDData& record)
+{
+    if (fileIds.isEmpty())
+        return false;
+    return AppendIdNameRows(
+        m_database,
+        [&] {
+            return FormatSql(
+                "select distinct * from Collections, Collections_has_Files where "
+                "Collections.idCollection = Collections_has_Files.Collections_idCollection AND (%s) "
+                "group by Collections_has_Files.Collections_idCollection;",
+                {SqlArg::Raw(
+                    IdListCondition(QStringLiteral("Collections_has_Files.Files_idFile"), fileIds))});
+        },
+        record);
+}
+
+bool CTCollections::GetCollectionsNotOfFiles(const QList<int>& fileIds, CIDData& record)
+{
+    if (fileIds.isEmpty())
+        return false;
+    return AppendIdNameRows(
+        m_database,
+        [&] {
+            return FormatSql("select * from Collections where idCollection NOT IN (select distinct "
+                             "Collections_idCollection from Collections_has_Files where %s);",
+                             {SqlArg::Raw(IdListCondition(QStringLiteral("Files_idFile"), fileIds))});
+        },
+        record);
+}
+
+bool CTCollections::DeleteByID(int collectionId)
+{
+    if (!m_database)
+        return false;
+    try {
+        SqlTransaction transaction(m_database->db());
+        if (!transaction.active())
+            return false;
+        // The collection and everything below it: children left behind would be unreachable, their
+        // names still taken. UNION ends also on a (damaged) cycle of parents.
+        QList<int> subtree;
+        {
+            CppSQLite3Query rows = m_database->Query(FormatSql(
+                "with recursive subtree(id) as (select %d union select Collections.idCollection from "
+                "Collections, subtree where Collections.idParentCollection = subtree.id) "
+                "select id from subtree;",
+                {collectionId}));
+            for (; !rows.Eof(); rows.NextRow())
+                subtree << rows.ColumnInt(0);
+        }
+        auto in = [&](const char* column) {
+            return SqlArg::Raw(IdListCondition(QString::fromLatin1(column), subtree));
+        };
+        auto run = [&](const char* format, const char* column) {
+            return m_database->Execute(FormatSql(format, {in(column)})) == 0;
+        };
+        const bool done =
+            run("delete from Collections_has_Files where %s", "Collections_idCollection") &&
+            run("update WFolders set Collections_idCollection = 0 where %s", "Collections_idCollection") &&
+            run("delete from Collections where %s", "idCollection");
+        return done && transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}

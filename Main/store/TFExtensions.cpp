@@ -1,0 +1,71 @@
+#include "TFExtensions.h"
+
+#include "CppSQLite3Exception.h"
+#include "IDData.h"
+#include "LibraryDatabase.h"
+#include "SqlFormat.h"
+
+CTFExtensions::CTFExtensions(CLibraryDatabase* database) : CDBTable(database) {}
+
+bool CTFExtensions::LoadRow()
+{
+    return loadCurrentRow([this] {
+        id = m_query.ColumnInt(0);
+        Name = m_query.ColumnText(1);
+        Desc = m_query.ColumnText(2);
+    });
+}
+
+bool CTFExtensions::SelectAll()
+{
+    return Select(QStringLiteral("select * from FExtensions"));
+}
+
+bool CTFExtensions::SelectByID(int typeId)
+{
+    return Select(FormatSql("select * from FExtensions where FExtensions.idFExtension = %d", {typeId}));
+}
+
+bool CTFExtensions::SelectOfWatchedFolder(int watchedFolderId)
+{
+    return Select(FormatSql("select FExtensions.* from FExtensions, WFolders_has_FExtensions where  "
+                            "WFolders_has_FExtensions.WFolders_idWFolder = %d and "
+                            "WFolders_has_FExtensions.FExtensions_idFExtension = FExtensions.idFExtension;",
+                            {watchedFolderId}));
+}
+
+bool CTFExtensions::LoadWatchedFolderExtensions(CIDData& record, int watchedFolderId)
+{
+    record.Clear();
+    if (!SelectOfWatchedFolder(watchedFolderId))
+        return false;
+    while (m_rowLoaded) {
+        record.Add(id, Name);
+        MoveNext();
+    }
+    return !record.IsEmpty();
+}
+
+int CTFExtensions::FindOrAdd(const QString& extension)
+{
+    if (!m_database)
+        return -1;
+    QString name = extension;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name = name.mid(dot + 1);
+    try {
+        const QString select = FormatSql("select * from FExtensions where Name = '%s';", {name});
+        m_query = m_database->Query(select);
+        if (m_query.Eof()) {
+            m_database->Execute(
+                FormatSql("insert into FExtensions values (NULL, '%s', '', NULL, %u)", {name, kOtherGroup}));
+            m_query = m_database->Query(select);
+        }
+        if (!LoadRow() || !m_rowLoaded)
+            return -1;
+        return id;
+    } catch (const CppSQLite3Exception&) {
+        return -1;
+    }
+}

@@ -1,0 +1,160 @@
+#include "TSmartColl.h"
+
+#include "CppSQLite3Exception.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "SqlFormat.h"
+#include "SqlTransaction.h"
+
+#include <algorithm>
+
+CTSmartColl::CTSmartColl(LibraryContext* ctx) : CDBTable(ctx ? ctx->database : nullptr), context(ctx) {}
+
+bool CTSmartColl::LoadRow()
+{
+    m_rowLoaded = false;
+    if (!m_query.HasStatement() || m_query.ColumnCount() < 5)
+        return false;
+    if (m_query.Eof())
+        return true;
+    try {
+        id = m_query.ColumnInt(0);
+        Name = m_query.ColumnText(1);
+        LimitToBool = m_query.ColumnInt(2);
+        LimitToStr = m_query.ColumnText(3);
+        LimitToCombo = m_query.ColumnInt(4);
+        count = 0;
+        // In the order they were stored, so that the editor shows the rules as they were written.
+        CppSQLite3Query rules = m_database->Query(
+            FormatSql("select distinct Conditions.* from Conditions, SmartCollections_has_Conditions where "
+                      "Conditions.idCondition = SmartCollections_has_Conditions.Conditions_idCondition AND "
+                      "SmartCollections_has_Conditions.SmartCollections_idSmartColl = %u order by "
+                      "Conditions.idCondition;",
+                      {quint32(id)}));
+        for (; !rules.Eof() && count < kMaxConditions; rules.NextRow()) {
+            Field[count] = rules.ColumnInt(1);
+            Condition[count] = rules.ColumnInt(2);
+            Value[count] = rules.ColumnText(3);
+            ++count;
+        }
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    m_rowLoaded = true;
+    return true;
+}
+
+bool CTSmartColl::SelectAll()
+{
+    return Select(QStringLiteral("select * from SmartCollections"));
+}
+
+bool CTSmartColl::SelectByName(const QString& name)
+{
+    return Select(FormatSql("select * from SmartCollections where Name = '%s';", {name}));
+}
+
+bool CTSmartColl::SelectByID(int smartId)
+{
+    return Select(FormatSql("select * from SmartCollections where idSmartColl = %u", {quint32(smartId)}));
+}
+
+bool CTSmartColl::storeConditions()
+{
+    const int first = m_database->QueryInt(QStringLiteral("select max(idCondition) from Conditions;")) + 1;
+    const int n = std::clamp(count, 0, kMaxConditions);
+    for (int i = 0; i < n; ++i) {
+        const quint32 conditionId = quint32(first + i);
+        if (m_database->Execute(FormatSql("insert into Conditions values (%u, %d, %d, '%s');",
+                                          {conditionId, Field[i], Condition[i], Value[i]})) != 0 ||
+            m_database->Execute(FormatSql("insert into SmartCollections_has_Conditions values (%u, %u);",
+                                          {quint32(id), conditionId})) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool CTSmartColl::Create(const QString& name)
+{
+    if (!m_database)
+        return false;
+    const int givenId = id;
+    try {
+        // One transaction: the largest id plus 1 is then ours alone, and a failure stores nothing.
+        SqlTransaction transaction(m_database->db());
+        if (!transaction.active())
+            return false;
+        {
+            CppSQLite3Query taken = m_database->Query(
+                FormatSql("select idSmartColl from SmartCollections where Name = '%s';", {name}));
+            if (!taken.Eof())
+                return false;
+        }
+        if (id < 1)
+            id = m_database->QueryInt(QStringLiteral("select max(idSmartColl) from SmartCollections;")) + 1;
+        Name = name;
+        const bool done =
+            m_database->Execute(FormatSql("insert into SmartCollections values (%u, '%s', %d, '%s', %d);",
+                                          {quint32(id), Name, LimitToBool, LimitToStr, LimitToCombo})) == 0 &&
+            storeConditions() && transaction.commit();
+        if (!done)
+            id = givenId;
+        return done;
+    } catch (const CppSQLite3Exception&) {
+        id = givenId;
+        return false;
+    }
+}
+
+bool CTSmartColl::Update()
+{
+    if (!m_database)
+        return false;
+    try {
+        SqlTransaction transaction(m_database->db());
+        if (!transaction.active())
+            return false;
+        return m_database->Execute(FormatSql(
+                   "delete from SmartCollections_has_Conditions where SmartCollections_idSmartColl = %u",
+                   {quint32(id)})) == 0 &&
+               m_database->Execute(
+                   FormatSql("update SmartCollections set Name = '%s', LimitToBool = %d, LimitToStr = "
+                             "'%s', LimitToCombo = %d where idSmartColl = %u;",
+                             {Name, LimitToBool, LimitToStr, LimitToCombo, quint32(id)})) == 0 &&
+               storeConditions() && transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTSmartColl::Rename()
+{
+    if (!m_database)
+        return false;
+    try {
+        return m_database->Execute(FormatSql(
+                   "update SmartCollections set Name = '%s' where idSmartColl = %u;", {Name, quint32(id)})) ==
+               0;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool CTSmartColl::DeleteByID(int smartId)
+{
+    if (!m_database)
+        return false;
+    try {
+        SqlTransaction transaction(m_database->db());
+        if (!transaction.active())
+            return false;
+        return m_database->Execute(FormatSql(
+                   "delete from SmartCollections_has_Conditions where SmartCollections_idSmartColl = %u",
+                   {quint32(smartId)})) == 0 &&
+               m_database->Execute(FormatSql("delete from SmartCollections where idSmartColl = %u",
+                                             {quint32(smartId)})) == 0 &&
+               transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}

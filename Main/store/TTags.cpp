@@ -1,0 +1,126 @@
+#include "TTags.h"
+
+#include "CppSQLite3Exception.h"
+#include "IDData.h"
+#include "IDListSql.h"
+#include "LibraryDatabase.h"
+#include "SqlFormat.h"
+#include "TableRows.h"
+
+CTTags::CTTags(CLibraryDatabase* database) : CDBTable(database) {}
+
+bool CTTags::LoadRow()
+{
+    return loadCurrentRow([this] {
+        id = m_query.ColumnInt(0);
+        Name = m_query.ColumnText(1);
+    });
+}
+
+bool CTTags::SelectAll()
+{
+    return Select(QStringLiteral("select * from Tags;"));
+}
+
+bool CTTags::SelectOfFile(int fileId)
+{
+    return Select(
+        FormatSql("select Tags.* from Tags, Files_has_Tags where Files_has_Tags.Files_idFile = %d and "
+                  "Files_has_Tags.Tags_idTag = Tags.idTag;",
+                  {fileId}));
+}
+
+bool CTTags::SelectOfWatchedFolder(int watchedFolderId)
+{
+    return Select(
+        FormatSql("select Tags.* from Tags, WFolders_has_Tags where WFolders_has_Tags.WFolders_idWFolder = "
+                  "%d and WFolders_has_Tags.Tags_idTag = Tags.idTag;",
+                  {watchedFolderId}));
+}
+
+int CTTags::FindOrAdd(const QString& name)
+{
+    if (!m_database)
+        return 0;
+    try {
+        const QString select = FormatSql("select idTag from Tags where Name = '%s';", {name});
+        {
+            CppSQLite3Query found = m_database->Query(select);
+            if (!found.Eof())
+                return found.ColumnInt(0);
+        }
+        m_database->Execute(FormatSql("insert into Tags values (NULL, '%s', NULL)", {name}));
+        // Selected again rather than taken from the insert: when another process added the same
+        // name at the same moment, both then use the same (first) row.
+        CppSQLite3Query added = m_database->Query(select);
+        return added.Eof() ? 0 : added.ColumnInt(0);
+    } catch (const CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
+bool CTTags::DeleteByName(const QString& name)
+{
+    return ExecuteStatement(m_database,
+                            [&] { return FormatSql("delete from Tags where Name = '%s';", {name}); });
+}
+
+bool CTTags::Rename()
+{
+    return ExecuteStatement(m_database, [&] {
+        return FormatSql("update Tags set Name = '%s' where idTag = %d;", {Name, id});
+    });
+}
+
+bool CTTags::loadInto(CIDData& record, bool selected)
+{
+    if (!selected)
+        return false;
+    while (m_rowLoaded) {
+        record.Add(id, Name);
+        MoveNext();
+    }
+    return !record.IsEmpty();
+}
+
+bool CTTags::LoadFileTags(CIDData& record, int fileId)
+{
+    record.Clear();
+    return loadInto(record, SelectOfFile(fileId));
+}
+
+bool CTTags::LoadWatchedFolderTags(CIDData& record, int watchedFolderId)
+{
+    record.Clear();
+    return loadInto(record, SelectOfWatchedFolder(watchedFolderId));
+}
+
+int CTTags::GetFileTagsText(int fileId, QString& text)
+{
+    CIDData record;
+    if (!LoadFileTags(record, fileId))
+        return 0;
+    record.JoinNames(text);
+    return record.Count();
+}
+
+bool CTTags::GetTagsOfFiles(const QList<int>& fileIds, CIDData& record)
+{
+    if (fileIds.isEmpty())
+        return false;
+    return AppendIdNameRows(
+        m_database,
+        [&] {
+            return FormatSql(
+                "select distinct * from Tags, Files_has_Tags where Tags.idTag = Files_has_Tags.Tags_idTag "
+                "AND (%s) group by Files_has_Tags.Tags_idTag order by Name;",
+                {SqlArg::Raw(IdListCondition(QStringLiteral("Files_has_Tags.Files_idFile"), fileIds))});
+        },
+        record);
+}
+
+bool CTTags::GetAllTags(CIDData& record)
+{
+    return AppendIdNameRows(
+        m_database, [] { return QStringLiteral("select * from Tags order by Name;"); }, record);
+}

@@ -1,0 +1,127 @@
+#include "TWatchedFolder.h"
+
+#include "CppSQLite3Exception.h"
+#include "LibraryDatabase.h"
+#include "LibrarySchema.h"
+#include "SqlFormat.h"
+#include "SqlTransaction.h"
+
+CTWatchedFolder::CTWatchedFolder(CLibraryDatabase* database) : CDBTable(database) {}
+
+bool CTWatchedFolder::LoadRow()
+{
+    return loadCurrentRow([this] {
+        const CppSQLite3Query& q = m_query;
+        id = q.ColumnInt(0);
+        Name = q.ColumnText(1);
+        Path = q.ColumnText(2);
+        IncludeSubfolders = q.ColumnInt(3) != 0;
+        AllFileType = q.ColumnInt(4) != 0;
+        collectionId = q.ColumnInt(5);
+        Frequency = q.ColumnInt(6);
+        UseTitle = q.ColumnInt(7);
+        Title = q.ColumnText(8);
+        UseAuthor = q.ColumnInt(9);
+        Author = q.ColumnText(10);
+        UseSubject = q.ColumnInt(11);
+        Subject = q.ColumnText(12);
+        UseCategories = q.ColumnInt(13);
+        Categories = q.ColumnText(14);
+        UseComments = q.ColumnInt(15);
+        Comments = q.ColumnText(16);
+        UseTags = q.ColumnInt(17);
+    });
+}
+
+bool CTWatchedFolder::SelectAll()
+{
+    return Select(QStringLiteral("select * from WFolders"));
+}
+
+bool CTWatchedFolder::SelectByID(int folderId)
+{
+    return Select(FormatSql("select * from WFolders where idWFolder = %u", {quint32(folderId)}));
+}
+
+bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
+{
+    CLibraryDatabase& db = *m_database;
+    if (id > 0) {
+        if (db.Execute(FormatSql("delete from WFolders_has_FExtensions where  WFolders_idWFolder = %d;",
+                                 {id})) != 0 ||
+            db.Execute(FormatSql("delete from WFolders_has_Tags where  WFolders_idWFolder = %d;", {id})) != 0)
+            return false;
+        if (db.Execute(FormatSql(
+                "update WFolders set Path = '%s', IncludeSubfolders = %u, AllFileType = %d, "
+                "Collections_idCollection = %u, Frequency = %d, UseTitle = %d, Title = '%s', "
+                "UseAuthor = %d, Author = '%s', UseSubject = %d, Subject = '%s', UseCategories = %d, "
+                "Categories = '%s', UseComments = %d, Comments = '%s', UseTags = %d where idWFolder "
+                "= %u;",
+                {Path, quint32(IncludeSubfolders), int(AllFileType), quint32(collectionId), Frequency,
+                 UseTitle, Title, UseAuthor, Author, UseSubject, Subject, UseCategories, Categories,
+                 UseComments, Comments, UseTags, quint32(id)})) != 0)
+            return false;
+    } else {
+        id = db.QueryInt(QStringLiteral("select max(idWFolder) from WFolders;")) + 1;
+        if (db.Execute(FormatSql(
+                "insert into WFolders values (%u, '', '%s', %u, %d, %u, %d, %d, '%s', %d, '%s', %d, "
+                "'%s', %d, '%s', %d, '%s', %d)",
+                {quint32(id), Path, quint32(IncludeSubfolders), int(AllFileType), quint32(collectionId),
+                 Frequency, UseTitle, Title, UseAuthor, Author, UseSubject, Subject, UseCategories,
+                 Categories, UseComments, Comments, UseTags})) != 0)
+            return false;
+    }
+    if (typeIds) {
+        for (int typeId : *typeIds) {
+            if (AddExtensionToWatchedFolder(db, id, typeId) == 0)
+                return false;
+        }
+    }
+    if (tagIds) {
+        for (int tagId : *tagIds) {
+            if (AddTagToWatchedFolder(db, id, tagId) == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CTWatchedFolder::Save(const QList<int>* typeIds, const QList<int>* tagIds)
+{
+    if (!m_database)
+        return false;
+    const int givenId = id;
+    bool done = false;
+    try {
+        // The links are replaced and the row written together, or not at all; and the largest id plus
+        // 1 of a new folder is ours alone inside the transaction.
+        SqlTransaction transaction(m_database->db());
+        done = transaction.active() && store(typeIds, tagIds) && transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        done = false;
+    }
+    // A new folder that was not stored stays new.
+    if (!done)
+        id = givenId;
+    return done;
+}
+
+bool CTWatchedFolder::DeleteByID(int folderId)
+{
+    if (!m_database)
+        return false;
+    try {
+        SqlTransaction transaction(m_database->db());
+        if (!transaction.active())
+            return false;
+        CLibraryDatabase& db = *m_database;
+        return db.Execute(FormatSql("delete from WFolders_has_FExtensions where  WFolders_idWFolder = %d;",
+                                    {folderId})) == 0 &&
+               db.Execute(FormatSql("delete from WFolders_has_Tags where  WFolders_idWFolder = %d;",
+                                    {folderId})) == 0 &&
+               db.Execute(FormatSql("delete from WFolders where idWFolder = %u", {quint32(folderId)})) == 0 &&
+               transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}

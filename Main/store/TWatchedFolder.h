@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DBTable.h"
+
+#include <QList>
+#include <QString>
+
+// The WFolders table: a folder whose new files the assistant adds to the library, with the file
+// types, collection, tags and document properties they get. Types and tags are link rows.
+class CTWatchedFolder : public CDBTable
+{
+public:
+    explicit CTWatchedFolder(CLibraryDatabase* database);
+
+    bool LoadRow() override;
+
+    bool SelectAll();
+    bool SelectByID(int id);
+    // Stores the members as a new folder (id 0 or less; the id becomes the largest stored id plus
+    // 1) or over the existing one, and links exactly the given types and tags (either may be
+    // absent). All or nothing: a failure keeps the stored folder as it was.
+    bool Save(const QList<int>* typeIds, const QList<int>* tagIds);
+    // The folder and its link rows.
+    bool DeleteByID(int id);
+
+    int id = 0;
+    // Always stored empty.
+    QString Name;
+    QString Path;
+    bool IncludeSubfolders = false;
+    // True: every file type; false: only the linked ones.
+    bool AllFileType = false;
+    // 0: none.
+    int collectionId = 0;
+    // Index of the scan interval.
+    int Frequency = 0;
+    int UseTitle = 0;
+    int UseAuthor = 0;
+    int UseSubject = 0;
+    int UseCategories = 0;
+    int UseComments = 0;
+    int UseTags = 0;
+    QString Title;
+    QString Author;
+    QString Subject;
+    QString Categories;
+    QString Comments;
+
+private:
+    bool store(const QList<int>* typeIds, const QList<int>* tagIds);
+};
