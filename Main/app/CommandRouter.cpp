@@ -139,6 +139,7 @@ void CommandRouter::updateNow()
     m_updateTimer->stop();
     for (const auto& [id, action] : m_actions)
         apply(action, query(id));
+    Q_EMIT updated();
 }
 
 void CommandRouter::apply(QAction* action, const CommandState& state) const

@@ -56,6 +56,8 @@ public:
 Q_SIGNALS:
     // After a command ran (whoever handled it).
     void commandRouted(int id);
+    // After every action's state was asked anew.
+    void updated();
 
 private:
     explicit CommandRouter(QObject* parent);

@@ -1,0 +1,673 @@
+#include "MainFrame.h"
+
+#include "AboutDlg.h"
+#include "ChildFrame.h"
+#include "CommandIds.h"
+#include "CommandRouter.h"
+#include "DocumentTemplates.h"
+#include "ProgramIcons.h"
+#include "RecentFileList.h"
+#include "Registry.h"
+#include "RibbonBar.h"
+#include "RibbonFindEdit.h"
+#include "RibbonLayout.h"
+#include "TarnwickApp.h"
+
+#include "DesktopShell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+CMainFrame* g_frame = nullptr;
+
+std::vector<std::function<void(CMainFrame*)>>& creationHooks()
+{
+    static std::vector<std::function<void(CMainFrame*)>> hooks;
+    return hooks;
+}
+
+const QString kOptions = QStringLiteral("Options");
+const QString kSettings = QStringLiteral("Settings");
+
+// The maker's pages behind the help commands.
+const QUrl kForumPage(QStringLiteral("https://www.pellam.example/forum"));
+const QUrl kSupportPage(QStringLiteral("https://www.pellam.example/support"));
+const QUrl kProblemReportPage(QStringLiteral("https://www.pellam.example/report"));
+const QString kUserGuide = QStringLiteral("Tarnwick PDF Quick Start Guide.pdf");
+
+// A menu entry of its own caption that runs the command and follows its action's state.
+QAction* commandEntry(QObject* parent, int id, const QString& caption, const QIcon& icon = QIcon(),
+                      const QString& description = QString())
+{
+    QAction* command = CommandRouter::instance().action(id);
+    auto* entry = new QAction(icon, caption, parent);
+    entry->setData(id);
+    if (!description.isEmpty()) {
+        entry->setToolTip(description);
+        entry->setStatusTip(description);
+    }
+    auto sync = [entry, command] {
+        entry->setEnabled(command->isEnabled());
+        entry->setCheckable(command->isCheckable());
+        if (command->isCheckable())
+            entry->setChecked(command->isChecked());
+    };
+    sync();
+    QObject::connect(command, &QAction::changed, entry, sync);
+    QObject::connect(entry, &QAction::triggered, command, [id] { CommandRouter::instance().route(id); });
+    return entry;
+}
+
+} // namespace
+
+CMainFrame* CMainFrame::instance()
+{
+    return g_frame;
+}
+
+void CMainFrame::addCreationHook(std::function<void(CMainFrame*)> hook)
+{
+    creationHooks().push_back(std::move(hook));
+}
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    g_frame = this;
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(ProgramIcons::application());
+
+    // The stored look first, so that everything below is built in its colours.
+    m_look = CRegistry::GetProfileInt(kSettings, QStringLiteral("ApplicationLook"), 32833);
+
+    m_statusPane = new QLabel(this);
+    m_statusPane->setObjectName(QStringLiteral("statusPane35005"));
+    statusBar()->addWidget(m_statusPane, 1);
+
+    BuildRibbon();
+    OnApplicationLook(m_look);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setViewMode(QMdiArea::TabbedView);
+    m_mdi->setTabsClosable(true);
+    m_mdi->setTabsMovable(true);
+    m_mdi->setDocumentMode(true);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_ribbon);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+
+    CommandRouter& router = CommandRouter::instance();
+    router.setChainProvider([this]() -> QList<ICommandTarget*> {
+        CChildFrame* child = activeChild();
+        return child ? child->commandTargets() : QList<ICommandTarget*>{};
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        refreshCaption();
+        CommandRouter::instance().requestUpdate();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [] { CommandRouter::instance().requestUpdate(); });
+    connect(&router, &CommandRouter::updated, this, &CMainFrame::onUpdated);
+    DocumentTemplates::setChildOpener([this](CChildFrame* child) { addChild(child); });
+
+    registerCommands();
+    buildTrayIcon();
+    refreshCaption();
+    resize(1200, 800);
+
+    for (const auto& hook : creationHooks())
+        hook(this);
+    router.updateNow();
+}
+
+CMainFrame::~CMainFrame()
+{
+    CommandRouter& router = CommandRouter::instance();
+    for (int id : m_registered)
+        router.frameCommands().remove(id);
+    router.setChainProvider({});
+    DocumentTemplates::setChildOpener({});
+    if (g_frame == this)
+        g_frame = nullptr;
+}
+
+int CMainFrame::libraryCategory() const
+{
+    return RibbonLayout::LibraryCategory;
+}
+
+int CMainFrame::pdfCategory() const
+{
+    return RibbonLayout::PdfCategory;
+}
+
+int CMainFrame::helpCategory() const
+{
+    return RibbonLayout::HelpCategory;
+}
+
+bool CMainFrame::BuildRibbon()
+{
+    using RibbonLayout::Kind;
+    CommandRouter& router = CommandRouter::instance();
+    m_ribbon = new CRibbonBar(this);
+
+    for (const RibbonLayout::Category& category : RibbonLayout::Categories()) {
+        const int index = m_ribbon->addCategory(QString::fromUtf8(category.name));
+        for (const RibbonLayout::Panel& spec : category.panels) {
+            CRibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
+            QMenu* openMenu = nullptr;
+            for (const RibbonLayout::Element& e : spec.elements) {
+                const QString caption = QString::fromUtf8(e.caption);
+                if (e.kind != Kind::MenuItem && e.id != 0 && router.action(e.id)->text().isEmpty())
+                    router.action(e.id)->setText(CRibbonPanel::shownText(caption));
+                switch (e.kind) {
+                case Kind::Button:
+                    if (spec.justified)
+                        panel->addSmallButton(e.id, caption, ProgramIcons::forCommand(e.id));
+                    else
+                        panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
+                    break;
+                case Kind::CheckBox:
+                    panel->addCheckBox(e.id, caption);
+                    break;
+                case Kind::RadioButton:
+                    panel->addRadioButton(e.id, caption);
+                    break;
+                case Kind::SearchBox: {
+                    panel->beginGroup();
+                    m_searchBox = new CRibbonFindEdit(e.id);
+                    m_searchBox->setObjectName(QStringLiteral("searchBox1538"));
+                    m_searchBox->setFixedWidth(
+                        m_searchBox->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 10);
+                    m_searchBox->setText(caption);
+                    panel->addElement(e.id, caption, m_searchBox);
+                    break;
+                }
+                case Kind::MenuButton:
+                    openMenu = new QMenu(this);
+                    panel->addMenuButton(e.id, openMenu);
+                    panel->endGroup();
+                    break;
+                case Kind::MenuItem:
+                    if (!openMenu)
+                        break;
+                    if (e.id == 0) {
+                        openMenu->addSeparator();
+                    } else {
+                        QAction* action = router.action(e.id);
+                        action->setText(caption);
+                        action->setCheckable(true);
+                        action->setIcon(ProgramIcons::forCommand(e.id));
+                        openMenu->addAction(action);
+                    }
+                    break;
+                case Kind::ZoomBox: {
+                    m_zoomBox = new QComboBox;
+                    m_zoomBox->setObjectName(QStringLiteral("zoomBox35021"));
+                    m_zoomBox->setEditable(true);
+                    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+                    for (const auto& item : RibbonLayout::ZoomItems())
+                        m_zoomBox->addItem(QString::fromUtf8(item.text), item.data);
+                    m_zoomBox->setCurrentIndex(RibbonLayout::kZoomSelected);
+                    m_zoomBox->setMinimumContentsLength(5);
+                    const int id = e.id;
+                    connect(m_zoomBox, &QComboBox::activated, this,
+                            [id] { CommandRouter::instance().route(id); });
+                    connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
+                            [id] { CommandRouter::instance().route(id); });
+                    panel->addElement(e.id, caption, m_zoomBox);
+                    break;
+                }
+                case Kind::PageBox: {
+                    panel->beginGroup();
+                    auto* box = new QWidget;
+                    auto* row = new QHBoxLayout(box);
+                    row->setContentsMargins(0, 0, 0, 0);
+                    row->addWidget(new QLabel(caption, box));
+                    m_pageBox = new QLineEdit(QStringLiteral("1"), box);
+                    m_pageBox->setObjectName(QStringLiteral("pageBox35020"));
+                    m_pageBox->setFixedWidth(m_pageBox->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                             6);
+                    row->addWidget(m_pageBox);
+                    const int id = e.id;
+                    connect(m_pageBox, &QLineEdit::returnPressed, this,
+                            [id] { CommandRouter::instance().route(id); });
+                    panel->addElement(e.id, caption, box);
+                    break;
+                }
+                }
+                // The page box and its page-count button share a row.
+                if (e.kind == Kind::Button && e.id == 35019)
+                    panel->endGroup();
+            }
+        }
+    }
+
+    buildApplicationMenu();
+    for (int id : RibbonLayout::QuickAccessCommands()) {
+        QAction* action = router.action(id);
+        m_ribbon->addQuickAccess(id, action->text().isEmpty() ? QString::number(id) : action->text(),
+                                 ProgramIcons::forCommand(id));
+    }
+
+    // The accelerators belong to the commands' actions, so they follow the same state.
+    std::map<int, QList<QKeySequence>> keys;
+    for (const auto& accelerator : RibbonLayout::Accelerators())
+        keys[accelerator.id].append(QKeySequence(QString::fromLatin1(accelerator.keys)));
+    for (const auto& [id, sequences] : keys) {
+        QAction* action = router.action(id);
+        action->setShortcuts(sequences);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    return true;
+}
+
+void CMainFrame::buildApplicationMenu()
+{
+    using RibbonLayout::MenuEntry;
+    m_appMenu = new QMenu(this);
+    m_appMenu->setToolTipsVisible(true);
+    m_appMenu->setObjectName(QStringLiteral("applicationMenu"));
+    for (const auto& item : RibbonLayout::MainMenu()) {
+        if (!item.caption) {
+            m_appMenu->addSeparator();
+            continue;
+        }
+        const QString caption = QString::fromUtf8(item.caption);
+        if (item.entries.empty()) {
+            m_appMenu->addAction(
+                commandEntry(m_appMenu, item.id, caption, ProgramIcons::forCommand(item.id)));
+            continue;
+        }
+        QMenu* sub = m_appMenu->addMenu(ProgramIcons::forCommand(item.id), caption);
+        sub->setToolTipsVisible(true);
+        for (const MenuEntry& entry : item.entries) {
+            const QString text = QString::fromUtf8(entry.caption);
+            if (entry.type == MenuEntry::Label)
+                sub->addSection(text);
+            else
+                sub->addAction(commandEntry(sub, entry.id, text, ProgramIcons::forCommand(entry.id),
+                                            QString::fromUtf8(entry.description)));
+        }
+    }
+    m_recentSection = m_appMenu->addSection(QString::fromUtf8(RibbonLayout::kRecentFilesLabel));
+    m_appMenu->addSeparator();
+    for (const auto& item : RibbonLayout::MainMenuBottom())
+        m_appMenu->addAction(commandEntry(m_appMenu, item.id, QString::fromUtf8(item.caption),
+                                          ProgramIcons::forCommand(item.id)));
+    connect(m_appMenu, &QMenu::aboutToShow, this, [this] {
+        CommandRouter::instance().updateNow();
+        refreshRecentFiles();
+    });
+    m_ribbon->applicationButton()->setText(QString::fromUtf8(RibbonLayout::kApplicationButtonText));
+    m_ribbon->applicationButton()->setToolTip(QString::fromUtf8(RibbonLayout::kApplicationButtonDescription));
+    m_ribbon->setApplicationMenu(m_appMenu);
+    refreshRecentFiles();
+}
+
+void CMainFrame::refreshRecentFiles()
+{
+    qDeleteAll(m_recentActions);
+    m_recentActions.clear();
+    const QStringList paths = RecentFileList::load();
+    QAction* before = nullptr;
+    const QList<QAction*> actions = m_appMenu->actions();
+    const int at = actions.indexOf(m_recentSection);
+    if (at >= 0 && at + 1 < actions.size())
+        before = actions.at(at + 1);
+    int number = 1;
+    for (const QString& path : paths) {
+        auto* entry =
+            new QAction(QStringLiteral("&%1 %2").arg(number % 10).arg(QFileInfo(path).fileName()), m_appMenu);
+        entry->setToolTip(path);
+        connect(entry, &QAction::triggered, this, [path] {
+            if (CTarnwickApp* app = CTarnwickApp::instance())
+                app->OpenDocumentFile(path);
+        });
+        m_appMenu->insertAction(before, entry);
+        m_recentActions.append(entry);
+        ++number;
+    }
+}
+
+void CMainFrame::registerCommands()
+{
+    CommandMap& map = CommandRouter::instance().frameCommands();
+    auto on = [&](int id, std::function<void()> handler) {
+        map.on(id, std::move(handler));
+        m_registered.append(id);
+    };
+    auto onUpdate = [&](int id, CommandMap::Updater updater) {
+        map.onUpdate(id, std::move(updater));
+        m_registered.append(id);
+    };
+
+    // Library commands of the application: always there, export only with a child window.
+    for (int id : {Cmd::NewLibrary, Cmd::OpenLibrary, Cmd::ImportLibraryFromZip})
+        onUpdate(id, [](CommandState& s) { s.enable(true); });
+    onUpdate(Cmd::ExportLibraryToZip, [this](CommandState& s) { s.enable(activeChild() != nullptr); });
+
+    for (int id = Cmd::LookBlue; id <= Cmd::LookAqua; ++id) {
+        on(id, [this, id] { OnApplicationLook(id); });
+        onUpdate(id, [this, id](CommandState& s) { s.check(m_look == id); });
+    }
+    on(Cmd::ShowMainWindow, [this] { showAndActivate(); });
+    on(Cmd::ManageModifiedFiles, [] {});
+
+    for (int id = Cmd::HelpFirst; id <= Cmd::HelpLast; ++id) {
+        if (id != Cmd::HelpCheckUpdates)
+            on(id, [this, id] { OnHelpCommand(id); });
+    }
+    // The interactive update check, once the update check is there.
+    on(Cmd::HelpCheckUpdates, [] {
+        if (CTarnwickApp* app = CTarnwickApp::instance(); app && app->updateCheckStarter())
+            app->updateCheckStarter()(true);
+    });
+    onUpdate(Cmd::HelpCheckUpdates, [](CommandState& s) {
+        CTarnwickApp* app = CTarnwickApp::instance();
+        s.enable(app && app->updateCheckStarter());
+    });
+
+    for (int id = Cmd::SearchFocus; id <= Cmd::SearchTags; ++id)
+        on(id, [this, id] { OnSearchCommand(id); });
+    for (int id = Cmd::SearchAny; id <= Cmd::SearchTags; ++id)
+        onUpdate(id, [this, id](CommandState& s) { s.check(m_searchField == id - Cmd::SearchAny); });
+    onUpdate(Cmd::ContentSearch, [](CommandState& s) { s.enable(true); });
+    on(Cmd::ContentSearch, [] {});
+    onUpdate(Cmd::StatusPane, [](CommandState&) {});
+    on(Cmd::AppExit, [this] { close(); });
+}
+
+void CMainFrame::OnHelpCommand(int id)
+{
+    switch (id) {
+    case Cmd::HelpUserGuide:
+        OpenPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kUserGuide);
+        break;
+    case Cmd::HelpForum:
+        OpenAddress(kForumPage);
+        break;
+    case Cmd::HelpSupport:
+        OpenAddress(kSupportPage);
+        break;
+    case Cmd::HelpReportProblem:
+        OpenAddress(kProblemReportPage);
+        break;
+    case Cmd::HelpAbout: {
+        CAboutDlg about(0, this);
+        about.exec();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CMainFrame::activeIsLibrary() const
+{
+    CChildFrame* child = activeChild();
+    return child && child->documentTemplate() && child->documentTemplate()->kind == DocumentTemplate::Library;
+}
+
+void CMainFrame::OnSearchCommand(int id)
+{
+    if (!activeIsLibrary())
+        return;
+    switch (id) {
+    case Cmd::SearchFocus:
+        if (m_searchBox) {
+            m_searchBox->setFocus(Qt::ShortcutFocusReason);
+            m_searchBox->selectAll();
+        }
+        break;
+    case Cmd::SearchBox:
+    case Cmd::SearchMenu:
+        // The library view runs the search itself (it is first in the chain).
+        break;
+    default:
+        m_searchField = id - Cmd::SearchAny;
+        ResetSearchBox();
+        break;
+    }
+}
+
+QString CMainFrame::searchPrompt(int field)
+{
+    switch (field) {
+    case SearchTitle:
+        return tr("查找标题...");
+    case SearchAuthor:
+        return tr("查找作者...");
+    case SearchSubject:
+        return tr("查找主题...");
+    case SearchTags:
+        return tr("查找标签...");
+    default:
+        return tr("查找...");
+    }
+}
+
+QString CMainFrame::GetSearchText() const
+{
+    if (!m_searchBox)
+        return QString();
+    const QString text = m_searchBox->text();
+    return text == searchPrompt(m_searchField) ? QString() : text;
+}
+
+void CMainFrame::ResetSearchBox()
+{
+    if (m_searchBox)
+        m_searchBox->setText(searchPrompt(m_searchField));
+}
+
+int CMainFrame::GetPageEditNumber() const
+{
+    if (!m_pageBox)
+        return 0;
+    static const QRegularExpression leading(QStringLiteral("^\\s*([0-9]+)"));
+    const QRegularExpressionMatch match = leading.match(m_pageBox->text());
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    return ok ? number : 0;
+}
+
+void CMainFrame::AddWorkspaceButtons()
+{
+    if (m_workspacePanel)
+        return;
+    const RibbonLayout::Panel& spec = RibbonLayout::WorkspacePanel();
+    CRibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), QString::fromUtf8(spec.name), spec.justified);
+    for (const auto& e : spec.elements) {
+        const QString caption = QString::fromUtf8(e.caption);
+        if (CommandRouter::instance().action(e.id)->text().isEmpty())
+            CommandRouter::instance().action(e.id)->setText(CRibbonPanel::shownText(caption));
+        panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
+    }
+    panel->show();
+    m_workspacePanel = panel;
+    CommandRouter::instance().requestUpdate();
+}
+
+void CMainFrame::RemoveWorkspaceButtons()
+{
+    if (!m_workspacePanel)
+        return;
+    m_ribbon->removePanel(m_workspacePanel);
+    m_workspacePanel = nullptr;
+}
+
+void CMainFrame::OnApplicationLook(int look)
+{
+    if (look < Cmd::LookBlue || look > Cmd::LookAqua)
+        look = Cmd::LookSilver;
+    m_look = look;
+    m_ribbon->setLook(look);
+    CRegistry::WriteProfileValue(kSettings, QStringLiteral("ApplicationLook"), look);
+    update();
+    CommandRouter::instance().requestUpdate();
+}
+
+CChildFrame* CMainFrame::activeChild() const
+{
+    return qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+}
+
+void CMainFrame::addChild(CChildFrame* child)
+{
+    m_mdi->addSubWindow(child);
+    connect(child, &QObject::destroyed, this, [this] {
+        refreshCaption();
+        CommandRouter::instance().requestUpdate();
+    });
+    connect(child, &QWidget::windowTitleChanged, this, [this] { refreshCaption(); });
+}
+
+void CMainFrame::refreshCaption()
+{
+    CChildFrame* child = activeChild();
+    const QString document = child ? child->windowTitle() : QString();
+    setWindowTitle(document.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + document);
+}
+
+void CMainFrame::onUpdated()
+{
+    const CommandState state = CommandRouter::instance().query(Cmd::StatusPane);
+    if (state.textSet && m_statusPane->text() != state.text)
+        m_statusPane->setText(state.text);
+}
+
+void CMainFrame::buildTrayIcon()
+{
+    m_trayMenu = new QMenu(this);
+    for (const auto& entry : RibbonLayout::TrayMenu()) {
+        if (entry.id == 0)
+            m_trayMenu->addSeparator();
+        else
+            m_trayMenu->addAction(commandEntry(m_trayMenu, entry.id, QString::fromUtf8(entry.caption)));
+    }
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [] { CommandRouter::instance().updateNow(); });
+    updateTrayIcon();
+}
+
+void CMainFrame::updateTrayIcon()
+{
+    const bool wanted = CRegistry::GetProfileInt(kOptions, QStringLiteral("ShowIconInSystemTray"), 0) == 1;
+    if (!wanted || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (m_tray)
+            m_tray->hide();
+        return;
+    }
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(ProgramIcons::application(), this);
+        m_tray->setToolTip(kTitle);
+        m_tray->setContextMenu(m_trayMenu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+                showAndActivate();
+        });
+    }
+    m_tray->show();
+}
+
+bool CMainFrame::isTrayIconShown() const
+{
+    return m_tray && m_tray->isVisible();
+}
+
+void CMainFrame::ShowTrayBalloon(const QString& title, const QString& text)
+{
+    if (QThread::currentThread() != thread()) {
+        QPointer<CMainFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, title, text] {
+                if (self)
+                    self->showBalloonNow(title, text);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    showBalloonNow(title, text);
+}
+
+void CMainFrame::showBalloonNow(const QString& title, const QString& text)
+{
+    if (CRegistry::GetProfileInt(kOptions, QStringLiteral("ShowIconInSystemTray"), 0) != 1)
+        return;
+    const QString shortTitle = title.left(63);
+    const QString shortText = text.left(255);
+    if (isTrayIconShown()) {
+        m_tray->showMessage(shortTitle, shortText, ProgramIcons::application(), 10000);
+        Q_EMIT trayBalloonShown(shortTitle, shortText);
+        return;
+    }
+    // No tray on this desktop: its notification service, when there is one.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    notify << kTitle << uint(0) << QStringLiteral("pellam-document") << shortTitle << shortText
+           << QStringList() << QVariantMap() << int(10000);
+    if (bus.send(notify))
+        Q_EMIT trayBalloonShown(shortTitle, shortText);
+}
+
+void CMainFrame::showAndActivate()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    const bool toTray = CRegistry::GetProfileInt(kOptions, QStringLiteral("MinimizeToSystemTray"), 0) == 1 &&
+                        CRegistry::GetProfileInt(kOptions, QStringLiteral("ShowIconInSystemTray"), 0) == 1;
+    // Hidden only where a tray icon can bring it back.
+    if (toTray && isTrayIconShown())
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_mdi->closeAllSubWindows();
+    if (m_tray)
+        m_tray->hide();
+    QMainWindow::closeEvent(event);
+}

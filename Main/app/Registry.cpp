@@ -1,0 +1,133 @@
+#include "Registry.h"
+
+CRegistry::CRegistry(bool, bool readOnly) : m_readOnly(readOnly) {}
+
+CRegistry::~CRegistry()
+{
+    Close();
+}
+
+std::unique_ptr<QSettings> CRegistry::profile()
+{
+    return std::make_unique<QSettings>(kOrganisation, kApplication);
+}
+
+QString CRegistry::groupOfKey(const QString& key)
+{
+    QString path = key;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    QString profileKey = kProfileKey;
+    profileKey.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.compare(profileKey, Qt::CaseInsensitive) == 0)
+        return QString();
+    if (path.startsWith(profileKey + QLatin1Char('/'), Qt::CaseInsensitive))
+        return path.mid(profileKey.size() + 1);
+    return QStringLiteral("HKEY_CURRENT_USER/") + path;
+}
+
+bool CRegistry::CreateKey(const QString& key)
+{
+    Close();
+    if (key.isEmpty() || m_readOnly)
+        return false;
+    m_group = groupOfKey(key);
+    if (m_group.isEmpty())
+        m_group = QStringLiteral("/");
+    return true;
+}
+
+bool CRegistry::Open(const QString& key)
+{
+    Close();
+    if (key.isEmpty())
+        return false;
+    const QString group = groupOfKey(key);
+    if (!group.isEmpty()) {
+        auto settings = profile();
+        settings->beginGroup(group);
+        if (settings->childKeys().isEmpty() && settings->childGroups().isEmpty())
+            return false;
+    }
+    m_group = group.isEmpty() ? QStringLiteral("/") : group;
+    return true;
+}
+
+void CRegistry::Close()
+{
+    m_group.clear();
+}
+
+bool CRegistry::Write(const QString& name, const QString& value)
+{
+    if (!isOpen() || m_readOnly)
+        return false;
+    auto settings = profile();
+    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
+    settings->setValue(name, value);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+bool CRegistry::Write(const QString& name, quint32 value)
+{
+    if (!isOpen() || m_readOnly)
+        return false;
+    auto settings = profile();
+    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
+    settings->setValue(name, value);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+bool CRegistry::Read(const QString& name, QString& value) const
+{
+    if (!isOpen())
+        return false;
+    auto settings = profile();
+    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
+    if (!settings->contains(name))
+        return false;
+    value = settings->value(name).toString();
+    return true;
+}
+
+bool CRegistry::Read(const QString& name, quint32& value) const
+{
+    if (!isOpen())
+        return false;
+    auto settings = profile();
+    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
+    if (!settings->contains(name))
+        return false;
+    bool ok = false;
+    const uint read = settings->value(name).toUInt(&ok);
+    if (!ok)
+        return false;
+    value = read;
+    return true;
+}
+
+QVariant CRegistry::GetProfileValue(const QString& section, const QString& entry, const QVariant& fallback)
+{
+    auto settings = profile();
+    settings->beginGroup(section);
+    return settings->value(entry, fallback);
+}
+
+int CRegistry::GetProfileInt(const QString& section, const QString& entry, int fallback)
+{
+    bool ok = false;
+    const int value = GetProfileValue(section, entry, fallback).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void CRegistry::WriteProfileValue(const QString& section, const QString& entry, const QVariant& value)
+{
+    auto settings = profile();
+    settings->beginGroup(section);
+    settings->setValue(entry, value);
+}

@@ -1,0 +1,392 @@
+#include "RibbonBar.h"
+
+#include "CommandRouter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRows = 3;
+
+int styleMetric(QStyle::PixelMetric which)
+{
+    return QApplication::style()->pixelMetric(which);
+}
+
+} // namespace
+
+QString CRibbonPanel::shownText(const QString& caption)
+{
+    const int newline = caption.indexOf(QLatin1Char('\n'));
+    return newline < 0 ? caption : caption.left(newline);
+}
+
+CRibbonPanel::CRibbonPanel(const QString& name, bool justified, QWidget* parent)
+    : QFrame(parent), m_name(name), m_justified(justified)
+{
+    setObjectName(QStringLiteral("ribbonPanel"));
+    setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 2, 4, 1);
+    outer->setSpacing(1);
+    m_grid = new QGridLayout;
+    m_grid->setSpacing(2);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_grid, 1);
+    auto* caption = new QLabel(name, this);
+    caption->setObjectName(QStringLiteral("ribbonPanelCaption"));
+    caption->setAlignment(Qt::AlignCenter);
+    outer->addWidget(caption);
+}
+
+void CRibbonPanel::place(QWidget* widget, bool large)
+{
+    if (m_group) {
+        m_group->addWidget(widget);
+        return;
+    }
+    if (large) {
+        if (m_row != 0)
+            ++m_column;
+        m_grid->addWidget(widget, 0, m_column, kRows, 1, Qt::AlignTop);
+        ++m_column;
+        m_row = 0;
+        return;
+    }
+    m_grid->addWidget(widget, m_row, m_column, Qt::AlignLeft | Qt::AlignVCenter);
+    if (++m_row == kRows) {
+        m_row = 0;
+        ++m_column;
+    }
+}
+
+QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const QIcon& icon)
+{
+    auto* button = new QToolButton(this);
+    QString text = shownText(caption);
+    // A large button breaks its caption at the first space, as "选择 文件" reads in two lines.
+    const int space = text.indexOf(QLatin1Char(' '));
+    if (space > 0)
+        text[space] = QLatin1Char('\n');
+    button->setText(text);
+    button->setIcon(icon);
+    const int size = styleMetric(QStyle::PM_LargeIconSize);
+    button->setIconSize(QSize(size, size));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumWidth(size + 16);
+    CRibbonBar::bind(button, CommandRouter::instance().action(id));
+    m_items.append({id, caption, button});
+    place(button, !m_justified);
+    return button;
+}
+
+QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const QIcon& icon)
+{
+    auto* button = new QToolButton(this);
+    button->setText(shownText(caption));
+    button->setIcon(icon);
+    const int size = styleMetric(QStyle::PM_SmallIconSize);
+    button->setIconSize(QSize(size, size));
+    button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    CRibbonBar::bind(button, CommandRouter::instance().action(id));
+    m_items.append({id, caption, button});
+    place(button, false);
+    return button;
+}
+
+QAbstractButton* CRibbonPanel::addCheckBox(int id, const QString& caption)
+{
+    auto* box = new QCheckBox(shownText(caption), this);
+    QAction* action = CommandRouter::instance().action(id);
+    action->setCheckable(true);
+    CRibbonBar::bind(box, action);
+    m_items.append({id, caption, box});
+    place(box, false);
+    return box;
+}
+
+QAbstractButton* CRibbonPanel::addRadioButton(int id, const QString& caption)
+{
+    auto* radio = new QRadioButton(shownText(caption), this);
+    // The chain decides which one is checked; the buttons do not exclude each other by themselves.
+    radio->setAutoExclusive(false);
+    QAction* action = CommandRouter::instance().action(id);
+    action->setCheckable(true);
+    CRibbonBar::bind(radio, action);
+    m_items.append({id, caption, radio});
+    place(radio, false);
+    return radio;
+}
+
+QToolButton* CRibbonPanel::addMenuButton(int id, QMenu* menu)
+{
+    auto* button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    button->setArrowType(Qt::DownArrow);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QAction* action = CommandRouter::instance().action(id);
+    button->setEnabled(action->isEnabled());
+    connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    m_items.append({id, QString(), button});
+    place(button, false);
+    return button;
+}
+
+void CRibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
+{
+    widget->setParent(this);
+    QAction* action = CommandRouter::instance().action(id);
+    widget->setEnabled(action->isEnabled());
+    connect(action, &QAction::changed, widget, [widget, action] { widget->setEnabled(action->isEnabled()); });
+    m_items.append({id, caption, widget});
+    place(widget, false);
+}
+
+void CRibbonPanel::beginGroup()
+{
+    auto* row = new QWidget(this);
+    m_group = nullptr;
+    place(row, false);
+    m_group = new QHBoxLayout(row);
+    m_group->setContentsMargins(0, 0, 0, 0);
+    m_group->setSpacing(1);
+}
+
+void CRibbonPanel::endGroup()
+{
+    m_group = nullptr;
+}
+
+CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ribbonBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(2, 2, 2, 0);
+    top->setSpacing(2);
+    m_appButton = new QToolButton(this);
+    m_appButton->setObjectName(QStringLiteral("ribbonApplicationButton"));
+    m_appButton->setPopupMode(QToolButton::InstantPopup);
+    m_appButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    top->addWidget(m_appButton);
+    m_quickLayout = new QHBoxLayout;
+    m_quickLayout->setSpacing(0);
+    top->addLayout(m_quickLayout);
+    top->addStretch(1);
+    m_collapseButton = new QToolButton(this);
+    m_collapseButton->setAutoRaise(true);
+    m_collapseButton->setArrowType(Qt::UpArrow);
+    m_collapseButton->setToolTip(tr("最小化功能区"));
+    connect(m_collapseButton, &QToolButton::clicked, this, [this] { setCollapsed(!m_collapsed); });
+    top->addWidget(m_collapseButton);
+    outer->addLayout(top);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("ribbonTabs"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    m_tabs->installEventFilter(this);
+    outer->addWidget(m_tabs);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("ribbonPages"));
+    outer->addWidget(m_pages);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_pages->setCurrentIndex(index);
+        Q_EMIT activeCategoryChanged(index);
+    });
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (m_collapsed && index == m_tabs->currentIndex())
+            setCollapsed(false);
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+int CRibbonBar::addCategory(const QString& name)
+{
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("ribbonCategory"));
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    m_pageLayouts.append(layout);
+    m_pages->addWidget(page);
+    return m_tabs->addTab(name);
+}
+
+int CRibbonBar::categoryCount() const
+{
+    return m_tabs->count();
+}
+
+QString CRibbonBar::categoryName(int index) const
+{
+    return m_tabs->tabText(index);
+}
+
+CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justified)
+{
+    if (category < 0 || category >= m_pageLayouts.size())
+        return nullptr;
+    QHBoxLayout* layout = m_pageLayouts.at(category);
+    auto* panel = new CRibbonPanel(name, justified, m_pages->widget(category));
+    // Before the stretch, with a separator line after it.
+    auto* line = new QFrame(panel->parentWidget());
+    line->setObjectName(QStringLiteral("ribbonPanelSeparator"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->insertWidget(layout->count() - 1, panel);
+    layout->insertWidget(layout->count() - 1, line);
+    panel->setProperty("separator", QVariant::fromValue<QObject*>(line));
+    return panel;
+}
+
+void CRibbonBar::removePanel(CRibbonPanel* panel)
+{
+    if (!panel)
+        return;
+    if (auto* line = panel->property("separator").value<QObject*>())
+        delete line;
+    delete panel;
+}
+
+QList<CRibbonPanel*> CRibbonBar::panels(int category) const
+{
+    QList<CRibbonPanel*> list;
+    if (category < 0 || category >= m_pageLayouts.size())
+        return list;
+    QHBoxLayout* layout = m_pageLayouts.at(category);
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto* panel = qobject_cast<CRibbonPanel*>(layout->itemAt(i)->widget()))
+            list.append(panel);
+    }
+    return list;
+}
+
+CRibbonPanel* CRibbonBar::findPanel(int category, const QString& name) const
+{
+    for (CRibbonPanel* panel : panels(category)) {
+        if (panel->name() == name)
+            return panel;
+    }
+    return nullptr;
+}
+
+void CRibbonBar::setActiveCategory(int index)
+{
+    m_tabs->setCurrentIndex(index);
+}
+
+int CRibbonBar::activeCategory() const
+{
+    return m_tabs->currentIndex();
+}
+
+void CRibbonBar::setApplicationMenu(QMenu* menu)
+{
+    m_appButton->setMenu(menu);
+}
+
+QToolButton* CRibbonBar::addQuickAccess(int id, const QString& caption, const QIcon& icon)
+{
+    auto* button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setIcon(icon);
+    const int size = styleMetric(QStyle::PM_SmallIconSize);
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(CRibbonPanel::shownText(caption));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bind(button, CommandRouter::instance().action(id));
+    m_quickLayout->addWidget(button);
+    m_quickIds.append(id);
+    return button;
+}
+
+void CRibbonBar::setCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    m_pages->setVisible(!collapsed);
+    m_collapseButton->setArrowType(collapsed ? Qt::DownArrow : Qt::UpArrow);
+    m_collapseButton->setToolTip(collapsed ? tr("展开功能区") : tr("最小化功能区"));
+}
+
+bool CRibbonBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tabs && event->type() == QEvent::MouseButtonDblClick) {
+        setCollapsed(!m_collapsed);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CRibbonBar::setLook(int look)
+{
+    struct Colours
+    {
+        const char* top;
+        const char* bottom;
+        const char* caption;
+        const char* text;
+    };
+    // blue, black, silver; any other look keeps the colours it had.
+    static const Colours looks[] = {
+        {"#e3eefb", "#c5daf3", "#3b5f8a", "#15283f"},
+        {"#5a5f66", "#3b3f45", "#d8dde3", "#f2f4f6"},
+        {"#f4f5f7", "#dde1e6", "#4f5864", "#1f252c"},
+    };
+    const int index = look - 32831;
+    if (index < 0 || index > 2)
+        return;
+    const Colours& c = looks[index];
+    setStyleSheet(
+        QStringLiteral("#ribbonPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 %1, stop:1 %2); }"
+                       "#ribbonPages QToolButton, #ribbonPages QCheckBox, #ribbonPages QRadioButton,"
+                       " #ribbonPages QLabel { color: %4; }"
+                       "#ribbonPanelCaption { color: %3; }"
+                       "#ribbonApplicationButton { font-weight: bold; padding: 2px 8px; }")
+            .arg(QLatin1String(c.top), QLatin1String(c.bottom), QLatin1String(c.caption),
+                 QLatin1String(c.text)));
+}
+
+void CRibbonBar::bind(QAbstractButton* button, QAction* action)
+{
+    button->setCheckable(action->isCheckable());
+    auto sync = [button, action] {
+        button->setEnabled(action->isEnabled());
+        if (action->isCheckable()) {
+            button->setCheckable(true);
+            button->setChecked(action->isChecked());
+        }
+    };
+    sync();
+    connect(action, &QAction::changed, button, sync);
+    connect(button, &QAbstractButton::clicked, action, [action, sync] {
+        action->trigger();
+        // The chain's state wins over the toggle the click made.
+        sync();
+    });
+}

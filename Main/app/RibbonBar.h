@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QAction;
+class QBoxLayout;
+class QGridLayout;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QHBoxLayout;
+
+// One element of a ribbon panel as the ribbon shows it: the command id and its caption as given
+// ("选择 文件\n": the part before "\n" is shown, a space breaks a large button's caption).
+struct RibbonItem
+{
+    int id = 0;
+    QString caption;
+    QWidget* widget = nullptr;
+};
+
+// One panel of a category: large buttons side by side, or (justified) small elements in
+// columns of three, with the panel's name under them.
+class CRibbonPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    CRibbonPanel(const QString& name, bool justified, QWidget* parent = nullptr);
+
+    QString name() const { return m_name; }
+    bool isJustified() const { return m_justified; }
+    const QList<RibbonItem>& items() const { return m_items; }
+
+    QToolButton* addLargeButton(int id, const QString& caption, const QIcon& icon);
+    QToolButton* addSmallButton(int id, const QString& caption, const QIcon& icon);
+    QAbstractButton* addCheckBox(int id, const QString& caption);
+    QAbstractButton* addRadioButton(int id, const QString& caption);
+    // A button that only opens its menu (no caption, no image: an arrow).
+    QToolButton* addMenuButton(int id, QMenu* menu);
+    // Any other element (a search box, a zoom box) that shows the command id.
+    void addElement(int id, const QString& caption, QWidget* widget);
+    // Several elements in one row of a column (a box with its button).
+    void beginGroup();
+    void endGroup();
+
+    // The text a caption shows ("New Library\n" shows "New Library").
+    static QString shownText(const QString& caption);
+
+private:
+    void place(QWidget* widget, bool large);
+
+    QString m_name;
+    bool m_justified = false;
+    QGridLayout* m_grid = nullptr;
+    int m_column = 0;
+    int m_row = 0;
+    QHBoxLayout* m_group = nullptr;
+    QList<RibbonItem> m_items;
+};
+
+// The ribbon: the application button and the quick-access toolbar on top, the categories as
+// tabs, the active category's panels below. Double-clicking a tab collapses it to the tabs.
+class CRibbonBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CRibbonBar(QWidget* parent = nullptr);
+
+    int addCategory(const QString& name);
+    int categoryCount() const;
+    QString categoryName(int index) const;
+    CRibbonPanel* addPanel(int category, const QString& name, bool justified = false);
+    void removePanel(CRibbonPanel* panel);
+    QList<CRibbonPanel*> panels(int category) const;
+    CRibbonPanel* findPanel(int category, const QString& name) const;
+
+    void setActiveCategory(int index);
+    int activeCategory() const;
+
+    QToolButton* applicationButton() const { return m_appButton; }
+    void setApplicationMenu(QMenu* menu);
+    // A small button for the command in the quick-access toolbar.
+    QToolButton* addQuickAccess(int id, const QString& caption, const QIcon& icon);
+    QList<int> quickAccessIds() const { return m_quickIds; }
+
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return m_collapsed; }
+
+    // The colours of one of the four looks (blue, black, silver, aqua).
+    void setLook(int look);
+
+    // Ties a widget to the command's action: enabled and checked follow it, a click triggers it.
+    static void bind(QAbstractButton* button, QAction* action);
+
+Q_SIGNALS:
+    void activeCategoryChanged(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QToolButton* m_appButton = nullptr;
+    QHBoxLayout* m_quickLayout = nullptr;
+    QList<int> m_quickIds;
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QToolButton* m_collapseButton = nullptr;
+    QList<QHBoxLayout*> m_pageLayouts;
+    bool m_collapsed = false;
+};

@@ -1,0 +1,22 @@
+#include "RibbonFindEdit.h"
+
+#include "CommandRouter.h"
+
+#include <QMouseEvent>
+
+CRibbonFindEdit::CRibbonFindEdit(int commandId, QWidget* parent) : QLineEdit(parent), m_id(commandId)
+{
+    setClearButtonEnabled(false);
+    connect(this, &QLineEdit::returnPressed, this, [this] { CommandRouter::instance().route(m_id); });
+}
+
+void CRibbonFindEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        selectAll();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "AppStoreHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class SingleInstance;
+
+// The application object: the start-up in its order, the command line, the update-check
+// scheduling and the shutdown. One exists while the program runs.
+class CTarnwickApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the command line asks for.
+    enum CommandLineResult
+    {
+        AutomationStart = 1,
+        EndProgram = 0,
+        NormalStart = -2
+    };
+    struct CommandLine
+    {
+        bool embedding = false; // -Embedding or -Automation
+        bool registerServer = false;
+        bool unregisterServer = false;
+    };
+
+    explicit CTarnwickApp(QObject* parent = nullptr);
+    ~CTarnwickApp() override;
+
+    static CTarnwickApp* instance();
+
+    // The start-up; false ends the process before the event loop runs.
+    bool InitInstance(const QStringList& arguments);
+    int ExitInstance();
+
+    static CommandLine ParseCommandLine(const QStringList& arguments);
+    // Registers or removes the automation service; 1 automation start, 0 end, -2 normal start.
+    int ProcessCommandLine(const QStringList& arguments);
+
+    // Starts the silent update check when it is due and moves the next time on.
+    void ScheduleUpdateCheck();
+    void ScheduleUpdateCheck(qint64 nowSeconds);
+    // Writes the six incomplete-properties options back with their defaults.
+    static void EnsureOptionDefaults();
+
+    // Starts the assistant program from this program's folder (never by a search of PATH); true
+    // when it started. Waits up to waitMs for it to appear on the bus.
+    static bool StartAssistant(const QString& programFolder, int waitMs);
+
+    // The framework's opening of a file (recent-file list, dropped files): a PDF file opens in
+    // the PDF window, anything else in its own program.
+    QObject* OpenDocumentFile(const QString& path);
+
+    // The update check (built later) installs how to start it: true interactive, false silent.
+    using UpdateCheckStarter = std::function<void(bool interactive)>;
+    void setUpdateCheckStarter(UpdateCheckStarter starter) { m_updateCheck = std::move(starter); }
+    const UpdateCheckStarter& updateCheckStarter() const { return m_updateCheck; }
+
+    CMainFrame* mainFrame() const { return m_frame; }
+    bool isSecondInstance() const { return m_secondInstance; }
+    bool isStarted() const { return m_started; }
+    bool isAutomationStart() const { return m_automationStart; }
+    int applicationLook() const { return m_look; }
+
+private:
+    AppStoreHost m_storeHost;
+    std::unique_ptr<SingleInstance> m_instance;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<CMainFrame> m_ownedFrame;
+    UpdateCheckStarter m_updateCheck;
+    int m_look = 32833;
+    bool m_started = false;
+    bool m_secondInstance = false;
+    bool m_automationStart = false;
+};
