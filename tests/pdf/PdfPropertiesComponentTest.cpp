@@ -174,8 +174,9 @@ TEST(PdfCoreComponentTable, HasEveryMethodTheBindingCallsOnTheCore)
     const auto component = PdfComponentRegistry::Create(PdfComponentRegistry::kPdfLibraryProgId);
     ASSERT_NE(component, nullptr);
     for (const PdfMethodSignature& signature : kPdfMethodTable) {
-        if (signature.inCore)
+        if (signature.inCore) {
             EXPECT_TRUE(HasPdfMethod(*component, signature)) << signature.name;
+        }
     }
 }
 
