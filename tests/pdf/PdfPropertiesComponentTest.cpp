@@ -3,6 +3,8 @@
 #include "PdfComponentRegistry.h"
 #include "PdfCoreComponent.h"
 #include "PdfFixtures.h"
+#include "PdfInformationTexts.h"
+#include "PdfLibraryDispatch.h"
 #include "PdfMethodTable.h"
 #include "PdfProperties.h"
 
@@ -166,6 +168,43 @@ TEST_F(PdfPropertiesComponentTest, WritingKeepsTheEncryption)
     ASSERT_TRUE(WritePdfProperties(file, record));
     EXPECT_TRUE(PdfFileIsEncrypted(file, QString()));
     EXPECT_EQ(PdfFileInfo(file, "/Title"), QStringLiteral("修改后"));
+}
+
+struct AnalysisCase
+{
+    int key;
+    const char* plain;
+    const char* encrypted;
+};
+
+TEST_F(PdfPropertiesComponentTest, AnalysisTextsOfTheCoresAnswers)
+{
+    PdfFixture locked = sample(QStringLiteral("1.7"), PdfFixture::Encoding::PdfDoc);
+    locked.encrypted = true;
+    locked.userPassword = QStringLiteral("user");
+    locked.ownerPassword = QStringLiteral("owner");
+    ASSERT_TRUE(
+        WritePdfFixture(path("plain.pdf"), sample(QStringLiteral("1.4"), PdfFixture::Encoding::PdfDoc)));
+    ASSERT_TRUE(WritePdfFixture(path("locked.pdf"), locked));
+
+    const AnalysisCase cases[] = {
+        {0, "无", "Adobe 标准安全"}, // security method
+        {1, "不", "是"},             // opening needs a password
+        {2, "无", "未知"},           // encryption: AES-256 has no text of its own
+        {3, "允许", "允许"},         // printing, all allowed by the fixture
+        {9, "允许", "允许"},         // document assembly
+    };
+    CPdfLibraryDispatch pdf;
+    const int plain = pdf.AnalyseFile(path("plain.pdf"), QString());
+    const int encrypted = pdf.AnalyseFile(path("locked.pdf"), QStringLiteral("user"));
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(encrypted, 0);
+    EXPECT_EQ(pdf.AnalyseFile(path("locked.pdf"), QStringLiteral("wrong")), 0);
+    for (const AnalysisCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(GetAnalysisText(pdf, plain, c.key), QString::fromUtf8(c.plain));
+        EXPECT_EQ(GetAnalysisText(pdf, encrypted, c.key), QString::fromUtf8(c.encrypted));
+    }
 }
 
 TEST(PdfCoreComponentTable, HasEveryMethodTheBindingCallsOnTheCore)
