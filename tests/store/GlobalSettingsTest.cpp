@@ -1,0 +1,202 @@
+#include "GlobalSettings.h"
+#include "CppSQLite3Exception.h"
+#include "DataFolder.h"
+#include "LibraryDatabase.h"
+#include "SetInfo.h"
+#include "StoreHost.h"
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace StoreTest;
+
+namespace {
+
+// The process's global settings database opened on a file in a private data folder.
+class GlobalSettings : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetAppDataFolder(), m_home.dataFolder());
+        m_path = m_home.dataFolder() + QStringLiteral("DefaultLibrary.twk");
+        ASSERT_TRUE(OpenGlobalSettings(m_path));
+    }
+    void TearDown() override { GlobalSettingsDatabase.Close(); }
+
+    ScopedDataHome m_home;
+    QString m_path;
+};
+
+} // namespace
+
+TEST_F(GlobalSettings, NewFileHasItsTablesAndTheFolderForNewLibraries)
+{
+    EXPECT_EQ(GlobalSettingsDatabase.path(), m_path);
+    EXPECT_EQ(GlobalSettingsDatabase.name(), QStringLiteral("DefaultLibrary"));
+    EXPECT_TRUE(SameLines(
+        QueryRows(GlobalSettingsDatabase,
+                  QStringLiteral("select name, sql from sqlite_master where type = 'table' "
+                                 "and name <> 'sqlite_sequence' order by name")),
+        {QStringLiteral(
+             "defaultlibrary|CREATE TABLE defaultlibrary (id INTEGER PRIMARY KEY AUTOINCREMENT, Lib "
+             "VARCHAR NULL )"),
+         QStringLiteral(
+             "globalsetting|CREATE TABLE globalsetting (id INTEGER PRIMARY KEY AUTOINCREMENT, InfoName "
+             "VARCHAR NULL,Value VARCHAR NULL )")}));
+    EXPECT_EQ(QueryRows(GlobalSettingsDatabase, QStringLiteral("select * from globalsetting")),
+              QStringList{QStringLiteral("1|defaultPathForCreateLibrary|") + m_home.dataFolder()});
+    // The library schema is not made here.
+    EXPECT_EQ(
+        GlobalSettingsDatabase.QueryInt(QStringLiteral("select count(*) from sqlite_master where name = "
+                                                       "'Files'")),
+        0);
+
+    GlobalSettingsDatabase.Close();
+    ASSERT_TRUE(OpenGlobalSettings(m_path));
+    EXPECT_EQ(GlobalSettingsDatabase.QueryInt(QStringLiteral("select count(*) from globalsetting")), 1);
+}
+
+TEST_F(GlobalSettings, DefaultLibraryRoundTrips)
+{
+    QString path = QStringLiteral("untouched");
+    EXPECT_EQ(GetDefaultLibrary(path), 1);
+    EXPECT_EQ(path, QStringLiteral("untouched"));
+
+    const QString longPath =
+        QStringLiteral("/home/用户/") + QString(300, QLatin1Char('d')) + QStringLiteral("/库.twk");
+    const QString cases[] = {QStringLiteral("/home/me/O'Brien's 库.twk"), longPath,
+                             QStringLiteral("/x/%1 %s.twk"), QString()};
+    for (const QString& stored : cases) {
+        EXPECT_EQ(SetDefaultLibrary(stored), 1);
+        QString read = QStringLiteral("before");
+        EXPECT_EQ(GetDefaultLibrary(read), 1);
+        EXPECT_EQ(read, stored);
+        EXPECT_EQ(GlobalSettingsDatabase.QueryInt(
+                      QStringLiteral("select count(*) from defaultlibrary where id = 1")),
+                  1);
+    }
+}
+
+TEST_F(GlobalSettings, FailedInsertKeepsThePreviousDefaultLibrary)
+{
+    ASSERT_EQ(SetDefaultLibrary(QStringLiteral("/libs/a.twk")), 1);
+    ASSERT_EQ(RunScript(GlobalSettingsDatabase,
+                        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON defaultlibrary "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
+              QString());
+    EXPECT_EQ(SetDefaultLibrary(QStringLiteral("/libs/b.twk")), 0);
+    QString path;
+    EXPECT_EQ(GetDefaultLibrary(path), 1);
+    EXPECT_EQ(path, QStringLiteral("/libs/a.twk"));
+}
+
+TEST_F(GlobalSettings, DefaultLibraryReadErrorGivesZero)
+{
+    ASSERT_EQ(RunScript(GlobalSettingsDatabase, QStringLiteral("drop table defaultlibrary;")), QString());
+    QString path;
+    EXPECT_EQ(GetDefaultLibrary(path), 0);
+    EXPECT_EQ(SetDefaultLibrary(QStringLiteral("/x.twk")), 0);
+}
+
+TEST_F(GlobalSettings, FolderForNewLibrariesRoundTrips)
+{
+    EXPECT_EQ(SetDefaultLibraryFolder(QStringLiteral("/data/it's here/")), 1);
+    QString folder;
+    EXPECT_EQ(GetDefaultLibraryFolder(folder), 1);
+    EXPECT_EQ(folder, QStringLiteral("/data/it's here/"));
+
+    ASSERT_EQ(RunScript(GlobalSettingsDatabase, QStringLiteral("delete from globalsetting;")), QString());
+    folder = QStringLiteral("kept");
+    EXPECT_EQ(GetDefaultLibraryFolder(folder), 0);
+    EXPECT_EQ(folder, QStringLiteral("kept"));
+
+    ASSERT_EQ(RunScript(GlobalSettingsDatabase, QStringLiteral("drop table globalsetting;")), QString());
+    EXPECT_THROW(GetDefaultLibraryFolder(folder), CppSQLite3Exception);
+    EXPECT_THROW(SetDefaultLibraryFolder(folder), CppSQLite3Exception);
+}
+
+TEST(GlobalSettingsOpen, FailsWhenTheFileCannotBeOpened)
+{
+    ScopedDataHome home;
+    EXPECT_FALSE(OpenGlobalSettings(home.path() + QStringLiteral("/missing/folder/DefaultLibrary.twk")));
+}
+
+TEST(LibrarySetting, ReadsAndWritesSetInfoByKey)
+{
+    TempLibrary lib;
+    ASSERT_TRUE(lib.open());
+    QString value;
+    EXPECT_EQ(GetLibrarySetting(lib.db(), QString::fromLatin1(kSettingIsRepository), value), 1);
+    EXPECT_EQ(value, QStringLiteral("NO"));
+    EXPECT_EQ(GetLibrarySetting(lib.db(), QString::fromLatin1(kSettingWorkspaceType), value), 1);
+    EXPECT_EQ(value, QStringLiteral("2"));
+
+    const QString repository =
+        QStringLiteral("/srv/") + QString(400, QLatin1Char('r')) + QStringLiteral("/O'R/");
+    EXPECT_EQ(SetLibrarySetting(lib.db(), QString::fromLatin1(kSettingRepository), repository), 1);
+    EXPECT_EQ(GetLibrarySetting(lib.db(), QString::fromLatin1(kSettingRepository), value), 1);
+    EXPECT_EQ(value, repository);
+
+    value = QStringLiteral("kept");
+    EXPECT_EQ(GetLibrarySetting(lib.db(), QStringLiteral("no such key"), value), 0);
+    EXPECT_EQ(value, QStringLiteral("kept"));
+
+    ASSERT_EQ(RunScript(lib.db(), QStringLiteral("drop table SetInfo;")), QString());
+    EXPECT_THROW(GetLibrarySetting(lib.db(), QStringLiteral("Workspace"), value), CppSQLite3Exception);
+    EXPECT_THROW(SetLibrarySetting(lib.db(), QStringLiteral("Workspace"), value), CppSQLite3Exception);
+}
+
+namespace {
+
+// A host without a data folder; its fatal exit says what was shown first.
+class NoDataFolderHost : public DefaultStoreHost
+{
+public:
+    QString dataFolder(const QString&) override { return QString(); }
+    void message(const QString& text, const QString&, Icon) override { m_shown = text; }
+    [[noreturn]] void fatalExit(int code) override
+    {
+        std::fprintf(stderr, "shown: %s\n", m_shown.toUtf8().constData());
+        std::fflush(stderr);
+        _exit(code);
+    }
+
+private:
+    QString m_shown;
+};
+
+} // namespace
+
+TEST(GlobalSettingsOpen, EndsTheProcessWhenThereIsNoDataFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DefaultLibrary.twk"));
+    EXPECT_EXIT(
+        {
+            NoDataFolderHost host;
+            SetStoreHost(&host);
+            OpenGlobalSettings(path);
+        },
+        testing::ExitedWithCode(0), "shown: 获取工作区路径是错误");
+}
+
+TEST(LibraryOpenWithoutDataFolder, EndsTheProcessAndLeavesNoHalfLibrary)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempLibrary lib;
+    EXPECT_EXIT(
+        {
+            NoDataFolderHost host;
+            SetStoreHost(&host);
+            lib.open();
+        },
+        testing::ExitedWithCode(0), "shown: 获取工作区路径是错误");
+    ASSERT_TRUE(lib.open());
+    EXPECT_EQ(lib.db().QueryInt(QStringLiteral("select count(*) from SetInfo")), 4);
+    EXPECT_EQ(lib.db().QueryInt(QStringLiteral("select count(*) from FExtensions")), 80);
+}
