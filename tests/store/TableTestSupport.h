@@ -1,0 +1,64 @@
+#pragma once
+
+// Helpers of the table tests: a new library with a few files.
+
+#include "LibraryContext.h"
+#include "StoreTestSupport.h"
+#include "TFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace TableTest {
+
+// A new library in a temporary folder with its context.
+class Library : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_library.open());
+        m_context.database = &db();
+        m_context.libraryPath = m_library.path();
+    }
+
+    CLibraryDatabase& db() { return m_library.db(); }
+    LibraryContext* context() { return &m_context; }
+
+    // Inserts a file row and returns its id.
+    int addFile(const QString& path, const QString& title = QString())
+    {
+        CTFiles record(&m_context);
+        record.Path = path;
+        record.Name = path.section(QLatin1Char('/'), -1);
+        record.Title = title;
+        const int id = record.Insert();
+        EXPECT_GT(id, 0) << qPrintable(path);
+        return id;
+    }
+
+    // n files "/bulk/1" .. "/bulk/n" in one statement; their ids are first .. first + n - 1.
+    int addBulkFiles(int n)
+    {
+        const int first = scalar(QStringLiteral("select ifnull(max(idFile), 0) from Files")) + 1;
+        const QString error = StoreTest::RunScript(
+            db(),
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                           "insert into Files (Path, Name) select '/bulk/' || i, 'f' || i from n;")
+                .arg(n));
+        EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+        return first;
+    }
+
+    int scalar(const QString& sql) { return db().QueryInt(sql); }
+    void run(const QString& sql)
+    {
+        const QString error = StoreTest::RunScript(db(), sql);
+        ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    }
+    QStringList rows(const QString& sql) { return StoreTest::QueryRows(db(), sql); }
+
+    StoreTest::TempLibrary m_library;
+    LibraryContext m_context;
+};
+
+} // namespace TableTest
