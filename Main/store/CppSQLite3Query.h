@@ -33,8 +33,8 @@ public:
     bool ColumnIsNull(int column) const;
     QString ColumnName(int column) const;
 
-    // Steps to the next row: sets Eof on SQLITE_DONE; any result other than a row or the end
-    // finalizes the statement and raises with the finalize result and the connection's text.
+    // Steps to the next row: sets Eof on SQLITE_DONE (and stays there); any result other than a row or the
+    // end finalizes the statement and raises with the finalize result and the connection's text.
     void NextRow();
     // Finalizes the statement now; the query is left without one.
     void Finalize();

@@ -30,6 +30,7 @@ bool CDBTable::Select(const QString& sql)
                                       QStringLiteral("Database not open"));
         m_query = m_database->db().Query(sql);
     } catch (const CppSQLite3Exception&) {
+        m_query = CppSQLite3Query();
         return false;
     }
     return LoadRow();
