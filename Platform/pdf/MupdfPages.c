@@ -189,6 +189,44 @@ int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide
     return code;
 }
 
+int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
+                   unsigned char* samples, int width, int height)
+{
+    int code = OK;
+    fz_pixmap* pix = NULL;
+    fz_device* dev = NULL;
+    fz_var(code);
+    fz_var(pix);
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        fz_page* page = load_page(ctx, doc, index);
+        fz_matrix ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
+        fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
+        long long w = (long long)box.x1 - box.x0;
+        long long h = (long long)box.y1 - box.y0;
+        if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || w * h > maxPixels) {
+            code = TOO_LARGE;
+        } else {
+            ctm = fz_concat(ctm, fz_translate((float)-box.x0, (float)-box.y0));
+            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx),
+                                                   fz_make_irect(0, 0, width, h < height ? (int)h : height),
+                                                   NULL, 1, samples);
+            fz_clear_pixmap_with_value(ctx, pix, 255);
+            dev = fz_new_draw_device(ctx, fz_identity, pix);
+            fz_run_page(ctx, page, dev, ctm, NULL);
+            fz_close_device(ctx, dev);
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx) code = error_code(ctx);
+    return code;
+}
+
 void mp_pixmap_info(fz_context* ctx, fz_pixmap* pix, int* width, int* height, int* stride,
                     unsigned char** samples)
 {
