@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QtDebug>
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pipeline.hh>
@@ -15,6 +16,13 @@
 namespace PdfQpdf {
 
 namespace {
+
+// qpdf's warnings (repairs of damaged files) go to the debug output, not to stderr.
+void reportWarnings(QPDF& pdf)
+{
+    for (const QPDFExc& warning : pdf.getWarnings())
+        qDebug("qpdf: %s", warning.what());
+}
 
 class SaveFilePipeline : public Pipeline
 {
@@ -42,9 +50,11 @@ std::unique_ptr<QPDF> tryOpen(const QString& path, const std::string& password, 
         // qpdf reads lazily: walk the page tree now so that a broken one fails here.
         pdf->getAllPages();
     } catch (const std::exception& e) {
+        reportWarnings(*pdf);
         error = errorCodeOf(e);
         return nullptr;
     }
+    reportWarnings(*pdf);
     error = PdfCodes::NoError;
     return pdf;
 }

@@ -72,6 +72,9 @@ TEST_F(PdfInformation, ReadsEveryKeyInBothEncodings)
 TEST_F(PdfInformation, WrittenInformationSurvivesASaveOverTheFileAndKeepsTheVersion)
 {
     const QString file = make("info.pdf", described());
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                QFile::WriteUser));
+    const QFile::Permissions permissions = QFile::permissions(file);
     {
         PdfCoreComponent pdf;
         ASSERT_EQ(pdf.LoadFromFile(file, QString()), 1);
@@ -93,6 +96,7 @@ TEST_F(PdfInformation, WrittenInformationSurvivesASaveOverTheFileAndKeepsTheVers
     EXPECT_EQ(reread.GetInformation(4), QStringLiteral("关键字; pdf"));
     EXPECT_EQ(reread.PageCount(), 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.pdf"}); // no temporary left
+    EXPECT_EQ(QFile::permissions(file), permissions); // the saved file keeps its mode
 }
 
 TEST_F(PdfInformation, VersionIsRaisedOnRequestButNeverLowered)
