@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The assistant's own data root, "$XDG_DATA_HOME/Tarnwick/", with sub (when given) below it,
+// each created when missing. The workspace and repository folders of a library whose tables the
+// assistant had to create go here. Empty when a folder cannot be made.
+QString AssistantDataFolder(const QString& sub = QString());
+
+// The folder of the watch database, "Watch/" in the program's data folder; empty when it
+// cannot be made.
+QString AssistantWatchFolder();

@@ -1,0 +1,25 @@
+#include "AssistantStoreHost.h"
+
+#include "AssistantDataFolder.h"
+
+#include <QDebug>
+
+int AssistantStoreHost::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon)
+{
+    return DefaultStoreHost::ask(text, caption, buttons, icon);
+}
+
+void AssistantStoreHost::message(const QString& text, const QString& caption, Icon)
+{
+    qWarning().noquote() << caption << text;
+}
+
+QString AssistantStoreHost::dataFolder(const QString& sub)
+{
+    return AssistantDataFolder(sub);
+}
+
+void AssistantStoreHost::fatalExit(int code)
+{
+    throw AssistantFatalError{code};
+}

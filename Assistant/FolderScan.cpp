@@ -1,0 +1,58 @@
+#include "FolderScan.h"
+
+#include "FileFinder.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Regular files carry the archive bit, the rest of them normal; folders neither.
+constexpr quint32 kArchiveOrNormal = 0x20 | 0x80;
+
+QString extensionOf(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.mid(dot + 1);
+}
+
+} // namespace
+
+bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QStringList& files,
+                        const std::atomic<bool>& pause)
+{
+    CFileFinder finder;
+    finder.SetCallback(
+        [&files, &pause](CFileFinder& f, int event, void*) {
+            if (event == CFileFinder::EntryAccepted)
+                files.append(f.FoundPaths().constLast());
+            if (pause.load())
+                f.Stop();
+        },
+        nullptr);
+    FindFileOptions options;
+    options.folder = folder;
+    options.subfolders = includeSubfolders ? 1 : 0;
+    options.options = FindFileOptions::AttributeMask;
+    options.attributeMask = kArchiveOrNormal;
+    finder.FindAllFiles(options);
+    return true;
+}
+
+void FilterByExtensions(QStringList& files, const QStringList& names)
+{
+    files.removeIf(
+        [&names](const QString& path) { return !names.contains(extensionOf(path), Qt::CaseInsensitive); });
+}
+
+void DropFilesBeingWritten(QStringList& files, const QDateTime& now)
+{
+    files.removeIf([&now](const QString& path) {
+        const QDateTime modified = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+        if (!modified.isValid())
+            return true; // gone since it was found
+        // A time in the future (a skewed clock) says nothing about writing in progress.
+        const qint64 age = modified.msecsTo(now);
+        return age >= 0 && age < kSettleTimeMs;
+    });
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+// The files of a watched folder: every regular file below it (its sub-folders too when asked),
+// without the file-count limit of the interactive intake. The search ends early when pause
+// becomes set. Always true.
+bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QStringList& files,
+                        const std::atomic<bool>& pause);
+
+// Keeps only the files whose extension (the text after the name's last '.', or the whole name
+// without one) is one of names, in any letter case; the order stays.
+void FilterByExtensions(QStringList& files, const QStringList& names);
+
+// A file modified this recently may still be being written; it waits for the next pass.
+inline constexpr qint64 kSettleTimeMs = 2000;
+// Drops the files modified less than kSettleTimeMs before now.
+void DropFilesBeingWritten(QStringList& files, const QDateTime& now = QDateTime::currentDateTimeUtc());

@@ -1,0 +1,78 @@
+#include "WatchDatabase.h"
+
+#include "CppSQLite3Exception.h"
+#include "SqlText.h"
+
+#include <QFileInfo>
+
+bool WatchDatabase::OpenWatchDatabase(const QString& path)
+{
+    m_database.setPath(path);
+    if (!m_database.OpenConnection(path))
+        return false;
+    CreateLibrarysTable();
+    return true;
+}
+
+void WatchDatabase::CreateLibrarysTable()
+{
+    try {
+        m_database.Execute(
+            QStringLiteral("CREATE TABLE librarys (id INTEGER PRIMARY KEY AUTOINCREMENT, Lib VARCHAR "
+                           "NULL ,Mode INTEGER ,State INTEGER );"));
+    } catch (const CppSQLite3Exception&) {
+        // The table is there from an earlier run.
+    }
+}
+
+bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state)
+{
+    const QString lib = EscapeQuotes(path);
+    try {
+        bool found = false;
+        {
+            CppSQLite3Query row =
+                m_database.Query(QStringLiteral("select * from librarys where Lib='%1';").arg(lib));
+            found = !row.Eof();
+        }
+        if (!found) {
+            const int id = m_database.QueryInt(QStringLiteral("select max(id) from librarys;")) + 1;
+            m_database.Execute(
+                QStringLiteral("insert into librarys values(%1,'%2',%3,%4);")
+                    .arg(QString::number(id), lib, QString::number(mode), QString::number(state)));
+        } else {
+            m_database.Execute(QStringLiteral("update librarys set Mode=%1 , State=%2 where Lib='%3';")
+                                   .arg(QString::number(mode), QString::number(state), lib));
+        }
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+QStringList WatchDatabase::OpenLibraries()
+{
+    QStringList paths;
+    CppSQLite3Query row = m_database.Query(QStringLiteral("select * from librarys where State=1"));
+    for (; !row.Eof(); row.NextRow()) {
+        const QString lib = row.ColumnText(1);
+        // A library deleted since it was reported would only fail to open in the main program.
+        if (!lib.isEmpty() && QFileInfo(lib).isFile())
+            paths.append(lib);
+    }
+    return paths;
+}
+
+QList<WatchedLibrary> WatchDatabase::AllLibraries()
+{
+    QList<WatchedLibrary> libraries;
+    CppSQLite3Query row = m_database.Query(QStringLiteral("select * from librarys"));
+    for (; !row.Eof(); row.NextRow())
+        libraries.append({row.ColumnText(1), row.ColumnInt(2), row.ColumnInt(3)});
+    return libraries;
+}
+
+void WatchDatabase::RemoveLibrary(const QString& path)
+{
+    m_database.Execute(QStringLiteral("delete from librarys where lib='%1'").arg(EscapeQuotes(path)));
+}

@@ -1,0 +1,116 @@
+#include "WatchedFolderEntry.h"
+
+#include "AssistantIntake.h"
+#include "AssistantStoreHost.h"
+#include "CppSQLite3Exception.h"
+#include "FolderScan.h"
+#include "IDData.h"
+#include "LibraryAccess.h"
+#include "LibraryDatabase.h"
+#include "ScanEnvironment.h"
+#include "SetInfo.h"
+#include "TFExtensions.h"
+#include "TTags.h"
+#include "TWatchedFolder.h"
+#include "WatchDatabase.h"
+
+namespace {
+
+CTWatchedFolder_Entry entryFromFolder(const CTWatchedFolder& folder, const WatchedLibrary& library)
+{
+    CTWatchedFolder_Entry entry;
+    entry.collection = folder.collectionId;
+    entry.useTitle = folder.UseTitle;
+    entry.useAuthor = folder.UseAuthor;
+    entry.useSubject = folder.UseSubject;
+    entry.useCategory = folder.UseCategories;
+    entry.useComments = folder.UseComments;
+    entry.useTags = folder.UseTags;
+    entry.title = folder.Title;
+    entry.author = folder.Author;
+    entry.subject = folder.Subject;
+    entry.category = folder.Categories;
+    entry.comments = folder.Comments;
+    entry.idWFolder = folder.id;
+    entry.mode = library.mode;
+    entry.lib = library.lib;
+    entry.name = folder.Name;
+    entry.path = folder.Path;
+    entry.includeSubfolders = folder.IncludeSubfolders ? 1 : 0;
+    entry.frequency = folder.Frequency;
+    entry.allFileType = folder.AllFileType;
+    return entry;
+}
+
+} // namespace
+
+bool LoadWatchedFolderEntries(const WatchedLibrary& library, QList<CTWatchedFolder_Entry>& entries,
+                              FailureLog& failures)
+{
+    CLibraryDatabase database;
+    QString why;
+    if (!OpenExistingLibrary(database, library.lib, why)) {
+        failures.report(library.lib, why);
+        return false;
+    }
+    CTWatchedFolder folders(&database);
+    if (!folders.SelectAll()) {
+        failures.report(library.lib,
+                        QStringLiteral("%1: the watched folders cannot be read").arg(library.lib));
+        return false;
+    }
+    for (; folders.rowLoaded(); folders.MoveNext())
+        entries.append(entryFromFolder(folders, library));
+    CTTags tags(&database);
+    for (CTWatchedFolder_Entry& entry : entries) {
+        // The folder's own tags are what UseTags gives its files; with none, the files keep
+        // the keywords they carry.
+        CIDData folderTags;
+        tags.LoadWatchedFolderTags(folderTags, entry.idWFolder);
+        entry.tags = folderTags.names.join(QLatin1Char(';'));
+        if (entry.tags.isEmpty())
+            entry.useTags = 0;
+    }
+    return true;
+}
+
+int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
+{
+    if (environment.pause)
+        return 0;
+    QStringList files;
+    CollectFolderFiles(path, includeSubfolders != 0, files, environment.pause);
+    // A file still being written waits for the next pass, so no cut copy is taken for done.
+    DropFilesBeingWritten(files);
+    if (files.isEmpty() || environment.pause)
+        return 0;
+
+    CLibraryDatabase database;
+    QString why;
+    if (!OpenExistingLibrary(database, lib, why)) {
+        environment.failures.report(lib, why);
+        return 0;
+    }
+    try {
+        if (!allFileType) {
+            CIDData types;
+            CTFExtensions(&database).LoadWatchedFolderExtensions(types, idWFolder);
+            FilterByExtensions(files, types.names);
+            if (files.isEmpty())
+                return 0;
+        }
+        QString repository;
+        if (!GetLibrarySetting(database, QString::fromLatin1(kSettingRepository), repository)) {
+            environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
+            return 0;
+        }
+        const int added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);
+        environment.failures.clear(lib);
+        return added;
+    } catch (const CppSQLite3Exception& e) {
+        environment.failures.report(lib, QStringLiteral("%1: %2").arg(lib, e.errorMessage()));
+    } catch (const AssistantFatalError&) {
+        environment.failures.report(lib, QStringLiteral("%1 cannot be scanned").arg(lib));
+    }
+    return 0;
+}

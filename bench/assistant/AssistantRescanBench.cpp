@@ -1,0 +1,134 @@
+// Rescans a watched folder of 10,000 unchanged files, once for a direct-mode and once for a
+// repository-mode library, and prints the time of a rescan and the number of database writes
+// it made (rows changed and transactions committed, over every connection of the process).
+
+#include "AssistantStoreHost.h"
+#include "LibraryDatabase.h"
+#include "ScanEnvironment.h"
+#include "WatchDatabase.h"
+#include "WatchedFolderEntry.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+std::atomic<long> g_rowWrites{0};
+std::atomic<long> g_commits{0};
+
+void countRow(void*, int, const char*, const char*, sqlite3_int64)
+{
+    ++g_rowWrites;
+}
+
+int countCommit(void*)
+{
+    ++g_commits;
+    return 0;
+}
+
+// Every connection the process opens counts its writes here.
+int watchConnection(sqlite3* db, const char**, const struct sqlite3_api_routines*)
+{
+    sqlite3_update_hook(db, countRow, nullptr);
+    sqlite3_commit_hook(db, countCommit, nullptr);
+    return SQLITE_OK;
+}
+
+void makeFiles(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (int i = 0; i < count; ++i) {
+        QFile file(QStringLiteral("%1/file%2.txt").arg(folder).arg(i, 5, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly))
+            continue;
+        file.write("x");
+        file.flush();
+        file.setFileTime(past, QFileDevice::FileModificationTime);
+    }
+}
+
+void insertWatchedFolder(const QString& libraryPath, const QString& folder)
+{
+    CLibraryDatabase library;
+    library.Open(libraryPath);
+    QString escaped = folder;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    library.Execute(
+        QStringLiteral("insert into WFolders values (1, '', '%1', 1, 1, 0, 0, 0, '', 0, '', 0, '', 0, '', "
+                       "0, '', 0)")
+            .arg(escaped));
+}
+
+bool run(const QString& root, const char* label, int mode, int fileCount, int rescans)
+{
+    const QString libraryPath = QStringLiteral("%1/%2.twk").arg(root, QLatin1String(label));
+    const QString folder = QStringLiteral("%1/%2-files").arg(root, QLatin1String(label));
+    makeFiles(folder, fileCount);
+    insertWatchedFolder(libraryPath, folder);
+
+    QList<CTWatchedFolder_Entry> entries;
+    ScanEnvironment environment;
+    environment.pause = false;
+    if (!LoadWatchedFolderEntries({libraryPath, mode, 1}, entries, environment.failures) ||
+        entries.size() != 1) {
+        std::printf("%s: the watched folder does not load\n", label);
+        return false;
+    }
+    const CTWatchedFolder_Entry& entry = entries.first();
+
+    QElapsedTimer clock;
+    clock.start();
+    const int added = entry.ScanFolder(environment);
+    std::printf("%-10s first scan: %d files added in %lld ms\n", label, added, qlonglong(clock.elapsed()));
+
+    qint64 total = 0;
+    long rows = 0;
+    long commits = 0;
+    for (int i = 0; i < rescans; ++i) {
+        g_rowWrites = 0;
+        g_commits = 0;
+        clock.restart();
+        const int again = entry.ScanFolder(environment);
+        total += clock.elapsed();
+        rows += g_rowWrites;
+        commits += g_commits;
+        if (again != 0)
+            std::printf("%-10s rescan %d added %d files\n", label, i + 1, again);
+    }
+    std::printf("%-10s rescan of %d unchanged files: %.1f ms on average, %.1f row writes and %.1f commits "
+                "per rescan\n",
+                label, fileCount, double(total) / rescans, double(rows) / rescans, double(commits) / rescans);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    AssistantStoreHost host;
+    SetStoreHost(&host);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
+
+    const int fileCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int rescans = 5;
+    bool ok = run(home.path(), "direct", 0, fileCount, rescans);
+    ok = run(home.path(), "repository", 1, fileCount, rescans) && ok;
+    SetStoreHost(nullptr);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,116 @@
+#include "WatchDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WatchDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_watch.OpenWatchDatabase(m_dir.filePath(QStringLiteral("watch.twk"))));
+    }
+
+    QString existingFile(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    int rowCount() { return m_watch.database().QueryInt(QStringLiteral("select count(*) from librarys")); }
+
+    QTemporaryDir m_dir;
+    WatchDatabase m_watch;
+};
+
+TEST_F(WatchDatabaseTest, FirstReportInsertsIdOneAndLaterReportsUpdateIt)
+{
+    const QString lib = existingFile(QStringLiteral("a.twk"));
+    ASSERT_TRUE(m_watch.SetLibraryState(lib, 1, 1));
+    EXPECT_EQ(m_watch.database().QueryInt(QStringLiteral("select id from librarys")), 1);
+    ASSERT_TRUE(m_watch.SetLibraryState(lib, 0, 0));
+    const QList<WatchedLibrary> rows = m_watch.AllLibraries();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().lib, lib);
+    EXPECT_EQ(rows.first().mode, 0);
+    EXPECT_EQ(rows.first().state, 0);
+}
+
+TEST_F(WatchDatabaseTest, OpenLibrariesKeepTheTableOrderAndSkipMissingFiles)
+{
+    const QString b = existingFile(QStringLiteral("b.twk"));
+    const QString a = existingFile(QStringLiteral("a.twk"));
+    const QString closed = existingFile(QStringLiteral("closed.twk"));
+    const QString gone = m_dir.filePath(QStringLiteral("gone.twk"));
+    ASSERT_TRUE(m_watch.SetLibraryState(b, 0, 1));
+    ASSERT_TRUE(m_watch.SetLibraryState(gone, 0, 1));
+    ASSERT_TRUE(m_watch.SetLibraryState(closed, 1, 0));
+    ASSERT_TRUE(m_watch.SetLibraryState(a, 1, 1));
+    EXPECT_EQ(m_watch.OpenLibraries(), (QStringList{b, a}));
+}
+
+TEST_F(WatchDatabaseTest, NoOpenLibraryGivesAnEmptyAnswer)
+{
+    ASSERT_TRUE(m_watch.SetLibraryState(existingFile(QStringLiteral("a.twk")), 0, 0));
+    EXPECT_TRUE(m_watch.OpenLibraries().isEmpty());
+}
+
+struct NameCase
+{
+    const char* label;
+    const char* name;
+};
+
+class WatchDatabaseNameTest : public WatchDatabaseTest, public ::testing::WithParamInterface<NameCase>
+{};
+
+TEST_P(WatchDatabaseNameTest, PathIsStoredAndFoundAgainExactly)
+{
+    const QString lib = existingFile(QString::fromUtf8(GetParam().name));
+    ASSERT_TRUE(m_watch.SetLibraryState(lib, 0, 1));
+    ASSERT_TRUE(m_watch.SetLibraryState(lib, 1, 1));
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(m_watch.OpenLibraries(), QStringList{lib});
+    m_watch.RemoveLibrary(lib);
+    EXPECT_EQ(rowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WatchDatabaseNameTest,
+                         ::testing::Values(NameCase{"quote", "O'Brien's ''lib''.twk"},
+                                           NameCase{"placeholders", "%1 %2 %3 lib.twk"},
+                                           NameCase{"nonAscii", "文档库 Ünï 📚.twk"},
+                                           NameCase{"likeWildcards", "a_b%c.twk"}),
+                         [](const ::testing::TestParamInfo<NameCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST_F(WatchDatabaseTest, LetterCaseMakesAnotherLibrary)
+{
+    ASSERT_TRUE(m_watch.SetLibraryState(m_dir.filePath(QStringLiteral("Lib.twk")), 0, 1));
+    ASSERT_TRUE(m_watch.SetLibraryState(m_dir.filePath(QStringLiteral("lib.twk")), 0, 1));
+    EXPECT_EQ(rowCount(), 2);
+}
+
+TEST_F(WatchDatabaseTest, RowsSurviveReopening)
+{
+    const QString lib = existingFile(QStringLiteral("a.twk"));
+    ASSERT_TRUE(m_watch.SetLibraryState(lib, 1, 1));
+    WatchDatabase again;
+    ASSERT_TRUE(again.OpenWatchDatabase(m_dir.filePath(QStringLiteral("watch.twk"))));
+    EXPECT_EQ(again.OpenLibraries(), QStringList{lib});
+}
+
+TEST_F(WatchDatabaseTest, FailingWriteReportsFalse)
+{
+    m_watch.database().Execute(QStringLiteral("drop table librarys"));
+    EXPECT_FALSE(m_watch.SetLibraryState(QStringLiteral("/x.twk"), 0, 1));
+}
+
+} // namespace
