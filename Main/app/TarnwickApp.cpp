@@ -85,6 +85,11 @@ bool CTarnwickApp::StartAssistant(const QString& programFolder, int waitMs)
     return true;
 }
 
+QString CTarnwickApp::programFolder() const
+{
+    return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+}
+
 CTarnwickApp::CommandLine CTarnwickApp::ParseCommandLine(const QStringList& arguments)
 {
     CommandLine line;
@@ -127,7 +132,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     SetStoreHost(&m_storeHost);
 
     // 2. The assistant, started at every start; a second one ends by itself.
-    StartAssistant(QCoreApplication::applicationDirPath(), 1000);
+    StartAssistant(programFolder(), 1000);
 
     // 4. A later start gives way to the running first instance, which comes to the front.
     m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());

@@ -65,6 +65,10 @@ public:
     void setUpdateCheckStarter(UpdateCheckStarter starter) { m_updateCheck = std::move(starter); }
     const UpdateCheckStarter& updateCheckStarter() const { return m_updateCheck; }
 
+    // The folder the assistant is started from: this program's own (tests point it elsewhere).
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    QString programFolder() const;
+
     CMainFrame* mainFrame() const { return m_frame; }
     bool isSecondInstance() const { return m_secondInstance; }
     bool isStarted() const { return m_started; }
@@ -77,6 +81,7 @@ private:
     CMainFrame* m_frame = nullptr;
     std::unique_ptr<CMainFrame> m_ownedFrame;
     UpdateCheckStarter m_updateCheck;
+    QString m_programFolder;
     int m_look = 32833;
     bool m_started = false;
     bool m_secondInstance = false;

@@ -1,0 +1,293 @@
+#include "MainFrame.h"
+#include "CommandIds.h"
+#include "CommandRouter.h"
+#include "QtPrinters.h"
+#include "RibbonBar.h"
+#include "RibbonFindEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The ribbon as the program must show it: category, panel, command id, caption.
+struct RibbonRow
+{
+    const char* category;
+    const char* panel;
+    int id;
+    const char* caption;
+};
+
+const RibbonRow kExpectedRibbon[] = {
+    {"主页", "Library", 1480, "New Library\n"},
+    {"主页", "Library", 1481, "Open Library\n"},
+    {"主页", "Library", 1482, "Import Library\n"},
+    {"主页", "Library", 1483, "Export Library\n"},
+    {"主页", "导入", 1500, "选择 文件\n"},
+    {"主页", "导入", 1548, "选择 文件夹\n"},
+    {"主页", "分类", 1502, "创建 新分类\n"},
+    {"主页", "分类", 1551, "创建 子分类\n"},
+    {"主页", "分类", 1503, "创建 智能分类\n"},
+    {"主页", "导出", 1549, "导出为 ZIP\n"},
+    {"主页", "导出", 1550, "导出至 文件夹\n"},
+    {"主页", "导出", 32972, "发送邮件\n"},
+    {"主页", "管理", 1510, "标签 管理\n"},
+    {"主页", "管理", 1512, "文档 监听\n"},
+    {"主页", "管理", 1601, "文件库 设置\n"},
+    {"主页", "显示/隐藏", 1505, "导航\n"},
+    {"主页", "显示/隐藏", 1506, "标签\n"},
+    {"主页", "显示/隐藏", 1508, "预览\n"},
+    {"主页", "显示/隐藏", 32981, "列表\n"},
+    {"主页", "显示/隐藏", 1504, "图标\n"},
+    {"主页", "显示/隐藏", 1507, "缩略图\n"},
+    {"主页", "搜索", 35028, "高级搜索\n"},
+    {"主页", "搜索", 1538, "查找..."},
+    {"主页", "搜索", 1539, ""},
+    {"PDF 预览", "文件", 35008, "打印 文件\n"},
+    {"PDF 预览", "文件", 35016, "另存为\n"},
+    {"PDF 预览", "文件", 35022, "导出\n"},
+    {"PDF 预览", "文件", 35007, "属性\n"},
+    {"PDF 预览", "缩放", 35015, "缩小"},
+    {"PDF 预览", "缩放", 35021, ""},
+    {"PDF 预览", "缩放", 35014, "放大"},
+    {"PDF 预览", "页面", 35009, "前一页\n"},
+    {"PDF 预览", "页面", 35020, "指定页面"},
+    {"PDF 预览", "页面", 35019, "/20   \n"},
+    {"PDF 预览", "页面", 35010, "后一页\n"},
+    {"PDF 预览", "PDF 阅读器", 35024, "用默认PDF阅读器打开\n"},
+    {"帮助", "产品", 1517, "关于\n"},
+};
+
+// Takes every command and records it, in place of the active view.
+class Recorder : public ICommandTarget
+{
+public:
+    bool onCommand(int id) override
+    {
+        ids.append(id);
+        return true;
+    }
+    bool hasCommand(int) const override { return true; }
+    bool onUpdateCommand(CommandState& state) override
+    {
+        state.enable(true);
+        return true;
+    }
+    QList<int> ids;
+};
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+        frame = std::make_unique<CMainFrame>();
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameTest, RibbonHoldsEveryCategoryPanelCommandAndCaption)
+{
+    CRibbonBar* ribbon = frame->ribbon();
+    std::vector<RibbonRow> built;
+    QList<QByteArray> keep;
+    for (int c = 0; c < ribbon->categoryCount(); ++c) {
+        for (CRibbonPanel* panel : ribbon->panels(c)) {
+            for (const RibbonItem& item : panel->items()) {
+                keep << ribbon->categoryName(c).toUtf8() << panel->name().toUtf8() << item.caption.toUtf8();
+                built.push_back({keep[keep.size() - 3].constData(), keep[keep.size() - 2].constData(),
+                                 item.id, keep.last().constData()});
+            }
+        }
+    }
+    ASSERT_EQ(built.size(), std::size(kExpectedRibbon));
+    for (size_t i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(built[i].category, kExpectedRibbon[i].category);
+        EXPECT_STREQ(built[i].panel, kExpectedRibbon[i].panel);
+        EXPECT_EQ(built[i].id, kExpectedRibbon[i].id);
+        EXPECT_STREQ(built[i].caption, kExpectedRibbon[i].caption);
+    }
+    EXPECT_EQ(ribbon->categoryName(frame->libraryCategory()), QStringLiteral("主页"));
+    EXPECT_EQ(ribbon->categoryName(frame->pdfCategory()), QStringLiteral("PDF 预览"));
+    EXPECT_EQ(ribbon->quickAccessIds(),
+              (QList<int>{1480, 1481, 1482, 1483, 1500, 1501, 1505, 1506, 1508, 1509, 1601}));
+}
+
+TEST_F(MainFrameTest, ZoomBoxHoldsItsItemsWithSeventyFivePercentSelected)
+{
+    QComboBox* zoom = frame->zoomBox();
+    ASSERT_NE(zoom, nullptr);
+    const QStringList texts{"10%",  "25%",  "50%",  "75%",      "100%",     "125%",
+                            "150%", "200%", "400%", "适合页面", "适合宽度", "适合高度"};
+    const int data[] = {10, 25, 50, 75, 100, 125, 150, 200, 400, 400, 400, 400};
+    ASSERT_EQ(zoom->count(), texts.size());
+    for (int i = 0; i < zoom->count(); ++i) {
+        EXPECT_EQ(zoom->itemText(i), texts[i]);
+        EXPECT_EQ(zoom->itemData(i).toInt(), data[i]);
+    }
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("75%"));
+}
+
+TEST_F(MainFrameTest, ApplicationMenuAndTrayMenuCarryTheirCommands)
+{
+    QStringList top;
+    for (QAction* a : frame->applicationMenu()->actions())
+        top << (a->isSeparator() && a->text().isEmpty() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(
+        top, (QStringList{"&Library", "导入", "导出", "-", "打印", "最近文档", "-", "偏好设置", "退出程序"}));
+    QStringList tray;
+    for (QAction* a : frame->trayMenu()->actions())
+        tray << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(tray, (QStringList{"打开沛澜智慧文档管理", "管理修改过的文件", "-", "选项", "-", "退出"}));
+}
+
+TEST_F(MainFrameTest, EveryAcceleratorReachesTheRouter)
+{
+    const struct
+    {
+        QKeySequence keys;
+        int id;
+    } accelerators[] = {
+        {QKeySequence("Ctrl+I"), 1500},         {QKeySequence("Ctrl+N"), 1502},
+        {QKeySequence("Ctrl+S"), 1503},         {QKeySequence("Ctrl+U"), 1551},
+        {QKeySequence("Ctrl+C"), 57634},        {QKeySequence("Ctrl+Ins"), 57634},
+        {QKeySequence("Ctrl+X"), 57635},        {QKeySequence("Shift+Del"), 57635},
+        {QKeySequence("Ctrl+V"), 57637},        {QKeySequence("Shift+Ins"), 57637},
+        {QKeySequence("Alt+Backspace"), 57643}, {QKeySequence("Ctrl+D"), 1550},
+        {QKeySequence("Ctrl+R"), 1549},         {QKeySequence("Ctrl+W"), 1512},
+        {QKeySequence("Ctrl+K"), 1548},         {QKeySequence("Ctrl+L"), 1548},
+        {QKeySequence("Ctrl+Z"), 1547},         {QKeySequence("Ctrl+E"), 32970},
+        {QKeySequence("Ctrl+T"), 1510},         {QKeySequence("Ctrl+O"), 32904},
+        {QKeySequence("Ctrl+P"), 32971},        {QKeySequence("Ctrl+M"), 32972},
+        {QKeySequence("Ctrl+F"), 1537},         {QKeySequence("F6"), 57680},
+        {QKeySequence("Shift+F6"), 57681},      {QKeySequence("F1"), 1515},
+        {QKeySequence("Ctrl+Shift+T"), 1516},   {QKeySequence("Ctrl+Shift+U"), 1517},
+        {QKeySequence("Ctrl+Shift+K"), 1519},   {QKeySequence("Ctrl+Shift+S"), 1520},
+        {QKeySequence("Ctrl+Shift+B"), 1522},
+    };
+    Recorder recorder;
+    CommandRouter& router = CommandRouter::instance();
+    router.setChainProvider([&] { return QList<ICommandTarget*>{&recorder}; });
+    router.updateNow();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->setFocus();
+    for (const auto& a : accelerators) {
+        SCOPED_TRACE(a.keys.toString().toStdString());
+        recorder.ids.clear();
+        QTest::keySequence(frame.get(), a.keys);
+        EXPECT_EQ(recorder.ids, QList<int>{a.id});
+    }
+    router.setChainProvider({});
+}
+
+TEST_F(MainFrameTest, SearchFieldSetsThePromptAndTheSearchTextIgnoresIt)
+{
+    EXPECT_EQ(frame->searchBox()->text(), QStringLiteral("查找..."));
+    EXPECT_TRUE(frame->GetSearchText().isEmpty());
+    // Without a library window the search commands do nothing.
+    CommandRouter::instance().route(Cmd::SearchTitle);
+    EXPECT_EQ(frame->searchField(), CMainFrame::SearchAny);
+
+    const QString prompts[] = {"查找...", "查找标题...", "查找作者...", "查找主题...", "查找标签..."};
+    for (int field = 0; field < 5; ++field)
+        EXPECT_EQ(CMainFrame::searchPrompt(field), prompts[field]);
+    frame->searchBox()->setText(QStringLiteral("合同"));
+    EXPECT_EQ(frame->GetSearchText(), QStringLiteral("合同"));
+    frame->ResetSearchBox();
+    EXPECT_TRUE(frame->GetSearchText().isEmpty());
+}
+
+TEST_F(MainFrameTest, LibraryExportIsDisabledWithoutChildAndUnbuiltCommandsStayDisabled)
+{
+    CommandRouter& router = CommandRouter::instance();
+    router.updateNow();
+    EXPECT_TRUE(router.action(Cmd::NewLibrary)->isEnabled());
+    EXPECT_FALSE(router.action(Cmd::ExportLibraryToZip)->isEnabled());
+    EXPECT_TRUE(router.action(Cmd::HelpAbout)->isEnabled());
+    // A command no area handles yet is shown but disabled.
+    EXPECT_FALSE(router.action(Cmd::AddFiles)->isEnabled());
+}
+
+TEST_F(MainFrameTest, WorkspacePanelIsAddedOnceAndRemoved)
+{
+    CRibbonBar* ribbon = frame->ribbon();
+    const int before = ribbon->panels(frame->libraryCategory()).size();
+    frame->AddWorkspaceButtons();
+    frame->AddWorkspaceButtons();
+    ASSERT_EQ(ribbon->panels(frame->libraryCategory()).size(), before + 1);
+    CRibbonPanel* panel = ribbon->findPanel(frame->libraryCategory(), QStringLiteral("工作区"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->items().size(), 2);
+    EXPECT_EQ(panel->items()[0].id, 33042);
+    EXPECT_EQ(panel->items()[0].caption, QStringLiteral("加到工作区\n"));
+    EXPECT_EQ(panel->items()[1].id, 33043);
+    EXPECT_EQ(panel->items()[1].caption, QStringLiteral("移出工作区\n"));
+    frame->RemoveWorkspaceButtons();
+    EXPECT_EQ(ribbon->panels(frame->libraryCategory()).size(), before);
+    EXPECT_FALSE(frame->hasWorkspaceButtons());
+}
+
+TEST_F(MainFrameTest, PageBoxNumberIsItsLeadingDigits)
+{
+    const struct
+    {
+        const char* text;
+        int number;
+    } cases[] = {{"1", 1}, {"12 ", 12}, {"7/20", 7}, {"abc", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        frame->pageBox()->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(frame->GetPageEditNumber(), c.number) << c.text;
+    }
+}
+
+TEST_F(MainFrameTest, LookIsStoredAsApplicationLook)
+{
+    CommandRouter::instance().route(Cmd::LookBlack);
+    EXPECT_EQ(frame->applicationLook(), Cmd::LookBlack);
+    frame.reset();
+    frame = std::make_unique<CMainFrame>();
+    EXPECT_EQ(frame->applicationLook(), Cmd::LookBlack);
+}
+
+TEST_F(MainFrameTest, CollapsedRibbonHidesItsPanels)
+{
+    frame->show();
+    CRibbonBar* ribbon = frame->ribbon();
+    const int expanded = ribbon->sizeHint().height();
+    ribbon->setCollapsed(true);
+    EXPECT_TRUE(ribbon->isCollapsed());
+    EXPECT_LT(ribbon->sizeHint().height(), expanded);
+    ribbon->setCollapsed(false);
+    EXPECT_EQ(ribbon->sizeHint().height(), expanded);
+}
+
+TEST_F(MainFrameTest, Screenshot)
+{
+    // Under Xvfb, PELLAM_SCREENSHOT names the picture of the main window to keep.
+    const QString target = QString::fromLocal8Bit(qgetenv("PELLAM_SCREENSHOT"));
+    frame->resize(1280, 800);
+    frame->show();
+    QTest::qWait(200);
+    const QPixmap shot = frame->grab();
+    EXPECT_FALSE(shot.isNull());
+    if (!target.isEmpty()) {
+        EXPECT_TRUE(shot.save(target));
+    }
+}
+
+} // namespace
