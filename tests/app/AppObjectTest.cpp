@@ -1,0 +1,137 @@
+#include "ActivationFile.h"
+#include "ModuleVersion.h"
+#include "QtPrinters.h"
+#include "Registry.h"
+#include "StubAssistant.h"
+#include "TarnwickApp.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    }
+    QTemporaryDir home;
+};
+
+TEST_F(AppObjectTest, CommandLineSwitches)
+{
+    const struct
+    {
+        QStringList arguments;
+        bool embedding, registerServer, unregisterServer;
+    } cases[] = {
+        {{"p"}, false, false, false},
+        {{"p", "/Embedding"}, true, false, false},
+        {{"p", "-Automation"}, true, false, false},
+        {{"p", "/Register"}, false, true, false},
+        {{"p", "-REGSERVER"}, false, true, false},
+        {{"p", "/Unregister"}, false, false, true},
+        {{"p", "-unregserver"}, false, false, true},
+        {{"p", "Register", "report.pdf"}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto line = CTarnwickApp::ParseCommandLine(c.arguments);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(line.embedding, c.embedding);
+        EXPECT_EQ(line.registerServer, c.registerServer);
+        EXPECT_EQ(line.unregisterServer, c.unregisterServer);
+    }
+}
+
+TEST_F(AppObjectTest, UpdateCheckIsScheduledByItsOptionInSixtyFourBits)
+{
+    const qint64 now = 1'900'000'000;       // 2030
+    const qint64 after2038 = 2'300'000'000; // 2042, past 32 bits
+    const struct
+    {
+        QVariant every; // invalid: not set
+        QVariant next;
+        qint64 now;
+        bool checks;
+        qint64 nextAfter; // -1: not written
+    } cases[] = {
+        {-1, 0, now, false, -1},
+        {QVariant(), QVariant(), now, true, now + 86400},
+        {0, now, now, true, now + 86400},
+        {1, now - 5, now, true, now + 604800},
+        {7, 0, now, true, now + 86400},
+        {0, now + 1, now, false, -1},
+        // A stored time beyond 2038 is read whole: not due yet.
+        {0, after2038, now, false, -1},
+        // A start after 2038 stores the next time beyond 32 bits.
+        {1, 0, after2038, true, after2038 + 604800},
+    };
+    for (const auto& c : cases) {
+        auto profile = CRegistry::profile();
+        profile->remove(QStringLiteral("Options"));
+        if (c.every.isValid())
+            profile->setValue(QStringLiteral("Options/CheckForUpdates"), c.every);
+        if (c.next.isValid())
+            profile->setValue(QStringLiteral("Options/NextCheckForUpdates"), c.next);
+        profile->sync();
+
+        CTarnwickApp app;
+        QList<bool> runs;
+        app.setUpdateCheckStarter([&](bool interactive) { runs.append(interactive); });
+        app.ScheduleUpdateCheck(c.now);
+        SCOPED_TRACE(c.every.toString().toStdString() + " " + c.next.toString().toStdString());
+        EXPECT_EQ(runs, c.checks ? QList<bool>{false} : QList<bool>{});
+        auto after = CRegistry::profile();
+        if (c.nextAfter >= 0)
+            EXPECT_EQ(after->value(QStringLiteral("Options/NextCheckForUpdates")).toLongLong(), c.nextAfter);
+        else
+            EXPECT_EQ(after->value(QStringLiteral("Options/NextCheckForUpdates")), c.next);
+    }
+}
+
+TEST_F(AppObjectTest, OptionDefaultsKeepWhatIsStored)
+{
+    CRegistry::WriteProfileValue(QStringLiteral("Options"), QStringLiteral("UFTitle"), 0);
+    CTarnwickApp::EnsureOptionDefaults();
+    EXPECT_EQ(CRegistry::GetProfileInt(QStringLiteral("Options"), QStringLiteral("UFTitle"), 9), 0);
+    EXPECT_EQ(CRegistry::GetProfileInt(QStringLiteral("Options"), QStringLiteral("UFAuthor"), 9), 1);
+    EXPECT_EQ(CRegistry::GetProfileInt(QStringLiteral("Options"), QStringLiteral("UFCollections"), 9), 0);
+}
+
+TEST_F(AppObjectTest, VersionComesFromTheBuild)
+{
+    int a = -1, b = -1, c = -1, d = -1;
+    GetModuleVersion(a, b, c, d);
+    EXPECT_EQ((QList<int>{a, b, c, d}), (QList<int>{1, 0, 1817, 57225}));
+    EXPECT_EQ(GetModuleVersionString(QStringLiteral("v")), QStringLiteral("v1.0.1817.57225"));
+}
+
+TEST_F(AppObjectTest, AssistantIsStartedFromTheGivenFolderOnly)
+{
+    StubAssistant stub(home.filePath("bin"));
+    EXPECT_TRUE(CTarnwickApp::StartAssistant(stub.folder, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
+    // Nothing there: nothing started, nothing searched for.
+    EXPECT_FALSE(CTarnwickApp::StartAssistant(home.filePath("empty"), 0));
+}
+
+TEST_F(AppObjectTest, ActivationFileQuotesTheProgramPath)
+{
+    EXPECT_EQ(ActivationFile::path(), home.filePath("data/dbus-1/services/Tarnwick.Application.service"));
+    EXPECT_EQ(ActivationFile::contents(QStringLiteral("/opt/my \"apps\"/PellamDocument")),
+              QStringLiteral("[D-BUS Service]\nName=Tarnwick.Application\n"
+                             "Exec=\"/opt/my \\\"apps\\\"/PellamDocument\" -Embedding\n"));
+    EXPECT_TRUE(ActivationFile::write(QStringLiteral("/opt/PellamDocument")));
+    EXPECT_TRUE(QFile::exists(ActivationFile::path()));
+    EXPECT_TRUE(ActivationFile::remove());
+    EXPECT_FALSE(QFile::exists(ActivationFile::path()));
+    EXPECT_TRUE(ActivationFile::remove());
+}
+
+} // namespace

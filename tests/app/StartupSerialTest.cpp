@@ -1,0 +1,144 @@
+// Start-ups of the application object in this process; they own the program's bus name.
+#include "ActivationFile.h"
+#include "AppBus.h"
+#include "MainFrame.h"
+#include "QtPrinters.h"
+#include "Registry.h"
+#include "SingleInstance.h"
+#include "StubAssistant.h"
+#include "TarnwickApp.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupSerialTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no session bus";
+    }
+
+    std::unique_ptr<CTarnwickApp> start(const QStringList& arguments, bool* started = nullptr)
+    {
+        auto app = std::make_unique<CTarnwickApp>();
+        app->setProgramFolder(stub.folder);
+        const bool ok = app->InitInstance(arguments);
+        if (started)
+            *started = ok;
+        return app;
+    }
+
+    QTemporaryDir home;
+    StubAssistant stub{home.filePath("bin")};
+};
+
+TEST_F(StartupSerialTest, NormalStartShowsTheFrameStartsTheAssistantOnceAndOpensTheGlobalSettings)
+{
+    bool started = false;
+    auto app = start({"PellamDocument"}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_NE(app->mainFrame(), nullptr);
+    EXPECT_TRUE(app->mainFrame()->isVisible());
+    EXPECT_EQ(app->mainFrame()->windowTitle(), QStringLiteral("沛澜智慧文档管理"));
+    EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppBus::kApplicationService));
+    QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(stub.starts(), 1);
+    EXPECT_TRUE(QFile::exists(home.filePath("data/Pellam Software/Pellam Document/DefaultLibrary.twk")));
+    // A normal start refreshes the automation registration.
+    EXPECT_TRUE(QFile::exists(ActivationFile::path()));
+
+    const struct
+    {
+        const char* key;
+        int value;
+    } defaults[] = {{"UFTitle", 1}, {"UFAuthor", 1},     {"UFSubject", 0},
+                    {"UFTags", 1},  {"UFCategories", 0}, {"UFCollections", 0}};
+    auto profile = CRegistry::profile();
+    for (const auto& d : defaults) {
+        const QString key = QStringLiteral("Options/") + QLatin1String(d.key);
+        EXPECT_TRUE(profile->contains(key)) << d.key;
+        EXPECT_EQ(profile->value(key).toInt(), d.value) << d.key;
+    }
+    EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+TEST_F(StartupSerialTest, RegisterWritesTheActivationFileAndUnregisterRemovesItWithoutAMainWindow)
+{
+    for (const QString& registerSwitch : {QStringLiteral("/Register"), QStringLiteral("-regserver")}) {
+        bool started = true;
+        auto app = start({"PellamDocument", registerSwitch}, &started);
+        EXPECT_FALSE(started);
+        // No main window, so nothing greets the assistant.
+        EXPECT_EQ(CMainFrame::instance(), nullptr);
+        QFile file(ActivationFile::path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << registerSwitch.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("Name=Tarnwick.Application\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"")));
+        EXPECT_TRUE(text.contains(QStringLiteral("\" -Embedding\n")));
+        app.reset();
+
+        auto removal = start({"PellamDocument", "-Unregister"}, &started);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(CMainFrame::instance(), nullptr);
+        EXPECT_FALSE(QFile::exists(ActivationFile::path()));
+    }
+}
+
+TEST_F(StartupSerialTest, AutomationStartKeepsTheFrameHidden)
+{
+    bool started = false;
+    auto app = start({"PellamDocument", "-Embedding"}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_NE(app->mainFrame(), nullptr);
+    EXPECT_FALSE(app->mainFrame()->isVisible());
+    EXPECT_TRUE(app->isAutomationStart());
+}
+
+TEST_F(StartupSerialTest, HandOverShowsRestoresAndRaisesTheFirstWindow)
+{
+    bool started = false;
+    auto app = start({"PellamDocument"}, &started);
+    ASSERT_TRUE(started);
+    CMainFrame* frame = app->mainFrame();
+
+    for (const bool minimise : {true, false}) {
+        if (minimise)
+            frame->showMinimized();
+        else
+            frame->hide();
+        QTest::qWait(50);
+        // The later start runs on its own connection and thread while this one serves it.
+        QFuture<bool> handedOver = QtConcurrent::run([] {
+            QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "laterStart");
+            bool answered = false;
+            {
+                SingleInstance later(bus);
+                if (!later.claim())
+                    answered = later.handOver(QStringLiteral("PellamDocument"), 3, 100);
+            }
+            QDBusConnection::disconnectFromBus("laterStart");
+            return answered;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(handedOver.isFinished(), 10000);
+        EXPECT_TRUE(handedOver.result());
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->isMinimized());
+    }
+}
+
+} // namespace
