@@ -10,10 +10,7 @@
 #include "TSmartColl.h"
 #define PELLAM_HAVE_SMART_COLLECTIONS 1
 #endif
-#if __has_include("TFiles.h")
 #include "TFiles.h"
-#define PELLAM_HAVE_FILES_TABLE 1
-#endif
 
 using namespace CollectionItemData;
 
@@ -273,7 +270,6 @@ bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter)
     return ok;
 }
 
-#ifdef PELLAM_HAVE_FILES_TABLE
 bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles& files)
 {
     CSelectBuilder builder;
@@ -284,4 +280,3 @@ bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles&
         return false;
     return files.Select(sql);
 }
-#endif

@@ -3,22 +3,7 @@
 #include "FilesEntry.h"
 
 #include "CommandTarget.h"
-#if __has_include("LibraryContext.h")
 #include "LibraryContext.h"
-#else
-// Until the store's record lands: the fields the document fills.
-class CLibraryDatabase;
-class CSelectBuilder;
-struct LibraryContext
-{
-    CLibraryDatabase* database = nullptr;
-    CSelectBuilder* selectBuilder = nullptr;
-    QStringList* specialFolders = nullptr;
-    int repositoryFlag = 0;
-    int workspaceType = 0;
-    QString libraryPath;
-};
-#endif
 #include "LibraryDatabase.h"
 #include "SelectBuilder.h"
 

@@ -3,6 +3,7 @@
 #include "ThumbnailExtractor.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 CThumbnailLoader::CThumbnailLoader(QObject* parent) : QObject(parent)
 {
@@ -31,10 +32,25 @@ void CThumbnailLoader::SetBackground(const QColor& colour)
 
 void CThumbnailLoader::Request(quint64 generation, const QList<Job>& jobs)
 {
-    QMutexLocker lock(&m_mutex);
-    m_generation = generation;
-    m_jobs.assign(jobs.begin(), jobs.end());
-    m_wake.wakeAll();
+    QList<int> dropped;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (generation != m_generation)
+            m_jobs.clear();
+        m_generation = generation;
+        QSet<int> fresh;
+        for (const Job& job : jobs)
+            fresh.insert(job.idFile);
+        std::erase_if(m_jobs, [&](const Job& job) { return fresh.contains(job.idFile); });
+        m_jobs.insert(m_jobs.begin(), jobs.begin(), jobs.end());
+        while (int(m_jobs.size()) > kQueueLimit) {
+            dropped << m_jobs.back().idFile;
+            m_jobs.pop_back();
+        }
+        m_wake.wakeAll();
+    }
+    if (!dropped.isEmpty())
+        Q_EMIT jobsDropped(generation, dropped);
 }
 
 void CThumbnailLoader::Cancel()

@@ -30,7 +30,11 @@ public:
     void SetCellSize(int cell) { m_cell = cell; }
     void SetBackground(const QColor& colour);
 
-    // Replaces the waiting jobs by these; results carry the generation given here.
+    // Waiting jobs beyond this are dropped, the oldest first.
+    static constexpr int kQueueLimit = 400;
+
+    // Puts the jobs before the waiting ones (a newer generation drops those first); results carry
+    // the generation. Jobs pushed beyond the queue's limit are reported by jobsDropped.
     void Request(quint64 generation, const QList<Job>& jobs);
     // Drops every waiting job; a picture being made is still delivered (and ignored by a caller
     // that moved to a newer generation).
@@ -42,6 +46,8 @@ public:
 Q_SIGNALS:
     // image is null when the file has no picture (the list shows its icon instead).
     void thumbnailReady(quint64 generation, int idFile, const QImage& image);
+    // Jobs that left the queue unmade; they are asked for again when still needed.
+    void jobsDropped(quint64 generation, const QList<int>& idFiles);
 
 private:
     void run();

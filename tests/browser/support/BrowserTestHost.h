@@ -8,6 +8,14 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <ostream>
+
+// Readable QStrings in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // A store host for the browser's tests: options come from a table, questions get a chosen
 // answer and every question and message is recorded.
 class BrowserTestHost : public DefaultStoreHost

@@ -1,0 +1,343 @@
+#include "FileListModel.h"
+
+#include "FileListColumns.h"
+#include "LibraryDoc.h"
+#include "RowLoading.h"
+#include "ThumbnailExtractor.h"
+
+#include "TFiles.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// Rows loaded at once when a row is asked for outside any announced range.
+constexpr int kLoadBlock = 64;
+
+} // namespace
+
+CFileListModel::CFileListModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_loader.SetCellSize(kThumbnailSize);
+    connect(&m_loader, &CThumbnailLoader::thumbnailReady, this, &CFileListModel::onThumbnailReady,
+            Qt::QueuedConnection);
+    connect(&m_loader, &CThumbnailLoader::jobsDropped, this, &CFileListModel::onThumbnailsDropped);
+}
+
+CFileListModel::~CFileListModel() = default;
+
+void CFileListModel::SetDocument(CLibraryDoc* doc)
+{
+    beginResetModel();
+    m_doc = doc;
+    endResetModel();
+}
+
+void CFileListModel::SetBackground(const QColor& colour)
+{
+    m_background = colour;
+    m_loader.SetBackground(colour);
+}
+
+void CFileListModel::BeginReload()
+{
+    if (!m_reloading) {
+        beginResetModel();
+        m_reloading = true;
+    }
+}
+
+void CFileListModel::SetViewMode(int mode)
+{
+    if (!std::exchange(m_reloading, false))
+        beginResetModel();
+    m_mode = mode;
+    // A new generation: pictures still being made for the old rows are not shown.
+    ++m_generation;
+    m_loader.Cancel();
+    m_thumbnails.clear();
+    m_thumbnailOrder.clear();
+    m_noThumbnail.clear();
+    m_requested.clear();
+    m_toRequest.clear();
+    m_icons.clear();
+    if (m_doc) {
+        for (_CTFiles_Entry& entry : m_doc->Entries()) {
+            entry.loaded = false;
+            entry.imageIndex = -1;
+            entry.checkedOut = false;
+        }
+        m_icons.resize(m_doc->Entries().size());
+    }
+    rebuildRowIndex();
+    endResetModel();
+}
+
+void CFileListModel::rebuildRowIndex()
+{
+    m_rowsOfId.clear();
+    if (!m_doc)
+        return;
+    const std::vector<_CTFiles_Entry>& entries = m_doc->Entries();
+    m_rowsOfId.reserve(qsizetype(entries.size()));
+    for (int row = 0; row < int(entries.size()); ++row)
+        m_rowsOfId[entries[size_t(row)].idFile].append(row);
+}
+
+void CFileListModel::CacheHint(int first, int last)
+{
+    if (!m_doc || !RowLoading::AnyRowUnloaded(m_doc->Entries(), first, last))
+        return;
+    loadRange(first, last);
+}
+
+void CFileListModel::loadRange(int first, int last) const
+{
+    if (!m_doc)
+        return;
+    if (m_icons.size() != m_doc->Entries().size())
+        m_icons.resize(m_doc->Entries().size());
+    const std::vector<int> written = RowLoading::LoadRows(*m_doc, first, last, m_isInWorkspace);
+    const bool small = m_mode == Details;
+    for (int row : written) {
+        _CTFiles_Entry& entry = m_doc->Entries()[size_t(row)];
+        if (entry.imageIndex == -1) {
+            m_icons[size_t(row)] = CThumbnailExtractor::GetShellIcon(small, entry.Path);
+            entry.imageIndex = row;
+        }
+    }
+}
+
+int CFileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_doc || m_reloading ? 0 : m_doc->EntryCount();
+}
+
+int CFileListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FileListColumns::kCount;
+}
+
+QVariant CFileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!m_doc || m_reloading || !index.isValid() || index.row() >= m_doc->EntryCount())
+        return {};
+    const int row = index.row();
+    if (role == IdFileRole)
+        return m_doc->Entries()[size_t(row)].idFile;
+    if (role == LoadedRole)
+        return m_doc->Entries()[size_t(row)].loaded;
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::DecorationRole &&
+        role != PathRole && role != CheckedOutRole && role != MissingRole)
+        return {};
+    // A row shown outside an announced range: load it with the rows that follow.
+    if (!m_doc->Entries()[size_t(row)].loaded)
+        loadRange(row, row + kLoadBlock - 1);
+    const _CTFiles_Entry& e = m_doc->Entries()[size_t(row)];
+    if (!e.loaded)
+        return {};
+    switch (role) {
+    case PathRole:
+        return e.Path;
+    case CheckedOutRole:
+        return e.checkedOut;
+    case MissingRole:
+        return e.missingFlag == 1;
+    case Qt::DecorationRole:
+        return index.column() == 0 ? decoration(row) : QVariant();
+    case Qt::ToolTipRole:
+        return index.column() == 0 ? e.Path : QVariant();
+    default:
+        break;
+    }
+    using namespace FileListColumns;
+    switch (index.column()) {
+    case Name:
+        return e.Name;
+    case Title:
+        return e.Title;
+    case Author:
+        return e.Author;
+    case Subject:
+        return e.Subject;
+    case Tags:
+        return e.tagsText;
+    case Collections:
+        return e.collectionsText;
+    case Type:
+        return e.typeText;
+    case Size:
+        return e.sizeText;
+    case Category:
+        return e.Category;
+    case Path:
+        return e.Path;
+    case Created:
+        return e.createdText;
+    case Modified:
+        return e.modifiedText;
+    case Added:
+        return e.addedText;
+    case Accessed:
+        return e.accessedText;
+    case Attributes:
+        return e.attributesText;
+    case Comments:
+        return e.Comments;
+    default:
+        return {};
+    }
+}
+
+QVariant CFileListModel::decoration(int row) const
+{
+    const _CTFiles_Entry& e = m_doc->Entries()[size_t(row)];
+    if (m_mode == Thumbnails) {
+        const auto found = m_thumbnails.constFind(e.idFile);
+        if (found != m_thumbnails.constEnd())
+            return *found;
+        if (!m_noThumbnail.contains(e.idFile))
+            requestThumbnail(row);
+    }
+    if (size_t(row) < m_icons.size() && !m_icons[size_t(row)].isNull())
+        return m_icons[size_t(row)];
+    return CThumbnailExtractor::DefaultIcon();
+}
+
+void CFileListModel::requestThumbnail(int row) const
+{
+    const _CTFiles_Entry& e = m_doc->Entries()[size_t(row)];
+    if (m_requested.contains(e.idFile))
+        return;
+    m_requested.insert(e.idFile);
+    m_toRequest.append({e.idFile, e.Path});
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        // After the paint that asked for them: one request for all rows it showed.
+        QTimer::singleShot(0, const_cast<CFileListModel*>(this), &CFileListModel::flushThumbnailRequests);
+    }
+}
+
+void CFileListModel::flushThumbnailRequests()
+{
+    m_flushQueued = false;
+    if (m_toRequest.isEmpty())
+        return;
+    const QList<CThumbnailLoader::Job> jobs = std::exchange(m_toRequest, {});
+    m_loader.Request(m_generation, jobs);
+}
+
+void CFileListModel::onThumbnailsDropped(quint64 generation, const QList<int>& ids)
+{
+    if (generation != m_generation)
+        return;
+    for (int id : ids)
+        m_requested.remove(id);
+}
+
+void CFileListModel::onThumbnailReady(quint64 generation, int idFile, const QImage& image)
+{
+    if (generation != m_generation || m_mode != Thumbnails)
+        return;
+    m_requested.remove(idFile);
+    if (image.isNull())
+        m_noThumbnail.insert(idFile);
+    else
+        rememberThumbnail(idFile, QPixmap::fromImage(image));
+    // The picture goes to the rows of its own file, wherever they are now.
+    for (int row : m_rowsOfId.value(idFile)) {
+        const QModelIndex cell = index(row, 0);
+        Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole});
+    }
+}
+
+void CFileListModel::rememberThumbnail(int idFile, const QPixmap& pixmap)
+{
+    if (!m_thumbnails.contains(idFile))
+        m_thumbnailOrder.push_back(idFile);
+    m_thumbnails.insert(idFile, pixmap);
+    while (int(m_thumbnails.size()) > kThumbnailCacheLimit && !m_thumbnailOrder.empty()) {
+        m_thumbnails.remove(m_thumbnailOrder.front());
+        m_thumbnailOrder.pop_front();
+    }
+}
+
+QVariant CFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return FileListColumns::Caption(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags CFileListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid())
+        f |= Qt::ItemIsDragEnabled;
+    else if (m_acceptDrops)
+        f |= Qt::ItemIsDropEnabled;
+    return f;
+}
+
+QStringList CFileListModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QStringList CFileListModel::StoredPaths(const QList<int>& rows) const
+{
+    QStringList paths;
+    if (!m_doc)
+        return paths;
+    CTFiles files(m_doc->Context());
+    for (int row : rows) {
+        if (row < 0 || row >= m_doc->EntryCount())
+            continue;
+        if (files.SelectByID(m_doc->Entries()[size_t(row)].idFile) && files.rowLoaded())
+            paths << files.Path;
+    }
+    return paths;
+}
+
+QMimeData* CFileListModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && !rows.contains(index.row()))
+            rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (const QString& path : StoredPaths(rows))
+        urls << QUrl::fromLocalFile(path);
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+bool CFileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                     const QModelIndex&) const
+{
+    if (!m_acceptDrops || !data || !data->hasUrls() || action == Qt::IgnoreAction)
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+bool CFileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                  const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    Q_EMIT filesDropped(paths);
+    // The files are added by the library, not moved by the view.
+    return false;
+}

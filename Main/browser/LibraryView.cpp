@@ -1,0 +1,367 @@
+#include "LibraryView.h"
+
+#include "BrowserHost.h"
+#include "DocumentFileList.h"
+#include "FileListQuery.h"
+#include "LibraryDoc.h"
+
+#include "CommandIds.h"
+#include "CppSQLite3Exception.h"
+#include "SetInfo.h"
+#include "StoreHost.h"
+
+#ifdef PELLAM_HAVE_PDF_BINDING
+#include "PdfLibraryDispatch.h"
+#endif
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QSettings Profile()
+{
+    return QSettings(QStringLiteral("Pellam Software"), QStringLiteral("沛澜智慧文档管理"));
+}
+
+const QString kHeaders = QStringLiteral("Headers");
+
+} // namespace
+
+#ifdef PELLAM_HAVE_PDF_BINDING
+CLibraryView::CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_dockHost(dockHost), m_pdf(std::make_unique<CPdfLibraryDispatch>())
+#else
+CLibraryView::CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_dockHost(dockHost)
+#endif
+{
+    for (int c = 0; c < FileListColumns::kCount; ++c) {
+        m_widths[size_t(c)] = FileListColumns::kColumns[c].initialWidth;
+        m_defaultWidths[size_t(c)] = FileListColumns::kColumns[c].defaultWidth;
+    }
+    LoadColumnWidths();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    registerCommands();
+}
+
+CLibraryView::~CLibraryView()
+{
+    if (m_list) {
+        SaveColumnWidths();
+        SaveColumnsOrder();
+    }
+}
+
+bool CLibraryView::readLibrarySettings()
+{
+    struct Setting
+    {
+        const char* name;
+        const char* failure;
+    };
+    static const Setting settings[] = {
+        {kSettingIsRepository, QT_TRANSLATE_NOOP("CLibraryView", "获取存储库配置失败")},
+        {kSettingRepository, QT_TRANSLATE_NOOP("CLibraryView", "获取存储库失败")},
+        {kSettingWorkspace, QT_TRANSLATE_NOOP("CLibraryView", "获取工作区失败")},
+        {kSettingWorkspaceType, QT_TRANSLATE_NOOP("CLibraryView", "获取工作区类型失败")},
+    };
+    for (const Setting& setting : settings) {
+        QString value;
+        bool ok = false;
+        try {
+            ok = m_doc->IsOpen() &&
+                 GetLibrarySetting(m_doc->Database(), QString::fromLatin1(setting.name), value) == 1;
+        } catch (const CppSQLite3Exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            m_createError = QCoreApplication::translate("CLibraryView", setting.failure);
+            return false;
+        }
+        const QString name = QString::fromLatin1(setting.name);
+        if (name == QLatin1String(kSettingIsRepository)) {
+            m_settings.repositoryFlag = value == QLatin1String("YES") ? 1 : 0;
+            m_doc->Context()->repositoryFlag = m_settings.repositoryFlag;
+            if (m_settings.repositoryFlag == 1)
+                BrowserHost().addWorkspaceButtons();
+        } else if (name == QLatin1String(kSettingRepository)) {
+            m_settings.repositoryFolder = value;
+        } else if (name == QLatin1String(kSettingWorkspace)) {
+            m_settings.workspaceFolder = value;
+        } else if (value == QLatin1String("0") || value == QLatin1String("1") ||
+                   value == QLatin1String("2")) {
+            m_settings.workspaceType = value.toInt();
+            m_doc->Context()->workspaceType = m_settings.workspaceType;
+        }
+    }
+    return true;
+}
+
+bool CLibraryView::Create()
+{
+#ifdef PELLAM_HAVE_PDF_BINDING
+    if (!m_pdf->Created()) {
+        m_createError = tr("无法创建 PDF 组件");
+        return false;
+    }
+#endif
+    if (!readLibrarySettings()) {
+        // Only this window closes; the library is reported closed so that it is not reopened.
+        StoreHost().message(m_createError, tr("沛澜智慧文档管理"), IStoreHost::Error);
+        NotifyAssistantLibraryState(0);
+        return false;
+    }
+    NotifyAssistantLibraryState(1);
+
+    m_repositoryInfo.context = m_doc->Context();
+    m_repositoryInfo.SetFolder(m_settings.repositoryFolder);
+    m_doc->repositoryInfo = &m_repositoryInfo;
+
+    m_list = new CDocumentFileList(this);
+    m_list->setObjectName(QStringLiteral("fileList"));
+    m_list->SetDocument(m_doc);
+    layout()->addWidget(m_list);
+    connect(m_list, &CDocumentFileList::sortChanged, this, [this] { RefreshLibraryView(); });
+    connect(m_list, &CDocumentFileList::openRequested, this, &CLibraryView::OpenFiles);
+    connect(m_list, &CDocumentFileList::previewRequested, this, [this] {
+        if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
+            m_panes.refreshPreview();
+    });
+
+    createDocks();
+    BrowserHost().setOpenLibraryView(m_doc->Path(), this);
+    m_created = true;
+    return true;
+}
+
+void CLibraryView::createDocks()
+{
+    if (!m_dockHost)
+        return;
+    // The panes fill these docks once they exist.
+    auto makeDock = [this](const QString& caption, const char* name, Qt::DockWidgetArea area) {
+        auto* dock = new QDockWidget(caption, m_dockHost);
+        dock->setObjectName(QString::fromLatin1(name));
+        m_dockHost->addDockWidget(area, dock);
+        return dock;
+    };
+    m_shortcutsDock = makeDock(QStringLiteral("Shortcuts"), "shortcuts", Qt::LeftDockWidgetArea);
+    m_tagsDock = makeDock(QStringLiteral("Tags"), "tags", Qt::RightDockWidgetArea);
+    m_browserDock = makeDock(QStringLiteral("Browser"), "browser", Qt::TopDockWidgetArea);
+    m_previewDock = makeDock(QStringLiteral("Preview"), "preview", Qt::LeftDockWidgetArea);
+    m_dockHost->splitDockWidget(m_shortcutsDock, m_previewDock, Qt::Vertical);
+    m_previewDock->hide();
+}
+
+void CLibraryView::InitialUpdate()
+{
+    if (!m_created)
+        return;
+    SetUpColumns();
+    LoadFileList();
+    BrowserHost().showLibraryCategory();
+}
+
+void CLibraryView::RefreshLibraryView()
+{
+    if (m_panes.refreshBrowser && m_browserDock && m_browserDock->isVisible())
+        m_panes.refreshBrowser();
+    if (m_panes.refreshTags && m_tagsDock && m_tagsDock->isVisible())
+        m_panes.refreshTags();
+    LoadFileList();
+    if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
+        m_panes.refreshPreview();
+}
+
+void CLibraryView::LoadFileList()
+{
+    if (!m_list)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_list->setUpdatesEnabled(false);
+    m_list->BeginReload();
+    FileListFilter filter;
+    filter.itemData = m_collectionItem;
+    if (m_panes.browserCriteria)
+        filter.browserCriteria = m_panes.browserCriteria();
+    if (m_panes.tagsCriteria)
+        filter.tagsCriteria = m_panes.tagsCriteria();
+    filter.tagsListed = m_panes.tagsListed && m_panes.tagsListed();
+    filter.searchText = BrowserHost().searchText();
+    filter.searchField = BrowserHost().searchField();
+    filter.sortColumn = m_list->SortColumn();
+    filter.ascending = m_list->SortAscending();
+    FillFileEntries(*m_doc, filter);
+    m_list->SetViewMode(m_viewMode);
+    m_list->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void CLibraryView::SetViewMode(int mode)
+{
+    if (mode == m_viewMode || mode < Details || mode > Thumbnails)
+        return;
+    m_viewMode = mode;
+    if (m_list)
+        m_list->SetViewMode(mode);
+}
+
+void CLibraryView::NotifyAssistantLibraryState(int state)
+{
+    BrowserHost().notifyLibraryState(m_doc->Path(), m_settings.repositoryFlag, state);
+}
+
+void CLibraryView::OpenFiles(const QList<int>& rows)
+{
+    for (int row : rows) {
+        const _CTFiles_Entry* entry = m_doc->Entry(row);
+        if (!entry || !FileExistsOnDisk(entry->Path))
+            continue;
+        // Repository files open through their checked-out copy, which the workspace makes.
+        if (m_settings.repositoryFlag == 1)
+            continue;
+        BrowserHost().openFileWithViewer(entry->Path, m_doc->Path());
+    }
+    if (m_list)
+        m_list->CurrentView()->viewport()->update();
+}
+
+bool CLibraryView::FileExistsOnDisk(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return !(errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == EINVAL);
+}
+
+void CLibraryView::SetUpColumns()
+{
+    if (!m_list)
+        return;
+    for (int c = 0; c < FileListColumns::kCount; ++c) {
+        const int width = m_widths[size_t(c)] == -1 ? m_defaultWidths[size_t(c)] : m_widths[size_t(c)];
+        m_list->SetColumnWidth(c, width);
+    }
+    LoadColumnsOrder();
+}
+
+void CLibraryView::LoadColumnWidths()
+{
+    QSettings profile = Profile();
+    profile.beginGroup(kHeaders);
+    for (int n = 1; n <= FileListColumns::kCount; ++n) {
+        bool ok = false;
+        const int stored = profile.value(QStringLiteral("Header%1").arg(n)).toInt(&ok);
+        if (ok)
+            m_widths[size_t(n - 1)] = stored;
+    }
+}
+
+void CLibraryView::SaveColumnWidths()
+{
+    if (!m_list)
+        return;
+    QSettings profile = Profile();
+    profile.beginGroup(kHeaders);
+    for (int n = 1; n <= FileListColumns::kCount; ++n)
+        profile.setValue(QStringLiteral("Header%1").arg(n), m_list->ColumnWidth(n - 1));
+}
+
+void CLibraryView::LoadColumnsOrder()
+{
+    QSettings profile = Profile();
+    const QByteArray block = profile.value(kHeaders + QStringLiteral("/ColumnsOrder")).toByteArray();
+    const int columns = m_list->Header()->count();
+    // One int32 per column of the header; a block of another size is ignored.
+    if (block.size() != columns * 4)
+        return;
+    QList<int> order;
+    for (int i = 0; i < columns; ++i)
+        order << qFromLittleEndian<qint32>(block.constData() + 4 * i);
+    m_list->SetColumnOrder(order);
+}
+
+void CLibraryView::SaveColumnsOrder()
+{
+    if (!m_list)
+        return;
+    QByteArray block;
+    for (int column : m_list->ColumnOrder()) {
+        char bytes[4];
+        qToLittleEndian<qint32>(column, bytes);
+        block.append(bytes, 4);
+    }
+    QSettings profile = Profile();
+    profile.setValue(kHeaders + QStringLiteral("/ColumnsOrder"), block);
+}
+
+void CLibraryView::OnToggleColumn(int column)
+{
+    if (!m_list || column < 0 || column >= FileListColumns::kCount)
+        return;
+    const int width = m_list->ColumnWidth(column) != 0 ? 0 : m_defaultWidths[size_t(column)];
+    m_widths[size_t(column)] = width;
+    m_list->SetColumnWidth(column, width);
+    m_list->update();
+}
+
+void CLibraryView::OnResetColumns()
+{
+    if (!m_list)
+        return;
+    QList<int> order;
+    for (int c = 0; c < FileListColumns::kCount; ++c) {
+        order << c;
+        m_widths[size_t(c)] = m_defaultWidths[size_t(c)];
+        m_list->SetColumnWidth(c, m_widths[size_t(c)]);
+    }
+    m_list->SetColumnOrder(order);
+    SaveColumnWidths();
+    SaveColumnsOrder();
+    m_list->update();
+}
+
+void CLibraryView::registerCommands()
+{
+    using namespace FileListColumns;
+    commands()
+        .onRange(kToggleFirst, kToggleLast, [this](int id) { OnToggleColumn(id - kToggleFirst); })
+        .onUpdateRange(kToggleFirst, kToggleLast,
+                       [this](CommandState& state) {
+                           state.check(m_list && m_list->ColumnWidth(state.id - kToggleFirst) > 0);
+                       })
+        .on(kResetColumns, [this] { OnResetColumns(); })
+        .on(Cmd::ViewList,
+            [this] {
+                SetViewMode(Details);
+                RefreshLibraryView();
+            })
+        .on(Cmd::ViewIcons,
+            [this] {
+                SetViewMode(Icons);
+                RefreshLibraryView();
+            })
+        .on(Cmd::ViewThumbnails, [this] {
+            SetViewMode(Thumbnails);
+            RefreshLibraryView();
+        });
+    // The view takes these and does nothing with them.
+    for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
+        commands().on(ignored, [] {});
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "CollectionItemData.h"
+#include "FileListColumns.h"
+
+#include "CommandTarget.h"
+#include "RepositoryInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CDocumentFileList;
+class CLibraryDoc;
+class CPdfLibraryDispatch;
+class QDockWidget;
+class QMainWindow;
+
+// The window of one open library: it reads the library's mode, reports the library to the
+// assistant, shows the file list with its 16 columns and offers RefreshLibraryView, the one call
+// by which the rest of the program makes the window show the library's current state.
+class CLibraryView : public QWidget, public CommandTargetBase
+{
+    Q_OBJECT
+public:
+    enum ViewMode
+    {
+        Details = 0,
+        Icons = 1,
+        Thumbnails = 2
+    };
+
+    // The library's mode settings from its SetInfo table.
+    struct LibrarySettings
+    {
+        int repositoryFlag = 0;
+        QString repositoryFolder;
+        QString workspaceFolder;
+        int workspaceType = 0;
+        int defaultLibraryFlag = 0;
+    };
+
+    // What the panes (browser, tags, collections, preview) give the file list query, and how the
+    // view refreshes them; each is optional until its pane exists.
+    struct Panes
+    {
+        std::function<QString()> browserCriteria;
+        std::function<QString()> tagsCriteria;
+        std::function<bool()> tagsListed;
+        std::function<void()> refreshBrowser;
+        std::function<void()> refreshTags;
+        std::function<void()> refreshPreview;
+    };
+
+    CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent = nullptr);
+    ~CLibraryView() override;
+
+    // The window's creation: false (with the message shown) when the library cannot be shown;
+    // the caller then closes only this window. On success the library is reported open and the
+    // view is recorded in the table of open libraries.
+    bool Create();
+    // The first update: columns, then the file list.
+    void InitialUpdate();
+    // The message of a failed Create, empty otherwise.
+    QString CreateError() const { return m_createError; }
+
+    CLibraryDoc* Document() const { return m_doc; }
+    CDocumentFileList* FileList() const { return m_list; }
+    const LibrarySettings& Settings() const { return m_settings; }
+    RepositoryInfo& Repository() { return m_repositoryInfo; }
+    Panes& PaneHooks() { return m_panes; }
+
+    void RefreshLibraryView();
+    void LoadFileList();
+    int ViewMode() const { return m_viewMode; }
+    void SetViewMode(int mode);
+
+    // The collection pane's chosen item (all files until the pane exists).
+    quint32 SelectedCollectionItem() const { return m_collectionItem; }
+    void SetSelectedCollectionItem(quint32 itemData) { m_collectionItem = itemData; }
+
+    // State 1 open, 0 closed; the whole path goes to the assistant.
+    void NotifyAssistantLibraryState(int state);
+
+    // Opens the rows' files (Enter, double click): missing files are skipped; in direct mode
+    // each opens in its viewer.
+    void OpenFiles(const QList<int>& rows);
+
+    // Columns.
+    int ColumnWidth(int column) const { return m_widths[size_t(column)]; }
+    void SetUpColumns();
+    void LoadColumnWidths();
+    void SaveColumnWidths();
+    void LoadColumnsOrder();
+    void SaveColumnsOrder();
+    void OnToggleColumn(int column);
+    void OnResetColumns();
+
+    // False only when the file is not there (or its name is invalid); a file that cannot be read
+    // for another reason counts as present.
+    static bool FileExistsOnDisk(const QString& path);
+
+Q_SIGNALS:
+    void libraryClosing();
+
+private:
+    bool readLibrarySettings();
+    void createDocks();
+    void registerCommands();
+
+    CLibraryDoc* m_doc;
+    QMainWindow* m_dockHost;
+    LibrarySettings m_settings;
+    std::unique_ptr<CPdfLibraryDispatch> m_pdf;
+    RepositoryInfo m_repositoryInfo;
+    std::array<int, FileListColumns::kCount> m_widths{};
+    std::array<int, FileListColumns::kCount> m_defaultWidths{};
+    int m_viewMode = Details;
+    quint32 m_collectionItem = CollectionItemData::kAllFiles;
+    Panes m_panes;
+    CDocumentFileList* m_list = nullptr;
+    QDockWidget* m_shortcutsDock = nullptr;
+    QDockWidget* m_browserDock = nullptr;
+    QDockWidget* m_tagsDock = nullptr;
+    QDockWidget* m_previewDock = nullptr;
+    QString m_createError;
+    bool m_created = false;
+};

@@ -1,0 +1,321 @@
+#include "ViewFixture.h"
+
+#include "FileListColumns.h"
+#include "FileTime.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFiles = 6; // the last one's type has no FExtensions row
+
+// The rank of file i in column c; every column orders the files differently.
+int Rank(int column, int file)
+{
+    return file == kFiles - 1 ? kFiles - 1 : (file * 3 + column) % (kFiles - 1);
+}
+
+QString Text(const char* prefix, int rank)
+{
+    // Alternating letter case: the list orders without case.
+    QString text = QString::fromLatin1(prefix) + QString::number(rank);
+    return rank % 2 == 0 ? text.toUpper() : text;
+}
+
+class LibraryViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("Pellam Software"), QStringLiteral("沛澜智慧文档管理")).clear();
+        fixture.Execute("delete from FExtensions");
+        for (int r = 0; r < kFiles - 1; ++r)
+            fixture.Execute(QStringLiteral("insert into FExtensions (idFExtension, Name, MFilters_idMfilter) "
+                                           "values (%1, '%2', 2)")
+                                .arg(100 + r)
+                                .arg(Text("e", r)));
+        for (int i = 0; i < kFiles; ++i) {
+            FixtureFile f;
+            f.name = Text("n", Rank(0, i)) + ".pdf";
+            f.title = Text("t", Rank(1, i));
+            f.author = Text("a", Rank(2, i));
+            f.subject = Text("s", Rank(3, i));
+            f.extensionId = i == kFiles - 1 ? 99999 : 100 + Rank(6, i);
+            const int size = Rank(7, i);
+            f.sizeHi = quint32(size / 2);
+            f.sizeLo = size % 2 ? 0xF0000000u : 0u;
+            f.category = Text("k", Rank(8, i));
+            f.path = QStringLiteral("/docs/") + Text("p", Rank(9, i));
+            auto time = [&](int column, quint32& hi, quint32& lo) {
+                const int r = Rank(column, i);
+                hi = quint32(31000000 + r / 2);
+                lo = r % 2 ? 0x80000000u : 0u;
+            };
+            time(10, f.createdHi, f.createdLo);
+            time(11, f.modifiedHi, f.modifiedLo);
+            time(12, f.addedHi, f.addedLo);
+            time(13, f.accessedHi, f.accessedLo);
+            const quint32 attributes[kFiles] = {0x1, 0x2, 0x4, 0x20, 0x21, 0x80};
+            f.attributes = attributes[Rank(14, i)];
+            f.comments = Text("m", Rank(15, i));
+            const int id = fixture.Add(f);
+            fixture.Execute(QStringLiteral("insert into Tags (idTag, Name) values (%1, '%2')")
+                                .arg(id + 1000)
+                                .arg(Text("g", Rank(4, i))));
+            fixture.Execute(
+                QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(id).arg(id + 1000));
+            fixture.Execute(QStringLiteral("insert into Collections (idCollection, Name) values (%1, '%2')")
+                                .arg(id + 1000)
+                                .arg(Text("c", Rank(5, i))));
+            fixture.Execute(
+                QStringLiteral("insert into Collections_has_Files values (%1, %2)").arg(id + 1000).arg(id));
+            names << f.name;
+        }
+        ASSERT_TRUE(fixture.Open());
+    }
+
+    // The names in the order the column's ranks give.
+    QStringList Expected(int column, bool ascending) const
+    {
+        QList<int> files;
+        for (int i = 0; i < kFiles; ++i) {
+            if (column != FileListColumns::Type || i != kFiles - 1)
+                files << i;
+        }
+        std::sort(files.begin(), files.end(), [&](int a, int b) {
+            return ascending ? Rank(column, a) < Rank(column, b) : Rank(column, a) > Rank(column, b);
+        });
+        QStringList ordered;
+        for (int i : files)
+            ordered << names[i];
+        return ordered;
+    }
+
+    ViewFixture fixture;
+    QStringList names;
+};
+
+TEST_F(LibraryViewTest, SortsByEveryColumnBothWays)
+{
+    for (int column = 0; column < FileListColumns::kCount; ++column) {
+        for (bool ascending : {true, false}) {
+            fixture.List()->Sort(column, ascending);
+            EXPECT_EQ(fixture.List()->Header()->sortIndicatorSection(), column);
+            EXPECT_EQ(fixture.Column(FileListColumns::Name), Expected(column, ascending))
+                << "column " << column << (ascending ? " asc" : " desc");
+        }
+    }
+}
+
+TEST_F(LibraryViewTest, HeaderClickSortsAndASecondClickReverses)
+{
+    QHeaderView* header = fixture.List()->Header();
+    const int x = header->sectionViewportPosition(FileListColumns::Title) + 5;
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, 5), header->mapToGlobal(QPointF(x, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, 5), header->mapToGlobal(QPointF(x, 5)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &release);
+    };
+    click();
+    const bool firstAscending = fixture.List()->SortAscending();
+    EXPECT_EQ(fixture.List()->SortColumn(), FileListColumns::Title);
+    EXPECT_EQ(fixture.Column(FileListColumns::Name), Expected(FileListColumns::Title, firstAscending));
+    click();
+    EXPECT_NE(fixture.List()->SortAscending(), firstAscending);
+    EXPECT_EQ(fixture.Column(FileListColumns::Name), Expected(FileListColumns::Title, !firstAscending));
+}
+
+TEST_F(LibraryViewTest, ThreeViewsShowTheSameRows)
+{
+    struct Mode
+    {
+        int mode;
+        bool table;
+        QSize icon;
+    };
+    const Mode modes[] = {{CLibraryView::Icons, false, {32, 32}},
+                          {CLibraryView::Thumbnails, false, {100, 100}},
+                          {CLibraryView::Details, true, {18, 18}}};
+    const QStringList before = fixture.Column(FileListColumns::Name);
+    for (const Mode& m : modes) {
+        fixture.view->SetViewMode(m.mode);
+        fixture.view->RefreshLibraryView();
+        EXPECT_EQ(fixture.view->ViewMode(), m.mode);
+        QAbstractItemView* current = fixture.List()->CurrentView();
+        EXPECT_EQ(qobject_cast<QTableView*>(current) != nullptr, m.table);
+        EXPECT_EQ(current->iconSize(), m.icon);
+        EXPECT_TRUE(current->isVisible());
+        EXPECT_EQ(fixture.Column(FileListColumns::Name), before);
+        // Rows come back unloaded after a switch and are loaded as they are shown.
+        current->viewport()->repaint();
+        EXPECT_TRUE(fixture.Model()->data(fixture.Model()->index(0, 0), CFileListModel::LoadedRole).toBool());
+        EXPECT_FALSE(fixture.Model()->data(fixture.Model()->index(0, 0), Qt::DecorationRole).isNull());
+    }
+}
+
+TEST_F(LibraryViewTest, DatesShowTheAddedTimeWithoutConvertingItAgain)
+{
+    // 23:30 on 1 January 2026: file times are UTC, the added time is already the local clock.
+    const QDateTime instant(QDate(2026, 1, 1), QTime(23, 30), Qt::UTC);
+    const FILETIME stamp = DateTimeToFileTime(instant);
+    fixture.Execute(
+        QStringLiteral("update Files set CreatedHi = %1, CreatedLo = %2, AddedHi = %1, AddedLo = %2")
+            .arg(stamp.dwHighDateTime)
+            .arg(stamp.dwLowDateTime));
+    fixture.view->RefreshLibraryView();
+    EXPECT_EQ(fixture.Column(FileListColumns::Created).first(), QStringLiteral("02 一月 2026"));
+    EXPECT_EQ(fixture.Column(FileListColumns::Added).first(), QStringLiteral("01 一月 2026"));
+}
+
+TEST_F(LibraryViewTest, RowsAreWrittenByIdWhenFilesChangeMeanwhile)
+{
+    fixture.view->RefreshLibraryView();
+    const std::vector<_CTFiles_Entry>& entries = fixture.doc->Entries();
+    ASSERT_EQ(int(entries.size()), kFiles);
+    // Between the reload and the first paint the second file is deleted and a new one added.
+    const int gone = entries[1].idFile;
+    fixture.Execute(QStringLiteral("delete from Files where idFile = %1").arg(gone));
+    FixtureFile newcomer;
+    newcomer.name = "aaa-newcomer.pdf";
+    newcomer.path = "/docs/newcomer";
+    fixture.Add(newcomer);
+    fixture.Model()->CacheHint(0, kFiles - 1);
+    QStringList shown;
+    for (const _CTFiles_Entry& e : entries) {
+        EXPECT_TRUE(e.loaded);
+        if (e.idFile == gone)
+            EXPECT_TRUE(e.Name.isEmpty());
+        else
+            shown << e.Name;
+    }
+    QStringList expected = Expected(0, true);
+    expected.removeAt(1);
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(shown.contains("aaa-newcomer.pdf"));
+}
+
+TEST_F(LibraryViewTest, HintsLoadOnlyTheirRangeUpToTheLastRow)
+{
+    fixture.view->RefreshLibraryView();
+    const std::vector<_CTFiles_Entry>& entries = fixture.doc->Entries();
+    fixture.Model()->CacheHint(4, 100);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(entries[size_t(i)].loaded, i >= 4) << i;
+}
+
+TEST_F(LibraryViewTest, ColumnsToggleResetAndPersistUnderHeaders)
+{
+    CLibraryView* view = fixture.view;
+    EXPECT_EQ(fixture.List()->ColumnWidth(FileListColumns::Category), 0);
+    view->OnToggleColumn(FileListColumns::Category);
+    EXPECT_EQ(fixture.List()->ColumnWidth(FileListColumns::Category), 100);
+    view->OnToggleColumn(FileListColumns::Category);
+    EXPECT_EQ(fixture.List()->ColumnWidth(FileListColumns::Category), 0);
+    view->OnToggleColumn(FileListColumns::Path);
+    QList<int> moved = fixture.List()->ColumnOrder();
+    std::reverse(moved.begin(), moved.end());
+    fixture.List()->SetColumnOrder(moved);
+
+    fixture.Close();
+    QSettings profile(QStringLiteral("Pellam Software"), QStringLiteral("沛澜智慧文档管理"));
+    EXPECT_EQ(profile.value("Headers/Header9").toInt(), 0);
+    EXPECT_EQ(profile.value("Headers/Header10").toInt(), 0);
+    EXPECT_EQ(profile.value("Headers/ColumnsOrder").toByteArray().size(), 64);
+
+    ASSERT_TRUE(fixture.Open());
+    EXPECT_EQ(fixture.List()->ColumnWidth(FileListColumns::Category), 0);
+    EXPECT_EQ(fixture.List()->ColumnWidth(FileListColumns::Path), 0);
+    EXPECT_EQ(fixture.List()->ColumnOrder(), moved);
+
+    fixture.view->OnResetColumns();
+    QList<int> natural;
+    for (int c = 0; c < FileListColumns::kCount; ++c) {
+        natural << c;
+        EXPECT_EQ(fixture.List()->ColumnWidth(c), FileListColumns::kColumns[c].defaultWidth) << c;
+    }
+    EXPECT_EQ(fixture.List()->ColumnOrder(), natural);
+    fixture.Close();
+    ASSERT_TRUE(fixture.Open());
+    EXPECT_EQ(fixture.List()->ColumnOrder(), natural);
+    EXPECT_EQ(fixture.List()->ColumnWidth(FileListColumns::Category), 100);
+}
+
+TEST_F(LibraryViewTest, AColumnsOrderOfAnotherSizeIsIgnored)
+{
+    fixture.Close();
+    QByteArray fifteen(15 * 4, '\0');
+    QSettings(QStringLiteral("Pellam Software"), QStringLiteral("沛澜智慧文档管理"))
+        .setValue("Headers/ColumnsOrder", fifteen);
+    ASSERT_TRUE(fixture.Open());
+    QList<int> natural;
+    for (int c = 0; c < FileListColumns::kCount; ++c)
+        natural << c;
+    EXPECT_EQ(fixture.List()->ColumnOrder(), natural);
+}
+
+TEST_F(LibraryViewTest, OpeningReportsTheWholePathAndRecordsTheView)
+{
+    EXPECT_EQ(fixture.browserHost.states, QStringList({"1 0 " + fixture.libraryPath}));
+    EXPECT_EQ(fixture.browserHost.registered, QStringList({fixture.libraryPath}));
+}
+
+TEST(LibraryViewSettings, ALibraryWithoutItsModeSettingsClosesOnlyItsWindow)
+{
+    ViewFixture fixture;
+    fixture.Execute("delete from SetInfo where InfoName = 'Workspace'");
+    EXPECT_FALSE(fixture.Open());
+    EXPECT_EQ(fixture.storeHost.messages, QStringList({QStringLiteral("获取工作区失败")}));
+    EXPECT_EQ(fixture.browserHost.states, QStringList({"0 0 " + fixture.libraryPath}));
+    EXPECT_TRUE(fixture.browserHost.registered.isEmpty());
+}
+
+TEST(LibraryViewSettings, ModeTextsAreTakenExactly)
+{
+    struct Case
+    {
+        const char* isRepository;
+        const char* workspaceType;
+        int repositoryFlag;
+        int workspaceTypeSeen;
+    };
+    const Case cases[] = {{"YES", "2", 1, 2}, {"yes", "1", 0, 1}, {"NO", "5", 0, 0}};
+    for (const Case& c : cases) {
+        ViewFixture fixture;
+        fixture.Execute(QStringLiteral("update SetInfo set Value = '%1' where InfoName = 'isRepository'")
+                            .arg(c.isRepository));
+        fixture.Execute(QStringLiteral("update SetInfo set Value = '%1' where InfoName = 'WorkspaceType'")
+                            .arg(c.workspaceType));
+        ASSERT_TRUE(fixture.Open());
+        EXPECT_EQ(fixture.view->Settings().repositoryFlag, c.repositoryFlag) << c.isRepository;
+        EXPECT_EQ(fixture.doc->Context()->repositoryFlag, c.repositoryFlag);
+        EXPECT_EQ(fixture.view->Settings().workspaceType, c.workspaceTypeSeen) << c.workspaceType;
+    }
+}
+
+TEST(LibraryViewFiles, MissingFilesAreNotThereButUnreadableOnesAre)
+{
+    QTemporaryDir dir;
+    const QString locked = dir.path() + "/locked.pdf";
+    QFile file(locked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    file.setPermissions(QFileDevice::Permissions());
+    EXPECT_TRUE(CLibraryView::FileExistsOnDisk(locked));
+    EXPECT_FALSE(CLibraryView::FileExistsOnDisk(dir.path() + "/gone.pdf"));
+    EXPECT_FALSE(CLibraryView::FileExistsOnDisk(locked + "/below"));
+    EXPECT_FALSE(CLibraryView::FileExistsOnDisk(QString()));
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "BrowserHost.h"
+#include "BrowserTestHost.h"
+#include "DocumentFileList.h"
+#include "LibraryDoc.h"
+#include "LibraryFixture.h"
+#include "LibraryView.h"
+
+#include "CppSQLite3Exception.h"
+#include "PdfComponentRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Records what the library windows ask of the application.
+class RecordingBrowserHost : public IBrowserHost
+{
+public:
+    RecordingBrowserHost() { SetBrowserHost(this); }
+    ~RecordingBrowserHost() override { SetBrowserHost(nullptr); }
+
+    QString searchText() override { return search; }
+    int searchField() override { return field; }
+    void notifyLibraryState(const QString& path, int mode, int state) override
+    {
+        states << QStringLiteral("%1 %2 %3").arg(state).arg(mode).arg(path);
+    }
+    bool setOpenLibraryView(const QString& path, CLibraryView*) override
+    {
+        registered << path;
+        return true;
+    }
+    void openFileWithViewer(const QString& path, const QString&) override { opened << path; }
+
+    QString search;
+    int field = 0;
+    QStringList states;
+    QStringList registered;
+    QStringList opened;
+};
+
+// A library made by the test and shown in a view inside a dock host, as a child window shows it.
+class ViewFixture
+{
+public:
+    ViewFixture()
+    {
+        PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
+                                       [] { return std::make_unique<QObject>(); });
+        libraryPath = dir.path() + "/Projects.twk";
+        CreateFixtureLibrary(libraryPath);
+    }
+
+    int Add(const FixtureFile& file)
+    {
+        CLibraryDatabase db;
+        db.OpenConnection(libraryPath);
+        const int id = AddFixtureFile(db, file);
+        db.Close();
+        return id;
+    }
+    void Execute(const QString& sql)
+    {
+        CLibraryDatabase db;
+        db.OpenConnection(libraryPath);
+        try {
+            db.Execute(sql);
+        } catch (const CppSQLite3Exception& e) {
+            ADD_FAILURE() << sql.toStdString() << ": " << e.errorMessage().toStdString();
+        }
+        db.Close();
+    }
+
+    // Opens the library in a fresh view; false when the view could not be created.
+    bool Open()
+    {
+        Close();
+        doc = std::make_unique<CLibraryDoc>(libraryPath);
+        host = std::make_unique<QMainWindow>();
+        view = new CLibraryView(doc.get(), host.get());
+        if (!view->Create()) {
+            delete view;
+            view = nullptr;
+            return false;
+        }
+        host->setCentralWidget(view);
+        host->resize(900, 600);
+        host->show();
+        view->InitialUpdate();
+        return true;
+    }
+    // The host owns the view; the document goes last.
+    void Close()
+    {
+        host.reset();
+        view = nullptr;
+        doc.reset();
+    }
+    ~ViewFixture() { Close(); }
+
+    CDocumentFileList* List() const { return view->FileList(); }
+    CFileListModel* Model() const { return view->FileList()->Model(); }
+    // Loads every row and returns the column's texts in list order.
+    QStringList Column(int column) const
+    {
+        Model()->CacheHint(0, Model()->rowCount() - 1);
+        QStringList texts;
+        for (int row = 0; row < Model()->rowCount(); ++row)
+            texts << Model()->data(Model()->index(row, column)).toString();
+        return texts;
+    }
+
+    BrowserTestHost storeHost;
+    RecordingBrowserHost browserHost;
+    QTemporaryDir dir;
+    QString libraryPath;
+    std::unique_ptr<CLibraryDoc> doc;
+    std::unique_ptr<QMainWindow> host;
+    CLibraryView* view = nullptr;
+};
