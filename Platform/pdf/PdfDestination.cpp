@@ -58,7 +58,7 @@ QPDFObjectHandle resolveNamed(QPDF& pdf, QPDFObjectHandle name)
     // Older files keep names in the Dests dictionary as strings too.
     QPDFObjectHandle dests = root.getKey("/Dests");
     if (dests.isDictionary())
-        return dests.getKey("/" + name.getStringValue());
+        return dests.getKey(std::string("/").append(name.getStringValue()));
     return QPDFObjectHandle::newNull();
 }
 

@@ -132,7 +132,7 @@ QPDFObjectHandle textObject(const QString& value)
 
 std::string nameOf(const QString& key)
 {
-    return "/" + key.toStdString();
+    return std::string("/").append(key.toStdString());
 }
 
 QPDFObjectHandle infoDictionary(QPDF& pdf, bool create)
