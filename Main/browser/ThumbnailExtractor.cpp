@@ -70,18 +70,19 @@ QImage CThumbnailExtractor::FromThumbnailCache(const QString& path)
         QImageReader reader(cacheHome + "/thumbnails/" + size + '/' + name, "png");
         if (!reader.canRead())
             continue;
+        // The reader's own text keys stop at the first ':', so the stamps are read from the image.
+        QImage image = reader.read();
+        if (image.isNull())
+            continue;
         // Stale entries (the file changed since) and entries of another file are not used.
-        const QString thumbMTime = reader.text("Thumb::MTime");
-        const QString thumbUri = reader.text("Thumb::URI");
         bool ok = false;
-        const qint64 stored = static_cast<qint64>(thumbMTime.toDouble(&ok));
+        const qint64 stored = static_cast<qint64>(image.text(QStringLiteral("Thumb::MTime")).toDouble(&ok));
         if (!ok || stored != mtime)
             continue;
+        const QString thumbUri = image.text(QStringLiteral("Thumb::URI"));
         if (!thumbUri.isEmpty() && thumbUri.toUtf8() != uri)
             continue;
-        QImage image = reader.read();
-        if (!image.isNull())
-            return image;
+        return image;
     }
     return {};
 }
