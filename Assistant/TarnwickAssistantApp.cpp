@@ -53,7 +53,9 @@ bool CTarnwickAssistantApp::InitInstance()
         m_instanceLock.reset();
         return false;
     }
-    if (m_connection.isConnected() && !m_service.claimName())
+    // Listening first: once the name is seen on the bus, the greeting is heard.
+    m_hadBus = m_connection.isConnected();
+    if (m_hadBus && (!m_service.start() || !m_service.claimName()))
         return false;
 
     const QString watchFolder = AssistantWatchFolder();
@@ -72,8 +74,6 @@ bool CTarnwickAssistantApp::InitInstance()
     connect(&m_service, &AssistantService::startReceived, this, &CTarnwickAssistantApp::onStart);
     connect(&m_service, &AssistantService::copyDataReceived, this,
             &CTarnwickAssistantApp::OnAssistantCopyData);
-    if (m_connection.isConnected())
-        m_service.start();
     return true;
 }
 
@@ -89,9 +89,8 @@ int CTarnwickAssistantApp::RunAssistantLoop()
     }
     // The own START, handled in turn like one from the main program.
     QMetaObject::invokeMethod(this, &CTarnwickAssistantApp::onStart, Qt::QueuedConnection);
-    if (m_connection.isConnected()) {
+    if (m_hadBus) {
         m_service.broadcastStart();
-        m_hadBus = true;
         m_busWatch.setInterval(1000);
         connect(&m_busWatch, &QTimer::timeout, this, &CTarnwickAssistantApp::checkBus);
         m_busWatch.start();

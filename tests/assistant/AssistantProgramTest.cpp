@@ -24,12 +24,19 @@ QString uniqueName(const char* role)
     return QStringLiteral("%1-%2").arg(QLatin1String(role)).arg(++counter);
 }
 
-QByteArray fileHash(const QString& path)
+// The database file with its journal files, as they lie on disk.
+QByteArray databaseState(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    QByteArray state;
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile file(path + suffix);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        state += suffix.toUtf8() + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) +
+                 QFileInfo(file).lastModified().toString(Qt::ISODateWithMs).toUtf8();
+    }
+    return state;
 }
 
 // The program with a fake main program, each test on its own bus and data folder.
@@ -157,9 +164,9 @@ TEST_F(AssistantProgramTest, SecondAssistantExitsWithoutTouchingTheWatchDatabase
     ASSERT_TRUE(first.start());
     ASSERT_TRUE(first.waitUntilServing(m_observer));
     const QString watch = WatchDatabasePath(m_home.path());
-    const QByteArray hash = fileHash(watch);
-    const QDateTime modified = QFileInfo(watch).lastModified();
-    ASSERT_FALSE(hash.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(watch); }));
+    WaitFor([] { return false; }, 500);
+    const QByteArray state = databaseState(watch);
 
     // On the same bus, and on another bus with the same data folder (the lock file decides).
     PrivateBus otherBus;
@@ -171,8 +178,7 @@ TEST_F(AssistantProgramTest, SecondAssistantExitsWithoutTouchingTheWatchDatabase
         EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.process().exitCode(), 0);
     }
-    EXPECT_EQ(fileHash(watch), hash);
-    EXPECT_EQ(QFileInfo(watch).lastModified(), modified);
+    EXPECT_EQ(databaseState(watch), state);
     EXPECT_EQ(first.process().state(), QProcess::Running);
 }
 

@@ -18,8 +18,7 @@ struct FilterCase
 };
 
 class FilterByExtensionsTest : public ::testing::TestWithParam<FilterCase>
-{
-};
+{};
 
 TEST_P(FilterByExtensionsTest, KeepsTheFolderTypesInOrder)
 {
@@ -37,9 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/w/X.PDF", "/w/a.pdf", "/w/b.Pdf"}},
         FilterCase{"lastDotCounts", {"/w/a.tar.gz", "/w/b.gz.tar"}, {"gz"}, {"/w/a.tar.gz"}},
         FilterCase{"dotInFolderOnly", {"/w/v1.5/readme", "/w/v1.5/readme.5"}, {"5"}, {"/w/v1.5/readme.5"}},
-        FilterCase{"noExtensionIsTheWholeName", {"/w/Makefile", "/w/makefile.txt"}, {"makefile"}, {"/w/Makefile"}},
+        FilterCase{
+            "noExtensionIsTheWholeName", {"/w/Makefile", "/w/makefile.txt"}, {"makefile"}, {"/w/Makefile"}},
         FilterCase{"noTypesKeepsNothing", {"/w/a.pdf"}, {}, {}},
-        FilterCase{"severalTypes", {"/w/a.doc", "/w/b.pdf", "/w/c.xls"}, {"xls", "DOC"}, {"/w/a.doc", "/w/c.xls"}}),
+        FilterCase{
+            "severalTypes", {"/w/a.doc", "/w/b.pdf", "/w/c.xls"}, {"xls", "DOC"}, {"/w/a.doc", "/w/c.xls"}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
 
 class FolderScanTest : public ::testing::Test
@@ -53,7 +54,8 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
         file.flush(); // a later flush would stamp the time anew
-        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
+                         QFileDevice::FileModificationTime);
         return path;
     }
 
