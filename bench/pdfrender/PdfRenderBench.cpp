@@ -68,17 +68,25 @@ void keepFastest(std::map<int, double>& best, const std::map<int, double>& round
 struct Totals
 {
     double component = 0;
+    double bmp = 0;
     double mutool = 0;
 };
 
-std::map<int, double> renderRound(const QString& file, int dpi)
+// Per page: the view's road (DARenderPageToDC into its page bitmap) and the preview's (the BMP).
+struct RenderTimes
+{
+    std::map<int, double> painter;
+    std::map<int, double> bmp;
+};
+
+RenderTimes renderRound(const QString& file, int dpi)
 {
     PdfComponent pdf;
     const int h = pdf.DAOpenFile(file, QString());
     const int pages = pdf.DAGetPageCount(h);
-    std::map<int, double> ours;
+    RenderTimes times;
     if (!h || pages == 0)
-        return ours;
+        return times;
     for (int page = 1; page <= pages; ++page) {
         QElapsedTimer timer;
         timer.start();
@@ -92,26 +100,36 @@ std::map<int, double> renderRound(const QString& file, int dpi)
         PdfDeviceContext dc(&painter);
         pdf.DARenderPageToDC(h, ref, dpi, dc.handle());
         painter.end();
-        ours[page] = timer.nsecsElapsed() / 1e6;
+        times.painter[page] = timer.nsecsElapsed() / 1e6;
     }
-    return ours;
+    for (int page = 1; page <= pages; ++page) {
+        QElapsedTimer timer;
+        timer.start();
+        pdf.DARenderPageToVariant(h, pdf.DAFindPage(h, page), 0, dpi);
+        times.bmp[page] = timer.nsecsElapsed() / 1e6;
+    }
+    return times;
 }
 
 void renderPass(const QString& file, int dpi, Totals& totals)
 {
-    std::map<int, double> ours, theirs;
+    std::map<int, double> ours, bmp, theirs;
     for (int round = 0; round < kRounds; ++round) {
-        keepFastest(ours, renderRound(file, dpi));
+        const RenderTimes times = renderRound(file, dpi);
+        keepFastest(ours, times.painter);
+        keepFastest(bmp, times.bmp);
         keepFastest(theirs, mutoolTimes({"draw", "-q", "-r", QString::number(dpi), "-s", "t", file,
                                          QStringLiteral("1-%1").arg(ours.size())}));
     }
     const int pages = int(ours.size());
-    std::printf("\n%s at %d dpi\n  page  component ms  mutool ms\n", qPrintable(QFileInfo(file).fileName()),
-                dpi);
+    std::printf("\n%s at %d dpi\n  page  component ms  as BMP ms  mutool ms\n",
+                qPrintable(QFileInfo(file).fileName()), dpi);
     for (int page = 1; page <= pages; ++page) {
         const auto it = theirs.find(page);
-        std::printf("  %4d  %12.2f  %9.0f\n", page, ours[page], it == theirs.end() ? -1.0 : it->second);
+        std::printf("  %4d  %12.2f  %9.2f  %9.0f\n", page, ours[page], bmp[page],
+                    it == theirs.end() ? -1.0 : it->second);
         totals.component += ours[page];
+        totals.bmp += bmp[page];
         totals.mutool += it == theirs.end() ? 0 : it->second;
     }
 }
@@ -183,9 +201,12 @@ int main(int argc, char** argv)
         textPass(file, text);
     }
     std::printf("\nTotals (ms)          component    mutool   ratio\n");
-    for (const auto& [dpi, t] : render)
+    for (const auto& [dpi, t] : render) {
         std::printf("render %3d dpi      %10.1f %9.1f   %.2f\n", dpi, t.component, t.mutool,
                     t.mutool > 0 ? t.component / t.mutool : 0.0);
+        std::printf("render %3d dpi BMP  %10.1f %9.1f   %.2f\n", dpi, t.bmp, t.mutool,
+                    t.mutool > 0 ? t.bmp / t.mutool : 0.0);
+    }
     std::printf("text                %10.1f %9.1f   %.2f\n", text.component, text.mutool,
                 text.mutool > 0 ? text.component / text.mutool : 0.0);
     return 0;
