@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -49,12 +50,31 @@ bool ShowInFolder(const QString& path)
     return OpenPath(info.absolutePath());
 }
 
+namespace {
+
+// The home trash must exist before a file is handed to QFile::moveToTrash: where it cannot be
+// made, Qt may file the file under a relative "files" folder of the working directory instead.
+bool homeTrashReady()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        return false;
+    const QString trash = data + QStringLiteral("/Trash");
+    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
+} // namespace
+
 bool DeleteToRecycleBin(const QStringList& paths)
 {
     bool all = true;
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
+        if (!homeTrashReady()) {
+            all = false;
+            continue;
+        }
         // moveToTrash renames into a trash folder or fails; it never unlinks the file.
         if (!QFile::moveToTrash(path))
             all = false;
