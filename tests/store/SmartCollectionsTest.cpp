@@ -93,6 +93,20 @@ TEST_F(SmartCollections, UpdateReplacesTheConditionsAndKeepsValuesAsTyped)
     EXPECT_EQ(smart.Value[0], QStringLiteral("O'Brien"));
 }
 
+TEST_F(SmartCollections, BuildingTheCriteriaLeavesTheValuesForALaterUpdate)
+{
+    CTSmartColl smart(context());
+    fill(smart, {{13, 40, QStringLiteral("it's")}});
+    ASSERT_TRUE(smart.Create(QStringLiteral("editor's")));
+    CTSmartColl editor(context());
+    CSelectBuilder builder;
+    ASSERT_TRUE(BuildSmartCollectionCriteria(editor, smart.id, builder));
+    EXPECT_EQ(editor.Value[0], QStringLiteral("it's"));
+    ASSERT_TRUE(editor.Update());
+    EXPECT_EQ(rows(QStringLiteral("select Value from Conditions order by idCondition desc limit 1")),
+              QStringList{QStringLiteral("it's")});
+}
+
 TEST_F(SmartCollections, ConditionsLoadInIdOrder)
 {
     run(QStringLiteral("insert into SmartCollections values (1, 'hand made', 0, '', 0);"
