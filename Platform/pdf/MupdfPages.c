@@ -32,17 +32,12 @@ struct mp_document
 
 fz_context* mp_new_context(mp_message_cb* report, void* user)
 {
+    /* Only PDF is opened (pdf_open_document), so no document handlers are registered. */
     fz_context* ctx = fz_new_context(NULL, NULL, STORE_SIZE);
     if (!ctx)
         return NULL;
     fz_set_warning_callback(ctx, report, user);
     fz_set_error_callback(ctx, report, user);
-    fz_try(ctx) fz_register_document_handlers(ctx);
-    fz_catch(ctx)
-    {
-        fz_drop_context(ctx);
-        return NULL;
-    }
     return ctx;
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 class PdfPages : public ::testing::Test
@@ -175,4 +178,32 @@ TEST_F(PdfPages, HandlesAreIndependentAndPasswordsAreHonoured)
     const int c = other.DAOpenFile(file, QString());
     EXPECT_EQ(other.DAGetPageCount(c), 3);
     EXPECT_EQ(pdf.DAGetPageCount(b), 1);
+}
+
+// Each thread makes and uses its own instance; nothing of MuPDF or qpdf is shared between them.
+TEST_F(PdfPages, InstancesOnSeveralThreadsAtOnceAgree)
+{
+    PdfComponent reference;
+    const int h = reference.DAOpenFile(file, QString());
+    const QByteArray expectedPage = reference.DARenderPageToVariant(h, 2, 0, 96);
+    const QString expectedText = reference.DAExtractPageText(h, 3, 7);
+    std::vector<int> agreed(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < agreed.size(); ++t) {
+        threads.emplace_back([&, t] {
+            PdfComponent pdf;
+            for (int round = 0; round < 5; ++round) {
+                const int mine = pdf.DAOpenFile(file, QString());
+                const bool same = pdf.DARenderPageToVariant(mine, 2, 0, 96) == expectedPage &&
+                                  pdf.DAExtractPageText(mine, 3, 7) == expectedText &&
+                                  pdf.LoadFromFile(file, QString()) == 1 && pdf.PageCount() == 3;
+                pdf.DACloseFile(mine);
+                agreed[t] += same ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int count : agreed)
+        EXPECT_EQ(count, 5);
 }
