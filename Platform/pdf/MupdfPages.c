@@ -202,6 +202,9 @@ int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int ma
         long long h = (long long)box.y1 - box.y0;
         if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || w * h > maxPixels) {
             code = TOO_LARGE;
+        } else if (w != width) {
+            /* Rows of the pixmap must be the memory's rows: only a bitmap as wide as the page. */
+            code = INVALID;
         } else {
             ctm = fz_concat(ctm, fz_translate((float)-box.x0, (float)-box.y0));
             pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx),

@@ -29,7 +29,8 @@ int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide
               fz_pixmap** out);
 /* The rotated page at dpi painted straight into 32-bit BGRA memory (QImage's RGB32 on little-
  * endian machines) of width by height pixels, rows of width * 4 bytes, its top-left corner at
- * the memory's; what lies beyond the memory is cut off. */
+ * the memory's; rows beyond the memory are cut off. Answers 7 (and paints nothing) unless the
+ * page at dpi is exactly width pixels wide. */
 int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
                    unsigned char* samples, int width, int height);
 void mp_pixmap_info(fz_context* ctx, fz_pixmap* pix, int* width, int* height, int* stride,

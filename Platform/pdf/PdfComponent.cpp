@@ -264,11 +264,13 @@ int PdfComponent::DARenderPageToDC(int handle, int pageRef, int dpi, int deviceC
         return failInt(PdfCodes::InvalidArgument);
     // The page bitmap of a view: paint straight into it, without a copy.
     auto* target = dynamic_cast<QImage*>(painter->device());
-    if (target && target->format() == QImage::Format_RGB32 && painter->transform().isIdentity() &&
+    if (target && target->format() == QImage::Format_RGB32 &&
+        target->bytesPerLine() == qsizetype(target->width()) * 4 && painter->transform().isIdentity() &&
         QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         const int error = mp_render_into(m_pages->ctx, file->doc, pageRef - 1, dpi, kMaxSide, kMaxPixels,
                                          target->bits(), target->width(), target->height());
-        return error ? failInt(error) : 1;
+        if (error != PdfCodes::InvalidArgument)
+            return error ? failInt(error) : 1;
     }
     fz_pixmap* pix = nullptr;
     const int error = mp_render(m_pages->ctx, file->doc, pageRef - 1, dpi, kMaxSide, kMaxPixels, &pix);

@@ -122,7 +122,16 @@ TEST_F(PdfPages, RenderingToAPainterMatchesTheBitmap)
     QImage bmp;
     ASSERT_TRUE(bmp.loadFromData(pdf.DARenderPageToVariant(h, 2, 0, 72), "BMP"));
     EXPECT_EQ(target.convertToFormat(QImage::Format_RGB32), bmp.convertToFormat(QImage::Format_RGB32));
-    QImage unpainted(10, 10, QImage::Format_RGB32);
+    // A wider bitmap gets the page at its left and keeps the rest as it was.
+    QImage wide(900, 595, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    {
+        QPainter painter(&wide);
+        PdfDeviceContext dc(&painter);
+        EXPECT_EQ(pdf.DARenderPageToDC(h, 2, 72, dc.handle()), 1);
+    }
+    EXPECT_EQ(wide.copy(0, 0, 842, 595), bmp.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(wide.pixelColor(899, 300), QColor(Qt::red));
     PdfDeviceContext gone(nullptr);
     EXPECT_EQ(pdf.DARenderPageToDC(h, 1, 72, gone.handle()), 0);
 }
