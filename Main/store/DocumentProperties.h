@@ -1,0 +1,21 @@
+#pragma once
+
+class CTFiles;
+
+// Filling a file's record from the disk, and writing its properties back. The six fill flags of
+// the record choose which properties are read from a non-PDF file and which are written.
+
+// Document properties, automatic metadata, disk facts, missing flag and file type of the
+// record's Path. True.
+bool FillFromDisk(CTFiles& record);
+// Empties the six texts and reads them from the file: PDF files (".pdf" in any letter case)
+// through the PDF component, others from their summary properties. False when a non-PDF file
+// has no readable property storage.
+bool ReadDocumentInfo(CTFiles& record);
+// Title from the file name, author from the login name, tags and subject from the folders, as
+// the "AutoGenerate" options say. True.
+bool AutoGenerateMetadata(CTFiles& record);
+// Writes the flagged properties that differ from the file's own into a PDF file. Empty texts
+// never replace a property; nothing is written when nothing differs. True only when a write
+// and its save succeeded; other file types are never written and give false.
+bool WriteSummaryProperties(CTFiles& record);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "IntakeRun.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CTFiles;
+class IStoreProgress;
+struct AddFileOptions;
+struct LibraryContext;
+struct RepositoryInfo;
+
+// The one intake of files into a library, shared by the main program and the assistant: the
+// adding of the library view, the repository import, the re-import after a save and the
+// assistant's watched-folder scans are runs of this class with other IntakeRun settings.
+// Every file is written in its own transaction, so a file is either wholly in the library (row,
+// tags, collection, source record) or not at all; one failing file never ends the run.
+class CFileIntake
+{
+public:
+    // What became of one file.
+    struct Outcome
+    {
+        enum Kind
+        {
+            Added,
+            Known,
+            Refreshed,
+            Declined,
+            Failed
+        } kind = Failed;
+        int id = -1; // the row's id for Added, Known and Refreshed
+    };
+
+    // options: what every file gets (nothing given when null); the intake keeps its own copy.
+    CFileIntake(LibraryContext& context, const AddFileOptions* options, const IntakeRun& run);
+    ~CFileIntake();
+    CFileIntake(const CFileIntake&) = delete;
+    CFileIntake& operator=(const CFileIntake&) = delete;
+
+    // Adds the files where they lie (direct mode, conversion to PDF, the assistant's direct
+    // libraries).
+    IntakeResult addInPlace(const QStringList& paths);
+    // Adds the one file that now lies at path (a repository copy or the file itself) under name.
+    // withRow runs inside the file's transaction after its row and links were written; when it
+    // returns false nothing of the file is kept.
+    Outcome addFile(const QString& path, const QString& name,
+                    const std::function<bool(int id)>& withRow = {});
+    // Replaces the rows of changed files by new ones that keep their collections and tags.
+    IntakeResult reimport(const QStringList& paths);
+    // The repository import: ignore filters, accepted types, sources imported before, copies
+    // into the repository in repository mode, source records, information dialogs.
+    IntakeResult importSources(const QStringList& sources, RepositoryInfo& info);
+
+private:
+    enum class Question
+    {
+        AddFiles,
+        AddFile,
+        Reimport
+    };
+    bool confirmLibraryFile(const QString& path, Question question);
+    void beginProgress(qsizetype count);
+    // Steps the progress window; false when the user cancelled or the pause flag is set.
+    bool step(const QString& text);
+    Outcome addResolved(const QString& path, const QString& name, const std::function<bool(int id)>& withRow);
+    // The per-file core before the insert: the record from the disk and the options.
+    void fillRecord(CTFiles& record, const QString& path, const QString& name);
+    // The row and its links, inside the caller's transaction; the new id or -1.
+    int writeRecord(CTFiles& record);
+    Outcome refreshKnown(int id);
+    void count(IntakeResult& result, const Outcome& outcome);
+    void finish(IntakeResult& result);
+
+    LibraryContext& m_context;
+    std::unique_ptr<AddFileOptions> m_options;
+    IntakeRun m_run;
+    std::unique_ptr<IStoreProgress> m_progress;
+};

@@ -1,0 +1,106 @@
+#include "FilesIntake.h"
+
+#include "CppSQLite3Exception.h"
+#include "FileIntake.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "LibrarySchema.h"
+#include "Shortcut.h"
+#include "TFiles.h"
+#include "TTags.h"
+
+#include <QSet>
+
+namespace {
+
+// The context of the library a record is bound to.
+LibraryContext contextOf(CTFiles& files)
+{
+    LibraryContext context;
+    context.database = files.database();
+    context.specialFolders = files.specialFolders;
+    return context;
+}
+
+} // namespace
+
+int AddFiles(CTFiles& files, QList<int>* ids, const QStringList& paths, const AddFileOptions* options)
+{
+    if (!files.database())
+        return 0;
+    LibraryContext context = contextOf(files);
+    CFileIntake intake(context, options, IntakeRun::Interactive());
+    const IntakeResult result = intake.addInPlace(paths);
+    if (ids)
+        *ids << result.ids;
+    return result.added;
+}
+
+bool AddFile(CTFiles& files, const AddFileOptions* options, const QString& path, const QString& name)
+{
+    if (!files.database())
+        return false;
+    LibraryContext context = contextOf(files);
+    CFileIntake intake(context, options, IntakeRun::Interactive());
+    return intake.addFile(path, name).kind == CFileIntake::Outcome::Added;
+}
+
+int ReimportFile(CTFiles& files, const QStringList& paths, QList<int>* ids)
+{
+    if (!files.database())
+        return 0;
+    LibraryContext context = contextOf(files);
+    CFileIntake intake(context, nullptr, IntakeRun::Interactive());
+    const IntakeResult result = intake.reimport(paths);
+    if (ids)
+        *ids << result.ids;
+    return result.added;
+}
+
+QString ResolveShortcut(const QString& path)
+{
+    return ResolveLinkTarget(path);
+}
+
+void AddTagsFromString(CLibraryDatabase& database, int fileId, const QString& text)
+{
+    if (fileId <= 0)
+        return;
+    CTTags tags(&database);
+    QSet<QString> done;
+    for (const QString& piece : text.split(QLatin1Char(';'))) {
+        const QString name = piece.trimmed();
+        if (name.isEmpty() || done.contains(name))
+            continue;
+        done.insert(name);
+        const int tagId = tags.FindOrAdd(name);
+        if (tagId > 0)
+            AddTagToFile(database, fileId, tagId);
+    }
+}
+
+bool MoveFileRow(CLibraryDatabase& database, int oldId, int newId)
+{
+    const QString from = QString::number(oldId);
+    const QString to = QString::number(newId);
+    try {
+        // A link the new row already has (a tag from the document's keywords) stays once.
+        const QStringList statements = {
+            QStringLiteral(
+                "UPDATE OR IGNORE Collections_has_Files SET Files_idFile = NEW WHERE Files_idFile = OLD"),
+            QStringLiteral("UPDATE OR IGNORE Files_has_Tags SET Files_idFile = NEW WHERE Files_idFile = OLD"),
+            QStringLiteral("UPDATE AddedFiles SET FileID = NEW WHERE FileID = OLD"),
+            QStringLiteral("delete from Collections_has_Files where Files_idFile = OLD"),
+            QStringLiteral("delete from Files_has_Tags where Files_idFile = OLD"),
+            QStringLiteral("delete from Files where idFile = OLD"),
+        };
+        for (QString statement : statements) {
+            statement.replace(QLatin1String("NEW"), to).replace(QLatin1String("OLD"), from);
+            if (database.Execute(statement) != 0)
+                return false;
+        }
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}

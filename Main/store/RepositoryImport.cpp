@@ -1,0 +1,130 @@
+#include "RepositoryImport.h"
+
+#include "AddFileOptions.h"
+#include "CppSQLite3Exception.h"
+#include "FileCountLimit.h"
+#include "FileFinder.h"
+#include "FileIntake.h"
+#include "FindData.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "RepositoryInfo.h"
+#include "SqlText.h"
+#include "StoreHost.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RepositoryImport", text);
+}
+
+// The creation time that identifies a source in AddedFiles; false when the source is gone.
+bool sourceCreationTime(const QString& path, FILETIME& created)
+{
+    WIN32_FIND_DATAW data;
+    if (!ReadFindData(path, data))
+        return false;
+    created = data.ftCreationTime;
+    return true;
+}
+
+} // namespace
+
+int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
+                            bool quiet)
+{
+    IntakeRun run = IntakeRun::Interactive();
+    if (quiet) {
+        run.showProgress = false;
+        run.showInformationDialogs = false;
+    }
+    CFileIntake intake(*info.context, options, run);
+    return intake.importSources(sources, info).added;
+}
+
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths)
+{
+    IStoreHost& host = StoreHost();
+    FindFileOptions options;
+    options.folder = folder;
+    options.subfolders = includeSubfolders ? 1 : 0;
+    options.options |= FindFileOptions::AttributeMask;
+    // Regular files (archive or normal), and temporary and system files when they are not ignored.
+    options.attributeMask = 0xA0;
+    if (host.option(QStringLiteral("IgnoreTmpFiles"), 0).toInt() == 0)
+        options.attributeMask |= 0x100;
+    if (host.option(QStringLiteral("IgnoreWinFiles"), 0).toInt() == 0)
+        options.attributeMask |= 0x04;
+    if (host.option(QStringLiteral("IgnoreSVNFiles"), 0).toInt() == 1)
+        options.excludedPrefixes << QStringLiteral(".svn");
+
+    std::unique_ptr<IStoreProgress> progress = host.beginProgress(tr("收集文件中..."), 0);
+    CFileFinder finder;
+    finder.SetCallback(
+        [&](CFileFinder& found, int event, void*) {
+            if (event == CFileFinder::EntryAccepted && !found.FoundPaths().isEmpty())
+                paths << found.FoundPaths().last();
+            if (progress)
+                progress->cancelled(); // lets the window paint; the gathering cannot be cancelled
+        },
+        nullptr);
+    finder.ClearFound();
+    finder.FindFiles(options);
+    const int limit = FileCountLimit();
+    if (finder.FoundCount() >= limit) {
+        host.message(tr("无法添加超过 %1 个文件").arg(limit), QString(), IStoreHost::Warning);
+    }
+    progress.reset();
+    return true;
+}
+
+bool FindAddedFile(const QString& source, LibraryContext& context)
+{
+    FILETIME created;
+    if (!sourceCreationTime(source, created))
+        return true;
+    try {
+        CLibraryDatabase& db = *context.database;
+        CppSQLite3Query query = db.Query(
+            QStringLiteral(
+                "select FileID from AddedFiles where FileName='%1' and CreatedLo=%2 and CreatedHi=%3")
+                .arg(EscapeQuotes(source))
+                .arg(created.dwLowDateTime)
+                .arg(created.dwHighDateTime));
+        if (query.Eof())
+            return false;
+        const int fileId = query.ColumnInt(0);
+        query.Finalize();
+        CppSQLite3Query row =
+            db.Query(QStringLiteral("select idFile from Files where idFile=%1").arg(fileId));
+        if (!row.Eof())
+            return true;
+        row.Finalize();
+        // The library file was deleted since: forget the stale record and import again.
+        db.Execute(QStringLiteral("delete from AddedFiles where FileID = %1").arg(fileId));
+        return false;
+    } catch (const CppSQLite3Exception&) {
+        return true;
+    }
+}
+
+bool RecordAddedFile(const QString& source, LibraryContext& context, int id)
+{
+    FILETIME created;
+    if (id <= 0 || !sourceCreationTime(source, created))
+        return false;
+    try {
+        return context.database->Execute(
+                   QStringLiteral("insert into AddedFiles values (NULL, %1, '%2', %3, %4)")
+                       .arg(id)
+                       .arg(EscapeQuotes(source))
+                       .arg(created.dwHighDateTime)
+                       .arg(created.dwLowDateTime)) == 0;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}

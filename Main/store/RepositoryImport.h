@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct AddFileOptions;
+struct LibraryContext;
+struct RepositoryInfo;
+
+// The intake entry point for a list of source paths in both library modes: filters, skips the
+// sources imported before, copies into the repository in repository mode, adds the files and
+// remembers their sources. Quiet runs show no window. Returns the number of files added.
+int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
+                            bool quiet);
+
+// Collects the files of folder (and its sub-folders) for an import into paths. Always true.
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths);
+
+// True when the source is to be skipped because it was imported before (or is gone, or the
+// library cannot answer).
+bool FindAddedFile(const QString& source, LibraryContext& context);
+// Remembers that source became the library file id; false when the source is gone or on a
+// database error.
+bool RecordAddedFile(const QString& source, LibraryContext& context, int id);

@@ -1,0 +1,197 @@
+// Adds N generated files (small text files and small PDFs) to new libraries in direct and in
+// repository mode and prints files per second, next to a raw SQLite insert of the same rows and
+// the cost of reading the files' find data.
+//
+//   bench_intake [N]      (N text files, default 10000, and N/10 PDFs)
+
+#include "FileTime.h"
+#include "FilesIntake.h"
+#include "FindData.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "RepositoryImport.h"
+#include "RepositoryInfo.h"
+#include "TFiles.h"
+
+#include "IntakeTestSupport.h"
+
+#ifdef PELLAM_BENCH_PDF_COMPONENT
+#include "PdfCoreComponent.h"
+#endif
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+struct Library
+{
+    explicit Library(const QString& path, int repositoryFlag)
+    {
+        if (!database.Open(path)) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+            std::exit(1);
+        }
+        context.database = &database;
+        context.specialFolders = &specialFolders;
+        context.repositoryFlag = repositoryFlag;
+        context.libraryPath = path;
+    }
+    CLibraryDatabase database;
+    QStringList specialFolders;
+    LibraryContext context;
+};
+
+void report(const char* what, qsizetype files, qint64 nanoseconds)
+{
+    const double seconds = double(nanoseconds) / 1e9;
+    std::printf("%-44s %7lld files %9.3f s %10.0f files/s\n", what, static_cast<long long>(files), seconds,
+                seconds > 0 ? double(files) / seconds : 0.0);
+}
+
+QStringList generate(const QString& folder, int count, bool pdf)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("%1/file_%2.%3")
+                                 .arg(folder)
+                                 .arg(i, 6, 10, QLatin1Char('0'))
+                                 .arg(pdf ? "pdf" : "txt");
+        const QByteArray content =
+            pdf ? IntakeTest::smallPdf(
+                      {{"Title", IntakeTest::pdfString(QStringLiteral("Title %1").arg(i), i % 2)},
+                       {"Author", IntakeTest::pdfString(QStringLiteral("Author"), false)}})
+                : QByteArray("small text file ") + QByteArray::number(i) + '\n';
+        IntakeTest::writeFile(path, content);
+        paths << path;
+    }
+    return paths;
+}
+
+// The rows the intake writes, inserted with one prepared statement in one transaction.
+qint64 rawInsert(const QString& libraryPath, const QList<WIN32_FIND_DATAW>& found, const QStringList& paths)
+{
+    Library library(libraryPath, 0);
+    sqlite3* db = library.database.db().handle();
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "insert into Files values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', '', ?, ?, 0, "
+        "1, ?, ?, ?, ?)",
+        -1, &statement, nullptr);
+    FILETIME added;
+    GetCurrentFileTime(added);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const WIN32_FIND_DATAW& f = found[i];
+        const QString name = QFileInfo(paths[i]).fileName();
+        sqlite3_bind_text16(statement, 1, paths[i].utf16(), int(paths[i].size() * 2), SQLITE_TRANSIENT);
+        sqlite3_bind_text16(statement, 2, name.utf16(), int(name.size() * 2), SQLITE_TRANSIENT);
+        const quint32 numbers[] = {f.nFileSizeHigh,
+                                   f.nFileSizeLow,
+                                   f.ftCreationTime.dwHighDateTime,
+                                   f.ftCreationTime.dwLowDateTime,
+                                   f.ftLastWriteTime.dwHighDateTime,
+                                   f.ftLastWriteTime.dwLowDateTime,
+                                   f.ftLastAccessTime.dwHighDateTime,
+                                   f.ftLastAccessTime.dwLowDateTime,
+                                   f.dwFileAttributes,
+                                   added.dwHighDateTime,
+                                   added.dwLowDateTime};
+        for (int n = 0; n < 11; ++n)
+            sqlite3_bind_int64(statement, 3 + n, numbers[n]);
+        const QString stamps[] = {FileTimeStampText(f.ftCreationTime), FileTimeStampText(f.ftLastWriteTime),
+                                  FileTimeStampText(f.ftLastAccessTime), FileTimeStampText(added)};
+        for (int n = 0; n < 4; ++n)
+            sqlite3_bind_text16(statement, 14 + n, stamps[n].utf16(), int(stamps[n].size() * 2),
+                                SQLITE_TRANSIENT);
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return timer.nsecsElapsed();
+}
+
+qint64 direct(const QString& libraryPath, const QStringList& paths)
+{
+    Library library(libraryPath, 0);
+    CTFiles files(&library.context);
+    QElapsedTimer timer;
+    timer.start();
+    const int added = AddFiles(files, nullptr, paths);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (added != paths.size())
+        std::fprintf(stderr, "direct mode added %d of %lld\n", added, static_cast<long long>(paths.size()));
+    return elapsed;
+}
+
+qint64 repository(const QString& libraryPath, const QString& folder, const QStringList& paths)
+{
+    Library library(libraryPath, 1);
+    RepositoryInfo info;
+    info.context = &library.context;
+    info.SetFolder(folder);
+    QElapsedTimer timer;
+    timer.start();
+    const int added = ImportFilesToRepository(paths, nullptr, info, true);
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (added != paths.size())
+        std::fprintf(stderr, "repository mode added %d of %lld\n", added,
+                     static_cast<long long>(paths.size()));
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+#ifdef PELLAM_BENCH_PDF_COMPONENT
+    RegisterCorePdfComponent();
+#else
+    std::printf("(no PDF component: PDF properties are not read)\n");
+#endif
+    const QStringList texts = generate(dir.filePath(QStringLiteral("src/text")), count, false);
+    const QStringList pdfs = generate(dir.filePath(QStringLiteral("src/pdf")), std::max(1, count / 10), true);
+
+    QList<WIN32_FIND_DATAW> found(texts.size());
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        ReadFindData(texts[i], found[i]);
+    const qint64 statCost = timer.nsecsElapsed();
+    const qint64 raw = rawInsert(dir.filePath(QStringLiteral("raw.twk")), found, texts);
+
+    const QString repositoryRoot =
+        dir.filePath(QStringLiteral("data/Pellam Software/Pellam Document/Repository/"));
+    const qint64 directText = direct(dir.filePath(QStringLiteral("direct-text.twk")), texts);
+    const qint64 directPdf = direct(dir.filePath(QStringLiteral("direct-pdf.twk")), pdfs);
+    const qint64 repositoryText = repository(dir.filePath(QStringLiteral("repo-text.twk")),
+                                             repositoryRoot + QStringLiteral("text/"), texts);
+    const qint64 repositoryPdf = repository(dir.filePath(QStringLiteral("repo-pdf.twk")),
+                                            repositoryRoot + QStringLiteral("pdf/"), pdfs);
+
+    report("find data of the text files (stat cost)", texts.size(), statCost);
+    report("raw SQLite insert of the same rows", texts.size(), raw);
+    report("raw insert + stat cost", texts.size(), raw + statCost);
+    report("direct mode, text files", texts.size(), directText);
+    report("direct mode, PDF files", pdfs.size(), directPdf);
+    report("repository mode, text files", texts.size(), repositoryText);
+    report("repository mode, PDF files", pdfs.size(), repositoryPdf);
+    std::printf("direct text / (raw insert + stat): %.2fx\n", double(directText) / double(raw + statCost));
+    return 0;
+}

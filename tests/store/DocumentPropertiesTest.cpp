@@ -1,0 +1,171 @@
+#include "DocumentProperties.h"
+#include "AutoMetadata.h"
+#include "FilesIntake.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "PdfProperties.h"
+#include "StoreTestSupport.h"
+#include "TFiles.h"
+
+#include "IntakeTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+using StoreTest::QueryRows;
+
+namespace {
+
+// The assistant's PDF component, from the program that links it or from the build's library folder.
+bool registerPdfComponent()
+{
+    using Register = void (*)();
+    const char* symbol = "_Z24RegisterCorePdfComponentv";
+    auto function = reinterpret_cast<Register>(dlsym(RTLD_DEFAULT, symbol));
+    if (!function) {
+        const QString library =
+            QStringLiteral(PELLAM_BIN_DIR) + QStringLiteral("/../lib/libpellam_pdfcore.so");
+        void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_GLOBAL);
+        function = handle ? reinterpret_cast<Register>(dlsym(handle, symbol)) : nullptr;
+    }
+    if (function)
+        function();
+    return function != nullptr;
+}
+
+class DocumentPropertiesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_component = registerPdfComponent(); }
+
+    void SetUp() override
+    {
+        if (!s_component)
+            GTEST_SKIP() << "the PDF component library is not built";
+        ASSERT_TRUE(library.open());
+        context.database = &library.db();
+        context.specialFolders = &specialFolders;
+    }
+
+    QString make(const QString& name, const QByteArray& content)
+    {
+        const QString path = files.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(IntakeTest::writeFile(path, content));
+        return path;
+    }
+    static QByteArray pdf(const QString& title, bool utf16, const QString& author = QString(),
+                          const QString& keywords = QString())
+    {
+        QList<QPair<QByteArray, QByteArray>> info = {{"Title", IntakeTest::pdfString(title, utf16)}};
+        if (!author.isEmpty())
+            info.append({"Author", IntakeTest::pdfString(author, false)});
+        if (!keywords.isEmpty())
+            info.append({"Keywords", IntakeTest::pdfString(keywords, utf16)});
+        return IntakeTest::smallPdf(info);
+    }
+    PdfInfoRecord readBack(const QString& path)
+    {
+        PdfInfoRecord info;
+        EXPECT_TRUE(ReadPdfProperties(path, info));
+        return info;
+    }
+    QStringList rows(const QString& sql) { return QueryRows(library.db(), sql); }
+
+    static inline bool s_component = false;
+    StoreTest::TempLibrary library;
+    RecordingHost host;
+    QStringList specialFolders;
+    LibraryContext context;
+    QTemporaryDir files;
+};
+
+TEST_F(DocumentPropertiesTest, PdfInformationInBothEncodingsAndAnyLetterCase)
+{
+    const QString utf16 =
+        make(QStringLiteral("a.pdf"),
+             pdf(QStringLiteral("年度报告"), true, QStringLiteral("Müller"), QStringLiteral("预算; 2026")));
+    const QString latin = make(QStringLiteral("B.PDF"), pdf(QStringLiteral("Café"), false));
+    CTFiles record(&context);
+    QList<int> ids;
+    ASSERT_EQ(AddFiles(record, &ids, {utf16, latin}), 2);
+    EXPECT_EQ(rows(QStringLiteral("select Title, Author from Files order by idFile")),
+              (QStringList{QStringLiteral("年度报告|Müller"), QStringLiteral("Café|")}));
+    EXPECT_EQ(rows(QStringLiteral("select Tags.Name from Tags, Files_has_Tags where idTag = Tags_idTag and "
+                                  "Files_idFile = %1 order by Tags.Name")
+                       .arg(ids[0])),
+              (QStringList{QStringLiteral("2026"), QStringLiteral("预算")}));
+}
+
+// Given properties are written into a PDF file only where they say something new.
+TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
+{
+    const QString path =
+        make(QStringLiteral("w.pdf"), pdf(QStringLiteral("Old title"), false, QStringLiteral("Ann")));
+    CTFiles record(&context);
+    record.Path = path;
+    EXPECT_FALSE(WriteSummaryProperties(record)); // nothing flagged
+    record.fillTitle = true;
+    record.Title = QStringLiteral("Old title");
+    EXPECT_FALSE(WriteSummaryProperties(record)); // nothing new
+    record.Title.clear();
+    EXPECT_FALSE(WriteSummaryProperties(record)); // an empty text never replaces a property
+    EXPECT_EQ(readBack(path).Title, QStringLiteral("Old title"));
+
+    record.Title = QStringLiteral("新标题");
+    record.fillAuthor = true; // flagged but empty: the author stays
+    EXPECT_TRUE(WriteSummaryProperties(record));
+    const PdfInfoRecord after = readBack(path);
+    EXPECT_EQ(after.Title, QStringLiteral("新标题"));
+    EXPECT_EQ(after.Author, QStringLiteral("Ann"));
+}
+
+TEST_F(DocumentPropertiesTest, OtherFilesAreNeverWrittenInto)
+{
+    const QString text = make(QStringLiteral("n.txt"), "keep me");
+    const QDateTime modified = QFileInfo(text).lastModified();
+    CTFiles record(&context);
+    record.Path = text;
+    record.fillTitle = record.fillAuthor = record.fillTags = true;
+    record.Title = QStringLiteral("T");
+    EXPECT_FALSE(WriteSummaryProperties(record));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(QFileInfo(text).lastModified(), modified);
+    EXPECT_FALSE(ReadDocumentInfo(record)); // no property storage in a text file
+    EXPECT_TRUE(record.Title.isEmpty());
+}
+
+TEST_F(DocumentPropertiesTest, AutomaticMetadataFromNameUserAndFolders)
+{
+    specialFolders = {files.path() + QStringLiteral("/Documents/"), files.path() + QStringLiteral("/")};
+    const QString inDocuments = make(QStringLiteral("Documents/Taxes/2026/receipt.txt"), "x");
+    const QString beside = make(QStringLiteral("Documents2/x/plan.txt"), "x");
+    const QString titled = make(QStringLiteral("Documents/titled.pdf"), pdf(QStringLiteral("Kept"), false));
+    for (const char* key :
+         {"AutoGenerateTitle", "AutoGenerateAuthor", "AutoGenerateTags", "AutoGenerateSubject"})
+        host.options.insert(QString::fromLatin1(key), 1);
+    CTFiles record(&context);
+    ASSERT_EQ(AddFiles(record, nullptr, {inDocuments, beside, titled}), 3);
+    const QString login = LoginName();
+    EXPECT_EQ(rows(QStringLiteral("select Title, Author, Subject from Files order by idFile")),
+              (QStringList{QStringLiteral("receipt|%1|2026").arg(login),
+                           QStringLiteral("plan|%1|x").arg(login), QStringLiteral("Kept|%1|").arg(login)}));
+    EXPECT_EQ(rows(QStringLiteral("select Tags.Name from Tags, Files_has_Tags where idTag = Tags_idTag and "
+                                  "Files_idFile = 2 order by Tags.Name")),
+              (QStringList{QStringLiteral("Documents2"), QStringLiteral("x")}));
+    EXPECT_EQ(readBack(titled).Author, login); // generated properties go into the PDF file
+
+    host.options.insert(QStringLiteral("AutoGenerateDontOverwrite"), 0);
+    const QString other = make(QStringLiteral("Documents/other.pdf"), pdf(QStringLiteral("Replaced"), false));
+    ASSERT_EQ(AddFiles(record, nullptr, {other}), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Title from Files where idFile = 4")),
+              QStringList{QStringLiteral("other")});
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+#include "FileIntake.h"
+#include "AddFileOptions.h"
+#include "FilesIntake.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "StoreTestSupport.h"
+#include "TFiles.h"
+
+#include "IntakeTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using StoreTest::QueryRows;
+
+namespace {
+
+class FileIntakeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(library.open());
+        host.progressCaptions.clear(); // the library's creation shows its own progress
+        host.progressRanges.clear();
+        context.database = &library.db();
+        context.specialFolders = &specialFolders;
+        context.libraryPath = library.path();
+        ASSERT_TRUE(files.isValid());
+    }
+
+    QString make(const QString& name, const QByteArray& content = "text")
+    {
+        const QString path = files.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(IntakeTest::writeFile(path, content));
+        return path;
+    }
+    int addFiles(const QStringList& paths, QList<int>* ids = nullptr, const AddFileOptions* options = nullptr)
+    {
+        CTFiles record(&context);
+        return AddFiles(record, ids, paths, options);
+    }
+    QStringList rows(const QString& sql) { return QueryRows(library.db(), sql); }
+    int count(const QString& table)
+    {
+        return library.db().QueryInt(QStringLiteral("select count(*) from ") + table);
+    }
+
+    StoreTest::TempLibrary library;
+    RecordingHost host;
+    QStringList specialFolders;
+    LibraryContext context;
+    QTemporaryDir files;
+};
+
+TEST_F(FileIntakeTest, AddsFilesWhereTheyLieOnceEach)
+{
+    const QString a = make(QStringLiteral("a.txt"), "12345");
+    const QString b = make(QStringLiteral("sub/b.txt"));
+    QList<int> ids;
+    EXPECT_EQ(addFiles({a, b, a}, &ids), 2);
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[0], ids[2]);
+    EXPECT_EQ(rows(QStringLiteral("select Path, Name, SizeLo, TarnFlags from Files order by idFile")),
+              (QStringList{a + QStringLiteral("|a.txt|5|0"), b + QStringLiteral("|b.txt|4|0")}));
+    EXPECT_EQ(host.progressRanges, QList<int>{3});
+
+    QList<int> again;
+    EXPECT_EQ(addFiles({a, b}, &again), 0);
+    EXPECT_EQ(again, (QList<int>{ids[0], ids[1]}));
+    EXPECT_EQ(count(QStringLiteral("Files")), 2);
+}
+
+// A duplicate is only the very same path: wildcards, quotes and letter case are taken literally.
+TEST_F(FileIntakeTest, PathsAreComparedExactly)
+{
+    const QStringList names = {QStringLiteral("axb.txt"),    QStringLiteral("a_b.txt"),
+                               QStringLiteral("a%b.txt"),    QStringLiteral("it's.txt"),
+                               QStringLiteral("Report.txt"), QStringLiteral("report.txt")};
+    QStringList paths;
+    for (const QString& name : names)
+        paths << make(name);
+    QList<int> ids;
+    EXPECT_EQ(addFiles(paths, &ids), int(names.size()));
+    EXPECT_EQ(count(QStringLiteral("Files")), int(names.size()));
+    EXPECT_EQ(QSet<int>(ids.begin(), ids.end()).size(), names.size());
+    CTFiles lookup(&context);
+    EXPECT_EQ(lookup.FindIDByPath(paths[3]), ids[3]);
+    EXPECT_EQ(addFiles(paths), 0);
+}
+
+TEST_F(FileIntakeTest, GivenPropertiesTrimmedTagsAndCollection)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    library.db().Execute(QStringLiteral("insert into Collections values (NULL, 'Mine', NULL, -1)"));
+    const int collection = library.db().QueryInt(QStringLiteral("select max(idCollection) from Collections"));
+    AddFileOptions options;
+    options.UseTitle = 1;
+    options.Title = QStringLiteral("Given title");
+    options.UseTags = 1;
+    options.Tags = QStringLiteral(" alpha ; beta;;alpha; ");
+    options.collectionValue = collection + 1;
+    options.collectionOffset = 1;
+    QList<int> ids;
+    ASSERT_EQ(addFiles({a}, &ids, &options), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Title from Files")), QStringList{QStringLiteral("Given title")});
+    EXPECT_EQ(rows(QStringLiteral("select Tags.Name from Tags, Files_has_Tags where idTag = Tags_idTag and "
+                                  "Files_idFile = %1 order by Tags.Name")
+                       .arg(ids[0])),
+              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_EQ(
+        rows(QStringLiteral("select Collections_idCollection, Files_idFile from Collections_has_Files")),
+        QStringList{QStringLiteral("%1|%2").arg(collection).arg(ids[0])});
+    // The text file itself is never written into.
+    QFile file(a);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("text"));
+}
+
+// Another program holding the library's write lock makes the insert busy: the file is not counted
+// and nothing is linked to a row that does not exist.
+TEST_F(FileIntakeTest, ABusyLibraryAddsNothingAndLinksNothing)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    library.db().db().setBusyTimeout(50);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(library.path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    AddFileOptions options;
+    options.UseTags = 1;
+    options.Tags = QStringLiteral("t");
+    options.collectionValue = 2;
+    options.collectionOffset = 1;
+    QList<int> ids;
+    EXPECT_EQ(addFiles({a}, &ids, &options), 0);
+    EXPECT_TRUE(ids.isEmpty());
+    EXPECT_EQ(host.messages.size(), 1);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(count(QStringLiteral("Files")), 0);
+    EXPECT_EQ(count(QStringLiteral("Files_has_Tags")), 0);
+    EXPECT_EQ(count(QStringLiteral("Collections_has_Files")), 0);
+    EXPECT_EQ(addFiles({a}, &ids, &options), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Files_idFile from Files_has_Tags")),
+              QStringList{QString::number(ids[0])});
+}
+
+// A file the database refuses does not end the run; the others are added and the user is told.
+TEST_F(FileIntakeTest, OneFailingFileDoesNotStopTheRest)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    const QString bad = make(QStringLiteral("bad.txt"));
+    const QString c = make(QStringLiteral("c.txt"));
+    ASSERT_EQ(
+        StoreTest::RunScript(library.db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Files "
+                                                          "WHEN NEW.Name = 'bad.txt' BEGIN "
+                                                          "SELECT RAISE(ABORT, 'refused'); END;")),
+        QString());
+    EXPECT_EQ(addFiles({a, bad, c}), 2);
+    EXPECT_EQ(rows(QStringLiteral("select Name from Files order by idFile")),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QLatin1Char('1')));
+}
+
+TEST_F(FileIntakeTest, LibraryFilesAreAskedAboutAndLinksFollowed)
+{
+    const QString lib = make(QStringLiteral("other.twk"));
+    const QString upper = make(QStringLiteral("OTHER.TWK"));
+    host.answer = IStoreHost::Cancel;
+    EXPECT_EQ(addFiles({lib, upper}), 1);
+    EXPECT_EQ(host.questions.size(), 1);
+    host.answer = IStoreHost::Ok;
+    EXPECT_EQ(addFiles({lib}), 1);
+
+    const QString target = make(QStringLiteral("target.txt"));
+    const QString link = files.filePath(QStringLiteral("link.txt"));
+    const QString broken = files.filePath(QStringLiteral("broken.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(QFile::link(files.filePath(QStringLiteral("gone.txt")), broken));
+    QList<int> ids;
+    EXPECT_EQ(addFiles({link, broken}, &ids), 2);
+    EXPECT_EQ(rows(QStringLiteral("select Path from Files where idFile in (%1, %2) order by idFile")
+                       .arg(ids[0])
+                       .arg(ids[1])),
+              (QStringList{target, broken}));
+}
+
+TEST_F(FileIntakeTest, ReimportKeepsCollectionsAndTagsUnderTheNewId)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    AddFileOptions options;
+    options.UseTags = 1;
+    options.Tags = QStringLiteral("kept");
+    options.collectionValue = 2;
+    options.collectionOffset = 1;
+    QList<int> ids;
+    ASSERT_EQ(addFiles({a}, &ids, &options), 1);
+    const int oldId = ids[0];
+    IntakeTest::writeFile(a, "changed content");
+
+    CTFiles record(&context);
+    QList<int> newIds;
+    ASSERT_EQ(ReimportFile(record, {a}, &newIds), 1);
+    ASSERT_EQ(newIds.size(), 1);
+    EXPECT_NE(newIds[0], oldId);
+    EXPECT_EQ(rows(QStringLiteral("select idFile, SizeLo from Files")),
+              QStringList{QStringLiteral("%1|15").arg(newIds[0])});
+    EXPECT_EQ(rows(QStringLiteral("select Files_idFile from Files_has_Tags")),
+              QStringList{QString::number(newIds[0])});
+    EXPECT_EQ(rows(QStringLiteral("select Files_idFile from Collections_has_Files")),
+              QStringList{QString::number(newIds[0])});
+}
+
+// When the new row cannot be written the old one stays with all its links.
+TEST_F(FileIntakeTest, AFailedReimportLosesNothing)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    AddFileOptions options;
+    options.UseTags = 1;
+    options.Tags = QStringLiteral("kept");
+    QList<int> ids;
+    ASSERT_EQ(addFiles({a}, &ids, &options), 1);
+    ASSERT_EQ(
+        StoreTest::RunScript(library.db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Files "
+                                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
+        QString());
+    CTFiles record(&context);
+    QList<int> newIds;
+    EXPECT_EQ(ReimportFile(record, {a}, &newIds), 0);
+    EXPECT_EQ(rows(QStringLiteral("select idFile from Files")), QStringList{QString::number(ids[0])});
+    EXPECT_EQ(rows(QStringLiteral("select Files_idFile from Files_has_Tags")),
+              QStringList{QString::number(ids[0])});
+}
+
+// The assistant's run: a known file keeps its row, id and links; its changed disk facts are stored.
+TEST_F(FileIntakeTest, UnattendedRunRefreshesKnownFilesInPlace)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    AddFileOptions options;
+    options.UseTags = 1;
+    options.Tags = QStringLiteral("kept");
+    QList<int> ids;
+    ASSERT_EQ(addFiles({a}, &ids, &options), 1);
+    IntakeTest::writeFile(a, "longer content");
+    const QString b = make(QStringLiteral("b.twk"));
+
+    std::atomic_bool pause{false};
+    CFileIntake intake(context, &options, IntakeRun::Unattended(&pause));
+    const IntakeResult result = intake.addInPlace({a, b});
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.refreshed, 1);
+    EXPECT_TRUE(host.questions.isEmpty());
+    EXPECT_TRUE(host.progressRanges.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select idFile, SizeLo from Files where Path = '%1'").arg(a)),
+              QStringList{QStringLiteral("%1|14").arg(ids[0])});
+    EXPECT_EQ(count(QStringLiteral("Files_has_Tags")), 2);
+
+    pause = true;
+    const IntakeResult paused = intake.addInPlace({make(QStringLiteral("c.txt"))});
+    EXPECT_EQ(paused.added, 0);
+    EXPECT_TRUE(paused.cancelled);
+}
+
+} // namespace

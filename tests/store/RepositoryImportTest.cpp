@@ -1,0 +1,185 @@
+#include "RepositoryImport.h"
+#include "AddFileOptions.h"
+#include "FileIntake.h"
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+#include "RepositoryInfo.h"
+#include "StoreTestSupport.h"
+#include "TFiles.h"
+
+#include "IntakeTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using StoreTest::QueryRows;
+
+namespace {
+
+class RepositoryImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(library.open());
+        host.progressCaptions.clear(); // the library's creation shows its own progress
+        host.progressRanges.clear();
+        context.database = &library.db();
+        context.specialFolders = &specialFolders;
+        context.libraryPath = library.path();
+        context.repositoryFlag = 1;
+        info.context = &context;
+        info.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/test/"));
+        ASSERT_TRUE(sources.isValid());
+    }
+
+    QString make(const QString& name, const QByteArray& content = "text")
+    {
+        const QString path = sources.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(IntakeTest::writeFile(path, content));
+        return path;
+    }
+    QStringList rows(const QString& sql) { return QueryRows(library.db(), sql); }
+    int count(const QString& table)
+    {
+        return library.db().QueryInt(QStringLiteral("select count(*) from ") + table);
+    }
+    QStringList repositoryFiles() const
+    {
+        return QDir(info.folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    StoreTest::TempLibrary library;
+    RecordingHost host;
+    QStringList specialFolders;
+    LibraryContext context;
+    RepositoryInfo info;
+    QTemporaryDir sources;
+};
+
+TEST_F(RepositoryImportTest, GathersAndCopiesAFolderTreeOnce)
+{
+    make(QStringLiteral("a.pdf"), "%PDF-1.4 not really");
+    make(QStringLiteral("docs/a.pdf"), "another a");
+    make(QStringLiteral("docs/notes.txt"));
+    make(QStringLiteral("docs/~lock.txt"));
+    make(QStringLiteral("docs/scratch.tmp"));
+    make(QStringLiteral("docs/README"));
+    make(QStringLiteral("docs/.svn/entries.txt"));
+    host.options.insert(QStringLiteral("IgnoreSVNFiles"), 1);
+    QStringList paths;
+    ASSERT_TRUE(GatherFilesForImport(sources.path(), true, paths));
+    EXPECT_EQ(paths.size(), 6); // .svn is not entered; the rest is filtered by the import
+    EXPECT_EQ(host.progressCaptions.value(0), QStringLiteral("收集文件中..."));
+
+    paths.sort();
+    EXPECT_EQ(ImportFilesToRepository(paths, nullptr, info, true), 3);
+    EXPECT_EQ(repositoryFiles(), (QStringList{QStringLiteral("000001_a.pdf"), QStringLiteral("000002_a.pdf"),
+                                              QStringLiteral("000003_notes.txt")}));
+    EXPECT_EQ(
+        rows(QStringLiteral("select idFile, Path, Name from Files order by idFile")),
+        (QStringList{QStringLiteral("1|") + info.folder + QStringLiteral("000001_a.pdf|a.pdf"),
+                     QStringLiteral("2|") + info.folder + QStringLiteral("000002_a.pdf|a.pdf"),
+                     QStringLiteral("3|") + info.folder + QStringLiteral("000003_notes.txt|notes.txt")}));
+    EXPECT_EQ(rows(QStringLiteral("select FileID, FileName from AddedFiles order by FileID")),
+              (QStringList{QStringLiteral("1|%1").arg(sources.filePath(QStringLiteral("a.pdf"))),
+                           QStringLiteral("2|%1").arg(sources.filePath(QStringLiteral("docs/a.pdf"))),
+                           QStringLiteral("3|%1").arg(sources.filePath(QStringLiteral("docs/notes.txt")))}));
+    EXPECT_TRUE(host.singleDialogs.isEmpty());
+    EXPECT_TRUE(host.multipleDialogs.isEmpty());
+
+    // A second import of the same unchanged sources adds nothing and copies nothing.
+    EXPECT_EQ(ImportFilesToRepository(paths, nullptr, info, true), 0);
+    EXPECT_EQ(repositoryFiles().size(), 3);
+
+    // Once its library file is gone, a source comes in again.
+    CTFiles record(&context);
+    ASSERT_TRUE(record.DeleteByID(3));
+    EXPECT_EQ(
+        ImportFilesToRepository({sources.filePath(QStringLiteral("docs/notes.txt"))}, nullptr, info, true),
+        1);
+}
+
+TEST_F(RepositoryImportTest, InformationDialogsOpenForWhatWasAdded)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    const QString b = make(QStringLiteral("b.txt"));
+    const QString c = make(QStringLiteral("c.txt"));
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, false), 1);
+    EXPECT_EQ(host.singleDialogs, QList<int>{1});
+    EXPECT_EQ(ImportFilesToRepository({b, c}, nullptr, info, false), 2);
+    EXPECT_EQ(host.multipleDialogs, QList<QList<int>>{(QList<int>{2, 3})});
+    EXPECT_EQ(host.progressRanges, QList<int>{2});
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, false), 0);
+    EXPECT_EQ(host.singleDialogs.size(), 1);
+}
+
+// A copy that cannot be made adds no row and records nothing; a refused file leaves no copy.
+TEST_F(RepositoryImportTest, FailedCopiesAndRefusedFilesLeaveNothing)
+{
+    const QString a = make(QStringLiteral("it's_100%.txt"));
+    ASSERT_TRUE(QDir().mkpath(info.folder));
+    {
+        ReadOnlyFolder readOnly(info.folder);
+        EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("Files")), 0);
+    EXPECT_EQ(count(QStringLiteral("AddedFiles")), 0);
+    EXPECT_TRUE(repositoryFiles().isEmpty());
+
+    ASSERT_EQ(
+        StoreTest::RunScript(library.db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Files "
+                                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
+        QString());
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true), 0);
+    EXPECT_TRUE(repositoryFiles().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("AddedFiles")), 0);
+
+    ASSERT_EQ(StoreTest::RunScript(library.db(), QStringLiteral("DROP TRIGGER refuse;")), QString());
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true), 1);
+    EXPECT_EQ(repositoryFiles(), QStringList{QStringLiteral("000001_it's_100%.txt")});
+}
+
+// A library file may name any folder as its repository; only allowed folders are written.
+TEST_F(RepositoryImportTest, ARepositoryOutsideTheDataFolderIsNeverWritten)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    QTemporaryDir elsewhere;
+    info.SetFolder(elsewhere.filePath(QStringLiteral("stolen/")));
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true), 0);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("stolen"))));
+    EXPECT_EQ(count(QStringLiteral("Files")), 0);
+    info.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/../Workspace/x/"));
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true), 0);
+    EXPECT_EQ(count(QStringLiteral("Files")), 0);
+}
+
+TEST_F(RepositoryImportTest, DirectModeRecordsSourcesWhereTheyLie)
+{
+    context.repositoryFlag = 0;
+    const QString a = make(QStringLiteral("a.txt"));
+    const QString b = make(QStringLiteral("b.pdf"));
+    AddFileOptions options;
+    options.acceptedTypes.Add(1, QStringLiteral("txt"));
+    EXPECT_EQ(ImportFilesToRepository({a, b}, &options, info, true), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Path from Files")), QStringList{a});
+    EXPECT_FALSE(QFileInfo::exists(info.folder));
+    EXPECT_EQ(ImportFilesToRepository({a}, &options, info, true), 0);
+}
+
+TEST_F(RepositoryImportTest, GatheringStopsAtTheFileLimit)
+{
+    for (int i = 0; i < 4; ++i)
+        make(QStringLiteral("f%1.txt").arg(i));
+    host.options.insert(QStringLiteral("Maximumfiles"), 3);
+    QStringList paths;
+    ASSERT_TRUE(GatherFilesForImport(sources.path(), false, paths));
+    EXPECT_EQ(paths.size(), 3);
+    EXPECT_EQ(host.messages, QStringList{QStringLiteral("无法添加超过 3 个文件")});
+}
+
+} // namespace
