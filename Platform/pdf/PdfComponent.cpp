@@ -349,20 +349,24 @@ int PdfComponent::NewDocument()
     return 1;
 }
 
-// The creation methods act on the new document while it is the instance's document.
-#define PELLAM_NEW_DOCUMENT_OR_FAIL                                                                          \
-    if (!hasNewDocument() || !m_newDoc)                                                                      \
-        return failInt(PdfCodes::NoDocument);
+// The creation methods act on the new document while it is the instance's document (a load
+// after NewDocument ends it).
+bool PdfComponent::creating() const
+{
+    return hasNewDocument() && m_newDoc;
+}
 
 int PdfComponent::SetPageDimensions(double width, double height)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     return m_newDoc->setPageSize(QSizeF(width, height)) ? 1 : failInt(PdfCodes::InvalidArgument);
 }
 
 int PdfComponent::SetPageSize(const QString& paperName)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     const QString wanted = paperName.trimmed();
     for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
         const auto pageId = QPageSize::PageSizeId(id);
@@ -377,7 +381,8 @@ int PdfComponent::SetPageSize(const QString& paperName)
 
 int PdfComponent::AddImageFromFile(const QString& path, int frame)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     if (frame < 0)
         return failInt(PdfCodes::InvalidArgument);
     const int id = m_newDoc->addImage(path, frame);
@@ -386,35 +391,40 @@ int PdfComponent::AddImageFromFile(const QString& path, int frame)
 
 int PdfComponent::ImageWidth()
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     const QSize size = m_newDoc->imageSize();
     return size.isValid() ? size.width() : failInt(PdfCodes::InvalidArgument);
 }
 
 int PdfComponent::ImageHeight()
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     const QSize size = m_newDoc->imageSize();
     return size.isValid() ? size.height() : failInt(PdfCodes::InvalidArgument);
 }
 
 int PdfComponent::DrawImage(double left, double top, double width, double height)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     return m_newDoc->drawImage(left, top, width, height) ? 1 : failInt(PdfCodes::InvalidArgument);
 }
 
 int PdfComponent::DrawTextBox(double left, double top, double width, double height, const QString& text,
                               int alignment)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     return m_newDoc->drawText(left, top, width, height, text, alignment) ? 1
                                                                          : failInt(PdfCodes::InvalidArgument);
 }
 
 int PdfComponent::AddCJKFont(int fontCode)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     static const char* const families[] = {nullptr,
                                            "Noto Sans CJK SC",
                                            "Noto Sans CJK TC",
@@ -430,7 +440,8 @@ int PdfComponent::AddCJKFont(int fontCode)
 
 int PdfComponent::SetPDFAMode(int mode)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     if (mode < PdfCodes::PdfAOff || mode > PdfCodes::PdfA2b)
         return failInt(PdfCodes::InvalidArgument);
     m_newDoc->setPdfA(mode != PdfCodes::PdfAOff);
@@ -439,7 +450,8 @@ int PdfComponent::SetPDFAMode(int mode)
 
 int PdfComponent::SetOrigin(int origin)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     if (origin != PdfCodes::OriginBottomLeft && origin != PdfCodes::OriginTopLeft)
         return failInt(PdfCodes::InvalidArgument);
     m_newDoc->setOrigin(origin);
@@ -448,7 +460,8 @@ int PdfComponent::SetOrigin(int origin)
 
 int PdfComponent::SetTextColor(double red, double green, double blue)
 {
-    PELLAM_NEW_DOCUMENT_OR_FAIL
+    if (!creating())
+        return failInt(PdfCodes::NoDocument);
     for (double v : {red, green, blue}) {
         if (!(v >= 0 && v <= 1))
             return failInt(PdfCodes::InvalidArgument);
@@ -456,8 +469,6 @@ int PdfComponent::SetTextColor(double red, double green, double blue)
     m_newDoc->setTextColor(QColor::fromRgbF(float(red), float(green), float(blue)));
     return 1;
 }
-
-#undef PELLAM_NEW_DOCUMENT_OR_FAIL
 
 QByteArray PdfComponent::renderNewDocument()
 {

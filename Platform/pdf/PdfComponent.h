@@ -62,6 +62,8 @@ protected:
     QByteArray renderNewDocument() override;
 
 private:
+    bool creating() const;
+
     std::unique_ptr<PdfPagesState> m_pages;
     std::unique_ptr<PdfNewDocument> m_newDoc;
 };
