@@ -22,6 +22,9 @@ namespace {
 constexpr int kMaxDpi = 2400;
 constexpr int kMaxSide = 20000;
 constexpr long long kMaxPixels = 200'000'000;
+// MuPDF takes the page count a file claims; a page tree that shares its own branches can claim
+// millions of pages in a few hundred bytes, and callers walk every page (content search).
+constexpr int kMaxPages = 1'000'000;
 
 void reportMupdf(void*, const char* message)
 {
@@ -181,6 +184,8 @@ int PdfComponent::DAOpenFile(const QString& path, const QString& password)
         return failInt(error);
     int count = 0;
     error = mp_page_count(m_pages->ctx, doc, &count);
+    if (error == PdfCodes::NoError && count > kMaxPages)
+        error = PdfCodes::TooLarge;
     if (error != PdfCodes::NoError) {
         mp_close(m_pages->ctx, doc);
         return failInt(error);

@@ -80,6 +80,10 @@ TEST(PdfBadInput, SpecificDamageGivesTheExpectedAnswers)
     ASSERT_NE(h, 0);
     EXPECT_TRUE(pdf.DARenderPageToVariant(h, 1, 0, 96).isEmpty());
     EXPECT_EQ(pdf.LastErrorCode(), PdfCodes::TooLarge);
+    // Sixteen million pages claimed in a few hundred bytes: refused by both halves.
+    EXPECT_EQ(pdf.LoadFromFile(data + "shared-page-tree.pdf", QString()), 0);
+    EXPECT_EQ(pdf.DAOpenFile(data + "shared-page-tree.pdf", QString()), 0);
+    EXPECT_EQ(pdf.LastErrorCode(), PdfCodes::TooLarge);
     // Repaired on opening: the content is still there.
     const int r = pdf.DAOpenFile(data + "no-xref.pdf", QString());
     ASSERT_NE(r, 0);
