@@ -144,6 +144,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
+    // The children go first, while this frame is still whole for their signals.
+    for (QMdiSubWindow* child : m_mdi->subWindowList())
+        child->disconnect(this);
+    m_mdi->disconnect(this);
+    delete m_mdi;
+    m_mdi = nullptr;
     CommandRouter& router = CommandRouter::instance();
     for (int id : m_registered)
         router.frameCommands().remove(id);
@@ -536,6 +542,8 @@ void CMainFrame::OnApplicationLook(int look)
 
 CChildFrame* CMainFrame::activeChild() const
 {
+    if (!m_mdi)
+        return nullptr;
     return qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
 }
 
