@@ -1,5 +1,7 @@
 #include "BrowserHost.h"
 
+#include "LibraryView.h"
+
 #include <atomic>
 
 namespace {
@@ -16,4 +18,10 @@ IBrowserHost& BrowserHost()
 void SetBrowserHost(IBrowserHost* host)
 {
     g_host.store(host);
+}
+
+void RefreshActiveLibraryView()
+{
+    if (CLibraryView* view = BrowserHost().activeLibraryView())
+        view->RefreshLibraryView();
 }

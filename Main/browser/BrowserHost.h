@@ -48,3 +48,6 @@ public:
 IBrowserHost& BrowserHost();
 // The host is not owned; null restores the default.
 void SetBrowserHost(IBrowserHost* host);
+
+// Reloads the active library window, when the main frame's active child shows one.
+void RefreshActiveLibraryView();

@@ -4,6 +4,7 @@
 
 #include "CppSQLite3Exception.h"
 #include "FileTime.h"
+#include "ShellUtilities.h"
 
 #include <QHash>
 #include <QList>
@@ -101,7 +102,7 @@ void WriteRow(_CTFiles_Entry& entry, const CppSQLite3Query& query, int tagsColum
     entry.missingFlag = U32(query, ColTarnFlags);
     entry.extensionId = query.ColumnIsNull(ColExtension) ? -1 : query.ColumnInt(ColExtension);
     entry.tagsText = query.ColumnText(tagsColumn);
-    entry.sizeText = FormatFileSize(entry.sizeHi, entry.sizeLo);
+    entry.sizeText = ::FormatFileSize(entry.sizeHi, entry.sizeLo);
     entry.createdText = UtcDateText(entry.createdLo, entry.createdHi);
     entry.modifiedText = UtcDateText(entry.modifiedLo, entry.modifiedHi);
     entry.accessedText = UtcDateText(entry.accessedLo, entry.accessedHi);
@@ -225,17 +226,6 @@ QString LocalDateText(quint32 low, quint32 high)
         return {};
     // The stored value reads as the local wall clock when decoded as UTC.
     return DateText(FileTimeToDateTime(FileTimeFromHalves(high, low)).toUTC().date());
-}
-
-QString FormatFileSize(quint32 high, quint32 low)
-{
-    if (high != 0)
-        return QString::asprintf("%.0f GB", (double(high) * 4294967296.0 + double(low)) / 1073741824.0);
-    if (low < 1024)
-        return QString::asprintf("%.f B", double(low));
-    if (low < 1048576)
-        return QString::asprintf("%.0f KB", double(low) / 1024.0);
-    return QString::asprintf("%.0f MB", double(low) / 1048576.0);
 }
 
 } // namespace RowLoading

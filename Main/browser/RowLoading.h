@@ -30,6 +30,5 @@ QString AttributesText(quint32 attributes, quint32 missingFlag);
 QString UtcDateText(quint32 low, quint32 high);
 // The added time, which is already local wall-clock time: shown without any conversion.
 QString LocalDateText(quint32 low, quint32 high);
-QString FormatFileSize(quint32 high, quint32 low);
 
 } // namespace RowLoading

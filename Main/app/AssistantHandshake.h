@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AssistantLink;
+class CMainFrame;
+class QDBusServiceWatcher;
+
+// The main frame's side of the assistant protocol: it greets the assistant when the frame is
+// created and again whenever the assistant's name appears on the bus later (a late or restarted
+// assistant), opens the libraries the assistant lists and reloads the active library when the
+// assistant changed it.
+class AssistantHandshake : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AssistantHandshake(QObject* parent = nullptr);
+    ~AssistantHandshake() override;
+
+    // The program's one handshake, made with the main frame.
+    static AssistantHandshake* instance();
+
+    // The bus link to the assistant; null before the frame exists or without a session bus.
+    AssistantLink* link() const { return m_link.get(); }
+
+    // At the end of the frame's creation: serve the assistant's records and greet it.
+    void OnCreate(CMainFrame* frame);
+    // The greeting received back: no effect.
+    int OnAssistantInit();
+    // The assistant's records, by their code.
+    int OnAssistantHwnd(const QString& assistantAddress);
+    // Opens the listed libraries in order (at most 256); a listed file that is gone or is not a
+    // library is skipped and reported closed, so that it is not listed again.
+    int OnOpenLibraries(const QStringList& paths);
+    // 0 without an active child window; else 1, after reloading the active library when it is
+    // this one.
+    int OnLibraryChanged(const QString& path);
+
+    // Reports a library's state; false when no assistant answered the greeting yet.
+    bool notifyLibraryState(const QString& path, int mode, int state);
+
+    // Whether a start opened any library from the assistant's list.
+    bool openedFromList() const { return m_openedFromList; }
+
+Q_SIGNALS:
+    void librariesOpened(const QStringList& paths);
+
+private:
+    std::unique_ptr<AssistantLink> m_link;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    bool m_openedFromList = false;
+};
+
+// Lets the assistant's records reach the frame. Nothing stands in the way on the session bus;
+// kept for the frame's creation order.
+void AllowCopyDataMessages(CMainFrame* frame);
