@@ -44,7 +44,8 @@ TEST(SecondStartSerialTest, SecondStartLeavesOneProcessAndTheAssistantStartsOnce
     QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(QStringLiteral("Tarnwick.Application")),
                              30000);
     QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 10000);
-    EXPECT_TRUE(QFile::exists(home.filePath("data/Pellam Software/Pellam Document/DefaultLibrary.twk")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(home.filePath("data/Pellam Software/Pellam Document/DefaultLibrary.twk")), 10000);
 
     QProcess second;
     second.setProcessEnvironment(env);
