@@ -2,6 +2,7 @@
 #include "ModuleVersion.h"
 #include "QtPrinters.h"
 #include "Registry.h"
+#include "SingleInstance.h"
 #include "StubAssistant.h"
 #include "TarnwickApp.h"
 
@@ -132,6 +133,23 @@ TEST_F(AppObjectTest, ActivationFileQuotesTheProgramPath)
     EXPECT_TRUE(ActivationFile::remove());
     EXPECT_FALSE(QFile::exists(ActivationFile::path()));
     EXPECT_TRUE(ActivationFile::remove());
+}
+
+TEST_F(AppObjectTest, WithoutASessionBusTheLockFileDecides)
+{
+    const QDBusConnection noBus(QStringLiteral("no such connection"));
+    ASSERT_FALSE(noBus.isConnected());
+    auto first = std::make_unique<SingleInstance>(noBus);
+    EXPECT_TRUE(first->claim());
+    EXPECT_FALSE(first->usesBus());
+    EXPECT_TRUE(QFile::exists(home.filePath(
+        "data/Pellam Software/Pellam Document/{6AA247BC-890B-4ad2-AB3A-F3FE55779166-pellam}.lock")));
+    SingleInstance second(noBus);
+    EXPECT_FALSE(second.claim());
+    EXPECT_FALSE(second.handOver(QStringLiteral("PellamDocument"), 1, 0));
+    first.reset();
+    SingleInstance third(noBus);
+    EXPECT_TRUE(third.claim());
 }
 
 } // namespace
