@@ -198,11 +198,7 @@ bool UpgradeToVersion6(CLibraryDatabase& database)
                                       .arg(EscapeQuotes(bare)));
             if (bareId == id)
                 continue;
-            database.Execute(
-                QStringLiteral(
-                    "UPDATE Files SET FExtensions_idFExtension = %1 WHERE FExtensions_idFExtension = %2;")
-                    .arg(bareId)
-                    .arg(id));
+            moveTypeUsers(database, id, bareId);
         }
         database.Execute(QStringLiteral("DELETE FROM FExtensions WHERE Name LIKE '.%'"));
     });

@@ -221,16 +221,22 @@ TEST(SchemaUpgrade, ColumnsAddedByAnInterruptedStepAreNotAddedAgain)
 TEST(SchemaUpgrade, DottedTypeFoldsIntoTheBareType)
 {
     TempLibrary lib;
-    ASSERT_EQ(RunScript(lib.path(),
-                        libraryAt(5, 0) +
-                            QStringLiteral("insert into FExtensions values (NULL, '.pdf', 'x', NULL, 2);"
-                                           "insert into Files (Path, Name, FExtensions_idFExtension) "
-                                           "values ('/a.pdf', 'a.pdf', last_insert_rowid());")),
-              QString());
+    ASSERT_EQ(
+        RunScript(lib.path(),
+                  libraryAt(5, 0) +
+                      QStringLiteral("insert into FExtensions values (NULL, '.pdf', 'x', NULL, 2);"
+                                     "insert into Files (Path, Name, FExtensions_idFExtension) "
+                                     "values ('/a.pdf', 'a.pdf', last_insert_rowid());"
+                                     "insert into WFolders (Path) values ('/w');"
+                                     "insert into WFolders_has_FExtensions values (1, (select idFExtension "
+                                     "from FExtensions where Name = '.pdf'));")),
+        QString());
     ASSERT_TRUE(lib.open());
     EXPECT_EQ(GetSchemaVersion(lib.db()), 10);
     EXPECT_EQ(QueryRows(lib.db(), QStringLiteral("select FExtensions_idFExtension from Files")),
               QStringList{QStringLiteral("4")});
+    EXPECT_EQ(QueryRows(lib.db(), QStringLiteral("select * from WFolders_has_FExtensions")),
+              QStringList{QStringLiteral("1|4")});
     EXPECT_EQ(count(lib.db(), QStringLiteral("select count(*) from FExtensions where Name like '%pdf'")), 1);
 }
 
