@@ -5,9 +5,13 @@
 #include "FileListQuery.h"
 #include "LibraryDoc.h"
 
+#include "AddFileOptions.h"
 #include "CommandIds.h"
+#include "CommandRouter.h"
 #include "CppSQLite3Exception.h"
+#include "RepositoryImport.h"
 #include "SetInfo.h"
+#include "Shortcut.h"
 #include "StoreHost.h"
 
 #ifdef PELLAM_HAVE_PDF_BINDING
@@ -17,8 +21,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QtEndian>
@@ -135,6 +141,9 @@ bool CLibraryView::Create()
     layout()->addWidget(m_list);
     connect(m_list, &CDocumentFileList::sortChanged, this, [this] { RefreshLibraryView(); });
     connect(m_list, &CDocumentFileList::openRequested, this, &CLibraryView::OpenFiles);
+    connect(m_list, &CDocumentFileList::filesDropped, this, &CLibraryView::ImportDroppedFiles);
+    m_list->SetRowMenuBuilder(
+        [this](const QList<int>& rows, QWidget* parent) { return BuildRowMenu(rows, parent); });
     connect(m_list, &CDocumentFileList::previewRequested, this, [this] {
         if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
             m_panes.refreshPreview();
@@ -248,6 +257,91 @@ bool CLibraryView::FileExistsOnDisk(const QString& path)
         return true;
     }
     return !(errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == EINVAL);
+}
+
+int CLibraryView::ImportDroppedFiles(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& dropped : paths) {
+        const QString target = ResolveLinkTarget(dropped);
+        const QFileInfo item(target.isEmpty() ? dropped : target);
+        if (item.isDir())
+            GatherFilesForImport(item.absoluteFilePath(), true, files);
+        else if (item.isFile())
+            files << item.absoluteFilePath();
+    }
+    if (files.isEmpty())
+        return 0;
+    AddFileOptions options;
+    options.collectionValue = CollectionItemData::CollectionId(m_collectionItem);
+    const int added = ImportFilesToRepository(files, &options, m_repositoryInfo, false);
+    if (added > 0)
+        RefreshLibraryView();
+    return added;
+}
+
+QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
+{
+    // Rows of files missing on disk are left to their own dialogs.
+    int present = 0;
+    for (int row : rows) {
+        const _CTFiles_Entry* entry = m_doc->Entry(row);
+        if (entry && entry->missingFlag != 1)
+            ++present;
+    }
+    if (present == 0)
+        return nullptr;
+    struct Item
+    {
+        int id;
+        const char* caption;
+    };
+    static const Item items[] = {
+        {32971, QT_TRANSLATE_NOOP("CLibraryView", "打印\tCtrl+P")},
+        {32904, QT_TRANSLATE_NOOP("CLibraryView", "打开并编辑文件\tCtrl+O")},
+        {33026, QT_TRANSLATE_NOOP("CLibraryView", "关闭文件\tCtrl+W")},
+        {32972, QT_TRANSLATE_NOOP("CLibraryView", "附加到电子邮件并发送\tCtrl+M")},
+        {0, nullptr},
+        {33006, QT_TRANSLATE_NOOP("CLibraryView", "ZIP 压缩文档")},
+        {33007, QT_TRANSLATE_NOOP("CLibraryView", "文件夹")},
+        {0, nullptr},
+        {33040, QT_TRANSLATE_NOOP("CLibraryView", "PDF 预览")},
+        {35023, QT_TRANSLATE_NOOP("CLibraryView", "从默认 PDF 查看器中打开")},
+        {33022, QT_TRANSLATE_NOOP("CLibraryView", "转换为 PDF")},
+        {0, nullptr},
+        {33031, QT_TRANSLATE_NOOP("CLibraryView", "添加到收藏")},
+        {33032, QT_TRANSLATE_NOOP("CLibraryView", "从分类中移除")},
+        {33033, QT_TRANSLATE_NOOP("CLibraryView", "添加到标签")},
+        {33034, QT_TRANSLATE_NOOP("CLibraryView", "从标签内移除")},
+        {0, nullptr},
+        {32969, QT_TRANSLATE_NOOP("CLibraryView", "在 Windows 资源管理器中显示")},
+        {33013, QT_TRANSLATE_NOOP("CLibraryView", "复制")},
+        {32979, QT_TRANSLATE_NOOP("CLibraryView", "删除")},
+        {33012, QT_TRANSLATE_NOOP("CLibraryView", "重命名")},
+        {0, nullptr},
+        {32970, QT_TRANSLATE_NOOP("CLibraryView", "属性\tCtrl+E")},
+    };
+    auto* menu = new QMenu(parent);
+    QMenu* target = menu;
+    for (const Item& item : items) {
+        if (!item.caption) {
+            target = menu;
+            menu->addSeparator();
+            continue;
+        }
+        if (item.id == 33006)
+            target = menu->addMenu(tr("导出至"));
+        const QString caption = QCoreApplication::translate("CLibraryView", item.caption);
+        QAction* action = target->addAction(caption);
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [id] { CommandRouter::instance().route(id); });
+        // The collection and tag items become submenus once the library commands build them.
+        if (id >= 33031 && id <= 33034)
+            action->setEnabled(false);
+        if (id == 33012)
+            action->setEnabled(rows.size() == 1);
+    }
+    return menu;
 }
 
 void CLibraryView::SetUpColumns()

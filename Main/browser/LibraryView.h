@@ -18,6 +18,7 @@ class CDocumentFileList;
 class CLibraryDoc;
 class CPdfLibraryDispatch;
 class QDockWidget;
+class QMenu;
 class QMainWindow;
 
 // The window of one open library: it reads the library's mode, reports the library to the
@@ -89,6 +90,12 @@ public:
     // Opens the rows' files (Enter, double click): missing files are skipped; in direct mode
     // each opens in its viewer.
     void OpenFiles(const QList<int>& rows);
+
+    // Files dropped on the list: links resolved, folders gathered with their sub-folders, then
+    // added to the library (into the chosen collection when one is chosen).
+    int ImportDroppedFiles(const QStringList& paths);
+    // The context menu of the rows; null when no row's file is present.
+    QMenu* BuildRowMenu(const QList<int>& rows, QWidget* parent);
 
     // Columns.
     int ColumnWidth(int column) const { return m_widths[size_t(column)]; }

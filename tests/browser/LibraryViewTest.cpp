@@ -4,11 +4,15 @@
 #include "FileTime.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTableView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +320,72 @@ TEST(LibraryViewFiles, MissingFilesAreNotThereButUnreadableOnesAre)
     EXPECT_FALSE(CLibraryView::FileExistsOnDisk(dir.path() + "/gone.pdf"));
     EXPECT_FALSE(CLibraryView::FileExistsOnDisk(locked + "/below"));
     EXPECT_FALSE(CLibraryView::FileExistsOnDisk(QString()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LibraryViewDrops, DroppedFilesFoldersAndLinksAreAdded)
+{
+    ViewFixture fixture;
+    ASSERT_TRUE(fixture.Open());
+    const QString root = fixture.dir.path() + "/drop";
+    ASSERT_TRUE(QDir().mkpath(root + "/folder/sub"));
+    auto write = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8());
+    };
+    write(root + "/one.txt");
+    write(root + "/folder/two.txt");
+    write(root + "/folder/sub/three.txt");
+    write(root + "/target.txt");
+    ASSERT_TRUE(QFile::link(root + "/target.txt", root + "/link.txt"));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(root + "/one.txt"), QUrl::fromLocalFile(root + "/folder"),
+                  QUrl::fromLocalFile(root + "/link.txt"), QUrl(QStringLiteral("https://example.com/x"))});
+    EXPECT_TRUE(fixture.Model()->canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+    fixture.Model()->dropMimeData(&data, Qt::CopyAction, -1, -1, {});
+    QStringList paths = fixture.Column(FileListColumns::Path);
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({root + "/folder/sub/three.txt", root + "/folder/two.txt", root + "/one.txt",
+                                  root + "/target.txt"}));
+
+    fixture.List()->SetAcceptFiles(false);
+    EXPECT_FALSE(fixture.Model()->canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+}
+
+TEST(LibraryViewMenus, TheRowMenuRenamesOnlyOneFileAndSkipsMissingOnes)
+{
+    ViewFixture fixture;
+    FixtureFile present;
+    present.name = "a.pdf";
+    present.path = "/docs/a.pdf";
+    fixture.Add(present);
+    FixtureFile missing;
+    missing.name = "b.pdf";
+    missing.path = "/docs/b.pdf";
+    missing.flags = 1;
+    fixture.Add(missing);
+    ASSERT_TRUE(fixture.Open());
+    fixture.Model()->CacheHint(0, 1);
+    auto rename = [](QMenu* menu) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("重命名"))
+                return action;
+        }
+        return nullptr;
+    };
+    std::unique_ptr<QMenu> one(fixture.view->BuildRowMenu({0}, nullptr));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(rename(one.get()), nullptr);
+    EXPECT_TRUE(rename(one.get())->isEnabled());
+    std::unique_ptr<QMenu> both(fixture.view->BuildRowMenu({0, 1}, nullptr));
+    ASSERT_NE(both, nullptr);
+    EXPECT_FALSE(rename(both.get())->isEnabled());
+    EXPECT_EQ(fixture.view->BuildRowMenu({1}, nullptr), nullptr);
 }
 
 } // namespace
