@@ -59,6 +59,8 @@ void SqlTransaction::rollback()
     if (!m_active)
         return;
     m_active = false;
+    if (!m_db.isOpen())
+        return;
     if (m_nested) {
         run(m_db, QStringLiteral("ROLLBACK TO %1;").arg(m_savepoint));
         run(m_db, QStringLiteral("RELEASE %1;").arg(m_savepoint));
