@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 #include "CppSQLite3Exception.h"
+#include "IntakeTestSupport.h"
 #include "LibraryDatabase.h"
 #include "LibraryDefaultRows.h"
 #include "LibraryGolden.h"
@@ -7,6 +8,7 @@
 #include "SqlText.h"
 #include "StoreTestSupport.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -364,5 +366,37 @@ TEST(SchemaUpgrade, VersionTableThatCannotBeMadeFailsTheOpen)
                         createdLibrary() + QStringLiteral("CREATE VIEW DBVersion AS SELECT 'x' AS version "
                                                           "WHERE 0;")),
               QString());
+    EXPECT_FALSE(lib.open());
+}
+
+namespace {
+
+// A library file and its folder that this process cannot write, also when the tests run as root.
+struct ReadOnlyLibrary
+{
+    explicit ReadOnlyLibrary(const TempLibrary& lib) : folder(lib.folder())
+    {
+        QFile::setPermissions(lib.path(), QFile::ReadOwner);
+    }
+    ReadOnlyFolder folder;
+};
+
+} // namespace
+
+TEST(SchemaUpgrade, ReadOnlyLibraryAtTheCurrentVersionOpens)
+{
+    TempLibrary lib;
+    ASSERT_EQ(RunScript(lib.path(), libraryAt(10, 4)), QString());
+    ReadOnlyLibrary readOnly(lib);
+    ASSERT_TRUE(lib.open());
+    EXPECT_EQ(GetSchemaVersion(lib.db()), 10);
+    EXPECT_EQ(count(lib.db(), QStringLiteral("select count(*) from FExtensions")), 80);
+}
+
+TEST(SchemaUpgrade, ReadOnlyLibraryWithoutVersionTableFailsToOpen)
+{
+    TempLibrary lib;
+    ASSERT_EQ(RunScript(lib.path(), createdLibrary()), QString());
+    ReadOnlyLibrary readOnly(lib);
     EXPECT_FALSE(lib.open());
 }
