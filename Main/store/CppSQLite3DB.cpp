@@ -21,8 +21,10 @@ CppSQLite3DB::CppSQLite3DB() = default;
 
 CppSQLite3DB::~CppSQLite3DB()
 {
+    // close_v2: a statement still alive somewhere keeps the connection until it is finalized,
+    // instead of leaking it.
     if (m_db)
-        sqlite3_close(m_db);
+        sqlite3_close_v2(m_db);
 }
 
 void CppSQLite3DB::open(const QString& path)

@@ -336,26 +336,46 @@ TEST(SchemaUpgrade, StepsDoNothingOnceTheirVersionIsPast)
     EXPECT_TRUE(SameLines(everything(lib.db()), state));
 }
 
-TEST(SchemaUpgrade, ConcurrentOpensUpgradeOnce)
+namespace {
+
+// Opens the library from several threads at once; every open must succeed.
+void openConcurrently(const QString& path)
 {
-    TempLibrary lib;
-    ASSERT_EQ(RunScript(lib.path(), libraryAt(6, 4)), QString());
     std::vector<std::thread> threads;
     std::vector<int> results(6, -1);
     for (std::size_t i = 0; i < results.size(); ++i) {
         threads.emplace_back([&, i] {
             CLibraryDatabase db;
-            results[i] = db.Open(lib.path()) ? 1 : 0;
+            results[i] = db.Open(path) ? 1 : 0;
         });
     }
     for (std::thread& thread : threads)
         thread.join();
     for (int result : results)
         EXPECT_EQ(result, 1);
+}
+
+} // namespace
+
+TEST(SchemaUpgrade, ConcurrentOpensUpgradeOnce)
+{
+    TempLibrary lib;
+    ASSERT_EQ(RunScript(lib.path(), libraryAt(6, 4)), QString());
+    openConcurrently(lib.path());
     ASSERT_TRUE(lib.open());
     EXPECT_EQ(GetSchemaVersion(lib.db()), 10);
     EXPECT_EQ(count(lib.db(), QStringLiteral("select count(*) from FExtensions")), 80);
     EXPECT_EQ(count(lib.db(), QStringLiteral("select count(*) from DBVersion")), 1);
+}
+
+TEST(SchemaUpgrade, ConcurrentOpensOfANewFileCreateOneLibrary)
+{
+    TempLibrary lib;
+    openConcurrently(lib.path());
+    ASSERT_TRUE(lib.open());
+    EXPECT_TRUE(SameLines(SchemaRows(lib.db()), ExpectedSchemaRows()));
+    EXPECT_TRUE(SameLines(ContentRows(lib.db()), freshContent(true)));
+    EXPECT_EQ(count(lib.db(), QStringLiteral("select count(*) from SetInfo")), 4);
 }
 
 TEST(SchemaUpgrade, VersionTableThatCannotBeMadeFailsTheOpen)
