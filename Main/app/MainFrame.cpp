@@ -6,6 +6,7 @@
 #include "CommandRouter.h"
 #include "DocumentTemplates.h"
 #include "ProgramIcons.h"
+#include "QuickAccessDlg.h"
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "RibbonBar.h"
@@ -15,6 +16,7 @@
 
 #include "DesktopShell.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -273,11 +275,20 @@ bool CMainFrame::BuildRibbon()
     }
 
     buildApplicationMenu();
-    for (int id : RibbonLayout::QuickAccessCommands()) {
-        QAction* action = router.action(id);
-        m_ribbon->addQuickAccess(id, action->text().isEmpty() ? QString::number(id) : action->text(),
-                                 ProgramIcons::forCommand(id));
+    QList<int> quick = defaultQuickAccessCommands();
+    const QVariant stored =
+        CRegistry::GetProfileValue(kSettings, QStringLiteral("QuickAccessToolbar"), QVariant());
+    if (stored.isValid()) {
+        quick.clear();
+        for (const QString& id : stored.toStringList())
+            quick.append(id.toInt());
     }
+    setQuickAccessCommands(quick);
+    connect(m_ribbon, &CRibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        menu.addAction(commandEntry(&menu, Cmd::Customize, tr("自定义快速访问工具栏...")));
+        menu.exec(at);
+    });
 
     // The accelerators belong to the commands' actions, so they follow the same state.
     std::map<int, QList<QKeySequence>> keys;
@@ -290,6 +301,67 @@ bool CMainFrame::BuildRibbon()
         addAction(action);
     }
     return true;
+}
+
+QList<int> CMainFrame::defaultQuickAccessCommands()
+{
+    return QList<int>(RibbonLayout::QuickAccessCommands().begin(), RibbonLayout::QuickAccessCommands().end());
+}
+
+void CMainFrame::setQuickAccessCommands(const QList<int>& ids)
+{
+    CommandRouter& router = CommandRouter::instance();
+    m_ribbon->clearQuickAccess();
+    for (int id : ids) {
+        QAction* action = router.action(id);
+        m_ribbon->addQuickAccess(id, action->text().isEmpty() ? QString::number(id) : action->text(),
+                                 ProgramIcons::forCommand(id));
+    }
+    QStringList stored;
+    for (int id : ids)
+        stored.append(QString::number(id));
+    if (ids == defaultQuickAccessCommands())
+        CRegistry::profile()->remove(QStringLiteral("Settings/QuickAccessToolbar"));
+    else
+        CRegistry::WriteProfileValue(kSettings, QStringLiteral("QuickAccessToolbar"), stored);
+}
+
+QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
+{
+    QList<QPair<int, QString>> commands;
+    QList<int> seen;
+    auto add = [&](int id, const QString& caption) {
+        if (id == 0 || seen.contains(id))
+            return;
+        seen.append(id);
+        commands.append({id, CRibbonPanel::shownText(caption)});
+    };
+    for (int c = 0; c < m_ribbon->categoryCount(); ++c) {
+        for (CRibbonPanel* panel : m_ribbon->panels(c)) {
+            for (const RibbonItem& item : panel->items()) {
+                if (!item.caption.isEmpty() && qobject_cast<QAbstractButton*>(item.widget))
+                    add(item.id, item.caption);
+            }
+        }
+    }
+    for (int id : defaultQuickAccessCommands())
+        add(id, CommandRouter::instance().action(id)->text());
+    for (const auto& item : RibbonLayout::MainMenu()) {
+        for (const auto& entry : item.entries)
+            add(entry.id, QString::fromUtf8(entry.caption));
+        if (item.caption && item.entries.empty())
+            add(item.id, QString::fromUtf8(item.caption));
+    }
+    for (const auto& item : RibbonLayout::MainMenuBottom())
+        add(item.id, QString::fromUtf8(item.caption));
+    return commands;
+}
+
+void CMainFrame::OnCustomize()
+{
+    CQuickAccessDlg dialog(quickAccessCandidates(), m_ribbon->quickAccessIds(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        setQuickAccessCommands(dialog.chosen());
 }
 
 void CMainFrame::buildApplicationMenu()
@@ -382,6 +454,7 @@ void CMainFrame::registerCommands()
         onUpdate(id, [this, id](CommandState& s) { s.check(m_look == id); });
     }
     on(Cmd::ShowMainWindow, [this] { showAndActivate(); });
+    on(Cmd::Customize, [this] { OnCustomize(); });
     on(Cmd::ManageModifiedFiles, [] {});
 
     for (int id = Cmd::HelpFirst; id <= Cmd::HelpLast; ++id) {

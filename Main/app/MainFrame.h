@@ -91,6 +91,12 @@ public:
     QObject* automationObject() const { return m_automation; }
 
     QMenu* applicationMenu() const { return m_appMenu; }
+
+    // The quick-access toolbar's commands, kept in "Settings/QuickAccessToolbar".
+    void setQuickAccessCommands(const QList<int>& ids);
+    // Every command the toolbar can take: the ribbon's and the application menu's, once each.
+    QList<QPair<int, QString>> quickAccessCandidates() const;
+    static QList<int> defaultQuickAccessCommands();
     QMenu* trayMenu() const { return m_trayMenu; }
 
 Q_SIGNALS:
@@ -113,6 +119,7 @@ private:
     bool activeIsLibrary() const;
     void OnSearchCommand(int id);
     void OnHelpCommand(int id);
+    void OnCustomize();
 
     int m_searchField = SearchAny;
     int m_look = 32833;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -322,7 +323,25 @@ QToolButton* CRibbonBar::addQuickAccess(int id, const QString& caption, const QI
     bind(button, CommandRouter::instance().action(id));
     m_quickLayout->addWidget(button);
     m_quickIds.append(id);
+    m_quickButtons.append(button);
     return button;
+}
+
+void CRibbonBar::clearQuickAccess()
+{
+    qDeleteAll(m_quickButtons);
+    m_quickButtons.clear();
+    m_quickIds.clear();
+}
+
+void CRibbonBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->pos().y() < m_tabs->geometry().top()) {
+        Q_EMIT quickAccessMenuRequested(event->globalPos());
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
 }
 
 void CRibbonBar::setCollapsed(bool collapsed)

@@ -89,6 +89,7 @@ public:
     // A small button for the command in the quick-access toolbar.
     QToolButton* addQuickAccess(int id, const QString& caption, const QIcon& icon);
     QList<int> quickAccessIds() const { return m_quickIds; }
+    void clearQuickAccess();
 
     void setCollapsed(bool collapsed);
     bool isCollapsed() const { return m_collapsed; }
@@ -101,14 +102,18 @@ public:
 
 Q_SIGNALS:
     void activeCategoryChanged(int index);
+    // A right click on the row of the application button and the quick-access toolbar.
+    void quickAccessMenuRequested(const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QToolButton* m_appButton = nullptr;
     QHBoxLayout* m_quickLayout = nullptr;
     QList<int> m_quickIds;
+    QList<QToolButton*> m_quickButtons;
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_pages = nullptr;
     QToolButton* m_collapseButton = nullptr;

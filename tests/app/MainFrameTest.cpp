@@ -2,6 +2,7 @@
 #include "CommandIds.h"
 #include "CommandRouter.h"
 #include "QtPrinters.h"
+#include "QuickAccessDlg.h"
 #include "RibbonBar.h"
 #include "RibbonFindEdit.h"
 
@@ -262,6 +263,35 @@ TEST_F(MainFrameTest, LookIsStoredAsApplicationLook)
     frame.reset();
     frame = std::make_unique<CMainFrame>();
     EXPECT_EQ(frame->applicationLook(), Cmd::LookBlack);
+}
+
+TEST_F(MainFrameTest, QuickAccessToolbarIsCustomisedAndKept)
+{
+    const auto candidates = frame->quickAccessCandidates();
+    QList<int> ids;
+    for (const auto& c : candidates)
+        ids.append(c.first);
+    for (int id : {1480, 1500, 1501, 1509, 1547, 32971, 1536, 57665, 35008})
+        EXPECT_TRUE(ids.contains(id)) << id;
+    EXPECT_EQ(ids.count(1480), 1);
+
+    CQuickAccessDlg dialog(candidates, frame->ribbon()->quickAccessIds());
+    dialog.setChecked(1480, false);
+    dialog.setChecked(35008, true);
+    QList<int> chosen = dialog.chosen();
+    EXPECT_FALSE(chosen.contains(1480));
+    EXPECT_TRUE(chosen.contains(35008));
+    frame->setQuickAccessCommands(chosen);
+    EXPECT_EQ(frame->ribbon()->quickAccessIds(), chosen);
+
+    frame.reset();
+    frame = std::make_unique<CMainFrame>();
+    EXPECT_EQ(frame->ribbon()->quickAccessIds(), chosen);
+    dialog.reset(CMainFrame::defaultQuickAccessCommands());
+    frame->setQuickAccessCommands(dialog.chosen());
+    frame.reset();
+    frame = std::make_unique<CMainFrame>();
+    EXPECT_EQ(frame->ribbon()->quickAccessIds(), CMainFrame::defaultQuickAccessCommands());
 }
 
 TEST_F(MainFrameTest, CollapsedRibbonHidesItsPanels)
