@@ -2,8 +2,6 @@
 
 #include <QTimeZone>
 
-#include <ctime>
-
 quint64 FileTimeTicks(const FILETIME& time)
 {
     return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -68,16 +66,9 @@ FILETIME LocalWallClockFileTime(const QDateTime& instant)
 
 bool GetCurrentFileTime(FILETIME& time)
 {
-    const std::time_t now = std::time(nullptr);
-    if (now == std::time_t(-1))
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!now.isValid())
         return false;
-    std::tm local{};
-    if (!localtime_r(&now, &local))
-        return false;
-    const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    const QTime clock(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59));
-    if (!date.isValid() || !clock.isValid())
-        return false;
-    time = DateTimeToFileTime(QDateTime(date, clock, QTimeZone::utc()));
+    time = LocalWallClockFileTime(now);
     return true;
 }
