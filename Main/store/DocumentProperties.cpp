@@ -120,15 +120,22 @@ bool AutoGenerateMetadata(CTFiles& record)
     return true;
 }
 
-bool FillFromDisk(CTFiles& record)
+bool FillFromDisk(CTFiles& record, QHash<QString, int>* typeIds)
 {
     ReadDocumentInfo(record);
     AutoGenerateMetadata(record);
     // Taken after a possible write-back, so the stored times are those of the file afterwards.
     record.flags = ReadFindData(record.Path, record.findData) ? 0u : quint32(CTFiles::MissingOnDisk);
     if (record.database()) {
-        CTFExtensions types(record.database());
-        record.extensionId = types.FindOrAdd(QFileInfo(record.Path).suffix().toLower());
+        const QString extension = QFileInfo(record.Path).suffix().toLower();
+        if (typeIds && typeIds->contains(extension)) {
+            record.extensionId = typeIds->value(extension);
+        } else {
+            CTFExtensions types(record.database());
+            record.extensionId = types.FindOrAdd(extension);
+            if (typeIds && record.extensionId > 0)
+                typeIds->insert(extension, record.extensionId);
+        }
     }
     return true;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
+
 class CTFiles;
 
 // Filling a file's record from the disk, and writing its properties back. The six fill flags of
 // the record choose which properties are read from a non-PDF file and which are written.
 
 // Document properties, automatic metadata, disk facts, missing flag and file type of the
-// record's Path. True.
-bool FillFromDisk(CTFiles& record);
+// record's Path. True. typeIds, when given, keeps the file type ids of one run by extension.
+bool FillFromDisk(CTFiles& record, QHash<QString, int>* typeIds = nullptr);
 // Empties the six texts and reads them from the file: PDF files (".pdf" in any letter case)
 // through the PDF component, others from their summary properties. False when a non-PDF file
 // has no readable property storage.

@@ -1,10 +1,13 @@
 #include "FileIntake.h"
 
 #include "AddFileOptions.h"
+#include "CppSQLite3Exception.h"
 #include "DocumentProperties.h"
 #include "FilesIntake.h"
 #include "FindData.h"
 #include "IntakeFilters.h"
+#include "KnownPaths.h"
+#include "KnownSources.h"
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
 #include "LibrarySchema.h"
@@ -33,6 +36,11 @@ QString resolved(const QString& path)
     return target.isEmpty() ? path : target;
 }
 
+// A batch is stored once it holds this many files or is this old, so that another program
+// waiting for the library never waits long.
+constexpr int kBatchFiles = 500;
+constexpr qint64 kBatchMilliseconds = 250;
+
 QString dotExtension(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();
@@ -52,6 +60,7 @@ bool CFileIntake::confirmLibraryFile(const QString& path, Question question)
 {
     if (!m_run.askLibraryFiles || !HasLibraryFileExtension(path))
         return true;
+    commitBatch(); // nobody waits for the library while the question is open
     QString text;
     QString caption = QStringLiteral("Warning");
     switch (question) {
@@ -73,6 +82,7 @@ bool CFileIntake::confirmLibraryFile(const QString& path, Question question)
 
 void CFileIntake::beginProgress(qsizetype count)
 {
+    m_result = IntakeResult();
     m_progress.reset();
     if (m_run.showProgress && count > 1)
         m_progress = StoreHost().beginProgress(tr("导入文件..."), int(count));
@@ -89,6 +99,27 @@ bool CFileIntake::step(const QString& text)
     return !m_progress->cancelled();
 }
 
+KnownPaths& CFileIntake::known()
+{
+    if (!m_known)
+        m_known = std::make_unique<KnownPaths>(*m_context.database);
+    return *m_known;
+}
+
+bool CFileIntake::importedBefore(const QString& source)
+{
+    WIN32_FIND_DATAW data;
+    if (!ReadFindData(source, data))
+        return true;
+    if (!m_sources)
+        m_sources = std::make_unique<KnownSources>(*m_context.database);
+    try {
+        return m_sources->importedBefore(source, data.ftCreationTime);
+    } catch (const CppSQLite3Exception&) {
+        return true;
+    }
+}
+
 void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString& name)
 {
     const AddFileOptions& o = *m_options;
@@ -101,7 +132,7 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     record.fillCategory = !o.UseCategory;
     record.fillTags = !o.UseTags;
     record.fillComments = !o.UseComments;
-    FillFromDisk(record);
+    FillFromDisk(record, &m_typeIds);
     record.Name = name.isEmpty() ? QFileInfo(path).fileName() : name;
 
     auto give = [](int use, const QString& value, QString& field, bool& fill) {
@@ -156,6 +187,7 @@ CFileIntake::Outcome CFileIntake::refreshKnown(int id)
     }
     record.flags =
         exists ? (record.flags & ~quint32(CTFiles::MissingOnDisk)) : (record.flags | CTFiles::MissingOnDisk);
+    // The access time alone is no change worth a write.
     const bool changed = record.flags != flagsBefore ||
                          before.nFileSizeHigh != record.findData.nFileSizeHigh ||
                          before.nFileSizeLow != record.findData.nFileSizeLow ||
@@ -170,18 +202,24 @@ CFileIntake::Outcome CFileIntake::refreshKnown(int id)
 CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString& name,
                                               const std::function<bool(int id)>& withRow)
 {
-    CTFiles record(&m_context);
-    const int known = record.FindIDByPath(path);
-    if (known > 0)
-        return refreshKnown(known);
+    // Known files are never read or written into.
+    const int knownBefore = known().find(path);
+    if (knownBefore > 0)
+        return refreshKnown(knownBefore);
 
+    CTFiles record(&m_context);
     fillRecord(record, path, name);
     SqlTransaction transaction(m_context.database->db());
     if (!transaction.active())
         return {Outcome::Failed, -1}; // busy beyond the time-out, or a read-only library
+    // Another program may have added the file while it was read (not while a batch holds the lock).
+    const int knownNow = m_batch ? -1 : known().find(path);
+    if (knownNow > 0)
+        return {Outcome::Known, knownNow};
     const int id = writeRecord(record);
     if (id <= 0 || (withRow && !withRow(id)) || !transaction.commit())
         return {Outcome::Failed, -1};
+    known().added(path, id);
     return {Outcome::Added, id};
 }
 
@@ -197,63 +235,111 @@ CFileIntake::Outcome CFileIntake::addFile(const QString& path, const QString& na
     }
 }
 
-void CFileIntake::count(IntakeResult& result, const Outcome& outcome)
+void CFileIntake::count(const Outcome& outcome)
 {
     switch (outcome.kind) {
     case Outcome::Added:
-        ++result.added;
-        result.addedIds << outcome.id;
-        result.ids << outcome.id;
+        ++m_result.added;
+        m_result.addedIds << outcome.id;
+        m_result.ids << outcome.id;
         break;
     case Outcome::Refreshed:
-        ++result.refreshed;
-        result.ids << outcome.id;
+        ++m_result.refreshed;
+        m_result.ids << outcome.id;
         break;
     case Outcome::Known:
-        ++result.known;
-        result.ids << outcome.id;
+        ++m_result.known;
+        m_result.ids << outcome.id;
         break;
     case Outcome::Declined:
         break;
     case Outcome::Failed:
-        ++result.failed;
+        ++m_result.failed;
         break;
     }
 }
 
-void CFileIntake::finish(IntakeResult& result)
+void CFileIntake::openBatch()
 {
+    if (m_batch && m_pending.size() < kBatchFiles && m_batchAge.elapsed() < kBatchMilliseconds)
+        return;
+    commitBatch();
+    auto batch = std::make_unique<SqlTransaction>(m_context.database->db());
+    // Without a batch every file still gets its own transaction.
+    if (batch->active()) {
+        m_batch = std::move(batch);
+        m_batchAge.start();
+        known().setWriteLocked(true);
+    }
+}
+
+void CFileIntake::keep(const Outcome& outcome, const QString& copy)
+{
+    // While a batch is open every outcome waits for it, so the ids keep the order of the paths.
+    if (m_batch)
+        m_pending << Pending{outcome, copy};
+    else
+        count(outcome);
+}
+
+void CFileIntake::commitBatch()
+{
+    if (!m_batch)
+        return;
+    const bool stored = m_batch->commit();
+    m_batch.reset();
+    known().setWriteLocked(false);
+    if (!stored)
+        m_typeIds.clear(); // types added in the batch are gone with it
+    for (const Pending& pending : std::as_const(m_pending)) {
+        const bool written =
+            pending.outcome.kind == Outcome::Added || pending.outcome.kind == Outcome::Refreshed;
+        if (stored || !written) {
+            count(pending.outcome);
+        } else {
+            ++m_result.failed;
+            if (!pending.copy.isEmpty())
+                QFile::remove(pending.copy); // its row went with the batch
+        }
+    }
+    m_pending.clear();
+}
+
+IntakeResult CFileIntake::finish()
+{
+    commitBatch();
     m_progress.reset();
-    if (m_run.reportFailures && result.failed > 0)
-        StoreHost().message(tr("有 %1 个文件未能添加到文件库。").arg(result.failed), tr("警告"),
+    if (m_run.reportFailures && m_result.failed > 0)
+        StoreHost().message(tr("有 %1 个文件未能添加到文件库。").arg(m_result.failed), tr("警告"),
                             IStoreHost::Warning);
+    IntakeResult result = m_result;
+    m_result = IntakeResult();
+    return result;
 }
 
 IntakeResult CFileIntake::addInPlace(const QStringList& paths)
 {
-    IntakeResult result;
     beginProgress(paths.size());
     for (const QString& given : paths) {
         if (!confirmLibraryFile(given, Question::AddFiles))
             continue;
         const QString path = resolved(given);
         if (!step(tr("导入文件 %1").arg(path))) {
-            result.cancelled = true;
+            m_result.cancelled = true;
             break;
         }
         try {
-            count(result, addResolved(path, QString(), {}));
+            openBatch();
+            keep(addResolved(path, QString(), {}));
         } catch (...) {
-            ++result.failed; // one bad file never ends the run
+            ++m_result.failed; // one bad file never ends the run
         }
     }
-    finish(result);
-    return result;
+    return finish();
 }
 
 IntakeResult CFileIntake::reimport(const QStringList& paths)
 {
-    IntakeResult result;
     m_options = std::make_unique<AddFileOptions>(); // nothing given, no collection
     beginProgress(paths.size());
     for (const QString& given : paths) {
@@ -261,45 +347,45 @@ IntakeResult CFileIntake::reimport(const QStringList& paths)
             continue;
         const QString path = resolved(given);
         if (!step(QStringLiteral("Importing file %1").arg(path))) {
-            result.cancelled = true;
+            m_result.cancelled = true;
             break;
         }
         try {
+            const int oldId = known().find(path);
             CTFiles record(&m_context);
-            const int oldId = record.FindIDByPath(path);
             fillRecord(record, path, QString());
             // The new row, the moved links and the removal of the old row stand or fall together.
             SqlTransaction transaction(m_context.database->db());
             const int newId = transaction.active() ? writeRecord(record) : -1;
             if (newId <= 0 || (oldId > 0 && !MoveFileRow(*m_context.database, oldId, newId)) ||
                 !transaction.commit()) {
-                ++result.failed;
+                ++m_result.failed;
                 continue;
             }
-            count(result, {Outcome::Added, newId});
+            count({Outcome::Added, newId});
         } catch (...) {
-            ++result.failed;
+            ++m_result.failed;
         }
     }
-    finish(result);
-    return result;
+    return finish();
 }
 
 IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryInfo& info)
 {
-    IntakeResult result;
+    beginProgress(sources.size());
     const bool repository = m_context.repositoryFlag == 1;
     if (repository && !IsRepositoryFolderAllowed(info.folder)) {
+        m_progress.reset();
         if (m_run.reportFailures)
             StoreHost().message(
                 tr("存储库文件夹 %1 不在程序的数据文件夹中，也不是在文件库设置中选择的文件夹，"
                    "文件未导入。")
                     .arg(info.folder),
                 tr("警告"), IStoreHost::Warning);
-        result.failed = int(sources.size());
-        return result;
+        IntakeResult refused;
+        refused.failed = int(sources.size());
+        return refused;
     }
-    beginProgress(sources.size());
     for (const QString& source : sources) {
         if (!PassesIgnoreOptions(source))
             continue;
@@ -308,40 +394,39 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
             continue;
         const QString name = QFileInfo(source).fileName();
         if (!step(QStringLiteral("Adding file %1").arg(source))) {
-            result.cancelled = true;
+            m_result.cancelled = true;
             break;
         }
+        if (!confirmLibraryFile(source, Question::AddFile))
+            continue;
+        QString target = source;
         try {
-            if (QFileInfo::exists(source) && FindAddedFile(source, m_context))
+            openBatch();
+            if (QFileInfo::exists(source) && importedBefore(source))
                 continue;
-            QString target = source;
             if (repository) {
                 CTFiles numbering(&m_context);
                 const int number = numbering.GetNextFileID();
                 target = CopyIntoRepository(source, [&] { return info.MakeFileName(name, number); });
                 if (target.isEmpty()) {
-                    ++result.failed; // no copy, so no row and no source record
+                    ++m_result.failed; // no copy, so no row and no source record
                     continue;
                 }
             }
-            const Outcome outcome = addFile(target, name, [&](int id) {
+            const Outcome outcome = addResolved(resolved(target), name, [&](int id) {
                 // A source that vanished meanwhile cannot be recorded; its file still counts.
                 return RecordAddedFile(source, m_context, id) || !QFileInfo::exists(source);
             });
-            if (outcome.kind == Outcome::Added) {
-                count(result, outcome);
-            } else {
-                if (outcome.kind == Outcome::Failed)
-                    ++result.failed;
-                // The copy has no row of its own (the file's transaction rolled back).
-                if (repository)
-                    QFile::remove(target);
-            }
+            if (outcome.kind != Outcome::Added && repository)
+                QFile::remove(target); // the copy has no row of its own (its savepoint rolled back)
+            keep(outcome, repository ? target : QString());
         } catch (...) {
-            ++result.failed;
+            ++m_result.failed;
+            if (repository && target != source && !target.isEmpty())
+                QFile::remove(target);
         }
     }
-    finish(result);
+    const IntakeResult result = finish();
     if (m_run.showInformationDialogs && result.added == 1)
         StoreHost().showFileInformation(&m_context, result.addedIds.first());
     else if (m_run.showInformationDialogs && result.added > 1)

@@ -2,6 +2,9 @@
 
 #include "IntakeRun.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +13,9 @@
 
 class CTFiles;
 class IStoreProgress;
+class KnownPaths;
+class KnownSources;
+class SqlTransaction;
 struct AddFileOptions;
 struct LibraryContext;
 struct RepositoryInfo;
@@ -17,8 +23,9 @@ struct RepositoryInfo;
 // The one intake of files into a library, shared by the main program and the assistant: the
 // adding of the library view, the repository import, the re-import after a save and the
 // assistant's watched-folder scans are runs of this class with other IntakeRun settings.
-// Every file is written in its own transaction, so a file is either wholly in the library (row,
-// tags, collection, source record) or not at all; one failing file never ends the run.
+// Every file is written in its own transaction (a savepoint inside a batch of files that is
+// committed every few hundred milliseconds), so a file is either wholly in the library (row, tags,
+// collection, source record) or not at all; one failing file never ends the run.
 class CFileIntake
 {
 public:
@@ -73,11 +80,35 @@ private:
     // The row and its links, inside the caller's transaction; the new id or -1.
     int writeRecord(CTFiles& record);
     Outcome refreshKnown(int id);
-    void count(IntakeResult& result, const Outcome& outcome);
-    void finish(IntakeResult& result);
+    void count(const Outcome& outcome);
+    // Ends a run: stores the open batch, closes the progress window, reports failures.
+    IntakeResult finish();
+    KnownPaths& known();
+    // Whether the source was imported before (or is gone, or the library cannot answer).
+    bool importedBefore(const QString& source);
+    // The batch: opened before a file, committed when it has grown, before a question and at the
+    // end. Files of a batch count only once it is stored; a batch that cannot be stored takes
+    // its repository copies with it.
+    void openBatch();
+    void keep(const Outcome& outcome, const QString& copy = QString());
+    void commitBatch();
+
+    struct Pending
+    {
+        Outcome outcome;
+        QString copy;
+    };
 
     LibraryContext& m_context;
     std::unique_ptr<AddFileOptions> m_options;
     IntakeRun m_run;
     std::unique_ptr<IStoreProgress> m_progress;
+    IntakeResult m_result;
+    std::unique_ptr<KnownPaths> m_known;
+    std::unique_ptr<KnownSources> m_sources;
+    // File type ids by extension, for this run.
+    QHash<QString, int> m_typeIds;
+    std::unique_ptr<SqlTransaction> m_batch;
+    QElapsedTimer m_batchAge;
+    QList<Pending> m_pending;
 };

@@ -6,6 +6,7 @@
 #include "FileFinder.h"
 #include "FileIntake.h"
 #include "FindData.h"
+#include "KnownSources.h"
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
 #include "RepositoryInfo.h"
@@ -88,25 +89,7 @@ bool FindAddedFile(const QString& source, LibraryContext& context)
     if (!sourceCreationTime(source, created))
         return true;
     try {
-        CLibraryDatabase& db = *context.database;
-        CppSQLite3Query query = db.Query(
-            QStringLiteral(
-                "select FileID from AddedFiles where FileName='%1' and CreatedLo=%2 and CreatedHi=%3")
-                .arg(EscapeQuotes(source))
-                .arg(created.dwLowDateTime)
-                .arg(created.dwHighDateTime));
-        if (query.Eof())
-            return false;
-        const int fileId = query.ColumnInt(0);
-        query.Finalize();
-        CppSQLite3Query row =
-            db.Query(QStringLiteral("select idFile from Files where idFile=%1").arg(fileId));
-        if (!row.Eof())
-            return true;
-        row.Finalize();
-        // The library file was deleted since: forget the stale record and import again.
-        db.Execute(QStringLiteral("delete from AddedFiles where FileID = %1").arg(fileId));
-        return false;
+        return KnownSources(*context.database).importedBefore(source, created);
     } catch (const CppSQLite3Exception&) {
         return true;
     }

@@ -192,11 +192,37 @@ bool readPackage(const QString& path, SummaryProperties& properties)
     return true;
 }
 
+// The types that carry summary properties; other files are not even opened, which keeps the
+// intake of many plain files cheap.
+bool mayHaveProperties(const QString& path)
+{
+    static const QStringList types = {
+        // OLE2 compound files
+        QStringLiteral("doc"), QStringLiteral("dot"), QStringLiteral("xls"), QStringLiteral("xlt"),
+        QStringLiteral("ppt"), QStringLiteral("pot"), QStringLiteral("pps"), QStringLiteral("msg"),
+        QStringLiteral("vsd"), QStringLiteral("pub"), QStringLiteral("mpp"), QStringLiteral("wps"),
+        // OOXML packages
+        QStringLiteral("docx"), QStringLiteral("docm"), QStringLiteral("dotx"), QStringLiteral("dotm"),
+        QStringLiteral("xlsx"), QStringLiteral("xlsm"), QStringLiteral("xltx"), QStringLiteral("xltm"),
+        QStringLiteral("pptx"), QStringLiteral("pptm"), QStringLiteral("potx"), QStringLiteral("potm"),
+        QStringLiteral("ppsx"), QStringLiteral("ppsm"), QStringLiteral("vsdx"),
+        // ODF packages
+        QStringLiteral("odt"), QStringLiteral("ott"), QStringLiteral("ods"), QStringLiteral("ots"),
+        QStringLiteral("odp"), QStringLiteral("otp"), QStringLiteral("odg"), QStringLiteral("otg"),
+        QStringLiteral("odf"), QStringLiteral("odm")};
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < path.lastIndexOf(QLatin1Char('/')))
+        return false;
+    return types.contains(path.mid(dot + 1), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool ReadSummaryProperties(const QString& path, SummaryProperties& properties)
 {
     properties = SummaryProperties();
+    if (!mayHaveProperties(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

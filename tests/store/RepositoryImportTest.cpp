@@ -171,6 +171,27 @@ TEST_F(RepositoryImportTest, DirectModeRecordsSourcesWhereTheyLie)
     EXPECT_EQ(ImportFilesToRepository({a}, &options, info, true), 0);
 }
 
+// Another program inserting between the naming of the copy and the insert: the library file's id
+// is the one its insert got, not the number in the copy's name.
+TEST_F(RepositoryImportTest, IdsComeFromTheInsertItself)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    ASSERT_EQ(StoreTest::RunScript(
+                  library.db(),
+                  QStringLiteral("CREATE TRIGGER other BEFORE INSERT ON Files WHEN NEW.Name = 'a.txt' "
+                                 "BEGIN INSERT INTO Files (Path, Name) VALUES ('/elsewhere/b.txt', "
+                                 "'b.txt'); END;")),
+              QString());
+    ASSERT_EQ(ImportFilesToRepository({a}, nullptr, info, false), 1);
+    const QStringList row = rows(QStringLiteral("select idFile, Path from Files where Name = 'a.txt'"));
+    ASSERT_EQ(row.size(), 1);
+    const QString id = row[0].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(row[0].section(QLatin1Char('|'), 1), info.folder + QStringLiteral("000001_a.txt"));
+    EXPECT_EQ(id, QStringLiteral("2"));
+    EXPECT_EQ(rows(QStringLiteral("select FileID from AddedFiles")), QStringList{id});
+    EXPECT_EQ(host.singleDialogs, QList<int>{2});
+}
+
 TEST_F(RepositoryImportTest, GatheringStopsAtTheFileLimit)
 {
     for (int i = 0; i < 4; ++i)

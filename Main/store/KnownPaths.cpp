@@ -1,0 +1,59 @@
+#include "KnownPaths.h"
+
+#include "LibraryDatabase.h"
+#include "SqlText.h"
+
+KnownPaths::KnownPaths(CLibraryDatabase& database) : m_database(database) {}
+
+void KnownPaths::catchUp()
+{
+    CppSQLite3Query query = m_database.Query(
+        QStringLiteral("select idFile, Path from Files where idFile > %1 order by idFile").arg(m_lastId));
+    for (; !query.Eof(); query.NextRow()) {
+        const int id = query.ColumnInt(0);
+        // The first row of a path is the one the exact lookup finds.
+        if (!m_ids.contains(query.ColumnText(1)))
+            m_ids.insert(query.ColumnText(1), id);
+        m_lastId = id;
+    }
+}
+
+void KnownPaths::setWriteLocked(bool locked)
+{
+    m_locked = locked;
+    m_caughtUp = false;
+}
+
+void KnownPaths::added(const QString& path, int id)
+{
+    if (!m_ids.contains(path))
+        m_ids.insert(path, id);
+    // Rows of other programs below this id were read before the lock was taken.
+    if (m_locked && m_caughtUp && id > m_lastId)
+        m_lastId = id;
+}
+
+int KnownPaths::find(const QString& path)
+{
+    if (!m_locked || !m_caughtUp) {
+        catchUp();
+        m_caughtUp = true;
+    }
+    const auto hit = m_ids.constFind(path);
+    if (hit == m_ids.constEnd())
+        return -1;
+    CppSQLite3Query row =
+        m_database.Query(QStringLiteral("select idFile from Files where idFile = %1 and Path = %2")
+                             .arg(hit.value())
+                             .arg(SqlQuoted(path)));
+    if (!row.Eof())
+        return hit.value();
+    // Deleted meanwhile: look the path up afresh.
+    m_ids.erase(hit);
+    CppSQLite3Query again = m_database.Query(
+        QStringLiteral("select idFile from Files where Path = %1 order by idFile").arg(SqlQuoted(path)));
+    if (again.Eof())
+        return -1;
+    m_ids.insert(path, again.ColumnInt(0));
+    return again.ColumnInt(0);
+}

@@ -1,0 +1,44 @@
+#include "KnownSources.h"
+
+#include "LibraryDatabase.h"
+
+KnownSources::KnownSources(CLibraryDatabase& database) : m_database(database) {}
+
+void KnownSources::catchUp()
+{
+    CppSQLite3Query query = m_database.Query(
+        QStringLiteral("select idAddedFile, FileID, FileName, CreatedLo, CreatedHi from AddedFiles "
+                       "where idAddedFile > %1 order by idAddedFile")
+            .arg(m_lastId));
+    for (; !query.Eof(); query.NextRow()) {
+        m_lastId = query.ColumnInt(0);
+        const FILETIME created =
+            FileTimeFromHalves(quint32(query.ColumnInt64(4)), quint32(query.ColumnInt64(3)));
+        m_records[query.ColumnText(2)].append({query.ColumnInt(1), created});
+    }
+}
+
+bool KnownSources::importedBefore(const QString& source, const FILETIME& created)
+{
+    catchUp();
+    auto found = m_records.find(source);
+    if (found == m_records.end())
+        return false;
+    QList<Record>& records = found.value();
+    for (qsizetype i = 0; i < records.size();) {
+        if (!(records[i].created == created)) {
+            ++i;
+            continue;
+        }
+        const int fileId = records[i].fileId;
+        CppSQLite3Query row =
+            m_database.Query(QStringLiteral("select idFile from Files where idFile=%1").arg(fileId));
+        if (!row.Eof())
+            return true;
+        row.Finalize();
+        // The library file was deleted since: forget the stale record and import again.
+        m_database.Execute(QStringLiteral("delete from AddedFiles where FileID = %1").arg(fileId));
+        records.removeAt(i);
+    }
+    return false;
+}

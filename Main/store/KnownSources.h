@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FileTime.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class CLibraryDatabase;
+
+// The AddedFiles records of a library, for one import run: read once, then only the records
+// added since, so that the "imported before" test does not scan the table once per source.
+class KnownSources
+{
+public:
+    explicit KnownSources(CLibraryDatabase& database);
+
+    // True when a record of this source with this creation time names a file the library still
+    // has. Stale records (their file was deleted) are removed. Raises CppSQLite3Exception.
+    bool importedBefore(const QString& source, const FILETIME& created);
+
+private:
+    struct Record
+    {
+        int fileId;
+        FILETIME created;
+    };
+    void catchUp();
+
+    CLibraryDatabase& m_database;
+    QHash<QString, QList<Record>> m_records;
+    int m_lastId = 0;
+};
