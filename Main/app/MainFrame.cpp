@@ -747,7 +747,8 @@ void CMainFrame::changeEvent(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    m_mdi->closeAllSubWindows();
+    // The children are not closed one by one: the libraries open now stay recorded as open, so
+    // the assistant hands them back at the next start. They go with the frame.
     if (m_tray)
         m_tray->hide();
     QMainWindow::closeEvent(event);

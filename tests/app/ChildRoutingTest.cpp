@@ -109,6 +109,15 @@ TEST_F(ChildRoutingTest, ActiveViewThenDocumentThenFrame)
     EXPECT_FALSE(router.action(Cmd::ExportLibraryToZip)->isEnabled());
 }
 
+TEST_F(ChildRoutingTest, ClosingTheMainWindowLeavesTheLibrariesRecordedAsOpen)
+{
+    ASSERT_NE(DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/A.twk"), nullptr);
+    ASSERT_NE(DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/B.twk"), nullptr);
+    frame->close();
+    frame.reset();
+    EXPECT_EQ(closings, 0);
+}
+
 TEST_F(ChildRoutingTest, SearchMenuChecksTheFieldOfALibraryWindow)
 {
     CChildFrame* child = DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/A.twk");
