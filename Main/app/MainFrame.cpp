@@ -670,7 +670,7 @@ void CMainFrame::updateTrayIcon()
         m_tray->setToolTip(kTitle);
         m_tray->setContextMenu(m_trayMenu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+            if (reason == QSystemTrayIcon::DoubleClick)
                 showAndActivate();
         });
     }
