@@ -1,45 +1,50 @@
 #include "AssistantIntake.h"
 
 #include "AddFileOptions.h"
+#include "CppSQLite3Exception.h"
 #include "FileIntake.h"
+#include "FolderScan.h"
 #include "IntakeRun.h"
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
 #include "RepositoryInfo.h"
+#include "SqlText.h"
 #include "TFiles.h"
 #include "WatchedFolderEntry.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
-// What tells a source that is still being written from one at rest.
-struct DiskFacts
-{
-    qint64 size = -1;
-    QDateTime modified;
-    bool operator==(const DiskFacts&) const = default;
-};
-
-DiskFacts factsOf(const QString& path)
-{
-    const QFileInfo info(path);
-    return {info.exists() ? info.size() : -1, info.fileTime(QFileDevice::FileModificationTime)};
-}
-
 // Takes back a file whose source changed while it was copied: its row with its links and
 // records, and its repository copy.
-void takeBack(LibraryContext& context, int id)
+bool takeBack(LibraryContext& context, int id)
 {
     CTFiles record(&context);
     if (!record.SelectByID(id) || !record.rowLoaded())
-        return;
+        return false;
     const QString copy = record.Path;
     record.query().Finalize();
-    if (record.DeleteByID(id))
-        QFile::remove(copy);
+    if (!record.DeleteByID(id))
+        return false;
+    QFile::remove(copy);
+    return true;
+}
+
+// The file this run made of source, from its source record; -1 when there is none.
+int importedFileId(LibraryContext& context, const QString& source, const QList<int>& addedIds)
+{
+    try {
+        CppSQLite3Query row = context.database->Query(
+            QStringLiteral("select FileID from AddedFiles where FileName = %1 order by FileID desc")
+                .arg(SqlQuoted(source)));
+        for (; !row.Eof(); row.NextRow()) {
+            if (addedIds.contains(row.ColumnInt(0)))
+                return row.ColumnInt(0);
+        }
+    } catch (const CppSQLite3Exception&) {
+    }
+    return -1;
 }
 
 } // namespace
@@ -78,22 +83,23 @@ int ImportFilesToLibrary(const QStringList& paths, const CTWatchedFolder_Entry& 
                          const std::atomic_bool& pause)
 {
     const AddFileOptions options = WatchedFolderOptions(entry);
-    int added = 0;
-    // One source at a time, so that a source that changed during its copy is known.
-    for (const QString& source : paths) {
-        if (pause)
-            break;
-        const DiskFacts before = factsOf(source);
-        CFileIntake intake(*info.context, &options, IntakeRun::Unattended(&pause));
-        const IntakeResult result = intake.importSources({source}, info);
-        if (result.added == 0)
+    QList<FileStamp> before;
+    before.reserve(paths.size());
+    for (const QString& source : paths)
+        before.append(StampOf(source));
+    CFileIntake intake(*info.context, &options, IntakeRun::Unattended(&pause));
+    const IntakeResult result = intake.importSources(paths, info);
+    int added = result.added;
+    if (added == 0)
+        return 0;
+    // A source that changed meanwhile may have been copied half written: its file goes again,
+    // and without its source record the next pass imports the source anew.
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (StampOf(paths.at(i)) == before.at(i))
             continue;
-        if (!(factsOf(source) == before)) {
-            for (int id : result.addedIds)
-                takeBack(*info.context, id);
-            continue;
-        }
-        added += result.added;
+        const int id = importedFileId(*info.context, paths.at(i), result.addedIds);
+        if (id > 0 && takeBack(*info.context, id))
+            --added;
     }
     return added;
 }

@@ -2,7 +2,9 @@
 
 #include "FileFinder.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,14 +47,25 @@ void FilterByExtensions(QStringList& files, const QStringList& names)
         [&names](const QString& path) { return !names.contains(extensionOf(path), Qt::CaseInsensitive); });
 }
 
+FileStamp StampOf(const QString& path)
+{
+    // stat itself: a rescan looks at every file, and QFileInfo's local times cost a time-zone
+    // lookup each.
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 void DropFilesBeingWritten(QStringList& files, const QDateTime& now)
 {
-    files.removeIf([&now](const QString& path) {
-        const QDateTime modified = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
-        if (!modified.isValid())
+    const qint64 nowNs = now.toMSecsSinceEpoch() * 1000000;
+    files.removeIf([nowNs](const QString& path) {
+        const FileStamp stamp = StampOf(path);
+        if (!stamp.exists)
             return true; // gone since it was found
         // A time in the future (a skewed clock) says nothing about writing in progress.
-        const qint64 age = modified.msecsTo(now);
-        return age >= 0 && age < kSettleTimeMs;
+        const qint64 age = nowNs - stamp.modifiedNs;
+        return age >= 0 && age < kSettleTimeMs * 1000000;
     });
 }

@@ -16,6 +16,16 @@ bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QStringLi
 // without one) is one of names, in any letter case; the order stays.
 void FilterByExtensions(QStringList& files, const QStringList& names);
 
+// What tells a file at rest from one being written: its size and modification time.
+struct FileStamp
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // since 1970, UTC
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const QString& path);
+
 // A file modified this recently may still be being written; it waits for the next pass.
 inline constexpr qint64 kSettleTimeMs = 2000;
 // Drops the files modified less than kSettleTimeMs before now.

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -72,6 +74,15 @@ protected:
         ASSERT_TRUE(m_main->handOver());
     }
 
+    // Files dropped while scanning is stopped, so that one pass takes them all.
+    void dropAtOnce(const std::function<void()>& write)
+    {
+        m_main->link().broadcastStop();
+        ASSERT_TRUE(m_main->handOver()); // the STOP is handled once the answer is here
+        write();
+        m_main->link().broadcastStart();
+    }
+
     // Lets the program run several passes of class 0.
     void letPassesRun(int passes = 8)
     {
@@ -102,9 +113,13 @@ TEST_F(AssistantScanTest, DirectModeAddsDroppedFilesOnceAndKeepsTheirRowsAndLink
     record(library.path(), 0);
     startAssistant();
 
-    WriteSettledFile(watched + QStringLiteral("/a.txt"));
-    WriteSettledFile(watched + QStringLiteral("/sub/b's file.txt"));
-    ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 2; }, 10000)) << library.fileCount();
+    // Paths differ by letter case only: two files, two rows.
+    dropAtOnce([&] {
+        WriteSettledFile(watched + QStringLiteral("/a.txt"));
+        WriteSettledFile(watched + QStringLiteral("/A.txt"));
+        WriteSettledFile(watched + QStringLiteral("/sub/b's file.txt"));
+    });
+    ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 3; }, 10000)) << library.fileCount();
     const QList<int> ids = library.fileIds();
     ASSERT_TRUE(WaitFor([&] { return m_main->changedLibraries.size() == 1; }, 10000));
     EXPECT_EQ(m_main->changedLibraries.first(), library.path());
@@ -134,11 +149,27 @@ TEST_F(AssistantScanTest, DirectModeAddsDroppedFilesOnceAndKeepsTheirRowsAndLink
         1);
     EXPECT_EQ(m_main->changedLibraries.size(), 1);
 
+    // A file that changed on disk keeps its row; its size is stored anew.
+    const QString changed = watched + QStringLiteral("/a.txt");
+    const int changedId =
+        library.queryInt(QStringLiteral("select idFile from Files where Path = '%1'").arg(changed));
+    ASSERT_GT(changedId, 0);
+    const QString sizeOfChanged = QStringLiteral("select SizeLo from Files where idFile = %1").arg(changedId);
+    EXPECT_EQ(library.queryInt(sizeOfChanged), 7);
+    WriteSettledFile(changed, "longer content than before");
+    ASSERT_TRUE(WaitFor([&] { return library.queryInt(sizeOfChanged) == 26; }, 10000))
+        << library.queryInt(sizeOfChanged);
+    EXPECT_EQ(library.fileIds(), ids);
+    EXPECT_EQ(
+        library.queryInt(
+            QStringLiteral("select count(*) from Files_has_Tags where Files_idFile = %1").arg(ids.first())),
+        1);
+
     // A new file is one more row and one more report.
     WriteSettledFile(watched + QStringLiteral("/c.txt"));
-    ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 3; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 4; }, 10000));
     letPassesRun(4);
-    EXPECT_EQ(library.fileCount(), 3);
+    EXPECT_EQ(library.fileCount(), 4);
     EXPECT_EQ(m_main->changedLibraries.size(), 2);
 }
 
@@ -151,8 +182,10 @@ TEST_F(AssistantScanTest, RepositoryModeCopiesEachSourceOnce)
     record(library.path(), 1);
     startAssistant();
 
-    WriteSettledFile(watched + QStringLiteral("/report.pdf"), "not really a pdf");
-    WriteSettledFile(watched + QStringLiteral("/notes.txt"));
+    dropAtOnce([&] {
+        WriteSettledFile(watched + QStringLiteral("/report.pdf"), "not really a pdf");
+        WriteSettledFile(watched + QStringLiteral("/notes.txt"));
+    });
     ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 2; }, 10000)) << library.fileCount();
     letPassesRun();
     EXPECT_EQ(library.fileCount(), 2);
@@ -238,6 +271,13 @@ TEST_F(AssistantScanTest, BrokenLibrariesAreSkippedAndNeverCreated)
     const QString text = WriteSettledFile(m_home.filePath(QStringLiteral("libs/text.twk")), "just text");
     const QString otherDb = m_home.filePath(QStringLiteral("libs/other.twk"));
     ASSERT_TRUE(MakeForeignDatabase(otherDb));
+    // A library without its repository setting: skipped, and the program goes on.
+    TestLibrary noRepository(m_home.filePath(QStringLiteral("libs/norepo.twk")));
+    const QString noRepositoryFolder = folder(QStringLiteral("norepo"));
+    noRepository.addWatchedFolder(noRepositoryFolder, 0);
+    ASSERT_TRUE(noRepository.execute(QStringLiteral("delete from SetInfo where InfoName = 'Repository'")));
+    WriteSettledFile(noRepositoryFolder + QStringLiteral("/a.txt"));
+    record(noRepository.path(), 1);
     const QString missingFolder = m_home.filePath(QStringLiteral("unmounted/lib.twk"));
     const QString deleted = m_home.filePath(QStringLiteral("libs/deleted.twk"));
     for (const QString& lib : {text, otherDb, missingFolder, deleted})
@@ -254,6 +294,7 @@ TEST_F(AssistantScanTest, BrokenLibrariesAreSkippedAndNeverCreated)
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
     EXPECT_FALSE(QFileInfo::exists(deleted));
     EXPECT_EQ(m_assistant->process().state(), QProcess::Running);
+    EXPECT_EQ(noRepository.fileCount(), 0);
 
     // The deleted library lost its row; the one on the missing folder kept it.
     m_assistant.reset();
@@ -283,6 +324,49 @@ TEST_F(AssistantScanTest, StartRunsAPassAtOnceAndStopHoldsScanning)
     m_main->link().broadcastStart();
     ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 1; }, 10000));
     ASSERT_TRUE(WaitFor([&] { return m_main->changedLibraries.size() == 1; }, 10000));
+}
+
+TEST_F(AssistantScanTest, TablesTheAssistantMakesCarryAllFourSettings)
+{
+    TestLibrary library(m_home.filePath(QStringLiteral("libs/partial.twk")));
+    const QString watched = folder(QStringLiteral("partial"));
+    library.addWatchedFolder(watched, 0);
+    ASSERT_TRUE(library.execute(QStringLiteral("drop table SetInfo")));
+    record(library.path(), 0);
+    startAssistant();
+
+    ASSERT_TRUE(WaitFor([&] { return library.queryInt(QStringLiteral("select count(*) from SetInfo")) == 4; },
+                        10000));
+    EXPECT_EQ(
+        library.queryInt(QStringLiteral("select count(*) from SetInfo where InfoName = 'WorkspaceType'")), 1);
+    // Its folders lie in the assistant's own data root.
+    EXPECT_TRUE(
+        library.repositoryFolder().startsWith(m_home.filePath(QStringLiteral("Tarnwick/Repository/"))))
+        << library.repositoryFolder().toStdString();
+}
+
+TEST_F(AssistantScanTest, StopDoesNotWaitForARunningImport)
+{
+    TestLibrary library(m_home.filePath(QStringLiteral("libs/big.twk")));
+    const QString watched = folder(QStringLiteral("big"));
+    library.addWatchedFolder(watched, 0);
+    record(library.path(), 1);
+    const QByteArray block(128 * 1024, 'x');
+    for (int i = 0; i < 200; ++i)
+        WriteSettledFile(watched + QStringLiteral("/f%1.bin").arg(i, 3, 10, QLatin1Char('0')), block);
+    startAssistant(600000);
+
+    ASSERT_TRUE(WaitFor([&] { return library.fileCount() > 0; }, 20000));
+    m_main->link().broadcastStop();
+    m_main->link().broadcastStart();
+    // The program answers at once although its import was running.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(m_main->handOver(5000));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(library.fileCount(), 200);
+    // The START's own pass takes up the rest.
+    ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 200; }, 120000)) << library.fileCount();
 }
 
 } // namespace

@@ -17,6 +17,11 @@ struct FilterCase
     QStringList kept;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class FilterByExtensionsTest : public ::testing::TestWithParam<FilterCase>
 {};
 

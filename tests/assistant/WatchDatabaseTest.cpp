@@ -68,6 +68,11 @@ struct NameCase
     const char* name;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class WatchDatabaseNameTest : public WatchDatabaseTest, public ::testing::WithParamInterface<NameCase>
 {};
 

@@ -151,6 +151,11 @@ struct PathCase
     QString path;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class PathRoundTripTest : public AssistantProtocolTest, public ::testing::WithParamInterface<PathCase>
 {};
 
