@@ -1,9 +1,12 @@
 #include "DocumentProperties.h"
+#include "AddFileOptions.h"
 #include "AutoMetadata.h"
 #include "FilesIntake.h"
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
 #include "PdfProperties.h"
+#include "RepositoryImport.h"
+#include "RepositoryInfo.h"
 #include "StoreTestSupport.h"
 #include "TFiles.h"
 
@@ -99,6 +102,29 @@ TEST_F(DocumentPropertiesTest, PdfInformationInBothEncodingsAndAnyLetterCase)
                                   "Files_idFile = %1 order by Tags.Name")
                        .arg(ids[0])),
               (QStringList{QStringLiteral("2026"), QStringLiteral("预算")}));
+}
+
+TEST_F(DocumentPropertiesTest, RepositoryCopiesAreReadAndTheSourcesLeftAlone)
+{
+    const QString source =
+        make(QStringLiteral("in/r.pdf"), pdf(QStringLiteral("Copied"), true, QStringLiteral("Zoë")));
+    const QByteArray original = pdf(QStringLiteral("Copied"), true, QStringLiteral("Zoë"));
+    context.repositoryFlag = 1;
+    RepositoryInfo info;
+    info.context = &context;
+    info.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/test/"));
+    AddFileOptions options;
+    options.UseSubject = 1;
+    options.Subject = QStringLiteral("Given");
+    ASSERT_EQ(ImportFilesToRepository({source}, &options, info, true), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Title, Author, Subject from Files")),
+              QStringList{QStringLiteral("Copied|Zoë|Given")});
+    // The given subject went into the copy, never into the user's own file.
+    EXPECT_EQ(readBack(info.folder + QStringLiteral("000001_r.pdf")).Subject, QStringLiteral("Given"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    EXPECT_EQ(ImportFilesToRepository({source}, &options, info, true), 0);
 }
 
 // Given properties are written into a PDF file only where they say something new.
