@@ -11,6 +11,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -139,6 +141,26 @@ TEST_F(StartupSerialTest, HandOverShowsRestoresAndRaisesTheFirstWindow)
         EXPECT_TRUE(frame->isVisible());
         EXPECT_FALSE(frame->isMinimized());
     }
+}
+
+TEST_F(StartupSerialTest, HandOverFromAnotherProgramIsRefused)
+{
+    const QString gdbus = QStandardPaths::findExecutable("gdbus");
+    if (gdbus.isEmpty())
+        GTEST_SKIP() << "gdbus is not installed";
+    bool started = false;
+    auto app = start({"PellamDocument", "-Embedding"}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_FALSE(app->mainFrame()->isVisible());
+
+    QProcess caller;
+    caller.start(gdbus, {"call", "--session", "--dest", AppBus::kApplicationService, "--object-path",
+                         AppBus::kInstancePath, "--method",
+                         AppBus::kInstanceInterface + "." + AppBus::kCommandLineMember, "x"});
+    QTRY_VERIFY_WITH_TIMEOUT(caller.state() == QProcess::NotRunning, 10000);
+    EXPECT_NE(caller.exitCode(), 0);
+    EXPECT_TRUE(caller.readAllStandardError().contains("AccessDenied"));
+    EXPECT_FALSE(app->mainFrame()->isVisible());
 }
 
 } // namespace
