@@ -4,6 +4,7 @@
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
+#include "DescribedMenuStyle.h"
 #include "DocumentTemplates.h"
 #include "ProgramIcons.h"
 #include "QuickAccessDlg.h"
@@ -383,13 +384,20 @@ void CMainFrame::buildApplicationMenu()
         }
         QMenu* sub = m_appMenu->addMenu(ProgramIcons::forCommand(item.id), caption);
         sub->setToolTipsVisible(true);
+        auto* style = new DescribedMenuStyle;
+        style->setParent(sub);
+        sub->setStyle(style);
         for (const MenuEntry& entry : item.entries) {
             const QString text = QString::fromUtf8(entry.caption);
             if (entry.type == MenuEntry::Label)
                 sub->addSection(text);
-            else
-                sub->addAction(commandEntry(sub, entry.id, text, ProgramIcons::forCommand(entry.id),
-                                            QString::fromUtf8(entry.description)));
+            else {
+                // The description shows under the caption.
+                const QString description = QString::fromUtf8(entry.description);
+                sub->addAction(commandEntry(sub, entry.id,
+                                            description.isEmpty() ? text : text + '\t' + description,
+                                            ProgramIcons::forCommand(entry.id), description));
+            }
         }
     }
     m_recentSection = m_appMenu->addSection(QString::fromUtf8(RibbonLayout::kRecentFilesLabel));

@@ -149,6 +149,14 @@ TEST_F(MainFrameTest, ApplicationMenuAndTrayMenuCarryTheirCommands)
         top << (a->isSeparator() && a->text().isEmpty() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(
         top, (QStringList{"&Library", "导入", "导出", "-", "打印", "最近文档", "-", "偏好设置", "退出程序"}));
+    // Entries with a description carry it after a tab; the menu's style draws it as a second line.
+    QMenu* library = frame->applicationMenu()->actions().at(0)->menu();
+    ASSERT_NE(library, nullptr);
+    QStringList entries;
+    for (QAction* a : library->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"New & Open library...", "New Library\tcreate a new library.",
+                                    "Open Library\topen a existing library."}));
     QStringList tray;
     for (QAction* a : frame->trayMenu()->actions())
         tray << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -315,8 +323,16 @@ TEST_F(MainFrameTest, Screenshot)
     QTest::qWait(200);
     const QPixmap shot = frame->grab();
     EXPECT_FALSE(shot.isNull());
+    // The import menu of the application button, with its descriptions.
+    QMenu* import = frame->applicationMenu()->actions().at(1)->menu();
+    ASSERT_NE(import, nullptr);
+    import->popup(frame->mapToGlobal(QPoint(20, 40)));
+    QTest::qWait(200);
+    const QPixmap menuShot = import->grab();
+    import->hide();
     if (!target.isEmpty()) {
         EXPECT_TRUE(shot.save(target));
+        EXPECT_TRUE(menuShot.save(target + QStringLiteral("-menu.png")));
     }
 }
 
