@@ -4,11 +4,6 @@
 
 #include <QDebug>
 
-int AssistantStoreHost::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon)
-{
-    return DefaultStoreHost::ask(text, caption, buttons, icon);
-}
-
 void AssistantStoreHost::message(const QString& text, const QString& caption, Icon)
 {
     qWarning().noquote() << caption << text;

@@ -8,7 +8,6 @@
 class AssistantStoreHost : public DefaultStoreHost
 {
 public:
-    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void message(const QString& text, const QString& caption, Icon icon) override;
     QString dataFolder(const QString& sub = QString()) override;
     // The assistant never ends from inside the store: a fatal configuration error of one

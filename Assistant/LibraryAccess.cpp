@@ -1,5 +1,6 @@
 #include "LibraryAccess.h"
 
+#include "AssistantStoreHost.h"
 #include "CppSQLite3Exception.h"
 #include "LibraryDatabase.h"
 #include "LibrarySchema.h"
@@ -44,6 +45,10 @@ bool OpenExistingLibrary(CLibraryDatabase& database, const QString& path, QStrin
         }
     } catch (const CppSQLite3Exception& e) {
         why = QStringLiteral("%1: %2").arg(path, e.errorMessage());
+        return false;
+    } catch (const AssistantFatalError&) {
+        // The store gave up on this library (its folders cannot be made); the others go on.
+        why = QStringLiteral("%1 cannot be prepared").arg(path);
         return false;
     }
     return true;

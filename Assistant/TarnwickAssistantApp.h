@@ -40,7 +40,8 @@ public:
     // data folder, or a watch database that does not open (exitCode tells which).
     bool InitInstance();
     int exitCode() const { return m_exitCode; }
-    // Timers, the own START and the loop until quit() or until the session bus goes away.
+    // The four timers and the own START; the caller then runs the event loop, which ends on
+    // quit() or when the session bus goes away. Returns 0.
     int RunAssistantLoop();
     // Ends the loop: timers stop, running passes are asked to end and the lists are emptied.
     void ExitInstance();
