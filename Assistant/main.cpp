@@ -3,14 +3,38 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
 
 #ifdef PELLAM_HAVE_PDF_CORE
 #include "PdfCoreComponent.h"
 #endif
 
+namespace {
+
+std::atomic_bool g_endRequested{false};
+
+void requestEnd(int)
+{
+    g_endRequested = true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // At log-out the program is asked to end: running passes stop between files.
+    std::signal(SIGTERM, requestEnd);
+    std::signal(SIGINT, requestEnd);
+    QTimer endWatch;
+    QObject::connect(&endWatch, &QTimer::timeout, [] {
+        if (g_endRequested)
+            QCoreApplication::quit();
+    });
+    endWatch.start(200);
     AssistantStoreHost host;
     SetStoreHost(&host);
 #ifdef PELLAM_HAVE_PDF_CORE
