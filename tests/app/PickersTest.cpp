@@ -2,6 +2,11 @@
 #include "QtPrinters.h"
 #include "RibbonFindEdit.h"
 
+#include "LibraryContext.h"
+#include "LibraryDatabase.h"
+
+#include <QTemporaryDir>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,6 +98,30 @@ TEST(CollectionsComboTest, CollectionsOnlyAndSelections)
     rootOnly.setFilled(2);
     rootOnly.FillCollectionsCombo(0, CCollectionsComboBox::RootAndGroups);
     EXPECT_EQ(rows(rootOnly), QStringList{"默认库|0|0|0"});
+}
+
+TEST(CollectionsComboTest, ReadsANewLibrarysCollections)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    CLibraryDatabase database;
+    ASSERT_TRUE(database.Open(home.filePath("Projects.twk")));
+    LibraryContext context;
+    context.database = &database;
+    context.libraryPath = home.filePath("Projects.twk");
+
+    CCollectionsComboBox combo;
+    combo.setLibraryContext(&context);
+    combo.FillCollectionsCombo(0, CCollectionsComboBox::CollectionTree);
+    // A new library has its four top-level collections.
+    QStringList names;
+    for (int i = 0; i < combo.count(); ++i) {
+        names << combo.itemText(i);
+        EXPECT_GT(combo.itemDataAt(i), 0);
+        EXPECT_EQ(combo.itemIndent(i), 1);
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()), (QSet<QString>{"通用", "工作", "财务", "个人"}));
+    database.Close();
 }
 
 TEST(RibbonFindEditTest, ClickSelectsTheWholeText)
