@@ -351,8 +351,8 @@ TEST_F(AssistantScanTest, StopDoesNotWaitForARunningImport)
     const QString watched = folder(QStringLiteral("big"));
     library.addWatchedFolder(watched, 0);
     record(library.path(), 1);
-    const QByteArray block(128 * 1024, 'x');
-    for (int i = 0; i < 200; ++i)
+    const QByteArray block(64 * 1024, 'x');
+    for (int i = 0; i < 600; ++i)
         WriteSettledFile(watched + QStringLiteral("/f%1.bin").arg(i, 3, 10, QLatin1Char('0')), block);
     startAssistant(600000);
 
@@ -364,9 +364,9 @@ TEST_F(AssistantScanTest, StopDoesNotWaitForARunningImport)
     clock.start();
     ASSERT_TRUE(m_main->handOver(5000));
     EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_LT(library.fileCount(), 200);
+    EXPECT_LT(library.fileCount(), 600);
     // The START's own pass takes up the rest.
-    ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 200; }, 120000)) << library.fileCount();
+    ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 600; }, 120000)) << library.fileCount();
 }
 
 } // namespace
