@@ -209,6 +209,16 @@ CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString
 
     CTFiles record(&m_context);
     fillRecord(record, path, name);
+    // A lone insert is atomic by itself; a row with links or a source record needs its own
+    // transaction (a savepoint inside a batch).
+    const bool linked = withRow || m_options->collectionValue > 0 || !record.Tags.trimmed().isEmpty();
+    if (!linked && m_batch) {
+        const int id = writeRecord(record);
+        if (id <= 0)
+            return {Outcome::Failed, -1};
+        known().added(path, id);
+        return {Outcome::Added, id};
+    }
     SqlTransaction transaction(m_context.database->db());
     if (!transaction.active())
         return {Outcome::Failed, -1}; // busy beyond the time-out, or a read-only library
