@@ -127,6 +127,23 @@ TEST_F(DocumentPropertiesTest, RepositoryCopiesAreReadAndTheSourcesLeftAlone)
     EXPECT_EQ(ImportFilesToRepository({source}, &options, info, true), 0);
 }
 
+// The document's keywords give the new row a tag that the old row also had: it stays linked once.
+TEST_F(DocumentPropertiesTest, ReimportWithAKeywordTagTheOldRowHad)
+{
+    const QString path =
+        make(QStringLiteral("k.pdf"), pdf(QStringLiteral("K"), false, QString(), QStringLiteral("kept")));
+    CTFiles record(&context);
+    QList<int> ids;
+    ASSERT_EQ(AddFiles(record, &ids, {path}), 1);
+    QList<int> newIds;
+    ASSERT_EQ(ReimportFile(record, {path}, &newIds), 1);
+    EXPECT_EQ(
+        rows(QStringLiteral("select Files_idFile, Name from Files_has_Tags, Tags where idTag = Tags_idTag")),
+        QStringList{QStringLiteral("%1|kept").arg(newIds.value(0))});
+    EXPECT_EQ(rows(QStringLiteral("select idFile from Files")),
+              QStringList{QString::number(newIds.value(0))});
+}
+
 // Given properties are written into a PDF file only where they say something new.
 TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
 {
