@@ -35,6 +35,13 @@ void KnownPaths::added(const QString& path, int id)
 
 int KnownPaths::find(const QString& path)
 {
+    // A run of one file asks about one path: the table's own search is cheaper than reading it all.
+    if (m_lastId == 0 && m_ids.isEmpty() && (m_firstPath.isNull() || m_firstPath == path)) {
+        m_firstPath = path;
+        CppSQLite3Query query = m_database.Query(
+            QStringLiteral("select idFile from Files where Path = %1 order by idFile").arg(SqlQuoted(path)));
+        return query.Eof() ? -1 : query.ColumnInt(0);
+    }
     if (!m_locked || !m_caughtUp) {
         catchUp();
         m_caughtUp = true;

@@ -25,6 +25,7 @@ public:
 private:
     void catchUp();
 
+    QString m_firstPath;
     bool m_locked = false;
     bool m_caughtUp = false;
     CLibraryDatabase& m_database;
