@@ -84,7 +84,7 @@ void CFileListModel::rebuildRowIndex()
     const std::vector<_CTFiles_Entry>& entries = m_doc->Entries();
     m_rowsOfId.reserve(qsizetype(entries.size()));
     for (int row = 0; row < int(entries.size()); ++row)
-        m_rowsOfId[entries[size_t(row)].idFile].append(row);
+        m_rowsOfId.insert(entries[size_t(row)].idFile, row);
 }
 
 void CFileListModel::CacheHint(int first, int last)
@@ -248,8 +248,8 @@ void CFileListModel::onThumbnailReady(quint64 generation, int idFile, const QIma
     else
         rememberThumbnail(idFile, QPixmap::fromImage(image));
     // The picture goes to the rows of its own file, wherever they are now.
-    for (int row : m_rowsOfId.value(idFile)) {
-        const QModelIndex cell = index(row, 0);
+    for (auto it = m_rowsOfId.constFind(idFile); it != m_rowsOfId.cend() && it.key() == idFile; ++it) {
+        const QModelIndex cell = index(it.value(), 0);
         Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole});
     }
 }

@@ -109,7 +109,7 @@ private:
 
     // Icons by row, as image lists sized to the rows.
     mutable std::vector<QIcon> m_icons;
-    QHash<int, QList<int>> m_rowsOfId;
+    QMultiHash<int, int> m_rowsOfId;
 
     // Thumbnails by idFile, the most recently made last; ids with no picture of their own.
     CThumbnailLoader m_loader;

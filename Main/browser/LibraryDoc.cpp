@@ -15,6 +15,8 @@ CLibraryDoc::CLibraryDoc(const QString& path, QObject* parent) : QObject(parent)
     } catch (const CppSQLite3Exception&) {
         m_opened = false;
     }
+    if (m_opened)
+        EnsureListIndexes();
     m_context.database = &m_database;
     m_context.selectBuilder = &m_builder;
     m_context.specialFolders = &m_specialFolders;
@@ -22,6 +24,24 @@ CLibraryDoc::CLibraryDoc(const QString& path, QObject* parent) : QObject(parent)
 }
 
 CLibraryDoc::~CLibraryDoc() = default;
+
+void CLibraryDoc::EnsureListIndexes()
+{
+    // The whole list is sorted at every reload: in memory, with room for a large library's pages.
+    try {
+        m_database.Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
+        m_database.Execute(QStringLiteral("PRAGMA cache_size = -32768;"));
+    } catch (const CppSQLite3Exception&) {
+    }
+    // The list's collections column looks the links up by file; the table's own key starts with
+    // the collection, so without this index every row of the list would scan all links.
+    try {
+        m_database.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Collections_has_Files_byFile ON "
+                                          "Collections_has_Files (Files_idFile);"));
+    } catch (const CppSQLite3Exception&) {
+        // A library opened read-only lists slower, nothing more.
+    }
+}
 
 _CTFiles_Entry* CLibraryDoc::Entry(int index)
 {

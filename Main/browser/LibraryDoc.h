@@ -63,6 +63,8 @@ public:
     static constexpr int kFileCloseCommand = 57602;
 
 private:
+    void EnsureListIndexes();
+
     // Declared first so that it closes last, after everything that may still use it.
     CLibraryDatabase m_database;
     CSelectBuilder m_builder;
