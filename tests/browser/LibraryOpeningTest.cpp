@@ -1,6 +1,7 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
+#include "AssistantHandshake.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
@@ -164,6 +165,61 @@ TEST_F(LibraryOpeningTest, NewLibraryCreatesItAndNeverReplacesAnOpenOne)
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(QFileInfo(text).size(), 4);
     LibraryOpening::setChooser({});
+}
+
+TEST_F(LibraryOpeningTest, TheAssistantsChangeReloadsOnlyTheActiveLibrary)
+{
+    AssistantHandshake* handshake = AssistantHandshake::instance();
+    ASSERT_NE(handshake, nullptr);
+    EXPECT_EQ(handshake->OnLibraryChanged("/any.twk"), 0); // no child window
+    const QString first = Library("first.twk");
+    const QString second = Library("second.twk");
+    ASSERT_TRUE(OpenLibrary(first));
+    ASSERT_TRUE(OpenLibrary(second));
+    frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().at(1));
+    CLibraryView* active = FindOpenLibrary(second);
+    CLibraryView* other = FindOpenLibrary(first);
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(other, nullptr);
+    for (const QString& path : {first, second}) {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.OpenConnection(path));
+        AddFixtureFile(db, FixtureFile{"/docs/new.pdf", "new.pdf"});
+        db.Close();
+    }
+    EXPECT_EQ(handshake->OnLibraryChanged(first), 1);
+    EXPECT_EQ(other->Document()->EntryCount(), 0);
+    EXPECT_EQ(active->Document()->EntryCount(), 0);
+    EXPECT_EQ(handshake->OnLibraryChanged(second), 1);
+    EXPECT_EQ(active->Document()->EntryCount(), 1);
+    EXPECT_EQ(other->Document()->EntryCount(), 0);
+}
+
+TEST_F(LibraryOpeningTest, TheStartLibraryIsMadeAndOpenedWhenNothingElseOpens)
+{
+    const QString path = LibraryOpening::StartLibraryPath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/开始.db")));
+    EXPECT_TRUE(path.startsWith(host.dataFolder()));
+    OpenStartLibrary();
+    EXPECT_EQ(Windows(), 1);
+    EXPECT_EQ(LibraryOpening::CheckLibraryFile(path), LibraryOpening::FileKind::Library);
+    EXPECT_NE(FindOpenLibrary(path), nullptr);
+}
+
+TEST_F(LibraryOpeningTest, TheAssistantsListSkipsFilesThatAreGoneOrForeign)
+{
+    AssistantHandshake* handshake = AssistantHandshake::instance();
+    const QString good = Library("listed.twk");
+    const QString text = dir.path() + "/listed.txt";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+    EXPECT_EQ(handshake->OnOpenLibraries({dir.path() + "/gone.twk", text, good, good, QString()}), 1);
+    EXPECT_EQ(Windows(), 1);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/gone.twk"));
+    EXPECT_EQ(QFileInfo(text).size(), 4);
+    EXPECT_TRUE(messages.isEmpty()); // the list is taken quietly
 }
 
 TEST(OpenLibraryTableTest, AFreeSlotBeforeTheLibrarysOwnDoesNotLetItInTwice)

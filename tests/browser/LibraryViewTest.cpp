@@ -389,3 +389,24 @@ TEST(LibraryViewMenus, TheRowMenuRenamesOnlyOneFileAndSkipsMissingOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LibraryViewAssistant, ALongLibraryPathReachesTheAssistantWhole)
+{
+    ViewFixture fixture;
+    QString folder = fixture.dir.path();
+    while (folder.size() < 300)
+        folder += QStringLiteral("/a-rather-long-folder-name");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    fixture.libraryPath = folder + "/Long.twk";
+    ASSERT_TRUE(CreateFixtureLibrary(fixture.libraryPath));
+    ASSERT_TRUE(fixture.Open());
+    ASSERT_GT(fixture.libraryPath.size(), 251);
+    EXPECT_EQ(fixture.browserHost.states, QStringList({"1 0 " + fixture.libraryPath}));
+    EXPECT_EQ(fixture.doc->Context()->libraryPath, fixture.libraryPath);
+    fixture.view->NotifyAssistantLibraryState(0);
+    EXPECT_EQ(fixture.browserHost.states.last(), "0 0 " + fixture.libraryPath);
+}
+
+} // namespace
