@@ -252,8 +252,11 @@ bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter)
         ComposeFileListQuery(builder, filter, doc.Context());
         const QString sql = builder.Build();
         if (!sql.isEmpty() && doc.Database().isOpen()) {
-            CppSQLite3Query query = doc.Database().Query(sql);
             std::vector<_CTFiles_Entry>& entries = doc.Entries();
+            // Room for every file at once: a large list then never moves its rows while it grows.
+            entries.reserve(
+                size_t(qMax(0, doc.Database().QueryInt(QStringLiteral("select count(*) from Files;")))));
+            CppSQLite3Query query = doc.Database().Query(sql);
             while (!query.Eof()) {
                 _CTFiles_Entry entry;
                 entry.idFile = query.ColumnInt(0);

@@ -5,9 +5,9 @@
 
 #include "DocumentFileList.h"
 #include "FileListQuery.h"
-#include "RowLoading.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
+#include "RowLoading.h"
 
 #include "CppSQLite3Exception.h"
 #include "LibraryDatabase.h"
@@ -56,12 +56,13 @@ void Generate(const QString& path, int files)
         db.Execute(QStringLiteral("insert into Collections (idCollection, Name) values (%1, 'collection %1')")
                        .arg(1000 + c));
     for (int i = 1; i <= files; ++i) {
-        db.Execute(QStringLiteral("insert into Files (idFile, Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, "
-                                  "ModifiedHi, ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, "
-                                  "Author, Category, Comments, AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) "
-                                  "values (%1, '/srv/library/folder %2/document %1.pdf', 'document %1.pdf', 0, %3, "
-                                  "31000000, %4, 31000100, %4, 31000200, %4, 32, 'Title %1', 'Subject %2', "
-                                  "'Author %5', '', '', 31000300, %4, 0, 1)")
+        db.Execute(QStringLiteral(
+                       "insert into Files (idFile, Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, "
+                       "ModifiedHi, ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, "
+                       "Author, Category, Comments, AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) "
+                       "values (%1, '/srv/library/folder %2/document %1.pdf', 'document %1.pdf', 0, %3, "
+                       "31000000, %4, 31000100, %4, 31000200, %4, 32, 'Title %1', 'Subject %2', "
+                       "'Author %5', '', '', 31000300, %4, 0, 1)")
                        .arg(i)
                        .arg(i % 100)
                        .arg(1000 + i * 37 % 100000)
@@ -69,7 +70,9 @@ void Generate(const QString& path, int files)
                        .arg(i % 300));
         db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + i % 50));
         if (i % 3 == 0)
-            db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)").arg(1001 + i % 20).arg(i));
+            db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
+                           .arg(1001 + i % 20)
+                           .arg(i));
     }
     db.Execute("commit");
     db.Close();
@@ -112,13 +115,15 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     BenchHost host(dir.path());
     SetStoreHost(&host);
-    PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId, [] { return std::make_unique<QObject>(); });
+    PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
+                                   [] { return std::make_unique<QObject>(); });
     const QString path = dir.path() + "/Bench.twk";
 
     QElapsedTimer timer;
@@ -152,7 +157,11 @@ int main(int argc, char** argv)
     std::printf("  view made %.0f ms, shown %.0f ms, list loaded %.0f ms, laid out %.0f ms\n", created, shown,
                 updated, laidOut);
     const double firstScreen = timer.nsecsElapsed() / 1e6;
-    std::printf("first screen (open, list query, first rows painted): %.0f ms  [goal < 500 ms]\n", firstScreen);
+    std::printf("first screen (open, list query, first rows painted): %.0f ms  [goal < 500 ms]\n",
+                firstScreen);
+    // "first" as the second argument stops here (for profiling the opening alone).
+    if (argc > 2 && QByteArray(argv[2]) == "first")
+        return 0;
 
     timer.restart();
     view->RefreshLibraryView();
@@ -174,8 +183,9 @@ int main(int argc, char** argv)
     view->RefreshLibraryView();
 
     const ScrollFigures table = ScrollThrough(details, 1000000);
-    std::printf("details view: %d page steps through the list in %.0f ms, slowest step %.1f ms  [goal < 50 ms]\n",
-                table.steps, table.totalMs, table.slowestMs);
+    std::printf(
+        "details view: %d page steps through the list in %.0f ms, slowest step %.1f ms  [goal < 50 ms]\n",
+        table.steps, table.totalMs, table.slowestMs);
 
     for (int mode : {CLibraryView::Icons, CLibraryView::Thumbnails}) {
         timer.restart();
