@@ -5,7 +5,6 @@
 #include "IDListSql.h"
 #include "LibraryDatabase.h"
 #include "SqlFormat.h"
-#include "SqlTransaction.h"
 #include "TableRows.h"
 
 CTCollections::CTCollections(CLibraryDatabase* database) : CDBTable(database) {}
@@ -102,12 +101,7 @@ bool CTCollections::GetCollectionsNotOfFiles(const QList<int>& fileIds, CIDData&
 
 bool CTCollections::DeleteByID(int collectionId)
 {
-    if (!m_database)
-        return false;
-    try {
-        SqlTransaction transaction(m_database->db());
-        if (!transaction.active())
-            return false;
+    return ExecuteInTransaction(m_database, [&] {
         // The collection and everything below it: children left behind would be unreachable, their
         // names still taken. UNION ends also on a (damaged) cycle of parents.
         QList<int> subtree;
@@ -126,12 +120,8 @@ bool CTCollections::DeleteByID(int collectionId)
         auto run = [&](const char* format, const char* column) {
             return m_database->Execute(FormatSql(format, {in(column)})) == 0;
         };
-        const bool done =
-            run("delete from Collections_has_Files where %s", "Collections_idCollection") &&
-            run("update WFolders set Collections_idCollection = 0 where %s", "Collections_idCollection") &&
-            run("delete from Collections where %s", "idCollection");
-        return done && transaction.commit();
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+        return run("delete from Collections_has_Files where %s", "Collections_idCollection") &&
+               run("update WFolders set Collections_idCollection = 0 where %s", "Collections_idCollection") &&
+               run("delete from Collections where %s", "idCollection");
+    });
 }

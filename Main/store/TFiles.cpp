@@ -4,7 +4,7 @@
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
 #include "SqlFormat.h"
-#include "SqlTransaction.h"
+#include "TableRows.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ int CTFiles::Insert()
 bool CTFiles::Update()
 {
     const WIN32_FIND_DATAW& f = findData;
-    try {
-        return execute(FormatSql(
+    return ExecuteStatement(m_database, [&] {
+        return FormatSql(
             "update Files set Path = '%s', SizeHi = %u, SizeLo = %u, CreatedHi = %u, CreatedLo = %u, "
             "ModifiedHi = %u, ModifiedLo = %u, AccessedHi = %u, AccessedLo = %u, Attributes = %u, Title = "
             "'%s', "
@@ -155,58 +155,39 @@ bool CTFiles::Update()
              FileTimeStampText(f.ftLastWriteTime),
              FileTimeStampText(f.ftLastAccessTime),
              FileTimeStampText(addedTime),
-             quint32(idFile)}));
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+             quint32(idFile)});
+    });
 }
 
 bool CTFiles::SetFlags(quint32 newFlags)
 {
-    try {
-        return execute(
-            FormatSql("update Files set TarnFlags = %u where idFile = %u;", {newFlags, quint32(idFile)}));
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+    return ExecuteStatement(m_database, [&] {
+        return FormatSql("update Files set TarnFlags = %u where idFile = %u;", {newFlags, quint32(idFile)});
+    });
 }
 
 bool CTFiles::UpdatePath(const QString& newPath, const QString& oldPath)
 {
-    try {
-        return execute(FormatSql("update Files set Path = '%s' where Path = '%s';", {newPath, oldPath}));
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+    return ExecuteStatement(m_database, [&] {
+        return FormatSql("update Files set Path = '%s' where Path = '%s';", {newPath, oldPath});
+    });
 }
 
 bool CTFiles::PrefixAllPaths(const QString& prefix)
 {
-    try {
-        return execute(FormatSql("update Files set Path = '%s'||Path;", {prefix}));
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+    return ExecuteStatement(m_database,
+                            [&] { return FormatSql("update Files set Path = '%s'||Path;", {prefix}); });
 }
 
 bool CTFiles::DeleteByID(int id)
 {
-    if (!m_database)
-        return false;
-    try {
-        // A file must not stay behind without the links it had.
-        SqlTransaction transaction(m_database->db());
-        if (!transaction.active())
-            return false;
-        const bool done =
-            execute(FormatSql("delete from Collections_has_Files where Files_idFile = %d", {id})) &&
-            execute(FormatSql("delete from Files_has_Tags where Files_idFile = %d", {id})) &&
-            execute(FormatSql("delete from Files where idFile = %d", {id})) &&
-            execute(FormatSql("delete from AddedFiles where FileID = %d", {id}));
-        return done && transaction.commit();
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+    // A file must not stay behind without the links it had.
+    return ExecuteInTransaction(m_database, [&] {
+        return execute(FormatSql("delete from Collections_has_Files where Files_idFile = %d", {id})) &&
+               execute(FormatSql("delete from Files_has_Tags where Files_idFile = %d", {id})) &&
+               execute(FormatSql("delete from Files where idFile = %d", {id})) &&
+               execute(FormatSql("delete from AddedFiles where FileID = %d", {id}));
+    });
 }
 
 bool CTFiles::RefreshFromDisk(const DocumentInfoReader& readDocumentInfo)

@@ -4,7 +4,7 @@
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
 #include "SqlFormat.h"
-#include "SqlTransaction.h"
+#include "TableRows.h"
 
 #include <algorithm>
 
@@ -59,6 +59,13 @@ bool CTSmartColl::SelectByID(int smartId)
     return Select(FormatSql("select * from SmartCollections where idSmartColl = %u", {quint32(smartId)}));
 }
 
+bool CTSmartColl::deleteConditions(int smartId)
+{
+    return m_database->Execute(FormatSql(
+               "delete from SmartCollections_has_Conditions where SmartCollections_idSmartColl = %u",
+               {quint32(smartId)})) == 0;
+}
+
 bool CTSmartColl::storeConditions()
 {
     const int first = m_database->QueryInt(QStringLiteral("select max(idCondition) from Conditions;")) + 1;
@@ -76,14 +83,8 @@ bool CTSmartColl::storeConditions()
 
 bool CTSmartColl::Create(const QString& name)
 {
-    if (!m_database)
-        return false;
-    const int givenId = id;
-    try {
-        // One transaction: the largest id plus 1 is then ours alone, and a failure stores nothing.
-        SqlTransaction transaction(m_database->db());
-        if (!transaction.active())
-            return false;
+    // One transaction: the largest id plus 1 is then ours alone, and a failure stores nothing.
+    return ExecuteInTransactionKeepingId(m_database, id, [&] {
         {
             CppSQLite3Query taken = m_database->Query(
                 FormatSql("select idSmartColl from SmartCollections where Name = '%s';", {name}));
@@ -93,68 +94,38 @@ bool CTSmartColl::Create(const QString& name)
         if (id < 1)
             id = m_database->QueryInt(QStringLiteral("select max(idSmartColl) from SmartCollections;")) + 1;
         Name = name;
-        const bool done =
-            m_database->Execute(FormatSql("insert into SmartCollections values (%u, '%s', %d, '%s', %d);",
-                                          {quint32(id), Name, LimitToBool, LimitToStr, LimitToCombo})) == 0 &&
-            storeConditions() && transaction.commit();
-        if (!done)
-            id = givenId;
-        return done;
-    } catch (const CppSQLite3Exception&) {
-        id = givenId;
-        return false;
-    }
+        return m_database->Execute(FormatSql("insert into SmartCollections values (%u, '%s', %d, '%s', %d);",
+                                             {quint32(id), Name, LimitToBool, LimitToStr, LimitToCombo})) ==
+                   0 &&
+               storeConditions();
+    });
 }
 
 bool CTSmartColl::Update()
 {
-    if (!m_database)
-        return false;
-    try {
-        SqlTransaction transaction(m_database->db());
-        if (!transaction.active())
-            return false;
-        return m_database->Execute(FormatSql(
-                   "delete from SmartCollections_has_Conditions where SmartCollections_idSmartColl = %u",
-                   {quint32(id)})) == 0 &&
+    return ExecuteInTransaction(m_database, [&] {
+        return deleteConditions(id) &&
                m_database->Execute(
                    FormatSql("update SmartCollections set Name = '%s', LimitToBool = %d, LimitToStr = "
                              "'%s', LimitToCombo = %d where idSmartColl = %u;",
                              {Name, LimitToBool, LimitToStr, LimitToCombo, quint32(id)})) == 0 &&
-               storeConditions() && transaction.commit();
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+               storeConditions();
+    });
 }
 
 bool CTSmartColl::Rename()
 {
-    if (!m_database)
-        return false;
-    try {
-        return m_database->Execute(FormatSql(
-                   "update SmartCollections set Name = '%s' where idSmartColl = %u;", {Name, quint32(id)})) ==
-               0;
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+    return ExecuteStatement(m_database, [&] {
+        return FormatSql("update SmartCollections set Name = '%s' where idSmartColl = %u;",
+                         {Name, quint32(id)});
+    });
 }
 
 bool CTSmartColl::DeleteByID(int smartId)
 {
-    if (!m_database)
-        return false;
-    try {
-        SqlTransaction transaction(m_database->db());
-        if (!transaction.active())
-            return false;
-        return m_database->Execute(FormatSql(
-                   "delete from SmartCollections_has_Conditions where SmartCollections_idSmartColl = %u",
-                   {quint32(smartId)})) == 0 &&
-               m_database->Execute(FormatSql("delete from SmartCollections where idSmartColl = %u",
-                                             {quint32(smartId)})) == 0 &&
-               transaction.commit();
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+    return ExecuteInTransaction(m_database, [&] {
+        return deleteConditions(smartId) &&
+               m_database->Execute(
+                   FormatSql("delete from SmartCollections where idSmartColl = %u", {quint32(smartId)})) == 0;
+    });
 }

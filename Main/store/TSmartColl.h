@@ -48,6 +48,8 @@ public:
     std::array<QString, kMaxConditions> Value;
 
 private:
+    // Drops the links to the conditions of a smart collection (the conditions themselves stay).
+    bool deleteConditions(int smartId);
     bool storeConditions();
 };
 

@@ -1,10 +1,9 @@
 #include "TWatchedFolder.h"
 
-#include "CppSQLite3Exception.h"
 #include "LibraryDatabase.h"
 #include "LibrarySchema.h"
 #include "SqlFormat.h"
-#include "SqlTransaction.h"
+#include "TableRows.h"
 
 CTWatchedFolder::CTWatchedFolder(CLibraryDatabase* database) : CDBTable(database) {}
 
@@ -88,40 +87,18 @@ bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
 
 bool CTWatchedFolder::Save(const QList<int>* typeIds, const QList<int>* tagIds)
 {
-    if (!m_database)
-        return false;
-    const int givenId = id;
-    bool done = false;
-    try {
-        // The links are replaced and the row written together, or not at all; and the largest id plus
-        // 1 of a new folder is ours alone inside the transaction.
-        SqlTransaction transaction(m_database->db());
-        done = transaction.active() && store(typeIds, tagIds) && transaction.commit();
-    } catch (const CppSQLite3Exception&) {
-        done = false;
-    }
-    // A new folder that was not stored stays new.
-    if (!done)
-        id = givenId;
-    return done;
+    // The links are replaced and the row written together, or not at all.
+    return ExecuteInTransactionKeepingId(m_database, id, [&] { return store(typeIds, tagIds); });
 }
 
 bool CTWatchedFolder::DeleteByID(int folderId)
 {
-    if (!m_database)
-        return false;
-    try {
-        SqlTransaction transaction(m_database->db());
-        if (!transaction.active())
-            return false;
+    return ExecuteInTransaction(m_database, [&] {
         CLibraryDatabase& db = *m_database;
         return db.Execute(FormatSql("delete from WFolders_has_FExtensions where  WFolders_idWFolder = %d;",
                                     {folderId})) == 0 &&
                db.Execute(FormatSql("delete from WFolders_has_Tags where  WFolders_idWFolder = %d;",
                                     {folderId})) == 0 &&
-               db.Execute(FormatSql("delete from WFolders where idWFolder = %u", {quint32(folderId)})) == 0 &&
-               transaction.commit();
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+               db.Execute(FormatSql("delete from WFolders where idWFolder = %u", {quint32(folderId)})) == 0;
+    });
 }

@@ -3,6 +3,7 @@
 #include "CppSQLite3Exception.h"
 #include "IDData.h"
 #include "LibraryDatabase.h"
+#include "SqlTransaction.h"
 
 bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>& sql)
 {
@@ -26,4 +27,25 @@ bool AppendIdNameRows(CLibraryDatabase* database, const std::function<QString()>
     } catch (const CppSQLite3Exception&) {
         return false;
     }
+}
+
+bool ExecuteInTransaction(CLibraryDatabase* database, const std::function<bool()>& steps)
+{
+    if (!database)
+        return false;
+    try {
+        SqlTransaction transaction(database->db());
+        return transaction.active() && steps() && transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool ExecuteInTransactionKeepingId(CLibraryDatabase* database, int& id, const std::function<bool()>& steps)
+{
+    const int givenId = id;
+    const bool done = ExecuteInTransaction(database, steps);
+    if (!done)
+        id = givenId;
+    return done;
 }

@@ -15,3 +15,10 @@ bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>
 // Appends column 0 (as id) and column 1 (as name) of every row to the record, which is not emptied
 // first; false on a database error (rows appended before it stay).
 bool AppendIdNameRows(CLibraryDatabase* database, const std::function<QString()>& sql, CIDData& record);
+// Runs steps inside one transaction and commits when they all succeed; false when there is no
+// database, the transaction cannot start, a step fails or raises, or the commit fails (then nothing
+// of the steps stays).
+bool ExecuteInTransaction(CLibraryDatabase* database, const std::function<bool()>& steps);
+// The same for a save that may hand out a new row id (largest id plus 1, ours alone inside the
+// transaction): when nothing was stored, id goes back to what it was, so a new row stays new.
+bool ExecuteInTransactionKeepingId(CLibraryDatabase* database, int& id, const std::function<bool()>& steps);
