@@ -3,14 +3,13 @@
 #include "StoreHost.h"
 
 // The main program's store host: questions and messages through the prompt helper, progress in
-// the progress dialog, options from the profile's "Options".
-class AppStoreHost : public IStoreHost
+// the progress dialog, options from the profile's "Options". The data folder and the fatal exit
+// are the default host's; so is the silent progress of a build without the store's dialogs.
+class AppStoreHost : public DefaultStoreHost
 {
 public:
     std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override;
     int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void message(const QString& text, const QString& caption, Icon icon) override;
-    QString dataFolder(const QString& sub = QString()) override;
     QVariant option(const QString& key, const QVariant& fallback) override;
-    [[noreturn]] void fatalExit(int code) override;
 };
