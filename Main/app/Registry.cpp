@@ -61,50 +61,59 @@ void CRegistry::Close()
     m_group.clear();
 }
 
-bool CRegistry::Write(const QString& name, const QString& value)
+std::unique_ptr<QSettings> CRegistry::openKey() const
+{
+    auto settings = profile();
+    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
+    return settings;
+}
+
+bool CRegistry::writeValue(const QString& name, const QVariant& value)
 {
     if (!isOpen() || m_readOnly)
         return false;
-    auto settings = profile();
-    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
+    auto settings = openKey();
     settings->setValue(name, value);
     settings->sync();
     return settings->status() == QSettings::NoError;
+}
+
+std::optional<QVariant> CRegistry::readValue(const QString& name) const
+{
+    if (!isOpen())
+        return std::nullopt;
+    auto settings = openKey();
+    if (!settings->contains(name))
+        return std::nullopt;
+    return settings->value(name);
+}
+
+bool CRegistry::Write(const QString& name, const QString& value)
+{
+    return writeValue(name, value);
 }
 
 bool CRegistry::Write(const QString& name, quint32 value)
 {
-    if (!isOpen() || m_readOnly)
-        return false;
-    auto settings = profile();
-    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
-    settings->setValue(name, value);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    return writeValue(name, value);
 }
 
 bool CRegistry::Read(const QString& name, QString& value) const
 {
-    if (!isOpen())
+    const std::optional<QVariant> stored = readValue(name);
+    if (!stored)
         return false;
-    auto settings = profile();
-    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
-    if (!settings->contains(name))
-        return false;
-    value = settings->value(name).toString();
+    value = stored->toString();
     return true;
 }
 
 bool CRegistry::Read(const QString& name, quint32& value) const
 {
-    if (!isOpen())
-        return false;
-    auto settings = profile();
-    settings->beginGroup(m_group == QLatin1String("/") ? QString() : m_group);
-    if (!settings->contains(name))
+    const std::optional<QVariant> stored = readValue(name);
+    if (!stored)
         return false;
     bool ok = false;
-    const uint read = settings->value(name).toUInt(&ok);
+    const uint read = stored->toUInt(&ok);
     if (!ok)
         return false;
     value = read;

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 // The program's registry helper over QSettings. The profile key
 // "Software\Pellam Software\沛澜智慧文档管理" is the program's own settings (organisation
@@ -48,6 +49,12 @@ public:
     static QString groupOfKey(const QString& key);
 
 private:
+    // The profile, inside this key's group.
+    std::unique_ptr<QSettings> openKey() const;
+    bool writeValue(const QString& name, const QVariant& value);
+    // The value stored under name in this key; none when the key is closed or holds no such value.
+    std::optional<QVariant> readValue(const QString& name) const;
+
     bool m_readOnly = false;
     QString m_group;
 };
