@@ -6,7 +6,7 @@
 #include "StoreTestSupport.h"
 #include "TFiles.h"
 
-#include "IntakeTestSupport.h"
+#include "IntakeFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,47 +18,23 @@
 
 #include <sqlite3.h>
 
-using StoreTest::QueryRows;
-
 namespace {
 
-class FileIntakeTest : public ::testing::Test
+class FileIntakeTest : public IntakeFixture
 {
 protected:
-    void SetUp() override
+    static AddFileOptions withTags(const QString& tags)
     {
-        ASSERT_TRUE(library.open());
-        host.progressCaptions.clear(); // the library's creation shows its own progress
-        host.progressRanges.clear();
-        context.database = &library.db();
-        context.specialFolders = &specialFolders;
-        context.libraryPath = library.path();
-        ASSERT_TRUE(files.isValid());
-    }
-
-    QString make(const QString& name, const QByteArray& content = "text")
-    {
-        const QString path = files.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(IntakeTest::writeFile(path, content));
-        return path;
+        AddFileOptions options;
+        options.UseTags = 1;
+        options.Tags = tags;
+        return options;
     }
     int addFiles(const QStringList& paths, QList<int>* ids = nullptr, const AddFileOptions* options = nullptr)
     {
         CTFiles record(&context);
         return AddFiles(record, ids, paths, options);
     }
-    QStringList rows(const QString& sql) { return QueryRows(library.db(), sql); }
-    int count(const QString& table)
-    {
-        return library.db().QueryInt(QStringLiteral("select count(*) from ") + table);
-    }
-
-    StoreTest::TempLibrary library;
-    RecordingHost host;
-    QStringList specialFolders;
-    LibraryContext context;
-    QTemporaryDir files;
 };
 
 TEST_F(FileIntakeTest, AddsFilesWhereTheyLieOnceEach)
@@ -134,9 +110,7 @@ TEST_F(FileIntakeTest, ABusyLibraryAddsNothingAndLinksNothing)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(library.path()).constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    AddFileOptions options;
-    options.UseTags = 1;
-    options.Tags = QStringLiteral("t");
+    AddFileOptions options = withTags(QStringLiteral("t"));
     options.collectionValue = 2;
     options.collectionOffset = 1;
     QList<int> ids;
@@ -197,9 +171,7 @@ TEST_F(FileIntakeTest, LibraryFilesAreAskedAboutAndLinksFollowed)
 TEST_F(FileIntakeTest, ReimportKeepsCollectionsAndTagsUnderTheNewId)
 {
     const QString a = make(QStringLiteral("a.txt"));
-    AddFileOptions options;
-    options.UseTags = 1;
-    options.Tags = QStringLiteral("kept");
+    AddFileOptions options = withTags(QStringLiteral("kept"));
     options.collectionValue = 2;
     options.collectionOffset = 1;
     QList<int> ids;
@@ -224,9 +196,7 @@ TEST_F(FileIntakeTest, ReimportKeepsCollectionsAndTagsUnderTheNewId)
 TEST_F(FileIntakeTest, AFailedReimportLosesNothing)
 {
     const QString a = make(QStringLiteral("a.txt"));
-    AddFileOptions options;
-    options.UseTags = 1;
-    options.Tags = QStringLiteral("kept");
+    AddFileOptions options = withTags(QStringLiteral("kept"));
     QList<int> ids;
     ASSERT_EQ(addFiles({a}, &ids, &options), 1);
     ASSERT_EQ(
@@ -245,9 +215,7 @@ TEST_F(FileIntakeTest, AFailedReimportLosesNothing)
 TEST_F(FileIntakeTest, UnattendedRunRefreshesKnownFilesInPlace)
 {
     const QString a = make(QStringLiteral("a.txt"));
-    AddFileOptions options;
-    options.UseTags = 1;
-    options.Tags = QStringLiteral("kept");
+    AddFileOptions options = withTags(QStringLiteral("kept"));
     QList<int> ids;
     ASSERT_EQ(addFiles({a}, &ids, &options), 1);
     IntakeTest::writeFile(a, "longer content");

@@ -7,7 +7,7 @@
 #include "StoreTestSupport.h"
 #include "TFiles.h"
 
-#include "IntakeTestSupport.h"
+#include "IntakeFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,50 +15,27 @@
 
 #include <gtest/gtest.h>
 
-using StoreTest::QueryRows;
-
 namespace {
 
-class RepositoryImportTest : public ::testing::Test
+class RepositoryImportTest : public IntakeFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(library.open());
-        host.progressCaptions.clear(); // the library's creation shows its own progress
-        host.progressRanges.clear();
-        context.database = &library.db();
-        context.specialFolders = &specialFolders;
-        context.libraryPath = library.path();
+        IntakeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         context.repositoryFlag = 1;
         info.context = &context;
         info.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/test/"));
-        ASSERT_TRUE(sources.isValid());
     }
 
-    QString make(const QString& name, const QByteArray& content = "text")
-    {
-        const QString path = sources.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(IntakeTest::writeFile(path, content));
-        return path;
-    }
-    QStringList rows(const QString& sql) { return QueryRows(library.db(), sql); }
-    int count(const QString& table)
-    {
-        return library.db().QueryInt(QStringLiteral("select count(*) from ") + table);
-    }
     QStringList repositoryFiles() const
     {
         return QDir(info.folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    StoreTest::TempLibrary library;
-    RecordingHost host;
-    QStringList specialFolders;
-    LibraryContext context;
     RepositoryInfo info;
-    QTemporaryDir sources;
 };
 
 TEST_F(RepositoryImportTest, GathersAndCopiesAFolderTreeOnce)
@@ -72,7 +49,7 @@ TEST_F(RepositoryImportTest, GathersAndCopiesAFolderTreeOnce)
     make(QStringLiteral("docs/.svn/entries.txt"));
     host.options.insert(QStringLiteral("IgnoreSVNFiles"), 1);
     QStringList paths;
-    ASSERT_TRUE(GatherFilesForImport(sources.path(), true, paths));
+    ASSERT_TRUE(GatherFilesForImport(files.path(), true, paths));
     EXPECT_EQ(paths.size(), 6); // .svn is not entered; the rest is filtered by the import
     EXPECT_EQ(host.progressCaptions.value(0), QStringLiteral("收集文件中..."));
 
@@ -86,9 +63,9 @@ TEST_F(RepositoryImportTest, GathersAndCopiesAFolderTreeOnce)
                      QStringLiteral("2|") + info.folder + QStringLiteral("000002_a.pdf|a.pdf"),
                      QStringLiteral("3|") + info.folder + QStringLiteral("000003_notes.txt|notes.txt")}));
     EXPECT_EQ(rows(QStringLiteral("select FileID, FileName from AddedFiles order by FileID")),
-              (QStringList{QStringLiteral("1|%1").arg(sources.filePath(QStringLiteral("a.pdf"))),
-                           QStringLiteral("2|%1").arg(sources.filePath(QStringLiteral("docs/a.pdf"))),
-                           QStringLiteral("3|%1").arg(sources.filePath(QStringLiteral("docs/notes.txt")))}));
+              (QStringList{QStringLiteral("1|%1").arg(files.filePath(QStringLiteral("a.pdf"))),
+                           QStringLiteral("2|%1").arg(files.filePath(QStringLiteral("docs/a.pdf"))),
+                           QStringLiteral("3|%1").arg(files.filePath(QStringLiteral("docs/notes.txt")))}));
     EXPECT_TRUE(host.singleDialogs.isEmpty());
     EXPECT_TRUE(host.multipleDialogs.isEmpty());
 
@@ -100,8 +77,7 @@ TEST_F(RepositoryImportTest, GathersAndCopiesAFolderTreeOnce)
     CTFiles record(&context);
     ASSERT_TRUE(record.DeleteByID(3));
     EXPECT_EQ(
-        ImportFilesToRepository({sources.filePath(QStringLiteral("docs/notes.txt"))}, nullptr, info, true),
-        1);
+        ImportFilesToRepository({files.filePath(QStringLiteral("docs/notes.txt"))}, nullptr, info, true), 1);
 }
 
 TEST_F(RepositoryImportTest, InformationDialogsOpenForWhatWasAdded)
@@ -198,7 +174,7 @@ TEST_F(RepositoryImportTest, GatheringStopsAtTheFileLimit)
         make(QStringLiteral("f%1.txt").arg(i));
     host.options.insert(QStringLiteral("Maximumfiles"), 3);
     QStringList paths;
-    ASSERT_TRUE(GatherFilesForImport(sources.path(), false, paths));
+    ASSERT_TRUE(GatherFilesForImport(files.path(), false, paths));
     EXPECT_EQ(paths.size(), 3);
     EXPECT_EQ(host.messages, QStringList{QStringLiteral("无法添加超过 3 个文件")});
 }
