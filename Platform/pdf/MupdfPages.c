@@ -158,6 +158,31 @@ int mp_page_geometry(fz_context* ctx, mp_document* doc, int index, float* width,
     return code;
 }
 
+/* A page to render at dpi: the page, the scale and the page's pixel box with its size. */
+typedef struct
+{
+    fz_page* page;
+    fz_matrix ctm;
+    fz_irect box;
+    long long width;
+    long long height;
+} render_frame;
+
+/* Loads page index and its box at dpi; TOO_LARGE for an empty box or one over the limits. Call
+   inside fz_try. */
+static int load_render_frame(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide,
+                             long long maxPixels, render_frame* frame)
+{
+    frame->page = load_page(ctx, doc, index);
+    frame->ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
+    frame->box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, frame->page), frame->ctm));
+    frame->width = (long long)frame->box.x1 - frame->box.x0;
+    frame->height = (long long)frame->box.y1 - frame->box.y0;
+    const long long w = frame->width;
+    const long long h = frame->height;
+    return (w <= 0 || h <= 0 || w > maxSide || h > maxSide || w * h > maxPixels) ? TOO_LARGE : OK;
+}
+
 int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
               fz_pixmap** out)
 {
@@ -168,15 +193,10 @@ int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide
     *out = NULL;
     fz_try(ctx)
     {
-        fz_page* page = load_page(ctx, doc, index);
-        fz_matrix ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
-        fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
-        long long w = (long long)box.x1 - box.x0;
-        long long h = (long long)box.y1 - box.y0;
-        if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || w * h > maxPixels)
-            code = TOO_LARGE;
-        else
-            pix = fz_new_pixmap_from_page(ctx, page, ctm, fz_device_bgr(ctx), 0);
+        render_frame frame;
+        code = load_render_frame(ctx, doc, index, dpi, maxSide, maxPixels, &frame);
+        if (code == OK)
+            pix = fz_new_pixmap_from_page(ctx, frame.page, frame.ctm, fz_device_bgr(ctx), 0);
     }
     fz_catch(ctx) code = error_code(ctx);
     if (code == OK)
@@ -195,24 +215,19 @@ int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int ma
     fz_var(dev);
     fz_try(ctx)
     {
-        fz_page* page = load_page(ctx, doc, index);
-        fz_matrix ctm = fz_scale(dpi / 72.0f, dpi / 72.0f);
-        fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm));
-        long long w = (long long)box.x1 - box.x0;
-        long long h = (long long)box.y1 - box.y0;
-        if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || w * h > maxPixels) {
-            code = TOO_LARGE;
-        } else if (w != width) {
+        render_frame frame;
+        code = load_render_frame(ctx, doc, index, dpi, maxSide, maxPixels, &frame);
+        if (code == OK && frame.width != width) {
             /* Rows of the pixmap must be the memory's rows: only a bitmap as wide as the page. */
             code = INVALID;
-        } else {
-            ctm = fz_concat(ctm, fz_translate((float)-box.x0, (float)-box.y0));
-            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx),
-                                                   fz_make_irect(0, 0, width, h < height ? (int)h : height),
+        } else if (code == OK) {
+            fz_matrix ctm = fz_concat(frame.ctm, fz_translate((float)-frame.box.x0, (float)-frame.box.y0));
+            int rows = frame.height < height ? (int)frame.height : height;
+            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), fz_make_irect(0, 0, width, rows),
                                                    NULL, 1, samples);
             fz_clear_pixmap_with_value(ctx, pix, 255);
             dev = fz_new_draw_device(ctx, fz_identity, pix);
-            fz_run_page(ctx, page, dev, ctm, NULL);
+            fz_run_page(ctx, frame.page, dev, ctm, NULL);
             fz_close_device(ctx, dev);
         }
     }

@@ -227,36 +227,35 @@ int PdfComponent::DAFindPage(int handle, int pageNumber)
     return pageNumber;
 }
 
-double PdfComponent::DAGetPageWidth(int handle, int pageRef)
+int PdfComponent::pageGeometry(int handle, int pageRef, float& width, float& height, int& rotation)
 {
     PdfOpenFile* file = m_pages->find(handle);
     if (!file || pageRef < 1 || pageRef > file->pageCount)
-        return failDouble(PdfCodes::InvalidArgument);
+        return PdfCodes::InvalidArgument;
+    return mp_page_geometry(m_pages->ctx, file->doc, pageRef - 1, &width, &height, &rotation);
+}
+
+double PdfComponent::DAGetPageWidth(int handle, int pageRef)
+{
     float width = 0, height = 0;
     int rotation = 0;
-    const int error = mp_page_geometry(m_pages->ctx, file->doc, pageRef - 1, &width, &height, &rotation);
+    const int error = pageGeometry(handle, pageRef, width, height, rotation);
     return error ? failDouble(error) : double(width);
 }
 
 double PdfComponent::DAGetPageHeight(int handle, int pageRef)
 {
-    PdfOpenFile* file = m_pages->find(handle);
-    if (!file || pageRef < 1 || pageRef > file->pageCount)
-        return failDouble(PdfCodes::InvalidArgument);
     float width = 0, height = 0;
     int rotation = 0;
-    const int error = mp_page_geometry(m_pages->ctx, file->doc, pageRef - 1, &width, &height, &rotation);
+    const int error = pageGeometry(handle, pageRef, width, height, rotation);
     return error ? failDouble(error) : double(height);
 }
 
 int PdfComponent::DAPageRotation(int handle, int pageRef)
 {
-    PdfOpenFile* file = m_pages->find(handle);
-    if (!file || pageRef < 1 || pageRef > file->pageCount)
-        return failInt(PdfCodes::InvalidArgument);
     float width = 0, height = 0;
     int rotation = 0;
-    const int error = mp_page_geometry(m_pages->ctx, file->doc, pageRef - 1, &width, &height, &rotation);
+    const int error = pageGeometry(handle, pageRef, width, height, rotation);
     return error ? failInt(error) : rotation;
 }
 

@@ -63,6 +63,9 @@ protected:
 
 private:
     bool creating() const;
+    // Width and height in points as shown (rotation applied) and the rotation of page pageRef of an
+    // open file; 0, or the error code (InvalidArgument for an unknown file or page).
+    int pageGeometry(int handle, int pageRef, float& width, float& height, int& rotation);
 
     std::unique_ptr<PdfPagesState> m_pages;
     std::unique_ptr<PdfNewDocument> m_newDoc;
