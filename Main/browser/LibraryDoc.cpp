@@ -31,6 +31,7 @@ void CLibraryDoc::EnsureListIndexes()
     try {
         m_database.Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
         m_database.Execute(QStringLiteral("PRAGMA cache_size = -32768;"));
+        m_database.Query(QStringLiteral("PRAGMA mmap_size = 268435456;"));
     } catch (const CppSQLite3Exception&) {
     }
     // The list's collections column looks the links up by file; the table's own key starts with

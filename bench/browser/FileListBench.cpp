@@ -12,6 +12,7 @@
 #include "CppSQLite3Exception.h"
 #include "LibraryDatabase.h"
 #include "PdfComponentRegistry.h"
+#include "SelectBuilder.h"
 #include "StoreHost.h"
 
 #include <QApplication>
@@ -136,6 +137,22 @@ int main(int argc, char** argv)
         CLibraryDoc probe(path); // the first open of a library adds the list's index
     }
     std::printf("first open of the generated library: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    if (qEnvironmentVariableIsSet("PELLAM_BENCH_SPLIT")) {
+        CLibraryDoc probe(path);
+        QElapsedTimer fill;
+        fill.start();
+        FillFileEntries(probe, FileListFilter());
+        std::printf("  a first fill of the rows alone: %.0f ms\n", fill.nsecsElapsed() / 1e6);
+        CLibraryDoc cold(path);
+        CSelectBuilder builder;
+        ComposeFileListQuery(builder, FileListFilter(), cold.Context());
+        fill.restart();
+        int rows = 0;
+        for (CppSQLite3Query q = cold.Database().Query(builder.Build()); !q.Eof(); q.NextRow())
+            rows += q.ColumnInt(0) > 0 ? 1 : 0;
+        std::printf("  the list statement alone on a new connection: %.0f ms (%d rows)\n",
+                    fill.nsecsElapsed() / 1e6, rows);
+    }
     timer.restart();
     auto doc = std::make_unique<CLibraryDoc>(path);
     std::printf("  opening the library again: %.0f ms\n", timer.nsecsElapsed() / 1e6);
