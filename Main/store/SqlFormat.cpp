@@ -12,12 +12,12 @@ SqlArg SqlArg::Raw(const QString& sql)
     return arg;
 }
 
-QString FormatSql(const char* format, std::initializer_list<SqlArg> args)
+QString FormatSqlValues(const char* format, const SqlArg* first, const SqlArg* last)
 {
     const QString pattern = QString::fromUtf8(format);
     QString out;
-    out.reserve(pattern.size() + 16 * int(args.size()));
-    auto next = args.begin();
+    out.reserve(pattern.size() + 16 * int(last - first));
+    const SqlArg* next = first;
     auto fail = [&]() {
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
                                   QStringLiteral("Statement does not fit its values: ") + pattern);
@@ -35,7 +35,7 @@ QString FormatSql(const char* format, std::initializer_list<SqlArg> args)
             out += kind;
             continue;
         }
-        if (next == args.end())
+        if (next == last)
             fail();
         const SqlArg& arg = *next++;
         const bool number = arg.m_kind == SqlArg::Number;
@@ -48,7 +48,17 @@ QString FormatSql(const char* format, std::initializer_list<SqlArg> args)
         else
             fail();
     }
-    if (next != args.end())
+    if (next != last)
         fail();
     return out;
+}
+
+QString FormatSql(const char* format, std::initializer_list<SqlArg> args)
+{
+    return FormatSqlValues(format, args.begin(), args.end());
+}
+
+QString FormatSql(const char* format, const std::vector<SqlArg>& args)
+{
+    return FormatSqlValues(format, args.data(), args.data() + args.size());
 }

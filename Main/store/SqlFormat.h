@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <vector>
 
 // One value for FormatSql. A text is always escaped (its single quotes doubled) because every "%s"
 // of the table statements sits between single quotes; Raw marks a piece of SQL that the program
@@ -16,7 +17,7 @@ public:
     static SqlArg Raw(const QString& sql);
 
 private:
-    friend QString FormatSql(const char* format, std::initializer_list<SqlArg> args);
+    friend QString FormatSqlValues(const char* format, const SqlArg* first, const SqlArg* last);
     enum Kind
     {
         Number,
@@ -34,3 +35,5 @@ private:
 // "%" is never read as a placeholder. A format that does not fit its values throws
 // CppSQLite3Exception, like any other statement the database cannot take.
 QString FormatSql(const char* format, std::initializer_list<SqlArg> args);
+// The same with values put together by the caller.
+QString FormatSql(const char* format, const std::vector<SqlArg>& args);

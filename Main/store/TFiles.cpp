@@ -84,35 +84,15 @@ int CTFiles::Insert()
 {
     if (!m_database)
         return -1;
-    const WIN32_FIND_DATAW& f = findData;
     try {
+        std::vector<SqlArg> values{Path, Name};
+        appendRecordValues(values);
+        values.push_back(quint32(extensionId));
+        appendTimeStamps(values);
         const QString sql = FormatSql("insert into Files values (NULL, '%s', '%s', %u, %u, %u, %u, %u, %u, "
                                       "%u, %u, %u, '%s', '%s', '%s', "
                                       "'%s', '%s', %u, %u, %u, %u, '%s', '%s', '%s', '%s')",
-                                      {Path,
-                                       Name,
-                                       f.nFileSizeHigh,
-                                       f.nFileSizeLow,
-                                       f.ftCreationTime.dwHighDateTime,
-                                       f.ftCreationTime.dwLowDateTime,
-                                       f.ftLastWriteTime.dwHighDateTime,
-                                       f.ftLastWriteTime.dwLowDateTime,
-                                       f.ftLastAccessTime.dwHighDateTime,
-                                       f.ftLastAccessTime.dwLowDateTime,
-                                       f.dwFileAttributes,
-                                       Title,
-                                       Subject,
-                                       Author,
-                                       Category,
-                                       Comments,
-                                       addedTime.dwHighDateTime,
-                                       addedTime.dwLowDateTime,
-                                       flags,
-                                       quint32(extensionId),
-                                       FileTimeStampText(f.ftCreationTime),
-                                       FileTimeStampText(f.ftLastWriteTime),
-                                       FileTimeStampText(f.ftLastAccessTime),
-                                       FileTimeStampText(addedTime)});
+                                      values);
         if (m_database->Execute(sql) != 0)
             return -1;
         // The id of this very insert, whatever another process inserts at the same time.
@@ -124,8 +104,11 @@ int CTFiles::Insert()
 
 bool CTFiles::Update()
 {
-    const WIN32_FIND_DATAW& f = findData;
     return ExecuteStatement(m_database, [&] {
+        std::vector<SqlArg> values{Path};
+        appendRecordValues(values);
+        appendTimeStamps(values);
+        values.push_back(quint32(idFile));
         return FormatSql(
             "update Files set Path = '%s', SizeHi = %u, SizeLo = %u, CreatedHi = %u, CreatedLo = %u, "
             "ModifiedHi = %u, ModifiedLo = %u, AccessedHi = %u, AccessedLo = %u, Attributes = %u, Title = "
@@ -133,30 +116,26 @@ bool CTFiles::Update()
             "Subject = '%s', Author = '%s', Category = '%s', Comments = '%s', AddedHi  = %u, AddedLo = %u, "
             "TarnFlags = %u, Created_TmStmp = '%s', Modified_TmStmp = '%s', Accessed_TmStmp = '%s', "
             "Added_TmStmp = '%s' where idFile = %u;",
-            {Path,
-             f.nFileSizeHigh,
-             f.nFileSizeLow,
-             f.ftCreationTime.dwHighDateTime,
-             f.ftCreationTime.dwLowDateTime,
-             f.ftLastWriteTime.dwHighDateTime,
-             f.ftLastWriteTime.dwLowDateTime,
-             f.ftLastAccessTime.dwHighDateTime,
-             f.ftLastAccessTime.dwLowDateTime,
-             f.dwFileAttributes,
-             Title,
-             Subject,
-             Author,
-             Category,
-             Comments,
-             addedTime.dwHighDateTime,
-             addedTime.dwLowDateTime,
-             flags,
-             FileTimeStampText(f.ftCreationTime),
-             FileTimeStampText(f.ftLastWriteTime),
-             FileTimeStampText(f.ftLastAccessTime),
-             FileTimeStampText(addedTime),
-             quint32(idFile)});
+            values);
     });
+}
+
+void CTFiles::appendRecordValues(std::vector<SqlArg>& values) const
+{
+    const WIN32_FIND_DATAW& f = findData;
+    values.insert(values.end(),
+                  {f.nFileSizeHigh, f.nFileSizeLow, f.ftCreationTime.dwHighDateTime,
+                   f.ftCreationTime.dwLowDateTime, f.ftLastWriteTime.dwHighDateTime,
+                   f.ftLastWriteTime.dwLowDateTime, f.ftLastAccessTime.dwHighDateTime,
+                   f.ftLastAccessTime.dwLowDateTime, f.dwFileAttributes, Title, Subject, Author, Category,
+                   Comments, addedTime.dwHighDateTime, addedTime.dwLowDateTime, flags});
+}
+
+void CTFiles::appendTimeStamps(std::vector<SqlArg>& values) const
+{
+    values.insert(values.end(),
+                  {FileTimeStampText(findData.ftCreationTime), FileTimeStampText(findData.ftLastWriteTime),
+                   FileTimeStampText(findData.ftLastAccessTime), FileTimeStampText(addedTime)});
 }
 
 bool CTFiles::SetFlags(quint32 newFlags)

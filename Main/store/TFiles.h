@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
+class SqlArg;
 struct LibraryContext;
 
 // The Files table, and the record of one file: its stored row, its find data, its document
@@ -89,4 +91,9 @@ public:
 
 private:
     bool execute(const QString& sql);
+    // The values that an insert and an update of the row both write, in the order of both
+    // statements: sizes, file times, attributes, document information, time of adding and flags;
+    // then the four time stamps.
+    void appendRecordValues(std::vector<SqlArg>& values) const;
+    void appendTimeStamps(std::vector<SqlArg>& values) const;
 };
