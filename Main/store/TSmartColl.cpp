@@ -1,6 +1,5 @@
 #include "TSmartColl.h"
 
-#include "CppSQLite3Exception.h"
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
 #include "SqlFormat.h"
@@ -12,12 +11,11 @@ CTSmartColl::CTSmartColl(LibraryContext* ctx) : CDBTable(ctx ? ctx->database : n
 
 bool CTSmartColl::LoadRow()
 {
-    m_rowLoaded = false;
-    if (!m_query.HasStatement() || m_query.ColumnCount() < 5)
+    if (!m_query.HasStatement() || m_query.ColumnCount() < 5) {
+        m_rowLoaded = false;
         return false;
-    if (m_query.Eof())
-        return true;
-    try {
+    }
+    return loadCurrentRow([this] {
         id = m_query.ColumnInt(0);
         Name = m_query.ColumnText(1);
         LimitToBool = m_query.ColumnInt(2);
@@ -37,11 +35,7 @@ bool CTSmartColl::LoadRow()
             Value[count] = rules.ColumnText(3);
             ++count;
         }
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
-    m_rowLoaded = true;
-    return true;
+    });
 }
 
 bool CTSmartColl::SelectAll()
