@@ -70,33 +70,20 @@ bool CTCollections::Rename()
 
 bool CTCollections::GetCollectionsOfFiles(const QList<int>& fileIds, CIDData& record)
 {
-    if (fileIds.isEmpty())
-        return false;
-    return AppendIdNameRows(
+    return AppendIdNameRowsOfIds(
         m_database,
-        [&] {
-            return FormatSql(
-                "select distinct * from Collections, Collections_has_Files where "
-                "Collections.idCollection = Collections_has_Files.Collections_idCollection AND (%s) "
-                "group by Collections_has_Files.Collections_idCollection;",
-                {SqlArg::Raw(
-                    IdListCondition(QStringLiteral("Collections_has_Files.Files_idFile"), fileIds))});
-        },
-        record);
+        "select distinct * from Collections, Collections_has_Files where "
+        "Collections.idCollection = Collections_has_Files.Collections_idCollection AND (%s) "
+        "group by Collections_has_Files.Collections_idCollection;",
+        QStringLiteral("Collections_has_Files.Files_idFile"), fileIds, record);
 }
 
 bool CTCollections::GetCollectionsNotOfFiles(const QList<int>& fileIds, CIDData& record)
 {
-    if (fileIds.isEmpty())
-        return false;
-    return AppendIdNameRows(
-        m_database,
-        [&] {
-            return FormatSql("select * from Collections where idCollection NOT IN (select distinct "
-                             "Collections_idCollection from Collections_has_Files where %s);",
-                             {SqlArg::Raw(IdListCondition(QStringLiteral("Files_idFile"), fileIds))});
-        },
-        record);
+    return AppendIdNameRowsOfIds(m_database,
+                                 "select * from Collections where idCollection NOT IN (select distinct "
+                                 "Collections_idCollection from Collections_has_Files where %s);",
+                                 QStringLiteral("Files_idFile"), fileIds, record);
 }
 
 bool CTCollections::DeleteByID(int collectionId)

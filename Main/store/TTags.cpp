@@ -2,7 +2,6 @@
 
 #include "CppSQLite3Exception.h"
 #include "IDData.h"
-#include "IDListSql.h"
 #include "LibraryDatabase.h"
 #include "SqlFormat.h"
 #include "TableRows.h"
@@ -106,17 +105,11 @@ int CTTags::GetFileTagsText(int fileId, QString& text)
 
 bool CTTags::GetTagsOfFiles(const QList<int>& fileIds, CIDData& record)
 {
-    if (fileIds.isEmpty())
-        return false;
-    return AppendIdNameRows(
+    return AppendIdNameRowsOfIds(
         m_database,
-        [&] {
-            return FormatSql(
-                "select distinct * from Tags, Files_has_Tags where Tags.idTag = Files_has_Tags.Tags_idTag "
-                "AND (%s) group by Files_has_Tags.Tags_idTag order by Name;",
-                {SqlArg::Raw(IdListCondition(QStringLiteral("Files_has_Tags.Files_idFile"), fileIds))});
-        },
-        record);
+        "select distinct * from Tags, Files_has_Tags where Tags.idTag = Files_has_Tags.Tags_idTag "
+        "AND (%s) group by Files_has_Tags.Tags_idTag order by Name;",
+        QStringLiteral("Files_has_Tags.Files_idFile"), fileIds, record);
 }
 
 bool CTTags::GetAllTags(CIDData& record)

@@ -2,7 +2,9 @@
 
 #include "CppSQLite3Exception.h"
 #include "IDData.h"
+#include "IDListSql.h"
 #include "LibraryDatabase.h"
+#include "SqlFormat.h"
 #include "SqlTransaction.h"
 
 bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>& sql)
@@ -27,6 +29,15 @@ bool AppendIdNameRows(CLibraryDatabase* database, const std::function<QString()>
     } catch (const CppSQLite3Exception&) {
         return false;
     }
+}
+
+bool AppendIdNameRowsOfIds(CLibraryDatabase* database, const char* format, const QString& column,
+                           const QList<int>& ids, CIDData& record)
+{
+    if (ids.isEmpty())
+        return false;
+    return AppendIdNameRows(
+        database, [&] { return FormatSql(format, {SqlArg::Raw(IdListCondition(column, ids))}); }, record);
 }
 
 bool ExecuteInTransaction(CLibraryDatabase* database, const std::function<bool()>& steps)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QList>
+
 #include <functional>
 
 class CIDData;
@@ -15,6 +17,10 @@ bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>
 // Appends column 0 (as id) and column 1 (as name) of every row to the record, which is not emptied
 // first; false on a database error (rows appended before it stay).
 bool AppendIdNameRows(CLibraryDatabase* database, const std::function<QString()>& sql, CIDData& record);
+// The same for a statement whose one "%s" is the condition that column is one of ids; false
+// without ids.
+bool AppendIdNameRowsOfIds(CLibraryDatabase* database, const char* format, const QString& column,
+                           const QList<int>& ids, CIDData& record);
 // Runs steps inside one transaction and commits when they all succeed; false when there is no
 // database, the transaction cannot start, a step fails or raises, or the commit fails (then nothing
 // of the steps stays).
