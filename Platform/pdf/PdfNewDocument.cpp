@@ -70,17 +70,23 @@ QSize PdfNewDocument::imageSize() const
     return m_currentImage < 0 ? QSize() : m_images[size_t(m_currentImage)].size();
 }
 
-bool PdfNewDocument::drawImage(double left, double top, double width, double height)
+PdfNewDocument::Item PdfNewDocument::boxItem(double left, double top, double width, double height) const
 {
-    if (m_currentImage < 0 || !validBox(left, top, width, height))
-        return false;
     Item item;
-    item.isImage = true;
     item.left = left;
     item.top = top;
     item.width = width;
     item.height = height;
     item.origin = m_origin;
+    return item;
+}
+
+bool PdfNewDocument::drawImage(double left, double top, double width, double height)
+{
+    if (m_currentImage < 0 || !validBox(left, top, width, height))
+        return false;
+    Item item = boxItem(left, top, width, height);
+    item.isImage = true;
     item.image = m_currentImage;
     m_page.items.push_back(item);
     return true;
@@ -91,12 +97,7 @@ bool PdfNewDocument::drawText(double left, double top, double width, double heig
 {
     if (!validBox(left, top, width, height) || alignment < 0 || alignment > PdfCodes::AlignRight)
         return false;
-    Item item;
-    item.left = left;
-    item.top = top;
-    item.width = width;
-    item.height = height;
-    item.origin = m_origin;
+    Item item = boxItem(left, top, width, height);
     item.text = text.left(kMaxTextLength);
     item.family = m_family;
     item.color = m_color;

@@ -52,6 +52,8 @@ private:
         std::vector<Item> items;
     };
 
+    // An item in this box, measured from the current origin.
+    Item boxItem(double left, double top, double width, double height) const;
     void paint(class QPainter& painter) const;
 
     Page m_page;
