@@ -61,12 +61,14 @@ void DefaultStoreHost::fatalExit(int code)
     std::exit(code);
 }
 
-QString StandardDataFolder(const QString& sub)
+QString XdgDataFolder(const QString& root, const QString& sub)
 {
     QString base = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
-    QString folder = base + QStringLiteral("/Pellam Software/Pellam Document/");
+    QString folder = base + QLatin1Char('/') + root;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     if (!sub.isEmpty()) {
         folder += sub;
         if (!folder.endsWith(QLatin1Char('/')))
@@ -75,6 +77,11 @@ QString StandardDataFolder(const QString& sub)
     if (!QDir().mkpath(folder))
         return QString();
     return folder;
+}
+
+QString StandardDataFolder(const QString& sub)
+{
+    return XdgDataFolder(QStringLiteral("Pellam Software/Pellam Document/"), sub);
 }
 
 IStoreHost& StoreHost()

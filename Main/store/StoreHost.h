@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <QVariant>
 
@@ -30,9 +30,28 @@ public:
 class IStoreHost
 {
 public:
-    enum Button { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
-    enum Buttons { OkOnly = 0, OkCancel = 1, YesNoCancel = 3, YesNo = 4 };
-    enum Icon { NoIcon = 0, Error = 0x10, Question = 0x20, Warning = 0x30, Information = 0x40 };
+    enum Button
+    {
+        Ok = 1,
+        Cancel = 2,
+        Yes = 6,
+        No = 7
+    };
+    enum Buttons
+    {
+        OkOnly = 0,
+        OkCancel = 1,
+        YesNoCancel = 3,
+        YesNo = 4
+    };
+    enum Icon
+    {
+        NoIcon = 0,
+        Error = 0x10,
+        Question = 0x20,
+        Warning = 0x30,
+        Information = 0x40
+    };
 
     virtual ~IStoreHost() = default;
 
@@ -74,6 +93,10 @@ public:
     QVariant option(const QString& key, const QVariant& fallback) override;
     [[noreturn]] void fatalExit(int code) override;
 };
+
+// root (and sub, when given) under $XDG_DATA_HOME, with "/" at its end, created when missing;
+// empty when it cannot be made.
+QString XdgDataFolder(const QString& root, const QString& sub = QString());
 
 // The data folder under $XDG_DATA_HOME ("Pellam Software/Pellam Document/" and sub), created when
 // missing; empty when it cannot be made.
