@@ -79,7 +79,8 @@ void CFileListModel::SetViewMode(int mode)
 void CFileListModel::rebuildRowIndex()
 {
     m_rowsOfId.clear();
-    if (!m_doc)
+    // Only the thumbnails come back by file; the other views need no index of a large list.
+    if (!m_doc || m_mode != Thumbnails)
         return;
     const std::vector<_CTFiles_Entry>& entries = m_doc->Entries();
     m_rowsOfId.reserve(qsizetype(entries.size()));

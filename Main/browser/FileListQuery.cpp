@@ -12,14 +12,63 @@
 #endif
 #include "TFiles.h"
 
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 using namespace CollectionItemData;
 
 namespace {
+
+// The joined texts of a list repeat a lot (a few tags and collections over many files): rows with
+// the same text share one string instead of each converting and allocating its own.
+class SharedTexts
+{
+public:
+    QString Column(sqlite3_stmt* statement, int column)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        if (!text)
+            return QString();
+        const std::string_view bytes(text, size_t(sqlite3_column_bytes(statement, column)));
+        if (bytes.empty())
+            return QString(QLatin1String(""));
+        const auto found = m_texts.find(bytes);
+        if (found != m_texts.end())
+            return found->second;
+        QString value = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        // Mostly distinct texts are not worth keeping.
+        if (m_texts.size() < kMaxKept)
+            m_texts.emplace(std::string(bytes), value);
+        return value;
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    static constexpr size_t kMaxKept = 4096;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
 
 // '%text%' for a LIKE, the text's single quotes doubled.
 QString LikeAnywhere(const QString& text)
 {
     return QStringLiteral("'%") + EscapeQuotes(text) + QStringLiteral("%'");
+}
+
+// Room for every file at once, from the highest id: a look-up in the table's key instead of the
+// count's walk over every row. Ids left by deleted files only reserve address space, which stays
+// untouched until rows fill it.
+size_t ExpectedRowCount(CLibraryDoc& doc)
+{
+    constexpr int kMostReserved = 2000000;
+    const int highest = doc.Database().QueryInt(QStringLiteral("select max(idFile) from Files;"));
+    return size_t(qBound(0, highest, kMostReserved));
 }
 
 } // namespace
@@ -254,15 +303,15 @@ bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter)
         if (!sql.isEmpty() && doc.Database().isOpen()) {
             std::vector<_CTFiles_Entry>& entries = doc.Entries();
             // Room for every file at once: a large list then never moves its rows while it grows.
-            entries.reserve(
-                size_t(qMax(0, doc.Database().QueryInt(QStringLiteral("select count(*) from Files;")))));
+            entries.reserve(ExpectedRowCount(doc));
             CppSQLite3Query query = doc.Database().Query(sql);
+            sqlite3_stmt* statement = query.statement();
+            SharedTexts texts;
             while (!query.Eof()) {
-                _CTFiles_Entry entry;
-                entry.idFile = query.ColumnInt(0);
-                entry.tagsText = query.ColumnText(1);
-                entry.collectionsText = query.ColumnText(2);
-                entries.push_back(std::move(entry));
+                _CTFiles_Entry& entry = entries.emplace_back();
+                entry.idFile = sqlite3_column_int(statement, 0);
+                entry.tagsText = texts.Column(statement, 1);
+                entry.collectionsText = texts.Column(statement, 2);
                 query.NextRow();
             }
         }

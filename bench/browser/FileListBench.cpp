@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <memory>
@@ -77,6 +78,14 @@ void Generate(const QString& path, int files)
     }
     db.Execute("commit");
     db.Close();
+}
+
+// The thread's own processor time: steadier than the wall clock on a loaded machine.
+double ThreadCpuMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 long PeakMegabytes()
@@ -141,19 +150,23 @@ int main(int argc, char** argv)
         CLibraryDoc probe(path);
         QElapsedTimer fill;
         fill.start();
+        const double cpuBefore = ThreadCpuMs();
         FillFileEntries(probe, FileListFilter());
-        std::printf("  a first fill of the rows alone: %.0f ms\n", fill.nsecsElapsed() / 1e6);
+        std::printf("  a first fill of the rows alone: %.0f ms (processor %.0f ms)\n",
+                    fill.nsecsElapsed() / 1e6, ThreadCpuMs() - cpuBefore);
         CLibraryDoc cold(path);
         CSelectBuilder builder;
         ComposeFileListQuery(builder, FileListFilter(), cold.Context());
         fill.restart();
+        const double cpuStatement = ThreadCpuMs();
         int rows = 0;
         for (CppSQLite3Query q = cold.Database().Query(builder.Build()); !q.Eof(); q.NextRow())
             rows += q.ColumnInt(0) > 0 ? 1 : 0;
-        std::printf("  the list statement alone on a new connection: %.0f ms (%d rows)\n",
-                    fill.nsecsElapsed() / 1e6, rows);
+        std::printf("  the list statement alone on a new connection: %.0f ms (processor %.0f ms, %d rows)\n",
+                    fill.nsecsElapsed() / 1e6, ThreadCpuMs() - cpuStatement, rows);
     }
     timer.restart();
+    const double cpuOpening = ThreadCpuMs();
     auto doc = std::make_unique<CLibraryDoc>(path);
     std::printf("  opening the library again: %.0f ms\n", timer.nsecsElapsed() / 1e6);
     auto window = std::make_unique<QMainWindow>();
@@ -174,8 +187,9 @@ int main(int argc, char** argv)
     std::printf("  view made %.0f ms, shown %.0f ms, list loaded %.0f ms, laid out %.0f ms\n", created, shown,
                 updated, laidOut);
     const double firstScreen = timer.nsecsElapsed() / 1e6;
-    std::printf("first screen (open, list query, first rows painted): %.0f ms  [goal < 500 ms]\n",
-                firstScreen);
+    std::printf(
+        "first screen (open, list query, first rows painted): %.0f ms (processor %.0f ms)  [goal < 500 ms]\n",
+        firstScreen, ThreadCpuMs() - cpuOpening);
     // "first" as the second argument stops here (for profiling the opening alone).
     if (argc > 2 && QByteArray(argv[2]) == "first")
         return 0;
