@@ -196,14 +196,19 @@ CFileIntake::Outcome CFileIntake::refreshKnown(int id)
                          before.dwFileAttributes != record.findData.dwFileAttributes;
     if (!changed)
         return {Outcome::Known, id};
+    if (beginWrite())
+        return refreshKnown(id); // the row again, as it stands under the lock
     return record.Update() ? Outcome{Outcome::Refreshed, id} : Outcome{Outcome::Failed, -1};
 }
 
 CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString& name,
                                               const std::function<bool(int id)>& withRow)
 {
-    // Known files are never read or written into.
-    const int knownBefore = known().find(path);
+    // Known files are never read or written into. A new file needs the lock; once it is taken
+    // the path is looked up again, as another program may have added it meanwhile.
+    int knownBefore = known().find(path);
+    if (knownBefore <= 0 && beginWrite())
+        knownBefore = known().find(path);
     if (knownBefore > 0)
         return refreshKnown(knownBefore);
 
@@ -269,18 +274,24 @@ void CFileIntake::count(const Outcome& outcome)
     }
 }
 
-void CFileIntake::openBatch()
+void CFileIntake::storeBatchWhenDue()
 {
-    if (m_batch && m_pending.size() < kBatchFiles && m_batchAge.elapsed() < kBatchMilliseconds)
-        return;
-    commitBatch();
+    if (m_batch && (m_pending.size() >= kBatchFiles || m_batchAge.elapsed() >= kBatchMilliseconds))
+        commitBatch();
+}
+
+bool CFileIntake::beginWrite()
+{
+    if (!m_batching || m_batch)
+        return false;
     auto batch = std::make_unique<SqlTransaction>(m_context.database->db());
     // Without a batch every file still gets its own transaction.
-    if (batch->active()) {
-        m_batch = std::move(batch);
-        m_batchAge.start();
-        known().setWriteLocked(true);
-    }
+    if (!batch->active())
+        return false;
+    m_batch = std::move(batch);
+    m_batchAge.start();
+    known().setWriteLocked(true);
+    return true;
 }
 
 void CFileIntake::keep(const Outcome& outcome, const QString& copy)
@@ -318,6 +329,7 @@ void CFileIntake::commitBatch()
 IntakeResult CFileIntake::finish()
 {
     commitBatch();
+    m_batching = false;
     m_progress.reset();
     if (m_run.reportFailures && m_result.failed > 0)
         StoreHost().message(tr("有 %1 个文件未能添加到文件库。").arg(m_result.failed), tr("警告"),
@@ -330,6 +342,7 @@ IntakeResult CFileIntake::finish()
 IntakeResult CFileIntake::addInPlace(const QStringList& paths)
 {
     beginProgress(paths.size());
+    m_batching = true;
     for (const QString& given : paths) {
         if (!confirmLibraryFile(given, Question::AddFiles))
             continue;
@@ -339,7 +352,7 @@ IntakeResult CFileIntake::addInPlace(const QStringList& paths)
             break;
         }
         try {
-            openBatch();
+            storeBatchWhenDue();
             keep(addResolved(path, QString(), {}));
         } catch (...) {
             ++m_result.failed; // one bad file never ends the run
@@ -396,6 +409,11 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         refused.failed = int(sources.size());
         return refused;
     }
+    m_batching = true;
+    // Looked at again once the lock is taken: another program may have imported it meanwhile.
+    auto importedAlready = [&](const QString& source) {
+        return QFileInfo::exists(source) && importedBefore(source);
+    };
     for (const QString& source : sources) {
         if (!PassesIgnoreOptions(source))
             continue;
@@ -411,8 +429,8 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
             continue;
         QString target = source;
         try {
-            openBatch();
-            if (QFileInfo::exists(source) && importedBefore(source))
+            storeBatchWhenDue();
+            if (importedAlready(source) || (beginWrite() && importedAlready(source)))
                 continue;
             if (repository) {
                 CTFiles numbering(&m_context);

@@ -24,8 +24,9 @@ struct RepositoryInfo;
 // adding of the library view, the repository import, the re-import after a save and the
 // assistant's watched-folder scans are runs of this class with other IntakeRun settings.
 // Every file is written in its own transaction (a savepoint inside a batch of files that is
-// committed every few hundred milliseconds), so a file is either wholly in the library (row, tags,
-// collection, source record) or not at all; one failing file never ends the run.
+// opened at the first file that needs writing and committed every few hundred milliseconds), so
+// a file is either wholly in the library (row, tags, collection, source record) or not at all;
+// one failing file never ends the run.
 class CFileIntake
 {
 public:
@@ -86,10 +87,14 @@ private:
     KnownPaths& known();
     // Whether the source was imported before (or is gone, or the library cannot answer).
     bool importedBefore(const QString& source);
-    // The batch: opened before a file, committed when it has grown, before a question and at the
-    // end. Files of a batch count only once it is stored; a batch that cannot be stored takes
-    // its repository copies with it.
-    void openBatch();
+    // The batch of a run of many files: opened at the run's first write, so that a run that
+    // writes nothing never takes the library's write lock; stored when it has grown, before a
+    // question and at the end. Files of a batch count only once it is stored; a batch that cannot
+    // be stored takes its repository copies with it.
+    void storeBatchWhenDue();
+    // Called before a write: opens the batch when the run has one and it is not open. True when
+    // the lock was taken just now, so that what was read before must be read again under it.
+    bool beginWrite();
     void keep(const Outcome& outcome, const QString& copy = QString());
     void commitBatch();
 
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<KnownSources> m_sources;
     // File type ids by extension, for this run.
     QHash<QString, int> m_typeIds;
+    bool m_batching = false; // this run writes in batches
     std::unique_ptr<SqlTransaction> m_batch;
     QElapsedTimer m_batchAge;
     QList<Pending> m_pending;

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 CLibraryDatabase::CLibraryDatabase()
 {
     m_db.setBusyTimeout(kBusyTimeout);
@@ -39,15 +41,20 @@ bool CLibraryDatabase::Open(const QString& path)
     if (!OpenConnection(path))
         return false;
     // A new library is made in one transaction with its whole upgrade, so that a crash never
-    // leaves tables without their default rows. BEGIN fails on a read-only file; the schema
-    // creation then only finds its tables.
-    SqlTransaction creation(m_db);
+    // leaves tables without their default rows. A library with all its tables is opened without
+    // the write lock (the upgrade takes it only for a step it needs), so that opening never waits
+    // for another program's writing. BEGIN fails on a read-only file; the schema creation then
+    // only finds its tables.
+    std::optional<SqlTransaction> creation;
+    if (!HasEveryLibraryTable(*this))
+        creation.emplace(m_db);
     CreateLibrarySchema(*this);
     if (m_createdNew) {
         const bool upgraded = UpgradeLibrarySchema(*this);
-        return creation.commit() && upgraded;
+        return (!creation || creation->commit()) && upgraded;
     }
-    creation.commit();
+    if (creation)
+        creation->commit();
     return UpgradeLibrarySchema(*this);
 }
 

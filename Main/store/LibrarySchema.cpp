@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const QList<LibraryTableDefinition> kTables = {
@@ -164,8 +167,12 @@ bool CreateLibrarySchema(CLibraryDatabase& database)
         StoreHost().beginProgress(QStringLiteral("Pellam Document"), 12);
     progress->setText(trText("正在创建/加载数据库"));
 
-    // All or nothing: a crash must never leave tables without their default rows.
-    SqlTransaction transaction(database.db());
+    // All or nothing: a crash must never leave tables without their default rows. A complete
+    // library needs no write lock: its CREATEs fail while they are prepared, and no program
+    // removes a table, so the answer cannot change before they run.
+    std::optional<SqlTransaction> transaction;
+    if (!HasEveryLibraryTable(database))
+        transaction.emplace(database.db());
     for (qsizetype i = 0; i < kTables.size(); ++i) {
         const LibraryTableDefinition& table = kTables[i];
         const bool created = tryCreate(database, table.createSql);
@@ -181,7 +188,8 @@ bool CreateLibrarySchema(CLibraryDatabase& database)
         if (i < kTables.size() - 1)
             progress->step();
     }
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
     for (int i = 0; i < 3; ++i)
         progress->step();
     return true;
@@ -283,6 +291,22 @@ int RemoveAllTagsOfFile(CLibraryDatabase& database, int fileId)
     } catch (const CppSQLite3Exception&) {
         return 0;
     }
+}
+
+bool HasEveryLibraryTable(CLibraryDatabase& database)
+{
+    QStringList present;
+    try {
+        CppSQLite3Query query =
+            database.Query(QStringLiteral("select name from sqlite_master where type = 'table';"));
+        for (; !query.Eof(); query.NextRow())
+            present << query.ColumnText(0);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    return std::all_of(kTables.begin(), kTables.end(), [&](const LibraryTableDefinition& table) {
+        return present.contains(QLatin1String(table.name), Qt::CaseInsensitive);
+    });
 }
 
 bool HasTable(CLibraryDatabase& database, const QString& table)

@@ -16,8 +16,8 @@ struct LibraryTableDefinition
 const QList<LibraryTableDefinition>& LibraryTableDefinitions();
 
 // Creates every missing table; a new library gets its default rows and SetInfo rows with its
-// tables, in one transaction. Sets the database's created-new flag when it created Collections.
-// Shows a progress window. Returns true.
+// tables, in one transaction (taken only when a table is missing). Sets the database's
+// created-new flag when it created Collections. Shows a progress window. Returns true.
 bool CreateLibrarySchema(CLibraryDatabase& database);
 // The default file types, type groups and tags; 0 when one insert raised (the rest are not run).
 int InsertDefaultRows(CLibraryDatabase& database);
@@ -34,6 +34,8 @@ int RemoveTagFromFile(CLibraryDatabase& database, int fileId, int tagId);
 // 1, or 0 on a database error.
 int RemoveAllTagsOfFile(CLibraryDatabase& database, int fileId);
 
+// Whether all fourteen tables exist (read only; false when the file cannot be read).
+bool HasEveryLibraryTable(CLibraryDatabase& database);
 // Whether the library has the table (names compare without letter case, as SQLite's do).
 bool HasTable(CLibraryDatabase& database, const QString& table);
 bool HasColumn(CLibraryDatabase& database, const QString& table, const QString& column);
