@@ -18,12 +18,12 @@ std::unique_ptr<IStoreProgress> AppStoreHost::beginProgress(const QString& capti
 
 int AppStoreHost::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon)
 {
-    return Prompt::ask(text, caption, static_cast<Prompt::Buttons>(buttons), static_cast<Prompt::Icon>(icon));
+    return Prompt::ask(text, caption, buttons, icon);
 }
 
 void AppStoreHost::message(const QString& text, const QString& caption, Icon icon)
 {
-    Prompt::message(text, caption, static_cast<Prompt::Icon>(icon));
+    Prompt::message(text, caption, icon);
 }
 
 QVariant AppStoreHost::option(const QString& key, const QVariant& fallback)

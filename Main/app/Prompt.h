@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreHost.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,28 +12,13 @@ class QWidget;
 // person (no modal loop ever waits in a test).
 namespace Prompt {
 
-enum Button
-{
-    Ok = 1,
-    Cancel = 2,
-    Yes = 6,
-    No = 7
-};
-enum Buttons
-{
-    OkOnly = 0,
-    OkCancel = 1,
-    YesNoCancel = 3,
-    YesNo = 4
-};
-enum Icon
-{
-    NoIcon = 0,
-    Error = 0x10,
-    Question = 0x20,
-    Warning = 0x30,
-    Information = 0x40
-};
+// The same buttons and icons as the store's questions, so one answer serves both.
+using Button = IStoreHost::Button;
+using Buttons = IStoreHost::Buttons;
+using Icon = IStoreHost::Icon;
+using enum IStoreHost::Button;
+using enum IStoreHost::Buttons;
+using enum IStoreHost::Icon;
 
 struct Request
 {
