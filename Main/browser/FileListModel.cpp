@@ -5,6 +5,7 @@
 #include "RowLoading.h"
 #include "ThumbnailExtractor.h"
 
+#include "ShellUtilities.h"
 #include "TFiles.h"
 
 #include <QFileInfo>
@@ -169,23 +170,23 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
     case Collections:
         return e.collectionsText;
     case Type:
-        return e.typeText;
+        return e.rowRead ? RowLoading::TypeText(e.Name) : QString();
     case Size:
-        return e.sizeText;
+        return e.rowRead ? ::FormatFileSize(e.sizeHi, e.sizeLo) : QString();
     case Category:
         return e.Category;
     case Path:
         return e.Path;
     case Created:
-        return e.createdText;
+        return e.rowRead ? RowLoading::UtcDateText(e.createdLo, e.createdHi) : QString();
     case Modified:
-        return e.modifiedText;
+        return e.rowRead ? RowLoading::UtcDateText(e.modifiedLo, e.modifiedHi) : QString();
     case Added:
-        return e.addedText;
+        return e.rowRead ? RowLoading::LocalDateText(e.addedLo, e.addedHi) : QString();
     case Accessed:
-        return e.accessedText;
+        return e.rowRead ? RowLoading::UtcDateText(e.accessedLo, e.accessedHi) : QString();
     case Attributes:
-        return e.attributesText;
+        return e.rowRead ? RowLoading::AttributesText(e.attributes, e.missingFlag) : QString();
     case Comments:
         return e.Comments;
     default:

@@ -5,11 +5,14 @@
 
 // One row of the file list: the library document's array holds one per listed file, in list
 // order. Only idFile and the two joined texts are known after a reload; the rest is filled when
-// the row is first shown.
+// the row is first shown. The texts made from numbers (size, dates, type, attributes) are made
+// as they are shown: a large list then fills fewer bytes before its first screen.
 struct _CTFiles_Entry
 {
     bool loaded = false;
     bool checkedOut = false;
+    // The Files row has been read into this entry at least once.
+    bool rowRead = false;
     // The row's picture has been made (an icon, or a thumbnail in the thumbnails view); -1 when not.
     int imageIndex = -1;
     int idFile = 0;
@@ -32,12 +35,5 @@ struct _CTFiles_Entry
     quint32 missingFlag = 0;
     int extensionId = -1;
     QString tagsText;
-    QString sizeText;
-    QString typeText;
-    QString attributesText;
-    QString createdText;
-    QString modifiedText;
-    QString accessedText;
-    QString addedText;
     QString collectionsText;
 };

@@ -82,7 +82,6 @@ void WriteRow(_CTFiles_Entry& entry, const CppSQLite3Query& query, int tagsColum
 {
     entry.Path = query.ColumnText(ColPath);
     entry.Name = query.ColumnText(ColName);
-    entry.typeText = TypeText(entry.Name);
     entry.Title = query.ColumnText(ColTitle);
     entry.Subject = query.ColumnText(ColSubject);
     entry.Author = query.ColumnText(ColAuthor);
@@ -102,13 +101,8 @@ void WriteRow(_CTFiles_Entry& entry, const CppSQLite3Query& query, int tagsColum
     entry.missingFlag = U32(query, ColTarnFlags);
     entry.extensionId = query.ColumnIsNull(ColExtension) ? -1 : query.ColumnInt(ColExtension);
     entry.tagsText = query.ColumnText(tagsColumn);
-    entry.sizeText = ::FormatFileSize(entry.sizeHi, entry.sizeLo);
-    entry.createdText = UtcDateText(entry.createdLo, entry.createdHi);
-    entry.modifiedText = UtcDateText(entry.modifiedLo, entry.modifiedHi);
-    entry.accessedText = UtcDateText(entry.accessedLo, entry.accessedHi);
-    entry.addedText = LocalDateText(entry.addedLo, entry.addedHi);
-    entry.attributesText = AttributesText(entry.attributes, entry.missingFlag);
     entry.collectionsText = query.ColumnText(collectionsColumn);
+    entry.rowRead = true;
 }
 
 } // namespace
