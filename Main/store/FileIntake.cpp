@@ -1,6 +1,7 @@
 #include "FileIntake.h"
 
 #include "AddFileOptions.h"
+#include "CppSQLite3DB.h"
 #include "CppSQLite3Exception.h"
 #include "DocumentProperties.h"
 #include "FilesIntake.h"
@@ -22,6 +23,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -278,12 +281,49 @@ void CFileIntake::storeBatchWhenDue()
 {
     if (m_batch && (m_pending.size() >= kBatchFiles || m_batchAge.elapsed() >= kBatchMilliseconds))
         commitBatch();
+    if (m_reading && m_batchAge.elapsed() >= kBatchMilliseconds)
+        endReading();
+}
+
+void CFileIntake::beginReading()
+{
+    CppSQLite3DB& db = m_context.database->db();
+    if (!m_batching || m_batch || m_reading || !db.isOpen() || sqlite3_get_autocommit(db.handle()) == 0)
+        return;
+    try {
+        db.Execute(QStringLiteral("BEGIN;"));
+    } catch (const CppSQLite3Exception&) {
+        return;
+    }
+    m_reading = true;
+    m_batchAge.start();
+    known().setWriteLocked(true);
+}
+
+void CFileIntake::endReading()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    known().setWriteLocked(false);
+    CppSQLite3DB& db = m_context.database->db();
+    if (!db.isOpen() || sqlite3_get_autocommit(db.handle()) != 0)
+        return;
+    try {
+        db.Execute(QStringLiteral("COMMIT;"));
+    } catch (const CppSQLite3Exception&) {
+        try {
+            db.Execute(QStringLiteral("ROLLBACK;"));
+        } catch (const CppSQLite3Exception&) {
+        }
+    }
 }
 
 bool CFileIntake::beginWrite()
 {
     if (!m_batching || m_batch)
         return false;
+    endReading(); // a read transaction cannot become the batch once another program has written
     auto batch = std::make_unique<SqlTransaction>(m_context.database->db());
     // Without a batch every file still gets its own transaction.
     if (!batch->active())
@@ -305,6 +345,7 @@ void CFileIntake::keep(const Outcome& outcome, const QString& copy)
 
 void CFileIntake::commitBatch()
 {
+    endReading();
     if (!m_batch)
         return;
     const bool stored = m_batch->commit();
@@ -353,6 +394,7 @@ IntakeResult CFileIntake::addInPlace(const QStringList& paths)
         }
         try {
             storeBatchWhenDue();
+            beginReading();
             keep(addResolved(path, QString(), {}));
         } catch (...) {
             ++m_result.failed; // one bad file never ends the run

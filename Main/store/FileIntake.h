@@ -95,6 +95,11 @@ private:
     // Called before a write: opens the batch when the run has one and it is not open. True when
     // the lock was taken just now, so that what was read before must be read again under it.
     bool beginWrite();
+    // Between writes an in-place run reads in one read transaction, which nobody's writing waits
+    // for and which keeps the rows it sees still, as the batch did; ended before the first write,
+    // at the batch's cadence and with it.
+    void beginReading();
+    void endReading();
     void keep(const Outcome& outcome, const QString& copy = QString());
     void commitBatch();
 
@@ -115,6 +120,7 @@ private:
     QHash<QString, int> m_typeIds;
     bool m_batching = false; // this run writes in batches
     std::unique_ptr<SqlTransaction> m_batch;
+    bool m_reading = false;
     QElapsedTimer m_batchAge;
     QList<Pending> m_pending;
 };
