@@ -38,8 +38,8 @@ QString desktopLinkTarget(const QString& path)
     if (!isLink || url.isEmpty())
         return QString();
     const QUrl parsed(url);
-    const QString local = parsed.isLocalFile() ? parsed.toLocalFile()
-                                               : (url.startsWith(QLatin1Char('/')) ? url : QString());
+    const QString local =
+        parsed.isLocalFile() ? parsed.toLocalFile() : (url.startsWith(QLatin1Char('/')) ? url : QString());
     return QFileInfo(local).isFile() ? QFileInfo(local).absoluteFilePath() : QString();
 }
 
