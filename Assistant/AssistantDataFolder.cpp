@@ -1,6 +1,6 @@
 #include "AssistantDataFolder.h"
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 QString AssistantDataFolder(const QString& sub)
 {

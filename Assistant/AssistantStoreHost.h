@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 // The store's host inside the assistant: no window ever opens, messages go to the log, every
 // question takes its default answer, options keep their defaults (the assistant reads no

@@ -1,6 +1,6 @@
 #include "FolderScan.h"
 
-#include "FileFinder.h"
+#include "store/files/FileFinder.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "LibraryAccess.h"
 
 #include "AssistantStoreHost.h"
-#include "CppSQLite3Exception.h"
-#include "LibraryDatabase.h"
-#include "LibrarySchema.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibrarySchema.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ScanScheduler.h"
 
-#include "CppSQLite3Exception.h"
-#include "LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
 #include "WatchDatabase.h"
 

@@ -2,9 +2,9 @@
 
 #include "AssistantDataFolder.h"
 #include "BusNames.h"
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "ScanScheduler.h"
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
 #include <QDebug>

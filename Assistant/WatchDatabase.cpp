@@ -1,7 +1,7 @@
 #include "WatchDatabase.h"
 
-#include "CppSQLite3Exception.h"
-#include "SqlText.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlText.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 
 #include <QList>
 #include <QString>

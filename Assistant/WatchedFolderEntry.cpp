@@ -2,16 +2,16 @@
 
 #include "AssistantIntake.h"
 #include "AssistantStoreHost.h"
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "FolderScan.h"
-#include "IDData.h"
+#include "store/tables/IDData.h"
 #include "LibraryAccess.h"
-#include "LibraryDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
-#include "SetInfo.h"
-#include "TFExtensions.h"
-#include "TTags.h"
-#include "TWatchedFolder.h"
+#include "store/schema/SetInfo.h"
+#include "store/tables/TFExtensions.h"
+#include "store/tables/TTags.h"
+#include "store/tables/TWatchedFolder.h"
 #include "WatchDatabase.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Registry.h"
 
 #ifdef PELLAM_HAVE_STOREUI
-#include "DialogStoreProgress.h"
+#include "store/ui/DialogStoreProgress.h"
 #endif
 
 std::unique_ptr<IStoreProgress> AppStoreHost::beginProgress(const QString& caption, int maximum)

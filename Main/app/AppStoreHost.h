@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 // The main program's store host: questions and messages through the prompt helper, progress in
 // the progress dialog, options from the profile's "Options". The data folder and the fatal exit

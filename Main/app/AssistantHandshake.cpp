@@ -8,7 +8,7 @@
 #include "BusNames.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
-#include "PathCompare.h"
+#include "store/files/PathCompare.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>

@@ -2,10 +2,10 @@
 
 #include "ProgramIcons.h"
 
-#include "CppSQLite3Exception.h"
-#include "CppSQLite3Query.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Query.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
 
 namespace {
 

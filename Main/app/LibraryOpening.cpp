@@ -7,11 +7,11 @@
 #include "Prompt.h"
 #include "ShellUtilities.h"
 
-#include "CppSQLite3DB.h"
-#include "CppSQLite3Exception.h"
-#include "DataFolder.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/files/DataFolder.h"
 #include "DesktopShell.h"
-#include "GlobalSettings.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include "TarnwickApp.h"
 
 #include "BrowserHost.h"
-#include "GlobalSettings.h"
+#include "store/schema/GlobalSettings.h"
 #include "LibraryArchiveImport.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"

@@ -1,7 +1,7 @@
 #include "OpenLibraryTable.h"
 
 #include "LibraryView.h"
-#include "PathCompare.h"
+#include "store/files/PathCompare.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "AppBus.h"
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

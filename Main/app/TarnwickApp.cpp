@@ -11,8 +11,8 @@
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
-#include "GlobalSettings.h"
-#include "StoreHost.h"
+#include "store/schema/GlobalSettings.h"
+#include "store/host/StoreHost.h"
 
 #include <QApplication>
 #include <QDBusConnection>

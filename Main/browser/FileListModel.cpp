@@ -6,7 +6,7 @@
 #include "ThumbnailExtractor.h"
 
 #include "ShellUtilities.h"
-#include "TFiles.h"
+#include "store/tables/TFiles.h"
 
 #include <QFileInfo>
 #include <QMimeData>

@@ -2,15 +2,15 @@
 
 #include "LibraryDoc.h"
 
-#include "CppSQLite3Exception.h"
-#include "SelectBuilder.h"
-#include "SqlText.h"
-#include "StoreHost.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/SelectBuilder.h"
+#include "store/sql/SqlText.h"
+#include "store/host/StoreHost.h"
 #if __has_include("TSmartColl.h")
-#include "TSmartColl.h"
+#include "store/tables/TSmartColl.h"
 #define PELLAM_HAVE_SMART_COLLECTIONS 1
 #endif
-#include "TFiles.h"
+#include "store/tables/TFiles.h"
 
 #include <sqlite3.h>
 

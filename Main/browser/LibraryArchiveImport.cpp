@@ -1,9 +1,9 @@
 #include "LibraryArchiveImport.h"
 
-#include "CppSQLite3Exception.h"
-#include "LibraryDatabase.h"
-#include "SqlText.h"
-#include "StoreHost.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlText.h"
+#include "store/host/StoreHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "LibraryDoc.h"
 
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <QFileInfo>
 

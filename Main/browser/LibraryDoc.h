@@ -3,9 +3,9 @@
 #include "FilesEntry.h"
 
 #include "CommandTarget.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "SelectBuilder.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/SelectBuilder.h"
 
 #include <QObject>
 #include <QString>

@@ -5,14 +5,14 @@
 #include "FileListQuery.h"
 #include "LibraryDoc.h"
 
-#include "AddFileOptions.h"
+#include "store/intake/AddFileOptions.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
-#include "CppSQLite3Exception.h"
-#include "RepositoryImport.h"
-#include "SetInfo.h"
-#include "Shortcut.h"
-#include "StoreHost.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/schema/SetInfo.h"
+#include "store/files/Shortcut.h"
+#include "store/host/StoreHost.h"
 
 #ifdef PELLAM_HAVE_PDF_BINDING
 #include "PdfLibraryDispatch.h"

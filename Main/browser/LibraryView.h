@@ -4,7 +4,7 @@
 #include "FileListColumns.h"
 
 #include "CommandTarget.h"
-#include "RepositoryInfo.h"
+#include "store/tables/RepositoryInfo.h"
 
 #include <QList>
 #include <QString>

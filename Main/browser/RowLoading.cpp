@@ -2,8 +2,8 @@
 
 #include "LibraryDoc.h"
 
-#include "CppSQLite3Exception.h"
-#include "FileTime.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/files/FileTime.h"
 #include "ShellUtilities.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // it made (rows changed and transactions committed, over every connection of the process).
 
 #include "AssistantStoreHost.h"
-#include "LibraryDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
 #include "WatchDatabase.h"
 #include "WatchedFolderEntry.h"

@@ -9,11 +9,11 @@
 #include "LibraryView.h"
 #include "RowLoading.h"
 
-#include "CppSQLite3Exception.h"
-#include "LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
 #include "PdfComponentRegistry.h"
-#include "SelectBuilder.h"
-#include "StoreHost.h"
+#include "store/tables/SelectBuilder.h"
+#include "store/host/StoreHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

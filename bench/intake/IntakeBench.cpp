@@ -4,14 +4,14 @@
 //
 //   bench_intake [N]      (N text files, default 10000, and N/10 PDFs)
 
-#include "FileTime.h"
-#include "FilesIntake.h"
-#include "FindData.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "RepositoryImport.h"
-#include "RepositoryInfo.h"
-#include "TFiles.h"
+#include "store/files/FileTime.h"
+#include "store/intake/FilesIntake.h"
+#include "store/files/FindData.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/tables/TFiles.h"
 
 #include "IntakeTestSupport.h"
 

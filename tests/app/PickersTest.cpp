@@ -2,8 +2,8 @@
 #include "QtPrinters.h"
 #include "RibbonFindEdit.h"
 
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
 
 #include <QTemporaryDir>
 

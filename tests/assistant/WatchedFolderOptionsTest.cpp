@@ -1,4 +1,4 @@
-#include "AddFileOptions.h"
+#include "store/intake/AddFileOptions.h"
 #include "AssistantIntake.h"
 #include "WatchedFolderEntry.h"
 

@@ -1,7 +1,7 @@
 #include "FileListQuery.h"
 
 #include "BrowserTestHost.h"
-#include "SelectBuilder.h"
+#include "store/tables/SelectBuilder.h"
 
 #include <gtest/gtest.h>
 

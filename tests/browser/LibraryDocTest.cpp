@@ -4,7 +4,7 @@
 #include "FileListQuery.h"
 #include "LibraryDoc.h"
 
-#include "TFiles.h"
+#include "store/tables/TFiles.h"
 
 #include <gtest/gtest.h>
 

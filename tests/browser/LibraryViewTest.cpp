@@ -1,7 +1,7 @@
 #include "ViewFixture.h"
 
 #include "FileListColumns.h"
-#include "FileTime.h"
+#include "store/files/FileTime.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "AutoMetadata.h"
-#include "SpecialFolders.h"
+#include "store/properties/AutoMetadata.h"
+#include "store/files/SpecialFolders.h"
 
 #include <QDir>
 

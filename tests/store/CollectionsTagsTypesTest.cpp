@@ -1,9 +1,9 @@
-#include "IDData.h"
-#include "LibrarySchema.h"
-#include "TCollections.h"
-#include "TFExtensions.h"
-#include "TTags.h"
-#include "TWatchedFolder.h"
+#include "store/tables/IDData.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/tables/TCollections.h"
+#include "store/tables/TFExtensions.h"
+#include "store/tables/TTags.h"
+#include "store/tables/TWatchedFolder.h"
 #include "TableTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "FileFinder.h"
-#include "FileCountLimit.h"
-#include "StoreHost.h"
+#include "store/files/FileFinder.h"
+#include "store/files/FileCountLimit.h"
+#include "store/host/StoreHost.h"
 
 #include <QDateTime>
 #include <QDir>

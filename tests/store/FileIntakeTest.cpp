@@ -1,10 +1,10 @@
-#include "FileIntake.h"
-#include "AddFileOptions.h"
-#include "FilesIntake.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
+#include "store/intake/FileIntake.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/FilesIntake.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
 #include "StoreTestSupport.h"
-#include "TFiles.h"
+#include "store/tables/TFiles.h"
 
 #include "IntakeFixture.h"
 

@@ -1,4 +1,4 @@
-#include "LibrarySchema.h"
+#include "store/schema/LibrarySchema.h"
 #include "TableTestSupport.h"
 
 #include <QDateTime>

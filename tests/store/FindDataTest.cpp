@@ -1,4 +1,4 @@
-#include "FindData.h"
+#include "store/files/FindData.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "GetInfoBatch.h"
-#include "FilesIntake.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
+#include "store/tables/GetInfoBatch.h"
+#include "store/intake/FilesIntake.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
 #include "StoreTestSupport.h"
-#include "TFiles.h"
+#include "store/tables/TFiles.h"
 
 #include "IntakeTestSupport.h"
 
-#include "AddFileOptions.h"
+#include "store/intake/AddFileOptions.h"
 
 #include <gtest/gtest.h>
 

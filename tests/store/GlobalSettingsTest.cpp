@@ -1,9 +1,9 @@
-#include "GlobalSettings.h"
-#include "CppSQLite3Exception.h"
-#include "DataFolder.h"
-#include "LibraryDatabase.h"
-#include "SetInfo.h"
-#include "StoreHost.h"
+#include "store/schema/GlobalSettings.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/files/DataFolder.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/SetInfo.h"
+#include "store/host/StoreHost.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "IntakeFilters.h"
-#include "StoreHost.h"
+#include "store/files/IntakeFilters.h"
+#include "store/host/StoreHost.h"
 
 #include <QHash>
 

@@ -4,8 +4,8 @@
 // a folder for the files to add.
 
 #include "IntakeTestSupport.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
 #include "StoreTestSupport.h"
 
 #include <QDir>

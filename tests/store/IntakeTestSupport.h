@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>

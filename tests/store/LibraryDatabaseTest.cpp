@@ -1,9 +1,9 @@
-#include "LibraryDatabase.h"
-#include "CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "LibraryGolden.h"
-#include "LibrarySchema.h"
-#include "SchemaUpgrade.h"
-#include "SqlText.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/schema/SchemaUpgrade.h"
+#include "store/sql/SqlText.h"
 #include "StoreTestSupport.h"
 
 #include <QFile>

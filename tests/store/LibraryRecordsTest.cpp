@@ -1,7 +1,7 @@
-#include "AddFileOptions.h"
-#include "CppSQLite3Exception.h"
-#include "RepositoryInfo.h"
-#include "SqlFormat.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/sql/SqlFormat.h"
 #include "TableTestSupport.h"
 
 #include <QDir>

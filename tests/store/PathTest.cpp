@@ -1,4 +1,4 @@
-#include "Path.h"
+#include "store/files/Path.h"
 
 #include <gtest/gtest.h>
 

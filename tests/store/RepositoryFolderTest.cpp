@@ -1,5 +1,5 @@
-#include "RepositoryFolder.h"
-#include "StoreHost.h"
+#include "store/files/RepositoryFolder.h"
+#include "store/host/StoreHost.h"
 
 #include <QDir>
 #include <QFile>

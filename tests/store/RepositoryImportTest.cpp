@@ -1,11 +1,11 @@
-#include "RepositoryImport.h"
-#include "AddFileOptions.h"
-#include "FileIntake.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "RepositoryInfo.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/FileIntake.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/RepositoryInfo.h"
 #include "StoreTestSupport.h"
-#include "TFiles.h"
+#include "store/tables/TFiles.h"
 
 #include "IntakeFixture.h"
 

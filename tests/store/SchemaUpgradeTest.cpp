@@ -1,11 +1,11 @@
-#include "SchemaUpgrade.h"
-#include "CppSQLite3Exception.h"
+#include "store/schema/SchemaUpgrade.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "IntakeTestSupport.h"
-#include "LibraryDatabase.h"
-#include "LibraryDefaultRows.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibraryDefaultRows.h"
 #include "LibraryGolden.h"
-#include "LibrarySchema.h"
-#include "SqlText.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/sql/SqlText.h"
 #include "StoreTestSupport.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "SelectBuilder.h"
-#include "DBTable.h"
-#include "IDData.h"
-#include "LibraryDatabase.h"
-#include "SqlText.h"
+#include "store/tables/SelectBuilder.h"
+#include "store/tables/DBTable.h"
+#include "store/tables/IDData.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlText.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "LibrarySchema.h"
-#include "SelectBuilder.h"
-#include "TSmartColl.h"
-#include "TTags.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/tables/SelectBuilder.h"
+#include "store/tables/TSmartColl.h"
+#include "store/tables/TTags.h"
 #include "TableTestSupport.h"
 
 namespace {

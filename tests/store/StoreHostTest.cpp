@@ -1,4 +1,4 @@
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "TWatchedFolder.h"
+#include "store/tables/TWatchedFolder.h"
 #include "TableTestSupport.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Work that has nothing to write must not take the library's write lock: another program writing
 // to the library would otherwise make it wait, and every empty commit costs a disk sync.
 
-#include "FileIntake.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "LibrarySchema.h"
-#include "RepositoryInfo.h"
-#include "SchemaUpgrade.h"
+#include "store/intake/FileIntake.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/schema/SchemaUpgrade.h"
 #include "StoreTestSupport.h"
 
 #include "IntakeFixture.h"

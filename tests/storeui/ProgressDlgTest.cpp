@@ -1,5 +1,5 @@
-#include "ProgressDlg.h"
-#include "DialogStoreProgress.h"
+#include "store/ui/ProgressDlg.h"
+#include "store/ui/DialogStoreProgress.h"
 
 #include <QApplication>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
-#include "DataFolder.h"
+#include "store/files/DataFolder.h"
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "FileAttributes.h"
+#include "store/files/FileAttributes.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "FileCountLimit.h"
+#include "store/files/FileCountLimit.h"
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 int FileCountLimit()
 {

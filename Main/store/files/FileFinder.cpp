@@ -1,7 +1,7 @@
-#include "FileFinder.h"
+#include "store/files/FileFinder.h"
 
-#include "FileAttributes.h"
-#include "FileCountLimit.h"
+#include "store/files/FileAttributes.h"
+#include "store/files/FileCountLimit.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FindFileOptions.h"
-#include "Path.h"
+#include "store/files/FindFileOptions.h"
+#include "store/files/Path.h"
 
 #include <QSet>
 #include <QString>

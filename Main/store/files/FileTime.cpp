@@ -1,4 +1,4 @@
-#include "FileTime.h"
+#include "store/files/FileTime.h"
 
 #include <QTimeZone>
 

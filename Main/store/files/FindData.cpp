@@ -1,6 +1,6 @@
-#include "FindData.h"
+#include "store/files/FindData.h"
 
-#include "FileAttributes.h"
+#include "store/files/FileAttributes.h"
 
 #include <QFile>
 #include <QFileInfo>

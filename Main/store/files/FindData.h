@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileTime.h"
+#include "store/files/FileTime.h"
 
 #include <QByteArray>
 #include <QString>

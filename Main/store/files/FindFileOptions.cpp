@@ -1,4 +1,4 @@
-#include "FindFileOptions.h"
+#include "store/files/FindFileOptions.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
-#include "IntakeFilters.h"
+#include "store/files/IntakeFilters.h"
 
-#include "SpecialFolders.h"
-#include "StoreHost.h"
+#include "store/files/SpecialFolders.h"
+#include "store/host/StoreHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PathCompare.h"
+#include "store/files/PathCompare.h"
 
 bool SamePath(const QString& a, const QString& b)
 {

@@ -1,8 +1,8 @@
-#include "RepositoryFolder.h"
+#include "store/files/RepositoryFolder.h"
 
-#include "DataFolder.h"
-#include "SpecialFolders.h"
-#include "StoreHost.h"
+#include "store/files/DataFolder.h"
+#include "store/files/SpecialFolders.h"
+#include "store/host/StoreHost.h"
 
 #include <QDir>
 #include <QFile>

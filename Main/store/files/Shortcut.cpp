@@ -1,4 +1,4 @@
-#include "Shortcut.h"
+#include "store/files/Shortcut.h"
 
 #include <QFile>
 #include <QFileInfo>

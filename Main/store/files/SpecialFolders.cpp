@@ -1,4 +1,4 @@
-#include "SpecialFolders.h"
+#include "store/files/SpecialFolders.h"
 
 #include <QDir>
 #include <QStandardPaths>

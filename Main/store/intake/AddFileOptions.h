@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IDData.h"
+#include "store/tables/IDData.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IntakeRun.h"
+#include "store/intake/IntakeRun.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -1,13 +1,13 @@
-#include "FilesIntake.h"
+#include "store/intake/FilesIntake.h"
 
-#include "CppSQLite3Exception.h"
-#include "FileIntake.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "LibrarySchema.h"
-#include "Shortcut.h"
-#include "TFiles.h"
-#include "TTags.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/intake/FileIntake.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/files/Shortcut.h"
+#include "store/tables/TFiles.h"
+#include "store/tables/TTags.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "RepositoryCopy.h"
+#include "store/intake/RepositoryCopy.h"
 
 #include <QFile>
 

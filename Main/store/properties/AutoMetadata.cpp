@@ -1,4 +1,4 @@
-#include "AutoMetadata.h"
+#include "store/properties/AutoMetadata.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,16 +1,16 @@
-#include "DocumentProperties.h"
+#include "store/properties/DocumentProperties.h"
 
-#include "AutoMetadata.h"
-#include "FindData.h"
-#include "IntakeFilters.h"
-#include "LibraryContext.h"
+#include "store/properties/AutoMetadata.h"
+#include "store/files/FindData.h"
+#include "store/files/IntakeFilters.h"
+#include "store/tables/LibraryContext.h"
 #include "PdfProperties.h"
-#include "SpecialFolders.h"
-#include "StoreHost.h"
-#include "SummaryProperties.h"
-#include "TFExtensions.h"
-#include "TFiles.h"
-#include "TTags.h"
+#include "store/files/SpecialFolders.h"
+#include "store/host/StoreHost.h"
+#include "store/properties/SummaryProperties.h"
+#include "store/tables/TFExtensions.h"
+#include "store/tables/TFiles.h"
+#include "store/tables/TTags.h"
 
 #include <QFileInfo>
 

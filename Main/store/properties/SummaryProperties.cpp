@@ -1,4 +1,4 @@
-#include "SummaryProperties.h"
+#include "store/properties/SummaryProperties.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "GlobalSettings.h"
+#include "store/schema/GlobalSettings.h"
 
-#include "CppSQLite3Exception.h"
-#include "DataFolder.h"
-#include "LibraryDatabase.h"
-#include "SqlText.h"
-#include "SqlTransaction.h"
-#include "StoreHost.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/files/DataFolder.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlText.h"
+#include "store/sql/SqlTransaction.h"
+#include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
-#include "LibraryDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 
-#include "CppSQLite3Exception.h"
-#include "JournalMode.h"
-#include "LibrarySchema.h"
-#include "SchemaUpgrade.h"
-#include "SqlTransaction.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/JournalMode.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/schema/SchemaUpgrade.h"
+#include "store/sql/SqlTransaction.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CppSQLite3DB.h"
+#include "store/sql/CppSQLite3DB.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "LibraryDefaultRows.h"
+#include "store/schema/LibraryDefaultRows.h"
 
 namespace {
 

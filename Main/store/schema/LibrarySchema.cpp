@@ -1,12 +1,12 @@
-#include "LibrarySchema.h"
+#include "store/schema/LibrarySchema.h"
 
-#include "CppSQLite3Exception.h"
-#include "DataFolder.h"
-#include "LibraryDatabase.h"
-#include "LibraryDefaultRows.h"
-#include "SqlText.h"
-#include "SqlTransaction.h"
-#include "StoreHost.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/files/DataFolder.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibraryDefaultRows.h"
+#include "store/sql/SqlText.h"
+#include "store/sql/SqlTransaction.h"
+#include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
 

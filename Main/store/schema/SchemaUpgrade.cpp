@@ -1,11 +1,11 @@
-#include "SchemaUpgrade.h"
+#include "store/schema/SchemaUpgrade.h"
 
-#include "CppSQLite3Exception.h"
-#include "LibraryDatabase.h"
-#include "LibraryDefaultRows.h"
-#include "LibrarySchema.h"
-#include "SqlText.h"
-#include "SqlTransaction.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibraryDefaultRows.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/sql/SqlText.h"
+#include "store/sql/SqlTransaction.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
-#include "SetInfo.h"
+#include "store/schema/SetInfo.h"
 
-#include "LibraryDatabase.h"
-#include "SqlText.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlText.h"
 
 int GetLibrarySetting(CLibraryDatabase& database, const QString& name, QString& value)
 {

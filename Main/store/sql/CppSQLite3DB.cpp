@@ -1,6 +1,6 @@
-#include "CppSQLite3DB.h"
+#include "store/sql/CppSQLite3DB.h"
 
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <sqlite3.h>
 

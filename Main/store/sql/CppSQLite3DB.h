@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CppSQLite3Query.h"
+#include "store/sql/CppSQLite3Query.h"
 
 #include <QString>
 

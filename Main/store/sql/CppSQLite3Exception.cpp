@@ -1,4 +1,4 @@
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <array>
 

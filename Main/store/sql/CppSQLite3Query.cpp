@@ -1,6 +1,6 @@
-#include "CppSQLite3Query.h"
+#include "store/sql/CppSQLite3Query.h"
 
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "IDListSql.h"
+#include "store/sql/IDListSql.h"
 
 #include <QStringList>
 

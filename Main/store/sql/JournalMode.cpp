@@ -1,7 +1,7 @@
-#include "JournalMode.h"
+#include "store/sql/JournalMode.h"
 
-#include "CppSQLite3DB.h"
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <QFileInfo>
 

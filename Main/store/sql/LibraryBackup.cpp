@@ -1,4 +1,4 @@
-#include "LibraryBackup.h"
+#include "store/sql/LibraryBackup.h"
 
 #include <QFile>
 

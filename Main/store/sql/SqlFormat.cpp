@@ -1,7 +1,7 @@
-#include "SqlFormat.h"
+#include "store/sql/SqlFormat.h"
 
-#include "CppSQLite3Exception.h"
-#include "SqlText.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlText.h"
 
 SqlArg::SqlArg(const QString& text) : m_kind(Text), m_text(EscapeQuotes(text)) {}
 

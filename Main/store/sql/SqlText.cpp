@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "store/sql/SqlText.h"
 
 QString EscapeQuotes(const QString& text)
 {

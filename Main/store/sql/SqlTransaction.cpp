@@ -1,7 +1,7 @@
-#include "SqlTransaction.h"
+#include "store/sql/SqlTransaction.h"
 
-#include "CppSQLite3DB.h"
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <sqlite3.h>
 

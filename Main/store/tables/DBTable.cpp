@@ -1,7 +1,7 @@
-#include "DBTable.h"
+#include "store/tables/DBTable.h"
 
-#include "CppSQLite3Exception.h"
-#include "LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
 
 CDBTable::CDBTable(CLibraryDatabase* database) : m_database(database) {}
 

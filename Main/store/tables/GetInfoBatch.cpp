@@ -1,11 +1,11 @@
-#include "GetInfoBatch.h"
+#include "store/tables/GetInfoBatch.h"
 
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "LibrarySchema.h"
-#include "SqlTransaction.h"
-#include "TFiles.h"
-#include "TTags.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/sql/SqlTransaction.h"
+#include "store/tables/TFiles.h"
+#include "store/tables/TTags.h"
 
 #include <stdexcept>
 

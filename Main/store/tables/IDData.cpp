@@ -1,4 +1,4 @@
-#include "IDData.h"
+#include "store/tables/IDData.h"
 
 void CIDData::Add(int id, const QString& name)
 {

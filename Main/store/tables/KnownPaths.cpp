@@ -1,7 +1,7 @@
-#include "KnownPaths.h"
+#include "store/tables/KnownPaths.h"
 
-#include "LibraryDatabase.h"
-#include "SqlText.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlText.h"
 
 KnownPaths::KnownPaths(CLibraryDatabase& database) : m_database(database) {}
 

@@ -1,6 +1,6 @@
-#include "KnownSources.h"
+#include "store/tables/KnownSources.h"
 
-#include "LibraryDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 
 KnownSources::KnownSources(CLibraryDatabase& database) : m_database(database) {}
 

@@ -1,9 +1,9 @@
-#include "RepositoryInfo.h"
+#include "store/tables/RepositoryInfo.h"
 
-#include "LibraryContext.h"
-#include "Path.h"
-#include "RepositoryFolder.h"
-#include "TFiles.h"
+#include "store/tables/LibraryContext.h"
+#include "store/files/Path.h"
+#include "store/files/RepositoryFolder.h"
+#include "store/tables/TFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "SelectBuilder.h"
+#include "store/tables/SelectBuilder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "CppSQLite3DB.h"
-#include "SelectBuilder.h"
-#include "SqlFormat.h"
-#include "TSmartColl.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/tables/SelectBuilder.h"
+#include "store/sql/SqlFormat.h"
+#include "store/tables/TSmartColl.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,11 +1,11 @@
-#include "TCollections.h"
+#include "store/tables/TCollections.h"
 
-#include "CppSQLite3Exception.h"
-#include "IDData.h"
-#include "IDListSql.h"
-#include "LibraryDatabase.h"
-#include "SqlFormat.h"
-#include "TableRows.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/IDData.h"
+#include "store/sql/IDListSql.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
+#include "store/tables/TableRows.h"
 
 CTCollections::CTCollections(CLibraryDatabase* database) : CDBTable(database) {}
 

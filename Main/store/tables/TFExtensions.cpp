@@ -1,9 +1,9 @@
-#include "TFExtensions.h"
+#include "store/tables/TFExtensions.h"
 
-#include "CppSQLite3Exception.h"
-#include "IDData.h"
-#include "LibraryDatabase.h"
-#include "SqlFormat.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/IDData.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
 
 CTFExtensions::CTFExtensions(CLibraryDatabase* database) : CDBTable(database) {}
 

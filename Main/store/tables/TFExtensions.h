@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBTable.h"
+#include "store/tables/DBTable.h"
 
 #include <QString>
 

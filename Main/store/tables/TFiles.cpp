@@ -1,10 +1,10 @@
-#include "TFiles.h"
+#include "store/tables/TFiles.h"
 
-#include "CppSQLite3Exception.h"
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "SqlFormat.h"
-#include "TableRows.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
+#include "store/tables/TableRows.h"
 
 namespace {
 

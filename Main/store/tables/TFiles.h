@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DBTable.h"
-#include "FileTime.h"
-#include "FindData.h"
+#include "store/tables/DBTable.h"
+#include "store/files/FileTime.h"
+#include "store/files/FindData.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "TSmartColl.h"
+#include "store/tables/TSmartColl.h"
 
-#include "LibraryContext.h"
-#include "LibraryDatabase.h"
-#include "SqlFormat.h"
-#include "TableRows.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
+#include "store/tables/TableRows.h"
 
 #include <algorithm>
 

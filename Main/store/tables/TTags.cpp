@@ -1,10 +1,10 @@
-#include "TTags.h"
+#include "store/tables/TTags.h"
 
-#include "CppSQLite3Exception.h"
-#include "IDData.h"
-#include "LibraryDatabase.h"
-#include "SqlFormat.h"
-#include "TableRows.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/IDData.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
+#include "store/tables/TableRows.h"
 
 CTTags::CTTags(CLibraryDatabase* database) : CDBTable(database) {}
 

@@ -1,9 +1,9 @@
-#include "TWatchedFolder.h"
+#include "store/tables/TWatchedFolder.h"
 
-#include "LibraryDatabase.h"
-#include "LibrarySchema.h"
-#include "SqlFormat.h"
-#include "TableRows.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/sql/SqlFormat.h"
+#include "store/tables/TableRows.h"
 
 CTWatchedFolder::CTWatchedFolder(CLibraryDatabase* database) : CDBTable(database) {}
 

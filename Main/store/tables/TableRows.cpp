@@ -1,11 +1,11 @@
-#include "TableRows.h"
+#include "store/tables/TableRows.h"
 
-#include "CppSQLite3Exception.h"
-#include "IDData.h"
-#include "IDListSql.h"
-#include "LibraryDatabase.h"
-#include "SqlFormat.h"
-#include "SqlTransaction.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/IDData.h"
+#include "store/sql/IDListSql.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
+#include "store/sql/SqlTransaction.h"
 
 bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>& sql)
 {

@@ -1,4 +1,4 @@
-#include "DialogStoreProgress.h"
+#include "store/ui/DialogStoreProgress.h"
 
 namespace {
 

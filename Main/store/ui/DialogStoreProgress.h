@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProgressDlg.h"
-#include "StoreHost.h"
+#include "store/ui/ProgressDlg.h"
+#include "store/host/StoreHost.h"
 
 #include <memory>
 

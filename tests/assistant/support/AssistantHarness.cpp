@@ -77,13 +77,13 @@ QString WatchDatabasePath(const QString& dataHome)
     return dataHome + QStringLiteral("/Pellam Software/Pellam Document/Watch/watch.twk");
 }
 
-#include "CppSQLite3Exception.h"
-#include "LibraryDatabase.h"
-#include "SetInfo.h"
-#include "SqlText.h"
-#include "TFExtensions.h"
-#include "TTags.h"
-#include "TWatchedFolder.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/SetInfo.h"
+#include "store/sql/SqlText.h"
+#include "store/tables/TFExtensions.h"
+#include "store/tables/TTags.h"
+#include "store/tables/TWatchedFolder.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreHost.h"
+#include "store/host/StoreHost.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LibraryDatabase.h"
-#include "SqlText.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlText.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "LibraryFixture.h"
 #include "LibraryView.h"
 
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "PdfComponentRegistry.h"
 
 #include <gtest/gtest.h>

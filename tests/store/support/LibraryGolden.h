@@ -3,7 +3,7 @@
 // The stored form of a library at the current version, written out by hand from the file format,
 // so that a change of any CREATE text or default row shows.
 
-#include "LibraryDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <QDir>
 

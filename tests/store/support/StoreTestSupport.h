@@ -2,7 +2,7 @@
 
 // Fixtures shared by the store tests: a private data folder and new libraries in temporary folders.
 
-#include "LibraryDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 
 #include <QByteArray>
 #include <QString>
