@@ -1,17 +1,18 @@
 #include "store/intake/RepositoryImport.h"
 
-#include "store/intake/AddFileOptions.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/files/FileCountLimit.h"
 #include "store/files/FileFinder.h"
-#include "store/intake/FileIntake.h"
 #include "store/files/FindData.h"
+#include "store/host/StoreHost.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/FileIntake.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlFormat.h"
+#include "store/sql/SqlText.h"
 #include "store/tables/KnownSources.h"
 #include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/sql/SqlText.h"
-#include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -102,11 +103,8 @@ bool RecordAddedFile(const QString& source, LibraryContext& context, int id)
         return false;
     try {
         return context.database->Execute(
-                   QStringLiteral("insert into AddedFiles values (NULL, %1, '%2', %3, %4)")
-                       .arg(id)
-                       .arg(EscapeQuotes(source))
-                       .arg(created.dwHighDateTime)
-                       .arg(created.dwLowDateTime)) == 0;
+                   FormatSql("insert into AddedFiles values (NULL, %d, '%s', %u, %u)",
+                             {id, source, created.dwHighDateTime, created.dwLowDateTime})) == 0;
     } catch (const CppSQLite3Exception&) {
         return false;
     }

@@ -1,9 +1,10 @@
 #include "store/schema/SchemaUpgrade.h"
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryDefaultRows.h"
 #include "store/schema/LibrarySchema.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlFormat.h"
 #include "store/sql/SqlText.h"
 #include "store/sql/SqlTransaction.h"
 
@@ -155,14 +156,13 @@ bool UpgradeToVersion5(CLibraryDatabase& database)
         if (!database.createdNew())
             return;
         for (const char* collection : DefaultCollectionNames()) {
-            const QString name = EscapeQuotes(QString::fromUtf8(collection));
+            const QString name = QString::fromUtf8(collection);
             CppSQLite3Query existing =
-                database.Query(QStringLiteral("select * from Collections where Name = '%1';").arg(name));
+                database.Query(FormatSql("select * from Collections where Name = '%s';", {name}));
             if (!existing.Eof())
                 continue;
             existing.Finalize();
-            database.Execute(
-                QStringLiteral("insert into Collections values (NULL, '%1', NULL, %2)").arg(name).arg(-1));
+            database.Execute(FormatSql("insert into Collections values (NULL, '%s', NULL, %d)", {name, -1}));
         }
     });
 }
@@ -188,9 +188,7 @@ bool UpgradeToVersion6(CLibraryDatabase& database)
                 // such as "tar.gz" is a type of its own and stays.
                 if (name.startsWith(QLatin1Char('.')))
                     database.Execute(
-                        QStringLiteral("UPDATE FExtensions SET Name = '%1' WHERE idFExtension = %2;")
-                            .arg(EscapeQuotes(bare))
-                            .arg(id));
+                        FormatSql("UPDATE FExtensions SET Name = '%s' WHERE idFExtension = %d;", {bare, id}));
                 continue;
             }
             const int bareId =
@@ -211,10 +209,8 @@ bool UpgradeToVersion7(CLibraryDatabase& database)
             const QString name = QString::fromUtf8(type.name);
             const QList<int> ids = typeIds(database, name);
             if (ids.isEmpty()) {
-                database.Execute(
-                    QStringLiteral("insert into FExtensions values (NULL, '%1', '%2', NULL, %3)")
-                        .arg(EscapeQuotes(name), EscapeQuotes(QString::fromUtf8(type.description)))
-                        .arg(type.group));
+                database.Execute(FormatSql("insert into FExtensions values (NULL, '%s', '%s', NULL, %d)",
+                                           {name, QString::fromUtf8(type.description), type.group}));
                 continue;
             }
             // Older programs inserted these types again on every open; keep the first row.
@@ -241,9 +237,8 @@ bool UpgradeToVersion9(CLibraryDatabase& database)
             database.Execute(
                 QStringLiteral("UPDATE FExtensions SET Desc = 'Windows Batch File' where Name = 'bat';"));
         else
-            database.Execute(QStringLiteral("INSERT INTO FExtensions VALUES (NULL, '%1', '%2', NULL, %3)")
-                                 .arg(QStringLiteral("bat"), QStringLiteral("Windows Batch File"))
-                                 .arg(7));
+            database.Execute(FormatSql("INSERT INTO FExtensions VALUES (NULL, '%s', '%s', NULL, %d)",
+                                       {QStringLiteral("bat"), QStringLiteral("Windows Batch File"), 7}));
         database.Execute(QStringLiteral("UPDATE FExtensions SET Desc = 'Zip Archive' where Name = 'zip';"));
     });
 }

@@ -1,6 +1,7 @@
 #include "store/tables/KnownPaths.h"
 
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
 #include "store/sql/SqlText.h"
 
 KnownPaths::KnownPaths(CLibraryDatabase& database) : m_database(database) {}
@@ -49,10 +50,8 @@ int KnownPaths::find(const QString& path)
     const auto hit = m_ids.constFind(path);
     if (hit == m_ids.constEnd())
         return -1;
-    CppSQLite3Query row =
-        m_database.Query(QStringLiteral("select idFile from Files where idFile = %1 and Path = %2")
-                             .arg(hit.value())
-                             .arg(SqlQuoted(path)));
+    CppSQLite3Query row = m_database.Query(
+        FormatSql("select idFile from Files where idFile = %d and Path = '%s'", {hit.value(), path}));
     if (!row.Eof())
         return hit.value();
     // Deleted meanwhile: look the path up afresh.
