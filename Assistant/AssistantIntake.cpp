@@ -1,14 +1,13 @@
 #include "AssistantIntake.h"
 
 #include "store/intake/AddFileOptions.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/intake/FileIntake.h"
 #include "FolderScan.h"
 #include "store/intake/IntakeRun.h"
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/sql/SqlText.h"
+#include "store/tables/KnownSources.h"
 #include "store/tables/TFiles.h"
 #include "WatchedFolderEntry.h"
 
@@ -29,22 +28,6 @@ bool takeBack(LibraryContext& context, int id)
         return false;
     QFile::remove(copy);
     return true;
-}
-
-// The file this run made of source, from its source record; -1 when there is none.
-int importedFileId(LibraryContext& context, const QString& source, const QList<int>& addedIds)
-{
-    try {
-        CppSQLite3Query row = context.database->Query(
-            QStringLiteral("select FileID from AddedFiles where FileName = %1 order by FileID desc")
-                .arg(SqlQuoted(source)));
-        for (; !row.Eof(); row.NextRow()) {
-            if (addedIds.contains(row.ColumnInt(0)))
-                return row.ColumnInt(0);
-        }
-    } catch (const CppSQLite3Exception&) {
-    }
-    return -1;
 }
 
 } // namespace
@@ -97,7 +80,7 @@ int ImportFilesToLibrary(const QStringList& paths, const CTWatchedFolder_Entry& 
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (StampOf(paths.at(i)) == before.at(i))
             continue;
-        const int id = importedFileId(*info.context, paths.at(i), result.addedIds);
+        const int id = ImportedFileId(*info.context->database, paths.at(i), result.addedIds);
         if (id > 0 && takeBack(*info.context, id))
             --added;
     }

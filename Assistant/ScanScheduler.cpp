@@ -1,6 +1,5 @@
 #include "ScanScheduler.h"
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
 #include "WatchDatabase.h"
@@ -36,11 +35,9 @@ bool ScanScheduler::ReloadWatchedFolders()
         flag = false;
 
     QList<WatchedLibrary> libraries;
-    try {
-        libraries = m_watch.AllLibraries();
-    } catch (const CppSQLite3Exception& e) {
-        m_environment.failures.report(QStringLiteral("watch"),
-                                      QStringLiteral("Watch DB read Error: %1").arg(e.errorMessage()));
+    QString error;
+    if (!m_watch.AllLibraries(libraries, error)) {
+        m_environment.failures.report(QStringLiteral("watch"), QStringLiteral("Watch DB read Error: %1").arg(error));
         return false;
     }
     for (const WatchedLibrary& library : std::as_const(libraries)) {
@@ -49,13 +46,9 @@ bool ScanScheduler::ReloadWatchedFolders()
             // Gone from a folder that is still there: forget it. A missing folder (an unmounted
             // disk) keeps the row for later.
             if (file.dir().exists()) {
-                try {
-                    m_watch.RemoveLibrary(library.lib);
-                } catch (const CppSQLite3Exception& e) {
-                    m_environment.failures.report(
-                        QStringLiteral("watch"),
-                        QStringLiteral("Watch DB delete Error: %1").arg(e.errorMessage()));
-                }
+                if (!m_watch.RemoveLibrary(library.lib, error))
+                    m_environment.failures.report(QStringLiteral("watch"),
+                                                  QStringLiteral("Watch DB delete Error: %1").arg(error));
             }
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include "AssistantDataFolder.h"
 #include "BusNames.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "ScanScheduler.h"
 #include "store/host/StoreHost.h"
 
@@ -142,10 +141,11 @@ void CTarnwickAssistantApp::OnAssistantCopyData(quint32 code, const AssistantRec
         if (!m_watch.SetLibraryState(record.path, record.mode, record.state))
             qWarning().noquote() << "Watch DB set Error" << record.path;
     } else if (code == TarnwickBus::COPYDATA_QUERY_OPEN_LIBRARIES) {
-        try {
-            m_service.sendOpenLibraries(m_watch.OpenLibraries());
-        } catch (const CppSQLite3Exception& e) {
-            qWarning().noquote() << "Watch DB query Error" << e.errorMessage();
-        }
+        QStringList paths;
+        QString error;
+        if (m_watch.OpenLibraries(paths, error))
+            m_service.sendOpenLibraries(paths);
+        else
+            qWarning().noquote() << "Watch DB query Error" << error;
     }
 }

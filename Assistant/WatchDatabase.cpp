@@ -76,3 +76,34 @@ void WatchDatabase::RemoveLibrary(const QString& path)
 {
     m_database.Execute(QStringLiteral("delete from librarys where lib='%1'").arg(EscapeQuotes(path)));
 }
+
+namespace {
+
+template<typename Call>
+bool reported(Call call, QString& error)
+{
+    try {
+        call();
+        return true;
+    } catch (const CppSQLite3Exception& e) {
+        error = e.errorMessage();
+        return false;
+    }
+}
+
+} // namespace
+
+bool WatchDatabase::OpenLibraries(QStringList& paths, QString& error)
+{
+    return reported([&] { paths = OpenLibraries(); }, error);
+}
+
+bool WatchDatabase::AllLibraries(QList<WatchedLibrary>& libraries, QString& error)
+{
+    return reported([&] { libraries = AllLibraries(); }, error);
+}
+
+bool WatchDatabase::RemoveLibrary(const QString& path, QString& error)
+{
+    return reported([&] { RemoveLibrary(path); }, error);
+}

@@ -33,6 +33,10 @@ public:
     QList<WatchedLibrary> AllLibraries();
     // Drops the row of a library whose file is gone. Raises CppSQLite3Exception.
     void RemoveLibrary(const QString& path);
+    // The same three with a result: false and the database's error text when it failed.
+    bool OpenLibraries(QStringList& paths, QString& error);
+    bool AllLibraries(QList<WatchedLibrary>& libraries, QString& error);
+    bool RemoveLibrary(const QString& path, QString& error);
 
     CLibraryDatabase& database() { return m_database; }
 

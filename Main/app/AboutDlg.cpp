@@ -4,13 +4,13 @@
 #include "ProgramIcons.h"
 #include "TWKTabCtrl.h"
 
+#include "store/schema/LibraryFileCheck.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <sqlite3.h>
 
 #ifdef PELLAM_HAVE_PDFBINDING
 #include "PdfLibraryDispatch.h"
@@ -81,7 +81,7 @@ QString CAboutTabDlg::PdfLibraryVersionLine()
 
 QString CAboutTabDlg::SqliteVersionLine()
 {
-    return QStringLiteral("SQLite 版本: ") + QString::fromLatin1(sqlite3_libversion());
+    return QStringLiteral("SQLite 版本: ") + SqliteLibraryVersion();
 }
 
 CAboutDlg::CAboutDlg(int firstPage, QWidget* parent) : QDialog(parent)

@@ -2,10 +2,8 @@
 
 #include "ProgramIcons.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/CppSQLite3Query.h"
+#include "store/tables/CollectionList.h"
 #include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 
 namespace {
 
@@ -22,23 +20,6 @@ QList<QIcon> pickerImages()
     return icons;
 }
 
-QList<CCollectionsComboBox::Entry> readEntries(LibraryContext* context, const QString& sql)
-{
-    QList<CCollectionsComboBox::Entry> entries;
-    if (!context || !context->database || !context->database->isOpen())
-        return entries;
-    try {
-        CppSQLite3Query query = context->database->Query(sql);
-        while (!query.Eof()) {
-            entries.append({query.ColumnInt(0), query.ColumnText(1)});
-            query.NextRow();
-        }
-    } catch (const CppSQLite3Exception&) {
-        // A library without these tables lists nothing.
-    }
-    return entries;
-}
-
 } // namespace
 
 CCollectionsComboBox::CCollectionsComboBox(QWidget* parent) : CIconComboBox(parent) {}
@@ -47,16 +28,14 @@ QList<CCollectionsComboBox::Entry> CCollectionsComboBox::children(int parent) co
 {
     if (m_children)
         return m_children(parent);
-    return readEntries(m_context, QStringLiteral("SELECT idCollection, Name FROM Collections WHERE "
-                                                 "idParentCollection = %1 ORDER BY Name")
-                                      .arg(parent));
+    return ListChildCollections(m_context ? m_context->database : nullptr, parent);
 }
 
 QList<CCollectionsComboBox::Entry> CCollectionsComboBox::smartCollections() const
 {
     if (m_smart)
         return m_smart();
-    return readEntries(m_context, QStringLiteral("SELECT idSmartColl, Name FROM SmartCollections"));
+    return ListSmartCollections(m_context ? m_context->database : nullptr);
 }
 
 void CCollectionsComboBox::FillCollectionsCombo(int selectData, int parts)

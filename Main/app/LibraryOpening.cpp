@@ -7,11 +7,10 @@
 #include "Prompt.h"
 #include "ShellUtilities.h"
 
-#include "store/sql/CppSQLite3DB.h"
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/files/DataFolder.h"
 #include "DesktopShell.h"
+#include "store/files/DataFolder.h"
 #include "store/schema/GlobalSettings.h"
+#include "store/schema/LibraryFileCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,30 +37,17 @@ Chooser& chooserSlot()
 
 FileKind CheckLibraryFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return FileKind::Missing;
-    if (!info.isFile())
-        return FileKind::NotLibrary;
-    if (info.size() == 0)
+    switch (::CheckLibraryFile(path)) {
+    case LibraryFileKind::Library:
+        return FileKind::Library;
+    case LibraryFileKind::Empty:
         return FileKind::Empty;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileKind::NotLibrary;
-    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
-        return FileKind::NotLibrary;
-    file.close();
-    // A database of another program is not a library either; the connection alone changes nothing.
-    try {
-        CppSQLite3DB db;
-        db.open(path);
-        const int tables = db.QueryInt(
-            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'Files';"));
-        db.close();
-        return tables == 1 ? FileKind::Library : FileKind::NotLibrary;
-    } catch (const CppSQLite3Exception&) {
-        return FileKind::NotLibrary;
+    case LibraryFileKind::Missing:
+        return FileKind::Missing;
+    case LibraryFileKind::NotLibrary:
+        break;
     }
+    return FileKind::NotLibrary;
 }
 
 QString StartLibraryPath()

@@ -2,8 +2,8 @@
 
 #include "FileListColumns.h"
 #include "LibraryDoc.h"
-#include "RowLoading.h"
 #include "ThumbnailExtractor.h"
+#include "store/tables/RowLoading.h"
 
 #include "ShellUtilities.h"
 #include "store/tables/TFiles.h"

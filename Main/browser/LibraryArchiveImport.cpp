@@ -1,9 +1,9 @@
 #include "LibraryArchiveImport.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/schema/LibraryDatabase.h"
-#include "store/sql/SqlText.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/TFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,16 +122,12 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const QString& target)
 bool PrefixRelativeLibraryPaths(const QString& libraryPath, const QString& folder)
 {
     CLibraryDatabase database;
-    try {
-        if (!database.Open(libraryPath))
-            return false;
-        database.Execute(QStringLiteral("update Files set Path = %1||Path where substr(Path, 1, 1) <> '/';")
-                             .arg(SqlQuoted(folder)));
-        database.Close();
-    } catch (const CppSQLite3Exception&) {
+    if (!database.Open(libraryPath))
         return false;
-    }
-    return true;
+    LibraryContext context;
+    context.database = &database;
+    context.libraryPath = libraryPath;
+    return CTFiles(&context).PrefixAllPaths(folder, true);
 }
 
 } // namespace

@@ -1,16 +1,19 @@
 #pragma once
 
-#include "FilesEntry.h"
+#include "store/tables/FileListQuery.h"
+#include "store/tables/FilesEntry.h"
+#include "store/tables/RowLoading.h"
 
 #include "CommandTarget.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/SelectBuilder.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CWorkspace;
@@ -45,6 +48,8 @@ public:
     int EntryCount() const { return int(m_entries.size()); }
     _CTFiles_Entry* Entry(int index);
     void RemoveAllEntries() { m_entries.clear(); }
+    // The pieces the store's file-list reading works on.
+    FileListSource ListSource() { return {&m_database, &m_builder, &m_context, &m_entries}; }
 
     // Back pointers that the view fills once it exists.
     CWorkspace* workspace = nullptr;
@@ -63,8 +68,6 @@ public:
     static constexpr int kFileCloseCommand = 57602;
 
 private:
-    void EnsureListIndexes();
-
     // Declared first so that it closes last, after everything that may still use it.
     CLibraryDatabase m_database;
     CSelectBuilder m_builder;
@@ -76,3 +79,17 @@ private:
     bool m_opened = false;
     std::vector<_CTFiles_Entry> m_entries;
 };
+
+// The file list's reading on a document.
+inline bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter)
+{
+    return FillFileEntries(doc.ListSource(), filter);
+}
+
+namespace RowLoading {
+inline std::vector<int> LoadRows(CLibraryDoc& doc, int first, int last,
+                                 const std::function<bool(int idFile)>& isInWorkspace = {})
+{
+    return LoadRows(doc.ListSource(), first, last, isInWorkspace);
+}
+} // namespace RowLoading

@@ -2,17 +2,16 @@
 
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
-#include "FileListQuery.h"
 #include "LibraryDoc.h"
+#include "store/tables/FileListQuery.h"
 
-#include "store/intake/AddFileOptions.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/intake/RepositoryImport.h"
-#include "store/schema/SetInfo.h"
 #include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/schema/SetInfo.h"
 
 #ifdef PELLAM_HAVE_PDF_BINDING
 #include "PdfLibraryDispatch.h"
@@ -85,13 +84,8 @@ bool CLibraryView::readLibrarySettings()
     };
     for (const Setting& setting : settings) {
         QString value;
-        bool ok = false;
-        try {
-            ok = m_doc->IsOpen() &&
-                 GetLibrarySetting(m_doc->Database(), QString::fromLatin1(setting.name), value) == 1;
-        } catch (const CppSQLite3Exception&) {
-            ok = false;
-        }
+        const bool ok = m_doc->IsOpen() &&
+                        ReadLibrarySetting(m_doc->Database(), QString::fromLatin1(setting.name), value) == 1;
         if (!ok) {
             m_createError = QCoreApplication::translate("CLibraryView", setting.failure);
             return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CollectionItemData.h"
 #include "FileListColumns.h"
+#include "store/tables/CollectionItemData.h"
 
 #include "CommandTarget.h"
 #include "store/tables/RepositoryInfo.h"

@@ -4,16 +4,16 @@
 // no scroll step over 50 ms, under 300 MB.
 
 #include "DocumentFileList.h"
-#include "FileListQuery.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
-#include "RowLoading.h"
+#include "store/tables/FileListQuery.h"
+#include "store/tables/RowLoading.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/schema/LibraryDatabase.h"
 #include "PdfComponentRegistry.h"
-#include "store/tables/SelectBuilder.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/SelectBuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

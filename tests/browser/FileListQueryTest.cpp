@@ -1,4 +1,4 @@
-#include "FileListQuery.h"
+#include "store/tables/FileListQuery.h"
 
 #include "BrowserTestHost.h"
 #include "store/tables/SelectBuilder.h"

@@ -3,6 +3,9 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
+#include "store/tables/LibraryContext.h"
+#include "store/tables/TFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -83,9 +86,14 @@ QStringList StoredPaths(const QString& library)
     QStringList paths;
     CLibraryDatabase db;
     EXPECT_TRUE(db.OpenConnection(library));
-    for (CppSQLite3Query q = db.Query(QStringLiteral("select Path from Files order by idFile")); !q.Eof();
-         q.NextRow())
-        paths << q.ColumnText(0);
+    LibraryContext context;
+    context.database = &db;
+    {
+        CTFiles files(&context);
+        EXPECT_TRUE(files.Select(QStringLiteral("select * from Files order by idFile")));
+        for (; files.rowLoaded(); files.MoveNext())
+            paths << files.Path;
+    }
     db.Close();
     return paths;
 }

@@ -1,8 +1,8 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "FileListQuery.h"
 #include "LibraryDoc.h"
+#include "store/tables/FileListQuery.h"
 
 #include "store/tables/TFiles.h"
 

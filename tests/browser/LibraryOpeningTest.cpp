@@ -249,10 +249,10 @@ TEST(LibraryFileKinds, LibrariesAreToldFromOtherFiles)
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(dir.path() + "/none.twk"), LibraryOpening::FileKind::Missing);
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(dir.path()), LibraryOpening::FileKind::NotLibrary);
     {
-        CppSQLite3DB other;
-        other.open(dir.path() + "/other.db");
+        CLibraryDatabase other;
+        ASSERT_TRUE(other.OpenConnection(dir.path() + "/other.db"));
         other.Execute("create table Notes (x)");
-        other.close();
+        other.Close();
     }
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(dir.path() + "/other.db"),
               LibraryOpening::FileKind::NotLibrary);

@@ -1,9 +1,10 @@
 #include "store/schema/LibraryDatabase.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/JournalMode.h"
+#include "store/schema/LibraryFileCheck.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/schema/SchemaUpgrade.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/JournalMode.h"
 #include "store/sql/SqlTransaction.h"
 
 #include <QFileInfo>
@@ -34,12 +35,45 @@ bool CLibraryDatabase::OpenConnection(const QString& path)
     return true;
 }
 
-bool CLibraryDatabase::Open(const QString& path)
+namespace {
+
+// The whole file list is sorted at every reload: in memory, with room for a large library's
+// pages. Connection settings only; nothing is written to the file.
+void applyConnectionSettings(CppSQLite3DB& db)
 {
+    try {
+        db.Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
+        db.Execute(QStringLiteral("PRAGMA cache_size = -32768;"));
+        db.Query(QStringLiteral("PRAGMA mmap_size = 268435456;"));
+    } catch (const CppSQLite3Exception&) {
+    }
+}
+
+} // namespace
+
+bool CLibraryDatabase::Open(const QString& path)
+try {
     setPath(path);
     m_createdNew = 0;
+    // Nothing is written, not even the journal mode, before the file is known to be a library
+    // or to be free to become one.
+    const LibraryFileKind kind = CheckLibraryFile(path);
+    if (kind == LibraryFileKind::NotLibrary)
+        return false;
+    if (kind == LibraryFileKind::Library &&
+        (!QFileInfo(path).isWritable() || StoredLibraryVersion(path) > kLibrarySchemaVersion)) {
+        // A newer program's library, or one the user may only read: opened without any write.
+        try {
+            m_db.openReadOnly(path);
+        } catch (const CppSQLite3Exception&) {
+            return false;
+        }
+        applyConnectionSettings(m_db);
+        return true;
+    }
     if (!OpenConnection(path))
         return false;
+    applyConnectionSettings(m_db);
     // A new library is made in one transaction with its whole upgrade, so that a crash never
     // leaves tables without their default rows. A library with all its tables is opened without
     // the write lock (the upgrade takes it only for a step it needs), so that opening never waits
@@ -51,11 +85,18 @@ bool CLibraryDatabase::Open(const QString& path)
     CreateLibrarySchema(*this);
     if (m_createdNew) {
         const bool upgraded = UpgradeLibrarySchema(*this);
+        CreateLibraryIndexes(*this);
         return (!creation || creation->commit()) && upgraded;
     }
     if (creation)
         creation->commit();
-    return UpgradeLibrarySchema(*this);
+    const bool upgraded = UpgradeLibrarySchema(*this);
+    if (upgraded && GetSchemaVersion(*this) == kLibrarySchemaVersion)
+        CreateLibraryIndexes(*this);
+    return upgraded;
+} catch (const CppSQLite3Exception&) {
+    // Callers get a result, not the wrapper's error.
+    return false;
 }
 
 bool CLibraryDatabase::Close()

@@ -18,8 +18,11 @@ public:
     virtual ~CLibraryDatabase();
 
     // Opens the library, creates its missing tables with their default rows and brings the schema
-    // up to the current version. False when the file cannot be opened as a database or its version
-    // table can neither be read nor created; the connection may then stay open.
+    // up to the current version. A missing or empty file becomes a new library; any other file must
+    // pass IsLibraryFile first, and nothing is written to it before. A library of a newer version
+    // or one the user may not write is opened read-only, without any write. False when the file
+    // is no library or cannot be opened as a database or its version table can neither be read nor
+    // created; the connection may then stay open. No database error leaves.
     bool Open(const QString& path);
     // Only the connection: sqlite3_open16, the busy time-out and the journal mode. No exception leaves.
     bool OpenConnection(const QString& path);

@@ -1,12 +1,13 @@
 #include "store/schema/LibrarySchema.h"
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryDefaultRows.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlFormat.h"
 #include "store/sql/SqlText.h"
 #include "store/sql/SqlTransaction.h"
-#include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
 
@@ -141,15 +142,13 @@ int InsertDefaultRows(CLibraryDatabase& database)
 {
     try {
         for (const DefaultFileType& type : DefaultFileTypes()) {
-            database.Execute(QStringLiteral("insert into FExtensions values (NULL, '%1', '%2', NULL, %3)")
-                                 .arg(EscapeQuotes(QString::fromUtf8(type.name)),
-                                      EscapeQuotes(QString::fromUtf8(type.description)))
-                                 .arg(type.group));
+            database.Execute(
+                FormatSql("insert into FExtensions values (NULL, '%s', '%s', NULL, %d)",
+                          {QString::fromUtf8(type.name), QString::fromUtf8(type.description), type.group}));
         }
         for (const DefaultTypeGroup& group : DefaultTypeGroups()) {
-            database.Execute(QStringLiteral("insert into MFilters values (%1, '%2', NULL)")
-                                 .arg(group.id)
-                                 .arg(EscapeQuotes(QString::fromUtf8(group.name))));
+            database.Execute(FormatSql("insert into MFilters values (%d, '%s', NULL)",
+                                       {group.id, QString::fromUtf8(group.name)}));
         }
         for (const char* tag : DefaultTagNames()) {
             database.Execute(QStringLiteral("insert into Tags values (NULL, '%1', NULL)")
@@ -307,6 +306,19 @@ bool HasEveryLibraryTable(CLibraryDatabase& database)
     return std::all_of(kTables.begin(), kTables.end(), [&](const LibraryTableDefinition& table) {
         return present.contains(QLatin1String(table.name), Qt::CaseInsensitive);
     });
+}
+
+void CreateLibraryIndexes(CLibraryDatabase& database)
+{
+    // The file list's collections column looks the links up by file; the table's own key starts
+    // with the collection, so without this index every row of the list would scan all links.
+    try {
+        if (database.QueryInt(QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
+                                             "name = 'Collections_has_Files_byFile';")) == 0)
+            database.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Collections_has_Files_byFile ON "
+                                            "Collections_has_Files (Files_idFile);"));
+    } catch (const CppSQLite3Exception&) {
+    }
 }
 
 bool HasTable(CLibraryDatabase& database, const QString& table)

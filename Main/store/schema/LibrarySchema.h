@@ -36,6 +36,9 @@ int RemoveAllTagsOfFile(CLibraryDatabase& database, int fileId);
 
 // Whether all fourteen tables exist (read only; false when the file cannot be read).
 bool HasEveryLibraryTable(CLibraryDatabase& database);
+// The indexes beside the tables; a missing one is made, an existing one costs no write. A library
+// opened read-only lists slower, nothing more.
+void CreateLibraryIndexes(CLibraryDatabase& database);
 // Whether the library has the table (names compare without letter case, as SQLite's do).
 bool HasTable(CLibraryDatabase& database, const QString& table);
 bool HasColumn(CLibraryDatabase& database, const QString& table, const QString& column);

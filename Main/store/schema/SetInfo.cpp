@@ -1,6 +1,7 @@
 #include "store/schema/SetInfo.h"
 
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
 
 int GetLibrarySetting(CLibraryDatabase& database, const QString& name, QString& value)
@@ -11,6 +12,15 @@ int GetLibrarySetting(CLibraryDatabase& database, const QString& name, QString& 
         return 0;
     value = query.ColumnText(0);
     return 1;
+}
+
+int ReadLibrarySetting(CLibraryDatabase& database, const QString& name, QString& value)
+{
+    try {
+        return GetLibrarySetting(database, name, value);
+    } catch (const CppSQLite3Exception&) {
+        return -1;
+    }
 }
 
 int SetLibrarySetting(CLibraryDatabase& database, const QString& name, const QString& value)

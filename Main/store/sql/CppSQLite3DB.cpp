@@ -2,6 +2,9 @@
 
 #include "store/sql/CppSQLite3Exception.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
 #include <limits>
@@ -33,6 +36,33 @@ void CppSQLite3DB::open(const QString& path)
         close();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open16(path.utf16(), &db);
+    if (rc != SQLITE_OK) {
+        const QString text = connectionErrorText(db);
+        sqlite3_close(db);
+        throw CppSQLite3Exception(rc, text);
+    }
+    m_db = db;
+    setBusyTimeout(m_busyTimeout);
+}
+
+void CppSQLite3DB::openReadOnly(const QString& path)
+{
+    if (m_db)
+        close();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    bool wal = false;
+    {
+        QFile file(absolute);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray header = file.read(20);
+            wal = header.size() == 20 && header[18] == 2 && header[19] == 2;
+        }
+    }
+    QByteArray uri = "file:" + QFile::encodeName(absolute).toPercentEncoding("/") + "?mode=ro";
+    if (wal && !QFileInfo::exists(absolute + QStringLiteral("-wal")))
+        uri += "&immutable=1";
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = connectionErrorText(db);
         sqlite3_close(db);

@@ -23,6 +23,10 @@ public:
     // sqlite3_open16 on the path (a new file gets the UTF-16le encoding), then the busy time-out.
     // Raises on failure and leaves the object closed.
     void open(const QString& path);
+    // A connection that never writes the file nor leaves anything beside it: read-only, and
+    // immutable for a WAL file whose "-wal" is not there (no shared-memory file is made). Raises
+    // like open.
+    void openReadOnly(const QString& path);
     // Raises (close result, error text) when the close fails; the connection then stays open.
     void close();
     bool isOpen() const { return m_db != nullptr; }

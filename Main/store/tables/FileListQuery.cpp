@@ -1,18 +1,17 @@
-#include "FileListQuery.h"
+#include "store/tables/FileListQuery.h"
 
-#include "LibraryDoc.h"
-
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/tables/SelectBuilder.h"
-#include "store/sql/SqlText.h"
 #include "store/host/StoreHost.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlText.h"
+#include "store/tables/SelectBuilder.h"
 #if __has_include("TSmartColl.h")
 #include "store/tables/TSmartColl.h"
 #define PELLAM_HAVE_SMART_COLLECTIONS 1
 #endif
+#include "store/schema/LibraryDatabase.h"
 #include "store/tables/TFiles.h"
 
-#include <sqlite3.h>
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -27,12 +26,12 @@ namespace {
 class SharedTexts
 {
 public:
-    QString Column(sqlite3_stmt* statement, int column)
+    QString Column(const CppSQLite3Query& query, int column)
     {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const std::optional<std::string_view> text = query.ColumnUtf8(column);
         if (!text)
             return QString();
-        const std::string_view bytes(text, size_t(sqlite3_column_bytes(statement, column)));
+        const std::string_view bytes = *text;
         if (bytes.empty())
             return QString(QLatin1String(""));
         const auto found = m_texts.find(bytes);
@@ -64,7 +63,7 @@ QString LikeAnywhere(const QString& text)
 // Room for every file at once, from the highest id: a look-up in the table's key instead of the
 // count's walk over every row. Ids left by deleted files only reserve address space, which stays
 // untouched until rows fill it.
-size_t ExpectedRowCount(CLibraryDoc& doc)
+size_t ExpectedRowCount(const FileListSource& doc)
 {
     constexpr int kMostReserved = 2000000;
     const int highest = doc.Database().QueryInt(QStringLiteral("select max(idFile) from Files;"));
@@ -292,7 +291,7 @@ void PrepareRowLoading(CSelectBuilder& builder)
     builder = rows;
 }
 
-bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter)
+bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter)
 {
     bool ok = true;
     doc.RemoveAllEntries();
@@ -305,13 +304,12 @@ bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter)
             // Room for every file at once: a large list then never moves its rows while it grows.
             entries.reserve(ExpectedRowCount(doc));
             CppSQLite3Query query = doc.Database().Query(sql);
-            sqlite3_stmt* statement = query.statement();
             SharedTexts texts;
             while (!query.Eof()) {
                 _CTFiles_Entry& entry = entries.emplace_back();
-                entry.idFile = sqlite3_column_int(statement, 0);
-                entry.tagsText = texts.Column(statement, 1);
-                entry.collectionsText = texts.Column(statement, 2);
+                entry.idFile = query.ColumnInt(0);
+                entry.tagsText = texts.Column(query, 1);
+                entry.collectionsText = texts.Column(query, 2);
                 query.NextRow();
             }
         }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CollectionItemData.h"
+#include "store/tables/CollectionItemData.h"
+#include "store/tables/FileListSource.h"
 
 #include <QString>
 
-class CLibraryDoc;
 class CSelectBuilder;
 class CTFiles;
 struct LibraryContext;
@@ -56,7 +56,7 @@ void PrepareRowLoading(CSelectBuilder& builder);
 // Runs the composed statement and fills the document's entries (id, tags and collections text;
 // nothing loaded yet), then prepares the builder for the row loading. False when a database
 // error ended it; the entries gathered until then stay.
-bool FillFileEntries(CLibraryDoc& doc, const FileListFilter& filter);
+bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter);
 
 // Points the table object's query at the files of one collection-tree item; false when the
 // statement came out empty. Database errors reach the caller.

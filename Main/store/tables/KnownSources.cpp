@@ -1,6 +1,8 @@
 #include "store/tables/KnownSources.h"
 
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlFormat.h"
 
 KnownSources::KnownSources(CLibraryDatabase& database) : m_database(database) {}
 
@@ -41,4 +43,18 @@ bool KnownSources::importedBefore(const QString& source, const FILETIME& created
         records.removeAt(i);
     }
     return false;
+}
+
+int ImportedFileId(CLibraryDatabase& database, const QString& source, const QList<int>& ids)
+{
+    try {
+        CppSQLite3Query row = database.Query(
+            FormatSql("select FileID from AddedFiles where FileName = '%s' order by FileID desc", {source}));
+        for (; !row.Eof(); row.NextRow()) {
+            if (ids.contains(row.ColumnInt(0)))
+                return row.ColumnInt(0);
+        }
+    } catch (const CppSQLite3Exception&) {
+    }
+    return -1;
 }

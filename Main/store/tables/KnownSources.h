@@ -31,3 +31,7 @@ private:
     QHash<QString, QList<Record>> m_records;
     int m_lastId = 0;
 };
+
+// Of the files made from source (its AddedFiles records, newest first), the first whose id is
+// among ids; -1 when there is none or on a database error.
+int ImportedFileId(CLibraryDatabase& database, const QString& source, const QList<int>& ids);

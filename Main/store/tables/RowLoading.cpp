@@ -1,10 +1,9 @@
-#include "RowLoading.h"
+#include "store/tables/RowLoading.h"
 
-#include "LibraryDoc.h"
-
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/files/FileTime.h"
-#include "ShellUtilities.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/SelectBuilder.h"
 
 #include <QHash>
 #include <QList>
@@ -120,7 +119,7 @@ bool AnyRowUnloaded(const std::vector<_CTFiles_Entry>& entries, int first, int l
     return false;
 }
 
-std::vector<int> LoadRows(CLibraryDoc& doc, int first, int last,
+std::vector<int> LoadRows(const FileListSource& doc, int first, int last,
                           const std::function<bool(int)>& isInWorkspace)
 {
     std::vector<int> written;

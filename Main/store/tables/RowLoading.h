@@ -1,13 +1,12 @@
 #pragma once
 
-#include "FilesEntry.h"
+#include "store/tables/FileListSource.h"
+#include "store/tables/FilesEntry.h"
 
 #include <QString>
 
 #include <functional>
 #include <vector>
-
-class CLibraryDoc;
 
 // Filling the file list's rows from the database, a range at a time, as the list shows them.
 namespace RowLoading {
@@ -20,7 +19,7 @@ bool AnyRowUnloaded(const std::vector<_CTFiles_Entry>& entries, int first, int l
 // never shifts another file's texts; an entry whose file is gone is marked loaded with empty
 // texts. isInWorkspace (may be empty) tells the checked-out flag. Returns the indexes written
 // (empty when nothing could be queried or a database error ended the load).
-std::vector<int> LoadRows(CLibraryDoc& doc, int first, int last,
+std::vector<int> LoadRows(const FileListSource& doc, int first, int last,
                           const std::function<bool(int idFile)>& isInWorkspace = {});
 
 // The texts of the list.

@@ -1,9 +1,9 @@
 #include "store/tables/TFExtensions.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/tables/IDData.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
+#include "store/tables/IDData.h"
 
 CTFExtensions::CTFExtensions(CLibraryDatabase* database) : CDBTable(database) {}
 
@@ -68,4 +68,28 @@ int CTFExtensions::FindOrAdd(const QString& extension)
     } catch (const CppSQLite3Exception&) {
         return -1;
     }
+}
+
+bool IsConvertibleFileTypeName(CLibraryDatabase* database, const QString& extension)
+{
+    if (!database || !database->isOpen())
+        return false;
+    try {
+        CppSQLite3Query query = database->Query(QStringLiteral(
+            "select * from FExtensions where (MFilters_idMfilter = 2) OR (MFilters_idMfilter = 3) "
+            "OR (MFilters_idMfilter = 4) OR (MFilters_idMfilter = 5)"));
+        int nameColumn = -1;
+        for (int c = 0; c < query.ColumnCount(); ++c) {
+            if (query.ColumnName(c).compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+                nameColumn = c;
+        }
+        if (nameColumn < 0)
+            return false;
+        for (; !query.Eof(); query.NextRow()) {
+            if (query.ColumnText(nameColumn) == extension)
+                return true;
+        }
+    } catch (const CppSQLite3Exception&) {
+    }
+    return false;
 }

@@ -31,3 +31,8 @@ public:
     QString Name;
     QString Desc;
 };
+
+class CLibraryDatabase;
+// True when a file type of that name (lower case, without the dot) is in one of the groups the
+// PDF conversion takes (2 to 5). No exception leaves.
+bool IsConvertibleFileTypeName(CLibraryDatabase* database, const QString& extension);

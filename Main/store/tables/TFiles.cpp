@@ -1,9 +1,9 @@
 #include "store/tables/TFiles.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TableRows.h"
 
 namespace {
@@ -152,10 +152,13 @@ bool CTFiles::UpdatePath(const QString& newPath, const QString& oldPath)
     });
 }
 
-bool CTFiles::PrefixAllPaths(const QString& prefix)
+bool CTFiles::PrefixAllPaths(const QString& prefix, bool relativeOnly)
 {
-    return ExecuteStatement(m_database,
-                            [&] { return FormatSql("update Files set Path = '%s'||Path;", {prefix}); });
+    return ExecuteStatement(m_database, [&] {
+        return relativeOnly ? FormatSql("update Files set Path = '%s'||Path where substr(Path, 1, 1) <> '/';",
+                                        {prefix})
+                            : FormatSql("update Files set Path = '%s'||Path;", {prefix});
+    });
 }
 
 bool CTFiles::DeleteByID(int id)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/tables/DBTable.h"
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"
+#include "store/tables/DBTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,8 +50,9 @@ public:
     bool SetFlags(quint32 newFlags);
     // Rows whose Path is exactly oldPath get newPath.
     bool UpdatePath(const QString& newPath, const QString& oldPath);
-    // Puts prefix in front of every stored path.
-    bool PrefixAllPaths(const QString& prefix);
+    // Puts prefix in front of every stored path; with relativeOnly, only of those that do not
+    // start with "/" (an absolute path already names its file).
+    bool PrefixAllPaths(const QString& prefix, bool relativeOnly = false);
     // The file's collection and tag links, its row and its AddedFiles records, all or nothing.
     bool DeleteByID(int id);
 

@@ -7,7 +7,7 @@
 #include "LibraryFixture.h"
 #include "LibraryView.h"
 
-#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/TableRows.h"
 #include "PdfComponentRegistry.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +68,8 @@ public:
     {
         CLibraryDatabase db;
         db.OpenConnection(libraryPath);
-        try {
-            db.Execute(sql);
-        } catch (const CppSQLite3Exception& e) {
-            ADD_FAILURE() << sql.toStdString() << ": " << e.errorMessage().toStdString();
-        }
+        if (!ExecuteStatement(&db, [&] { return sql; }))
+            ADD_FAILURE() << sql.toStdString();
         db.Close();
     }
 

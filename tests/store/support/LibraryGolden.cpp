@@ -108,6 +108,8 @@ QStringList ExpectedSchemaRows()
                              "CreatedLo INTEGER NULL)")),
         table("sqlite_sequence", QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")),
         autoIndex("Collections_has_Files"),
+        QStringLiteral("index|Collections_has_Files_byFile|Collections_has_Files|CREATE INDEX "
+                       "Collections_has_Files_byFile ON Collections_has_Files (Files_idFile)"),
         autoIndex("Files_has_Tags"),
         autoIndex("WFolders_has_FExtensions"),
         autoIndex("WFolders_has_Tags"),

@@ -1,0 +1,95 @@
+#include "store/schema/LibraryFileCheck.h"
+
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The tables a new library's schema creation has always made; later versions added others.
+constexpr const char* kFirstVersionTables[] = {"Files", "Collections", "Tags", "FExtensions", "SetInfo"};
+
+quint32 bigEndian(const QByteArray& bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+// The SQLite header, and a file at least as long as the pages the header counts: a file cut
+// short is refused before a connection could write to it.
+bool hasWholeSqliteHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() != 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return false;
+    const quint32 pageSize = bigEndian(header, 16, 2) == 1 ? 65536 : bigEndian(header, 16, 2);
+    const quint32 pages = bigEndian(header, 28, 4);
+    const bool pagesValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    return !pagesValid || file.size() >= qint64(pageSize) * pages;
+}
+
+} // namespace
+
+LibraryFileKind CheckLibraryFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.isSymLink() ? LibraryFileKind::NotLibrary : LibraryFileKind::Missing;
+    if (!info.isFile())
+        return LibraryFileKind::NotLibrary;
+    if (info.size() == 0)
+        return LibraryFileKind::Empty;
+    if (!hasWholeSqliteHeader(path))
+        return LibraryFileKind::NotLibrary;
+    QStringList names;
+    try {
+        CppSQLite3DB db;
+        db.openReadOnly(path);
+        for (CppSQLite3Query query =
+                 db.Query(QStringLiteral("select name from sqlite_master where type = 'table';"));
+             !query.Eof(); query.NextRow())
+            names << query.ColumnText(0);
+    } catch (const CppSQLite3Exception&) {
+        return LibraryFileKind::NotLibrary;
+    }
+    // A crash while a new library was made leaves a database without tables.
+    if (names.isEmpty())
+        return LibraryFileKind::Empty;
+    for (const char* table : kFirstVersionTables) {
+        if (!names.contains(QLatin1String(table), Qt::CaseInsensitive))
+            return LibraryFileKind::NotLibrary;
+    }
+    return LibraryFileKind::Library;
+}
+
+bool IsLibraryFile(const QString& path)
+{
+    return CheckLibraryFile(path) == LibraryFileKind::Library;
+}
+
+int StoredLibraryVersion(const QString& path)
+{
+    try {
+        CppSQLite3DB db;
+        db.openReadOnly(path);
+        CppSQLite3Query query = db.Query(QStringLiteral("select * from DBVersion;"));
+        return query.Eof() || query.ColumnIsNull(0) ? -1 : query.ColumnInt(0);
+    } catch (const CppSQLite3Exception&) {
+        return -1;
+    }
+}
+
+QString SqliteLibraryVersion()
+{
+    return QString::fromLatin1(sqlite3_libversion());
+}

@@ -1,0 +1,35 @@
+#include "store/tables/CollectionList.h"
+
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlFormat.h"
+
+namespace {
+
+QList<CollectionListEntry> readEntries(CLibraryDatabase* database, const QString& sql)
+{
+    QList<CollectionListEntry> entries;
+    if (!database || !database->isOpen())
+        return entries;
+    try {
+        for (CppSQLite3Query query = database->Query(sql); !query.Eof(); query.NextRow())
+            entries.append({query.ColumnInt(0), query.ColumnText(1)});
+    } catch (const CppSQLite3Exception&) {
+    }
+    return entries;
+}
+
+} // namespace
+
+QList<CollectionListEntry> ListChildCollections(CLibraryDatabase* database, int parent)
+{
+    return readEntries(
+        database,
+        FormatSql("SELECT idCollection, Name FROM Collections WHERE idParentCollection = %d ORDER BY Name",
+                  {parent}));
+}
+
+QList<CollectionListEntry> ListSmartCollections(CLibraryDatabase* database)
+{
+    return readEntries(database, QStringLiteral("SELECT idSmartColl, Name FROM SmartCollections"));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "store/tables/FilesEntry.h"
+
+#include <vector>
+
+class CLibraryDatabase;
+class CSelectBuilder;
+struct LibraryContext;
+
+// What the file list's reading works on: the library's database, the list's statement builder,
+// the library context and the rows. The library document owns them and hands this out.
+struct FileListSource
+{
+    CLibraryDatabase* database = nullptr;
+    CSelectBuilder* builder = nullptr;
+    LibraryContext* context = nullptr;
+    std::vector<_CTFiles_Entry>* entries = nullptr;
+
+    CLibraryDatabase& Database() const { return *database; }
+    CSelectBuilder& SelectBuilder() const { return *builder; }
+    LibraryContext* Context() const { return context; }
+    std::vector<_CTFiles_Entry>& Entries() const { return *entries; }
+    void RemoveAllEntries() const { entries->clear(); }
+};
