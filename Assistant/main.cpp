@@ -8,9 +8,7 @@
 #include <atomic>
 #include <csignal>
 
-#ifdef PELLAM_HAVE_PDF_CORE
 #include "PdfCoreComponent.h"
-#endif
 
 namespace {
 
@@ -37,10 +35,8 @@ int main(int argc, char** argv)
     endWatch.start(200);
     AssistantStoreHost host;
     SetStoreHost(&host);
-#ifdef PELLAM_HAVE_PDF_CORE
     // The document structure is all the assistant reads of a PDF.
     RegisterCorePdfComponent();
-#endif
     CTarnwickAssistantApp assistant(QDBusConnection::sessionBus(), ScanPeriods::FromText(qEnvironmentVariable(
                                                                        "PELLAM_ASSISTANT_SCAN_PERIODS")));
     if (!assistant.InitInstance())

@@ -101,7 +101,7 @@ bool OpenLibrary(const QString& path, bool quiet)
     };
     if (!path.startsWith(QLatin1Char('/')))
         return refuse(trText("文件路径错误"));
-    switch (CheckLibraryFile(path)) {
+    switch (LibraryOpening::CheckLibraryFile(path)) {
     case FileKind::Missing:
         return refuse(trText("找不到文件库：%1").arg(path));
     case FileKind::NotLibrary:

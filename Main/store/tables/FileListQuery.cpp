@@ -1,15 +1,12 @@
 #include "store/tables/FileListQuery.h"
 
 #include "store/host/StoreHost.h"
+#include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
 #include "store/tables/SelectBuilder.h"
-#if __has_include("TSmartColl.h")
-#include "store/tables/TSmartColl.h"
-#define PELLAM_HAVE_SMART_COLLECTIONS 1
-#endif
-#include "store/schema/LibraryDatabase.h"
 #include "store/tables/TFiles.h"
+#include "store/tables/TSmartColl.h"
 
 #include <optional>
 
@@ -117,14 +114,10 @@ void BuildCollectionCriteria(quint32 itemData, CSelectBuilder& builder, LibraryC
                                             "Collections_has_Files.Files_idFile = Files.idFile)")
                                  .arg(CollectionId(itemData)));
     } else if (IsSmartCollection(itemData)) {
-#ifdef PELLAM_HAVE_SMART_COLLECTIONS
         if (context) {
             CTSmartColl smart(context);
             BuildSmartCollectionCriteria(smart, int(itemData - kSmartCollectionBase), builder);
         }
-#else
-        Q_UNUSED(context);
-#endif
     } else if (itemData == kIncompleteProperties) {
         builder.AddCondition(IncompletePropertiesCondition());
     } else if (itemData == kLastModified) {

@@ -7,8 +7,8 @@
 #include "LibraryFixture.h"
 #include "LibraryView.h"
 
-#include "store/tables/TableRows.h"
 #include "PdfComponentRegistry.h"
+#include "store/tables/TableRows.h"
 
 #include <gtest/gtest.h>
 
