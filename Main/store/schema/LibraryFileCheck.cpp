@@ -38,6 +38,24 @@ bool hasWholeSqliteHeader(const QString& path)
     return !pagesValid || file.size() >= qint64(pageSize) * pages;
 }
 
+bool tableNames(const QString& path, bool readOnly, QStringList& names)
+{
+    try {
+        CppSQLite3DB db;
+        if (readOnly)
+            db.openReadOnly(path);
+        else
+            db.open(path);
+        for (CppSQLite3Query query =
+                 db.Query(QStringLiteral("select name from sqlite_master where type = 'table';"));
+             !query.Eof(); query.NextRow())
+            names << query.ColumnText(0);
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 LibraryFileKind CheckLibraryFile(const QString& path)
@@ -52,15 +70,12 @@ LibraryFileKind CheckLibraryFile(const QString& path)
     if (!hasWholeSqliteHeader(path))
         return LibraryFileKind::NotLibrary;
     QStringList names;
-    try {
-        CppSQLite3DB db;
-        db.openReadOnly(path);
-        for (CppSQLite3Query query =
-                 db.Query(QStringLiteral("select name from sqlite_master where type = 'table';"));
-             !query.Eof(); query.NextRow())
-            names << query.ColumnText(0);
-    } catch (const CppSQLite3Exception&) {
-        return LibraryFileKind::NotLibrary;
+    if (!tableNames(path, true, names)) {
+        // A WAL file in use by another connection may need the shared memory that only a
+        // writable connection sets up; the file itself is still only read.
+        names.clear();
+        if (!tableNames(path, false, names))
+            return LibraryFileKind::NotLibrary;
     }
     // A crash while a new library was made leaves a database without tables.
     if (names.isEmpty())
