@@ -11,8 +11,9 @@
 
 namespace {
 
-// The tables a new library's schema creation has always made; later versions added others.
-constexpr const char* kFirstVersionTables[] = {"Files", "Collections", "Tags", "FExtensions", "SetInfo"};
+// Tables a new library's schema creation has always made; later versions added others. SetInfo
+// is not among them: a library that lost it gets its four settings back when it is opened.
+constexpr const char* kFirstVersionTables[] = {"Files", "Collections", "Tags", "FExtensions"};
 
 quint32 bigEndian(const QByteArray& bytes, int at, int size)
 {
