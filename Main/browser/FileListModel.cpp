@@ -5,7 +5,7 @@
 #include "RowLoading.h"
 #include "ThumbnailExtractor.h"
 
-#include "ShellUtilities.h"
+#include "FileSizeText.h"
 #include "TFiles.h"
 
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "LibraryDoc.h"
 
+#include "CommandIds.h"
 #include "CppSQLite3Exception.h"
 
 #include <QFileInfo>
@@ -21,6 +22,7 @@ CLibraryDoc::CLibraryDoc(const QString& path, QObject* parent) : QObject(parent)
     m_context.selectBuilder = &m_builder;
     m_context.specialFolders = &m_specialFolders;
     m_context.libraryPath = path;
+    m_repositoryInfo.context = &m_context;
 }
 
 CLibraryDoc::~CLibraryDoc() = default;
@@ -76,12 +78,12 @@ bool CLibraryDoc::IsConvertibleFileType(const QString& path)
 
 bool CLibraryDoc::onCommand(int id)
 {
-    return id == kFileCloseCommand;
+    return id == Cmd::FileClose;
 }
 
 bool CLibraryDoc::hasCommand(int id) const
 {
-    return id == kFileCloseCommand;
+    return id == Cmd::FileClose;
 }
 
 bool CLibraryDoc::onUpdateCommand(CommandState& state)

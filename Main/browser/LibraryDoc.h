@@ -5,6 +5,7 @@
 #include "CommandTarget.h"
 #include "LibraryContext.h"
 #include "LibraryDatabase.h"
+#include "RepositoryInfo.h"
 #include "SelectBuilder.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class CWorkspace;
-struct RepositoryInfo;
 
 // The document of one open library: its database, the context handed to every table object and
 // dialog of the library, the builder of the file list's statement and the rows of the file list.
@@ -46,9 +46,12 @@ public:
     _CTFiles_Entry* Entry(int index);
     void RemoveAllEntries() { m_entries.clear(); }
 
-    // Back pointers that the view fills once it exists.
+    // The library's context with its repository folder, for the repository-mode intake; the view
+    // sets the folder once it has read the library's settings.
+    RepositoryInfo& Repository() { return m_repositoryInfo; }
+
+    // Filled by the view once the workspace exists.
     CWorkspace* workspace = nullptr;
-    RepositoryInfo* repositoryInfo = nullptr;
 
     // Whether a file of this type can be converted to PDF (documents, presentations,
     // spreadsheets and images of the library's file types; never a PDF).
@@ -60,8 +63,6 @@ public:
     bool hasCommand(int id) const override;
     bool onUpdateCommand(CommandState& state) override;
 
-    static constexpr int kFileCloseCommand = 57602;
-
 private:
     void EnsureListIndexes();
 
@@ -70,6 +71,7 @@ private:
     CSelectBuilder m_builder;
     QStringList m_specialFolders;
     LibraryContext m_context;
+    RepositoryInfo m_repositoryInfo;
     QString m_path;
     QString m_fileName;
     QString m_title;

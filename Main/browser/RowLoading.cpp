@@ -4,7 +4,6 @@
 
 #include "CppSQLite3Exception.h"
 #include "FileTime.h"
-#include "ShellUtilities.h"
 
 #include <QHash>
 #include <QList>
