@@ -110,7 +110,8 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
         refreshCaption();
         m_router.requestUpdate();
     });
-    connect(qApp, &QApplication::focusChanged, this, [this] { m_router.requestUpdate(); });
+    // Also while the frame goes: the router outlives it.
+    connect(qApp, &QApplication::focusChanged, &m_router, [r = &m_router] { r->requestUpdate(); });
     connect(&router, &CommandRouter::updated, this, &CMainFrame::onUpdated);
     DocumentTemplates::setChildOpener([this](CChildFrame* child) { addChild(child); });
 
