@@ -12,9 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#ifdef PELLAM_HAVE_PDFBINDING
 #include "PdfLibraryDispatch.h"
-#endif
 
 namespace {
 const QString kWebSite = QStringLiteral("https://www.pellam.example/");
@@ -70,12 +68,10 @@ QString CAboutTabDlg::sqliteVersionLine() const
 QString CAboutTabDlg::PdfLibraryVersionLine()
 {
     QString version;
-#ifdef PELLAM_HAVE_PDFBINDING
     // An instance of our own, released again at once.
     CPdfLibraryDispatch component;
     if (component.Created())
         version = component.LibraryVersion();
-#endif
     return QStringLiteral("Vantor PDF Library 版本: ") + version;
 }
 

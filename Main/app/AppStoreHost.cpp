@@ -3,17 +3,11 @@
 #include "Prompt.h"
 #include "Registry.h"
 
-#ifdef PELLAM_HAVE_STOREUI
 #include "store/ui/DialogStoreProgress.h"
-#endif
 
 std::unique_ptr<IStoreProgress> AppStoreHost::beginProgress(const QString& caption, int maximum)
 {
-#ifdef PELLAM_HAVE_STOREUI
     return std::make_unique<DialogStoreProgress>(caption, maximum);
-#else
-    return DefaultStoreHost::beginProgress(caption, maximum);
-#endif
 }
 
 int AppStoreHost::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon)

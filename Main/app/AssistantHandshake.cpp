@@ -1,8 +1,9 @@
 #include "AssistantHandshake.h"
 
 #include "ChildFrame.h"
-#include "LibraryOpening.h"
+#include "LibraryWindows.h"
 #include "MainFrame.h"
+#include "OpenLibraryRegistry.h"
 
 #include "AssistantLink.h"
 #include "BusNames.h"
@@ -12,28 +13,18 @@
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
-namespace {
-AssistantHandshake* g_handshake = nullptr;
-}
-
-AssistantHandshake::AssistantHandshake(QObject* parent) : QObject(parent)
+AssistantHandshake::AssistantHandshake(LibraryWindows& windows, QObject* parent)
+    : QObject(parent), m_windows(windows)
 {
-    g_handshake = this;
+    OpenLibraryRegistry& registry = windows.registry();
+    connect(&registry, &OpenLibraryRegistry::opened, this,
+            [this](const QString& path, int mode) { notifyLibraryState(path, mode, 1); });
+    connect(&registry, &OpenLibraryRegistry::closed, this,
+            [this](const QString& path, int mode) { notifyLibraryState(path, mode, 0); });
 }
 
-AssistantHandshake::~AssistantHandshake()
-{
-    if (g_handshake == this)
-        g_handshake = nullptr;
-}
-
-AssistantHandshake* AssistantHandshake::instance()
-{
-    return g_handshake;
-}
+AssistantHandshake::~AssistantHandshake() = default;
 
 void AllowCopyDataMessages(CMainFrame* frame)
 {
@@ -75,14 +66,8 @@ int AssistantHandshake::OnAssistantHwnd(const QString& assistantAddress)
     Q_UNUSED(assistantAddress);
     // The link asks for the open libraries itself; the libraries open now are reported again so
     // that a restarted assistant knows them.
-    CMainFrame* frame = CMainFrame::instance();
-    if (!frame)
-        return 1;
-    for (QMdiSubWindow* window : frame->mdiArea()->subWindowList()) {
-        auto* child = qobject_cast<CChildFrame*>(window);
-        if (auto* view = child ? qobject_cast<CLibraryView*>(child->view()) : nullptr)
-            view->NotifyAssistantLibraryState(1);
-    }
+    for (const OpenLibraryRegistry::Entry& entry : m_windows.registry().shown())
+        notifyLibraryState(entry.path, entry.mode, 1);
     return 1;
 }
 
@@ -92,14 +77,11 @@ int AssistantHandshake::OnOpenLibraries(const QStringList& paths)
     for (const QString& path : paths.mid(0, TarnwickBus::kMaxOpenLibraries)) {
         if (path.isEmpty())
             continue;
-        const LibraryOpening::FileKind kind = LibraryOpening::CheckLibraryFile(path);
-        if (kind != LibraryOpening::FileKind::Library) {
-            // Never created or written here: the assistant forgets it.
-            notifyLibraryState(path, 0, 0);
-            continue;
-        }
-        if (OpenLibrary(path, true))
+        auto found = LibraryOpening::FileKind::Library;
+        if (m_windows.openLibrary(path, LibraryWindows::Opening::FromAssistant, &found))
             opened << path;
+        else if (found != LibraryOpening::FileKind::Library)
+            notifyLibraryState(path, 0, 0); // never created or written here: the assistant forgets it
     }
     m_openedFromList = m_openedFromList || !opened.isEmpty();
     Q_EMIT librariesOpened(opened);
@@ -108,13 +90,12 @@ int AssistantHandshake::OnOpenLibraries(const QStringList& paths)
 
 int AssistantHandshake::OnLibraryChanged(const QString& path)
 {
-    CMainFrame* frame = CMainFrame::instance();
+    CMainFrame* frame = m_windows.frame();
     CChildFrame* child = frame ? frame->activeChild() : nullptr;
     if (!child)
         return 0;
-    auto* doc = qobject_cast<CLibraryDoc*>(child->document());
-    auto* view = qobject_cast<CLibraryView*>(child->view());
-    if (doc && view && SamePath(doc->Path(), path))
+    CLibraryView* view = m_windows.activeLibraryView();
+    if (view && view->Document() && SamePath(view->Document()->Path(), path))
         view->RefreshLibraryView();
     return 1;
 }

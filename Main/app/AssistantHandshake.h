@@ -8,21 +8,19 @@
 
 class AssistantLink;
 class CMainFrame;
+class LibraryWindows;
 class QDBusServiceWatcher;
 
-// The main frame's side of the assistant protocol: it greets the assistant when the frame is
-// created and again whenever the assistant's name appears on the bus later (a late or restarted
-// assistant), opens the libraries the assistant lists and reloads the active library when the
-// assistant changed it.
+// The main program's side of the assistant protocol: it greets the assistant when the main frame
+// exists and again whenever the assistant's name appears on the bus later (a late or restarted
+// assistant), reports every library the registry opens or closes, opens the libraries the
+// assistant lists and reloads the active library when the assistant changed it.
 class AssistantHandshake : public QObject
 {
     Q_OBJECT
 public:
-    explicit AssistantHandshake(QObject* parent = nullptr);
+    explicit AssistantHandshake(LibraryWindows& windows, QObject* parent = nullptr);
     ~AssistantHandshake() override;
-
-    // The program's one handshake, made with the main frame.
-    static AssistantHandshake* instance();
 
     // The bus link to the assistant; null before the frame exists or without a session bus.
     AssistantLink* link() const { return m_link.get(); }
@@ -50,6 +48,7 @@ Q_SIGNALS:
     void librariesOpened(const QStringList& paths);
 
 private:
+    LibraryWindows& m_windows;
     std::unique_ptr<AssistantLink> m_link;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_openedFromList = false;

@@ -1,6 +1,5 @@
 #include "ChildFrame.h"
 
-#include "CommandRouter.h"
 #include "CommandTarget.h"
 #include "DocumentTemplates.h"
 
@@ -21,28 +20,27 @@ CChildFrame::CChildFrame(const DocumentTemplate* docTemplate, QWidget* parent)
 
 CChildFrame::~CChildFrame()
 {
-    delete m_document;
-    CommandRouter::instance().requestUpdate();
+    // The view points at the document: it goes first.
+    delete m_host;
+    m_host = nullptr;
+    m_document.reset();
 }
 
 void CChildFrame::setView(QWidget* view)
 {
     m_host->setCentralWidget(view);
-    CommandRouter::instance().requestUpdate();
+    Q_EMIT commandTargetsChanged();
 }
 
 QWidget* CChildFrame::view() const
 {
-    return m_host->centralWidget();
+    return m_host ? m_host->centralWidget() : nullptr;
 }
 
-void CChildFrame::setDocument(QObject* document)
+void CChildFrame::setDocument(std::unique_ptr<QObject> document)
 {
-    if (m_document == document)
-        return;
-    delete m_document;
-    m_document = document;
-    CommandRouter::instance().requestUpdate();
+    m_document = std::move(document);
+    Q_EMIT commandTargetsChanged();
 }
 
 QList<ICommandTarget*> CChildFrame::commandTargets() const
@@ -50,7 +48,7 @@ QList<ICommandTarget*> CChildFrame::commandTargets() const
     QList<ICommandTarget*> targets;
     if (auto* target = dynamic_cast<ICommandTarget*>(view()))
         targets.append(target);
-    if (auto* target = dynamic_cast<ICommandTarget*>(m_document))
+    if (auto* target = dynamic_cast<ICommandTarget*>(m_document.get()))
         targets.append(target);
     return targets;
 }

@@ -3,6 +3,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <memory>
+
 class ICommandTarget;
 class QMainWindow;
 struct DocumentTemplate;
@@ -25,11 +27,12 @@ public:
     QMainWindow* dockHost() const { return m_host; }
 
     // The view (the host's central widget, owned by the host) and the document (owned by the
-    // child). Either may implement ICommandTarget to take commands.
+    // child, and destroyed after the view that shows it). Either may implement ICommandTarget to
+    // take commands.
     void setView(QWidget* view);
     QWidget* view() const;
-    void setDocument(QObject* document);
-    QObject* document() const { return m_document; }
+    void setDocument(std::unique_ptr<QObject> document);
+    QObject* document() const { return m_document.get(); }
 
     // The view's and the document's command targets, in routing order.
     QList<ICommandTarget*> commandTargets() const;
@@ -40,6 +43,8 @@ public:
 Q_SIGNALS:
     // Before the child goes away: the library's owners unregister it here.
     void closing(CChildFrame* frame);
+    // The view or the document changed: the command chain's state is to be asked anew.
+    void commandTargetsChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +52,6 @@ protected:
 private:
     const DocumentTemplate* m_template = nullptr;
     QMainWindow* m_host = nullptr;
-    QObject* m_document = nullptr;
+    std::unique_ptr<QObject> m_document;
     bool m_closingSent = false;
 };

@@ -69,8 +69,8 @@ CChildFrame* openDocument(DocumentTemplate& docTemplate, const QString& path)
     if (!document)
         return nullptr;
     auto* child = new CChildFrame(&docTemplate);
-    QObject* doc = document.release();
-    child->setDocument(doc);
+    QObject* doc = document.get();
+    child->setDocument(std::move(document));
     QWidget* view = docTemplate.createView(doc, child);
     if (!view) {
         delete child;

@@ -4,9 +4,10 @@
 
 #include <functional>
 
-class QObject;
+class QWidget;
 
-// Opening libraries into child windows, the start library and library files for the user.
+// What lies at a library path, the start library's path and how the library commands ask for
+// files and folders.
 namespace LibraryOpening {
 
 enum class FileKind
@@ -33,16 +34,7 @@ enum class Choice
 };
 using Chooser = std::function<QString(Choice choice, const QString& title, const QString& folder)>;
 void setChooser(Chooser chooser);
-QString choose(Choice choice, const QString& title, const QString& folder);
+// The dialogs, owned by the given window, unless a chooser is set.
+QString choose(Choice choice, const QString& title, const QString& folder, QWidget* owner = nullptr);
 
 } // namespace LibraryOpening
-
-// Opens the library in a new child window unless it is open already or the table is full. Paths
-// are checked first: a missing file or one that is not a library opens nothing (with a message
-// when quiet is false). True when a window for it exists afterwards.
-bool OpenLibrary(const QString& path, bool quiet = false);
-// Opens the start library (created when missing) and records it as the default library.
-void OpenStartLibrary();
-// Opens a library's file for the user: a PDF in the program's PDF window (returned, with the
-// library path kept on it), any other file in its own program (null is returned).
-QObject* OpenFileWithViewer(const QString& path, const QString& libraryPath);

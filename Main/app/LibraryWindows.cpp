@@ -1,19 +1,16 @@
-// The library windows inside the application: the library template, the browser's host, the
-// application's four library commands and the assistant's handshake with the main frame.
+#include "LibraryWindows.h"
 
-#include "AssistantHandshake.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
 #include "DocumentTemplates.h"
-#include "LibraryOpening.h"
 #include "MainFrame.h"
-#include "OpenLibraryTable.h"
+#include "OpenLibraryRegistry.h"
 #include "Prompt.h"
 #include "RibbonBar.h"
-#include "TarnwickApp.h"
+#include "ShellUtilities.h"
 
-#include "BrowserHost.h"
+#include "DesktopShell.h"
 #include "store/schema/GlobalSettings.h"
 #include "LibraryArchiveImport.h"
 #include "LibraryDoc.h"
@@ -21,11 +18,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <memory>
 
@@ -36,80 +32,20 @@ QString trText(const char* text)
     return QCoreApplication::translate("LibraryWindows", text);
 }
 
-// Set while the main frame closes: its library windows close with it but stay open for the
-// assistant, which reopens them at the next start.
-bool g_frameClosing = false;
+} // namespace
 
-class FrameCloseWatch : public QObject
+LibraryWindows::LibraryWindows(CommandRouter& router, OpenLibraryRegistry& registry,
+                               DocumentTemplate& libraryTemplate, DocumentTemplate& pdfTemplate)
+    : m_router(router), m_registry(registry), m_library(libraryTemplate), m_pdf(pdfTemplate)
 {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close)
-            g_frameClosing = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// How long a start waits for the assistant's list before it opens the start library instead.
-constexpr int kStartLibraryDelayMs = 3000;
-
-class AppBrowserHost : public IBrowserHost
-{
-public:
-    QString searchText() override
-    {
-        CMainFrame* frame = CMainFrame::instance();
-        return frame ? frame->GetSearchText() : QString();
-    }
-    int searchField() override
-    {
-        CMainFrame* frame = CMainFrame::instance();
-        return frame ? frame->searchField() : 0;
-    }
-    void notifyLibraryState(const QString& path, int mode, int state) override
-    {
-        if (AssistantHandshake* handshake = AssistantHandshake::instance())
-            handshake->notifyLibraryState(path, mode, state);
-    }
-    bool setOpenLibraryView(const QString& path, CLibraryView* view) override
-    {
-        return SetOpenLibraryView(path, view) == 1;
-    }
-    void openFileWithViewer(const QString& path, const QString& libraryPath) override
-    {
-        OpenFileWithViewer(path, libraryPath);
-    }
-    CLibraryView* activeLibraryView() override
-    {
-        CMainFrame* frame = CMainFrame::instance();
-        CChildFrame* child = frame ? frame->activeChild() : nullptr;
-        return child ? qobject_cast<CLibraryView*>(child->view()) : nullptr;
-    }
-    void showLibraryCategory() override
-    {
-        if (CMainFrame* frame = CMainFrame::instance(); frame && frame->ribbon())
-            frame->ribbon()->setActiveCategory(frame->libraryCategory());
-    }
-    void addWorkspaceButtons() override
-    {
-        if (CMainFrame* frame = CMainFrame::instance())
-            frame->AddWorkspaceButtons();
-    }
-};
-
-void InstallLibraryTemplate()
-{
-    DocumentTemplate& library = DocumentTemplates::library();
-    library.createDocument = [](const QString& path) -> std::unique_ptr<QObject> {
+    m_library.createDocument = [](const QString& path) -> std::unique_ptr<QObject> {
         return std::make_unique<CLibraryDoc>(path);
     };
-    library.createView = [](QObject* document, CChildFrame* frame) -> QWidget* {
+    m_library.createView = [this](QObject* document, CChildFrame* frame) -> QWidget* {
         auto* doc = qobject_cast<CLibraryDoc*>(document);
         if (!doc)
             return nullptr;
-        auto* view = new CLibraryView(doc, frame->dockHost());
+        auto* view = new CLibraryView(doc, *this, frame->dockHost());
         if (!view->Create()) {
             delete view;
             return nullptr;
@@ -118,16 +54,143 @@ void InstallLibraryTemplate()
         frame->setDocumentTitle(doc->Title());
         return view;
     };
-    library.closing = [](CChildFrame* frame) {
-        auto* doc = qobject_cast<CLibraryDoc*>(frame->document());
-        if (!doc)
-            return;
-        auto* view = qobject_cast<CLibraryView*>(frame->view());
-        if (view && !g_frameClosing)
-            view->NotifyAssistantLibraryState(0);
-        UnregisterOpenLibrary(doc->Path());
+    m_library.closing = [this](CChildFrame* frame) {
+        if (auto* doc = qobject_cast<CLibraryDoc*>(frame->document()))
+            m_registry.release(doc->Path());
     };
 }
+
+LibraryWindows::~LibraryWindows()
+{
+    m_library.createDocument = {};
+    m_library.createView = {};
+    m_library.closing = {};
+}
+
+bool LibraryWindows::openLibrary(const QString& path, Opening how, LibraryOpening::FileKind* found)
+{
+    using LibraryOpening::FileKind;
+    if (path.isEmpty())
+        return false;
+    if (m_registry.find(path))
+        return true;
+    auto refuse = [&](const QString& text) {
+        if (how == Opening::Interactive)
+            Prompt::message(text, CMainFrame::kTitle, Prompt::Error);
+        return false;
+    };
+    if (!path.startsWith(QLatin1Char('/')))
+        return refuse(trText("文件路径错误"));
+    const FileKind kind = LibraryOpening::CheckLibraryFile(path);
+    if (found)
+        *found = kind;
+    switch (kind) {
+    case FileKind::Missing:
+        return refuse(trText("找不到文件库：%1").arg(path));
+    case FileKind::NotLibrary:
+        return refuse(trText("这个文件不是文件库，无法打开：%1").arg(path));
+    case FileKind::Empty:
+        // An empty file becomes a new library only when the user asks for it.
+        if (how == Opening::FromAssistant)
+            return false;
+        break;
+    case FileKind::Library:
+        break;
+    }
+    if (!m_registry.reserve(path))
+        return false;
+    if (!DocumentTemplates::openDocument(m_library, path)) {
+        // The window did not open: its slot is free again.
+        m_registry.release(path);
+        return false;
+    }
+    return true;
+}
+
+void LibraryWindows::openStartLibrary()
+{
+    const QString path = LibraryOpening::StartLibraryPath();
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return;
+    }
+    if (openLibrary(path, Opening::Quiet))
+        SetDefaultLibrary(path);
+}
+
+QObject* LibraryWindows::openLibraryFile(const QString& path, const QString& libraryPath)
+{
+    if (!IsPdfPath(path)) {
+        if (!OpenPath(path))
+            ShowInFolder(path);
+        return nullptr;
+    }
+    // An open PDF window of the same file is activated instead of opening another.
+    if (m_frame) {
+        for (QMdiSubWindow* window : m_frame->mdiArea()->subWindowList()) {
+            auto* child = qobject_cast<CChildFrame*>(window);
+            if (child && child->documentTemplate() == &m_pdf && child->document() &&
+                child->document()->property("Path").toString() == path) {
+                m_frame->mdiArea()->setActiveSubWindow(child);
+                child->document()->setProperty("LibraryPath", libraryPath);
+                return child->document();
+            }
+        }
+    }
+    CChildFrame* child = DocumentTemplates::openDocument(m_pdf, path);
+    if (!child || !child->document())
+        return nullptr;
+    child->document()->setProperty("Path", path);
+    child->document()->setProperty("LibraryPath", libraryPath);
+    return child->document();
+}
+
+CLibraryView* LibraryWindows::activeLibraryView() const
+{
+    CChildFrame* child = m_frame ? m_frame->activeChild() : nullptr;
+    return child ? qobject_cast<CLibraryView*>(child->view()) : nullptr;
+}
+
+QString LibraryWindows::searchText()
+{
+    return m_frame ? m_frame->GetSearchText() : QString();
+}
+
+int LibraryWindows::searchField()
+{
+    return m_frame ? m_frame->searchField() : 0;
+}
+
+void LibraryWindows::libraryShown(const QString& libraryPath, int mode, CLibraryView* view)
+{
+    m_registry.setView(libraryPath, view, mode);
+}
+
+void LibraryWindows::libraryFailed(const QString& libraryPath, int mode)
+{
+    // Kept until the opening frees the slot, which reports the library closed with this mode.
+    m_registry.setView(libraryPath, nullptr, mode);
+}
+
+void LibraryWindows::openFileWithViewer(const QString& path, const QString& libraryPath)
+{
+    openLibraryFile(path, libraryPath);
+}
+
+void LibraryWindows::showLibraryCategory()
+{
+    if (m_frame && m_frame->ribbon())
+        m_frame->ribbon()->setActiveCategory(m_frame->libraryCategory());
+}
+
+void LibraryWindows::addWorkspaceButtons()
+{
+    if (m_frame)
+        m_frame->AddWorkspaceButtons();
+}
+
+namespace {
 
 QString ProposedFolder()
 {
@@ -148,15 +211,15 @@ void RememberFolder(const QString& path)
     }
 }
 
-void OnNewLibrary()
+void OnNewLibrary(LibraryWindows& windows)
 {
-    const QString path =
-        LibraryOpening::choose(LibraryOpening::Choice::SaveLibrary, trText("新文件库"), ProposedFolder());
+    const QString path = LibraryOpening::choose(LibraryOpening::Choice::SaveLibrary, trText("新文件库"),
+                                                ProposedFolder(), windows.frame());
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)) {
         // A library open in this program is in use: it is never replaced under its window.
-        if (IsLibraryRegistered(path)) {
+        if (windows.registry().contains(path)) {
             Prompt::message(trText("这个库已经存在并且是开放的,请关闭库并重试"), CMainFrame::kTitle,
                             Prompt::Warning);
             return;
@@ -171,76 +234,47 @@ void OnNewLibrary()
         return;
     }
     file.close();
-    OpenLibrary(path);
+    windows.openLibrary(path);
     RememberFolder(path);
 }
 
-void OnOpenLibrary()
+void OnOpenLibrary(LibraryWindows& windows)
 {
-    const QString path =
-        LibraryOpening::choose(LibraryOpening::Choice::OpenLibrary, trText("打开文件库"), ProposedFolder());
+    const QString path = LibraryOpening::choose(LibraryOpening::Choice::OpenLibrary, trText("打开文件库"),
+                                                ProposedFolder(), windows.frame());
     if (path.isEmpty())
         return;
-    if (OpenLibrary(path))
+    if (windows.openLibrary(path))
         RememberFolder(path);
 }
 
-void OnImportLibraryFromZip()
+void OnImportLibraryFromZip(LibraryWindows& windows)
 {
     // The import dialog gives archive, folder and password once it exists; until then the two
     // choices are asked one after the other.
-    const QString archive = LibraryOpening::choose(LibraryOpening::Choice::OpenArchive,
-                                                   trText("从 ZIP 导入文件库"), QDir::homePath());
+    const QString archive = LibraryOpening::choose(
+        LibraryOpening::Choice::OpenArchive, trText("从 ZIP 导入文件库"), QDir::homePath(), windows.frame());
     if (archive.isEmpty())
         return;
-    const QString folder =
-        LibraryOpening::choose(LibraryOpening::Choice::Folder, trText("选择目标文件夹"), ProposedFolder());
+    const QString folder = LibraryOpening::choose(LibraryOpening::Choice::Folder, trText("选择目标文件夹"),
+                                                  ProposedFolder(), windows.frame());
     if (folder.isEmpty())
         return;
     QDir().mkdir(folder);
     QString library;
     ImportLibraryFromZip(folder, archive, QByteArray(), &library);
     if (!library.isEmpty())
-        OpenLibrary(library);
-}
-
-// Opens the start library when this start brought no library back.
-void ScheduleStartLibrary(AssistantHandshake* handshake)
-{
-    // Decided once per start: by the assistant's first list, or by the time-out without one.
-    auto decided = std::make_shared<bool>(false);
-    auto decide = [decided] {
-        if (std::exchange(*decided, true))
-            return;
-        if (OpenLibraryCount() == 0)
-            OpenStartLibrary();
-    };
-    QObject::connect(handshake, &AssistantHandshake::librariesOpened, handshake, decide,
-                     Qt::SingleShotConnection);
-    QTimer::singleShot(kStartLibraryDelayMs, handshake, decide);
+        windows.openLibrary(library);
 }
 
 } // namespace
 
-PELLAM_COMMAND_HANDLERS(libraryWindows)
+void installLibraryCommands(CommandRouter& router, LibraryWindows& windows)
 {
-    static AppBrowserHost host;
-    SetBrowserHost(&host);
-    InstallLibraryTemplate();
-
     router.appCommands()
-        .on(Cmd::NewLibrary, [] { OnNewLibrary(); })
-        .on(Cmd::OpenLibrary, [] { OnOpenLibrary(); })
-        .on(Cmd::ImportLibraryFromZip, [] { OnImportLibraryFromZip(); })
+        .on(Cmd::NewLibrary, [&windows] { OnNewLibrary(windows); })
+        .on(Cmd::OpenLibrary, [&windows] { OnOpenLibrary(windows); })
+        .on(Cmd::ImportLibraryFromZip, [&windows] { OnImportLibraryFromZip(windows); })
         // Writing the archive belongs to the library export; a non-library child does nothing.
         .on(Cmd::ExportLibraryToZip, [] {});
-
-    CMainFrame::addCreationHook([](CMainFrame* frame) {
-        g_frameClosing = false;
-        frame->installEventFilter(new FrameCloseWatch(frame));
-        auto* handshake = new AssistantHandshake(frame);
-        handshake->OnCreate(frame);
-        if (CTarnwickApp::instance())
-            ScheduleStartLibrary(handshake);
-    });
 }

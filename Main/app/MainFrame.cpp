@@ -13,7 +13,6 @@
 #include "RibbonBar.h"
 #include "RibbonFindEdit.h"
 #include "RibbonLayout.h"
-#include "TarnwickApp.h"
 
 #include "DesktopShell.h"
 
@@ -41,14 +40,6 @@
 
 namespace {
 
-CMainFrame* g_frame = nullptr;
-
-std::vector<std::function<void(CMainFrame*)>>& creationHooks()
-{
-    static std::vector<std::function<void(CMainFrame*)>> hooks;
-    return hooks;
-}
-
 const QString kOptions = QStringLiteral("Options");
 const QString kSettings = QStringLiteral("Settings");
 
@@ -59,10 +50,10 @@ const QUrl kProblemReportPage(QStringLiteral("https://www.pellam.example/report"
 const QString kUserGuide = QStringLiteral("Tarnwick PDF Quick Start Guide.pdf");
 
 // A menu entry of its own caption that runs the command and follows its action's state.
-QAction* commandEntry(QObject* parent, int id, const QString& caption, const QIcon& icon = QIcon(),
-                      const QString& description = QString())
+QAction* commandEntry(CommandRouter& router, QObject* parent, int id, const QString& caption,
+                      const QIcon& icon = QIcon(), const QString& description = QString())
 {
-    QAction* command = CommandRouter::instance().action(id);
+    QAction* command = router.action(id);
     auto* entry = new QAction(icon, caption, parent);
     entry->setData(id);
     if (!description.isEmpty()) {
@@ -77,30 +68,19 @@ QAction* commandEntry(QObject* parent, int id, const QString& caption, const QIc
     };
     sync();
     QObject::connect(command, &QAction::changed, entry, sync);
-    QObject::connect(entry, &QAction::triggered, command, [id] { CommandRouter::instance().route(id); });
+    QObject::connect(entry, &QAction::triggered, command, [&router, id] { router.route(id); });
     return entry;
 }
 
 } // namespace
 
-CMainFrame* CMainFrame::instance()
+CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(parent), m_router(router)
 {
-    return g_frame;
-}
-
-void CMainFrame::addCreationHook(std::function<void(CMainFrame*)> hook)
-{
-    creationHooks().push_back(std::move(hook));
-}
-
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
-{
-    g_frame = this;
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(ProgramIcons::application());
 
     // The stored look first, so that everything below is built in its colours.
-    m_look = CRegistry::GetProfileInt(kSettings, QStringLiteral("ApplicationLook"), 32833);
+    m_look = CRegistry::GetProfileInt(kSettings, QStringLiteral("ApplicationLook"), Cmd::LookDefault);
 
     m_statusPane = new QLabel(this);
     m_statusPane->setObjectName(QStringLiteral("statusPane35005"));
@@ -122,16 +102,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(m_mdi, 1);
     setCentralWidget(central);
 
-    CommandRouter& router = CommandRouter::instance();
     router.setChainProvider([this]() -> QList<ICommandTarget*> {
         CChildFrame* child = activeChild();
         return child ? child->commandTargets() : QList<ICommandTarget*>{};
     });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
         refreshCaption();
-        CommandRouter::instance().requestUpdate();
+        m_router.requestUpdate();
     });
-    connect(qApp, &QApplication::focusChanged, this, [] { CommandRouter::instance().requestUpdate(); });
+    // Also while the frame goes: the router outlives it.
+    connect(qApp, &QApplication::focusChanged, &m_router, [r = &m_router] { r->requestUpdate(); });
     connect(&router, &CommandRouter::updated, this, &CMainFrame::onUpdated);
     DocumentTemplates::setChildOpener([this](CChildFrame* child) { addChild(child); });
 
@@ -140,8 +120,6 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     refreshCaption();
     resize(1200, 800);
 
-    for (const auto& hook : creationHooks())
-        hook(this);
     router.updateNow();
 }
 
@@ -153,13 +131,11 @@ CMainFrame::~CMainFrame()
     m_mdi->disconnect(this);
     delete m_mdi;
     m_mdi = nullptr;
-    CommandRouter& router = CommandRouter::instance();
+    CommandRouter& router = m_router;
     for (int id : m_registered)
         router.frameCommands().remove(id);
     router.setChainProvider({});
     DocumentTemplates::setChildOpener({});
-    if (g_frame == this)
-        g_frame = nullptr;
 }
 
 int CMainFrame::libraryCategory() const
@@ -180,8 +156,8 @@ int CMainFrame::helpCategory() const
 bool CMainFrame::BuildRibbon()
 {
     using RibbonLayout::Kind;
-    CommandRouter& router = CommandRouter::instance();
-    m_ribbon = new CRibbonBar(this);
+    CommandRouter& router = m_router;
+    m_ribbon = new CRibbonBar(m_router, this);
 
     for (const RibbonLayout::Category& category : RibbonLayout::Categories()) {
         const int index = m_ribbon->addCategory(QString::fromUtf8(category.name));
@@ -207,7 +183,7 @@ bool CMainFrame::BuildRibbon()
                     break;
                 case Kind::SearchBox: {
                     panel->beginGroup();
-                    m_searchBox = new CRibbonFindEdit(e.id);
+                    m_searchBox = new CRibbonFindEdit(m_router, e.id);
                     m_searchBox->setObjectName(QStringLiteral("searchBox1538"));
                     m_searchBox->setFixedWidth(
                         m_searchBox->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 10);
@@ -243,10 +219,9 @@ bool CMainFrame::BuildRibbon()
                     m_zoomBox->setCurrentIndex(RibbonLayout::kZoomSelected);
                     m_zoomBox->setMinimumContentsLength(5);
                     const int id = e.id;
-                    connect(m_zoomBox, &QComboBox::activated, this,
-                            [id] { CommandRouter::instance().route(id); });
+                    connect(m_zoomBox, &QComboBox::activated, this, [this, id] { m_router.route(id); });
                     connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
-                            [id] { CommandRouter::instance().route(id); });
+                            [this, id] { m_router.route(id); });
                     panel->addElement(e.id, caption, m_zoomBox);
                     break;
                 }
@@ -262,14 +237,13 @@ bool CMainFrame::BuildRibbon()
                                              6);
                     row->addWidget(m_pageBox);
                     const int id = e.id;
-                    connect(m_pageBox, &QLineEdit::returnPressed, this,
-                            [id] { CommandRouter::instance().route(id); });
+                    connect(m_pageBox, &QLineEdit::returnPressed, this, [this, id] { m_router.route(id); });
                     panel->addElement(e.id, caption, box);
                     break;
                 }
                 }
                 // The page box and its page-count button share a row.
-                if (e.kind == Kind::Button && e.id == 35019)
+                if (e.kind == Kind::Button && e.id == Cmd::PdfPageCount)
                     panel->endGroup();
             }
         }
@@ -287,7 +261,7 @@ bool CMainFrame::BuildRibbon()
     setQuickAccessCommands(quick);
     connect(m_ribbon, &CRibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
-        menu.addAction(commandEntry(&menu, Cmd::Customize, tr("自定义快速访问工具栏...")));
+        menu.addAction(commandEntry(m_router, &menu, Cmd::Customize, tr("自定义快速访问工具栏...")));
         menu.exec(at);
     });
 
@@ -311,7 +285,7 @@ QList<int> CMainFrame::defaultQuickAccessCommands()
 
 void CMainFrame::setQuickAccessCommands(const QList<int>& ids)
 {
-    CommandRouter& router = CommandRouter::instance();
+    CommandRouter& router = m_router;
     m_ribbon->clearQuickAccess();
     for (int id : ids) {
         QAction* action = router.action(id);
@@ -346,7 +320,7 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
         }
     }
     for (int id : defaultQuickAccessCommands())
-        add(id, CommandRouter::instance().action(id)->text());
+        add(id, m_router.action(id)->text());
     for (const auto& item : RibbonLayout::MainMenu()) {
         for (const auto& entry : item.entries)
             add(entry.id, QString::fromUtf8(entry.caption));
@@ -379,7 +353,7 @@ void CMainFrame::buildApplicationMenu()
         const QString caption = QString::fromUtf8(item.caption);
         if (item.entries.empty()) {
             m_appMenu->addAction(
-                commandEntry(m_appMenu, item.id, caption, ProgramIcons::forCommand(item.id)));
+                commandEntry(m_router, m_appMenu, item.id, caption, ProgramIcons::forCommand(item.id)));
             continue;
         }
         QMenu* sub = m_appMenu->addMenu(ProgramIcons::forCommand(item.id), caption);
@@ -394,7 +368,7 @@ void CMainFrame::buildApplicationMenu()
             else {
                 // The description shows under the caption.
                 const QString description = QString::fromUtf8(entry.description);
-                sub->addAction(commandEntry(sub, entry.id,
+                sub->addAction(commandEntry(m_router, sub, entry.id,
                                             description.isEmpty() ? text : text + '\t' + description,
                                             ProgramIcons::forCommand(entry.id), description));
             }
@@ -403,10 +377,10 @@ void CMainFrame::buildApplicationMenu()
     m_recentSection = m_appMenu->addSection(QString::fromUtf8(RibbonLayout::kRecentFilesLabel));
     m_appMenu->addSeparator();
     for (const auto& item : RibbonLayout::MainMenuBottom())
-        m_appMenu->addAction(commandEntry(m_appMenu, item.id, QString::fromUtf8(item.caption),
+        m_appMenu->addAction(commandEntry(m_router, m_appMenu, item.id, QString::fromUtf8(item.caption),
                                           ProgramIcons::forCommand(item.id)));
     connect(m_appMenu, &QMenu::aboutToShow, this, [this] {
-        CommandRouter::instance().updateNow();
+        m_router.updateNow();
         refreshRecentFiles();
     });
     m_ribbon->applicationButton()->setText(QString::fromUtf8(RibbonLayout::kApplicationButtonText));
@@ -430,10 +404,7 @@ void CMainFrame::refreshRecentFiles()
         auto* entry =
             new QAction(QStringLiteral("&%1 %2").arg(number % 10).arg(QFileInfo(path).fileName()), m_appMenu);
         entry->setToolTip(path);
-        connect(entry, &QAction::triggered, this, [path] {
-            if (CTarnwickApp* app = CTarnwickApp::instance())
-                app->OpenDocumentFile(path);
-        });
+        connect(entry, &QAction::triggered, this, [this, path] { Q_EMIT recentFileChosen(path); });
         m_appMenu->insertAction(before, entry);
         m_recentActions.append(entry);
         ++number;
@@ -442,7 +413,7 @@ void CMainFrame::refreshRecentFiles()
 
 void CMainFrame::registerCommands()
 {
-    CommandMap& map = CommandRouter::instance().frameCommands();
+    CommandMap& map = m_router.frameCommands();
     auto on = [&](int id, std::function<void()> handler) {
         map.on(id, std::move(handler));
         m_registered.append(id);
@@ -469,15 +440,7 @@ void CMainFrame::registerCommands()
         if (id != Cmd::HelpCheckUpdates)
             on(id, [this, id] { OnHelpCommand(id); });
     }
-    // The interactive update check, once the update check is there.
-    on(Cmd::HelpCheckUpdates, [] {
-        if (CTarnwickApp* app = CTarnwickApp::instance(); app && app->updateCheckStarter())
-            app->updateCheckStarter()(true);
-    });
-    onUpdate(Cmd::HelpCheckUpdates, [](CommandState& s) {
-        CTarnwickApp* app = CTarnwickApp::instance();
-        s.enable(app && app->updateCheckStarter());
-    });
+    // The interactive update check belongs to the application object.
 
     for (int id = Cmd::SearchFocus; id <= Cmd::SearchTags; ++id)
         on(id, [this, id] { OnSearchCommand(id); });
@@ -593,13 +556,13 @@ void CMainFrame::AddWorkspaceButtons()
     CRibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), QString::fromUtf8(spec.name), spec.justified);
     for (const auto& e : spec.elements) {
         const QString caption = QString::fromUtf8(e.caption);
-        if (CommandRouter::instance().action(e.id)->text().isEmpty())
-            CommandRouter::instance().action(e.id)->setText(CRibbonPanel::shownText(caption));
+        if (m_router.action(e.id)->text().isEmpty())
+            m_router.action(e.id)->setText(CRibbonPanel::shownText(caption));
         panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
     }
     panel->show();
     m_workspacePanel = panel;
-    CommandRouter::instance().requestUpdate();
+    m_router.requestUpdate();
 }
 
 void CMainFrame::RemoveWorkspaceButtons()
@@ -618,7 +581,7 @@ void CMainFrame::OnApplicationLook(int look)
     m_ribbon->setLook(look);
     CRegistry::WriteProfileValue(kSettings, QStringLiteral("ApplicationLook"), look);
     update();
-    CommandRouter::instance().requestUpdate();
+    m_router.requestUpdate();
 }
 
 CChildFrame* CMainFrame::activeChild() const
@@ -633,9 +596,10 @@ void CMainFrame::addChild(CChildFrame* child)
     m_mdi->addSubWindow(child);
     connect(child, &QObject::destroyed, this, [this] {
         refreshCaption();
-        CommandRouter::instance().requestUpdate();
+        m_router.requestUpdate();
     });
     connect(child, &QWidget::windowTitleChanged, this, [this] { refreshCaption(); });
+    connect(child, &CChildFrame::commandTargetsChanged, &m_router, &CommandRouter::requestUpdate);
 }
 
 void CMainFrame::refreshCaption()
@@ -647,7 +611,7 @@ void CMainFrame::refreshCaption()
 
 void CMainFrame::onUpdated()
 {
-    const CommandState state = CommandRouter::instance().query(Cmd::StatusPane);
+    const CommandState state = m_router.query(Cmd::StatusPane);
     if (state.textSet && m_statusPane->text() != state.text)
         m_statusPane->setText(state.text);
 }
@@ -659,9 +623,10 @@ void CMainFrame::buildTrayIcon()
         if (entry.id == 0)
             m_trayMenu->addSeparator();
         else
-            m_trayMenu->addAction(commandEntry(m_trayMenu, entry.id, QString::fromUtf8(entry.caption)));
+            m_trayMenu->addAction(
+                commandEntry(m_router, m_trayMenu, entry.id, QString::fromUtf8(entry.caption)));
     }
-    connect(m_trayMenu, &QMenu::aboutToShow, this, [] { CommandRouter::instance().updateNow(); });
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { m_router.updateNow(); });
     updateTrayIcon();
 }
 
@@ -755,6 +720,7 @@ void CMainFrame::changeEvent(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    Q_EMIT closeRequested();
     // The children are not closed one by one: the libraries open now stay recorded as open, so
     // the assistant hands them back at the next start. They go with the frame.
     if (m_tray)

@@ -3,9 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
-
 class CChildFrame;
+class CommandRouter;
 class CRibbonBar;
 class CRibbonFindEdit;
 class CRibbonPanel;
@@ -33,13 +32,10 @@ public:
         SearchTags
     };
 
-    explicit CMainFrame(QWidget* parent = nullptr);
+    explicit CMainFrame(CommandRouter& router, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // The frame while it exists.
-    static CMainFrame* instance();
-    // Runs for every frame at the end of its creation (the greeting of the assistant goes here).
-    static void addCreationHook(std::function<void(CMainFrame*)> hook);
+    CommandRouter& router() const { return m_router; }
 
     CRibbonBar* ribbon() const { return m_ribbon; }
     int libraryCategory() const;
@@ -65,7 +61,7 @@ public:
     QComboBox* zoomBox() const { return m_zoomBox; }
     QLabel* statusPane() const { return m_statusPane; }
 
-    // The look (32831 blue, 32832 black, 32833 silver, 32834 keeps the colours); stored as
+    // The look (Cmd::LookBlue, LookBlack, LookSilver; LookAqua keeps the colours); stored as
     // "ApplicationLook".
     void OnApplicationLook(int look);
     int applicationLook() const { return m_look; }
@@ -102,6 +98,10 @@ public:
 Q_SIGNALS:
     // A balloon was handed to the tray or to the notification service.
     void trayBalloonShown(const QString& title, const QString& text);
+    // An entry of the recent-file list was chosen.
+    void recentFileChosen(const QString& path);
+    // The window is asked to close; its library windows close with it.
+    void closeRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,8 +121,9 @@ private:
     void OnHelpCommand(int id);
     void OnCustomize();
 
+    CommandRouter& m_router;
     int m_searchField = SearchAny;
-    int m_look = 32833;
+    int m_look;
     CRibbonBar* m_ribbon = nullptr;
     QLabel* m_statusPane = nullptr;
     CRibbonFindEdit* m_searchBox = nullptr;

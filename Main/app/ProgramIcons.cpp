@@ -65,10 +65,18 @@ const std::map<int, IconName>& table()
 
 } // namespace
 
+// The icons are compiled into this static library; naming them here keeps them linked.
+static void loadOwnIcons()
+{
+    Q_INIT_RESOURCE(pellam);
+}
+
 namespace ProgramIcons {
 
 QIcon own(const char* name)
 {
+    static const bool loaded = (loadOwnIcons(), true);
+    Q_UNUSED(loaded);
     const QString path = QStringLiteral(":/pellam/icons/%1.svg").arg(QLatin1String(name));
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }

@@ -1,5 +1,6 @@
 #include "RibbonBar.h"
 
+#include "CommandIds.h"
 #include "CommandRouter.h"
 
 #include <QAction>
@@ -35,8 +36,8 @@ QString CRibbonPanel::shownText(const QString& caption)
     return newline < 0 ? caption : caption.left(newline);
 }
 
-CRibbonPanel::CRibbonPanel(const QString& name, bool justified, QWidget* parent)
-    : QFrame(parent), m_name(name), m_justified(justified)
+CRibbonPanel::CRibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent)
+    : QFrame(parent), m_router(router), m_name(name), m_justified(justified)
 {
     setObjectName(QStringLiteral("ribbonPanel"));
     setFrameShape(QFrame::NoFrame);
@@ -89,7 +90,7 @@ QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const 
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setMinimumWidth(size + 16);
-    CRibbonBar::bind(button, CommandRouter::instance().action(id));
+    CRibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, !m_justified);
     return button;
@@ -104,7 +105,7 @@ QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const 
     button->setIconSize(QSize(size, size));
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    CRibbonBar::bind(button, CommandRouter::instance().action(id));
+    CRibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, false);
     return button;
@@ -113,7 +114,7 @@ QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const 
 QAbstractButton* CRibbonPanel::addCheckBox(int id, const QString& caption)
 {
     auto* box = new QCheckBox(shownText(caption), this);
-    QAction* action = CommandRouter::instance().action(id);
+    QAction* action = m_router.action(id);
     action->setCheckable(true);
     CRibbonBar::bind(box, action);
     m_items.append({id, caption, box});
@@ -126,7 +127,7 @@ QAbstractButton* CRibbonPanel::addRadioButton(int id, const QString& caption)
     auto* radio = new QRadioButton(shownText(caption), this);
     // The chain decides which one is checked; the buttons do not exclude each other by themselves.
     radio->setAutoExclusive(false);
-    QAction* action = CommandRouter::instance().action(id);
+    QAction* action = m_router.action(id);
     action->setCheckable(true);
     CRibbonBar::bind(radio, action);
     m_items.append({id, caption, radio});
@@ -142,7 +143,7 @@ QToolButton* CRibbonPanel::addMenuButton(int id, QMenu* menu)
     button->setMenu(menu);
     button->setArrowType(Qt::DownArrow);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    QAction* action = CommandRouter::instance().action(id);
+    QAction* action = m_router.action(id);
     button->setEnabled(action->isEnabled());
     connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     m_items.append({id, QString(), button});
@@ -153,7 +154,7 @@ QToolButton* CRibbonPanel::addMenuButton(int id, QMenu* menu)
 void CRibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
 {
     widget->setParent(this);
-    QAction* action = CommandRouter::instance().action(id);
+    QAction* action = m_router.action(id);
     widget->setEnabled(action->isEnabled());
     connect(action, &QAction::changed, widget, [widget, action] { widget->setEnabled(action->isEnabled()); });
     m_items.append({id, caption, widget});
@@ -175,7 +176,7 @@ void CRibbonPanel::endGroup()
     m_group = nullptr;
 }
 
-CRibbonBar::CRibbonBar(QWidget* parent) : QWidget(parent)
+CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), m_router(router)
 {
     setObjectName(QStringLiteral("ribbonBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -253,7 +254,7 @@ CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justi
     if (category < 0 || category >= m_pageLayouts.size())
         return nullptr;
     QHBoxLayout* layout = m_pageLayouts.at(category);
-    auto* panel = new CRibbonPanel(name, justified, m_pages->widget(category));
+    auto* panel = new CRibbonPanel(m_router, name, justified, m_pages->widget(category));
     // Before the stretch, with a separator line after it.
     auto* line = new QFrame(panel->parentWidget());
     line->setObjectName(QStringLiteral("ribbonPanelSeparator"));
@@ -320,7 +321,7 @@ QToolButton* CRibbonBar::addQuickAccess(int id, const QString& caption, const QI
     button->setIconSize(QSize(size, size));
     button->setToolTip(CRibbonPanel::shownText(caption));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bind(button, CommandRouter::instance().action(id));
+    bind(button, m_router.action(id));
     m_quickLayout->addWidget(button);
     m_quickIds.append(id);
     m_quickButtons.append(button);
@@ -376,7 +377,7 @@ void CRibbonBar::setLook(int look)
         {"#5a5f66", "#3b3f45", "#d8dde3", "#f2f4f6"},
         {"#f4f5f7", "#dde1e6", "#4f5864", "#1f252c"},
     };
-    const int index = look - 32831;
+    const int index = look - Cmd::LookFirst;
     if (index < 0 || index > 2)
         return;
     const Colours& c = looks[index];

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CommandRouter;
 class QAbstractButton;
 class QAction;
 class QBoxLayout;
@@ -31,7 +32,7 @@ class CRibbonPanel : public QFrame
     Q_OBJECT
 
 public:
-    CRibbonPanel(const QString& name, bool justified, QWidget* parent = nullptr);
+    CRibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
     bool isJustified() const { return m_justified; }
@@ -55,6 +56,7 @@ public:
 private:
     void place(QWidget* widget, bool large);
 
+    CommandRouter& m_router;
     QString m_name;
     bool m_justified = false;
     QGridLayout* m_grid = nullptr;
@@ -71,7 +73,7 @@ class CRibbonBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit CRibbonBar(QWidget* parent = nullptr);
+    explicit CRibbonBar(CommandRouter& router, QWidget* parent = nullptr);
 
     int addCategory(const QString& name);
     int categoryCount() const;
@@ -110,6 +112,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    CommandRouter& m_router;
     QToolButton* m_appButton = nullptr;
     QHBoxLayout* m_quickLayout = nullptr;
     QList<int> m_quickIds;

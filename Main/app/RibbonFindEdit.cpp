@@ -4,10 +4,11 @@
 
 #include <QMouseEvent>
 
-CRibbonFindEdit::CRibbonFindEdit(int commandId, QWidget* parent) : QLineEdit(parent), m_id(commandId)
+CRibbonFindEdit::CRibbonFindEdit(CommandRouter& router, int commandId, QWidget* parent)
+    : QLineEdit(parent), m_id(commandId)
 {
     setClearButtonEnabled(false);
-    connect(this, &QLineEdit::returnPressed, this, [this] { CommandRouter::instance().route(m_id); });
+    connect(this, &QLineEdit::returnPressed, this, [this, &router] { router.route(m_id); });
 }
 
 void CRibbonFindEdit::mousePressEvent(QMouseEvent* event)

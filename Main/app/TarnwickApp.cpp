@@ -2,9 +2,13 @@
 
 #include "ActivationFile.h"
 #include "AppBus.h"
+#include "AssistantHandshake.h"
 #include "ChildFrame.h"
+#include "CommandRouter.h"
 #include "DocumentTemplates.h"
+#include "LibraryWindows.h"
 #include "MainFrame.h"
+#include "OpenLibraryRegistry.h"
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
@@ -23,15 +27,17 @@
 #include <QLocale>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <clocale>
 
 namespace {
 
-CTarnwickApp* g_app = nullptr;
-
 const QString kOptions = QStringLiteral("Options");
 const QString kAssistantProgram = QStringLiteral("PellamDocumentAssistant");
+
+// How long a start waits for the assistant's list before it opens the start library instead.
+constexpr int kStartLibraryDelayMs = 3000;
 
 void setChineseLocale()
 {
@@ -45,22 +51,16 @@ void setChineseLocale()
 
 } // namespace
 
-CTarnwickApp::CTarnwickApp(QObject* parent) : QObject(parent)
-{
-    g_app = this;
-}
+CTarnwickApp::CTarnwickApp(QObject* parent) : QObject(parent) {}
 
 CTarnwickApp::~CTarnwickApp()
 {
+    // The frame and its library windows first: they use the parts below while they go.
     m_ownedFrame.reset();
-    if (g_app == this)
-        g_app = nullptr;
+    m_libraryWindows.reset();
+    m_openLibraries.reset();
+    m_router.reset();
     SetStoreHost(nullptr);
-}
-
-CTarnwickApp* CTarnwickApp::instance()
-{
-    return g_app;
 }
 
 bool CTarnwickApp::StartAssistant(const QString& programFolder, int waitMs)
@@ -125,16 +125,16 @@ int CTarnwickApp::ProcessCommandLine(const QStringList& arguments)
 
 bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
-    // 1. Locale.
+    // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
     QCoreApplication::setOrganizationName(CRegistry::kOrganisation);
     QCoreApplication::setApplicationName(CRegistry::kApplication);
     SetStoreHost(&m_storeHost);
 
-    // 2. The assistant, started at every start; a second one ends by itself.
+    // The assistant is started at every start; a second one ends by itself.
     StartAssistant(programFolder(), 1000);
 
-    // 4. A later start gives way to the running first instance, which comes to the front.
+    // A later start gives way to the running first instance, which comes to the front.
     m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
     if (!m_instance->claim()) {
         m_secondInstance = true;
@@ -142,15 +142,19 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
-    // 5, 10. The profile, the recent-file list and the look.
-    m_look = CRegistry::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), 32833);
+    m_look = CRegistry::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"),
+                                      Cmd::LookDefault);
 
-    // 11. The global settings database; the program goes on without it.
+    // The program goes on without the global settings database; only the default library is lost.
     OpenGlobalSettings(StandardDataFolder() + QStringLiteral("DefaultLibrary.twk"));
 
-    // 13. The two templates, library first.
-    DocumentTemplates::library();
-    DocumentTemplates::pdf();
+    // The commands and the library windows exist before any window that shows them.
+    m_router = std::make_unique<CommandRouter>();
+    m_openLibraries = std::make_unique<OpenLibraryRegistry>();
+    m_libraryWindows = std::make_unique<LibraryWindows>(
+        *m_router, *m_openLibraries, DocumentTemplates::library(), DocumentTemplates::pdf());
+    installLibraryCommands(*m_router, *m_libraryWindows);
+    installAppCommands();
 
     // Registration runs end here, before a main window exists that would greet the assistant.
     const CommandLine line = ParseCommandLine(arguments);
@@ -160,13 +164,23 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
-    // 14. The main frame, hidden until the command line says otherwise.
-    m_ownedFrame = std::make_unique<CMainFrame>();
+    // Hidden until the command line says otherwise: an automation start shows no window.
+    m_ownedFrame = std::make_unique<CMainFrame>(*m_router);
     m_frame = m_ownedFrame.get();
+    m_libraryWindows->setFrame(m_frame);
     m_started = true;
     connect(m_instance.get(), &SingleInstance::activationRequested, m_frame, &CMainFrame::showAndActivate);
+    connect(m_frame, &CMainFrame::recentFileChosen, this,
+            [this](const QString& path) { OpenDocumentFile(path); });
+    // Library windows that close with the frame stay recorded as open for the next start.
+    connect(m_frame, &CMainFrame::closeRequested, m_openLibraries.get(),
+            [this] { m_openLibraries->setProgramEnding(true); });
 
-    // 15, 16.
+    // No library opens by itself: the assistant, once greeted, lists those left open last time.
+    m_handshake = new AssistantHandshake(*m_libraryWindows, m_frame);
+    m_handshake->OnCreate(m_frame);
+    scheduleStartLibrary();
+
     EnsureOptionDefaults();
     const int result = ProcessCommandLine(arguments);
     m_automationStart = result == AutomationStart;
@@ -175,9 +189,34 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
         m_frame->activateWindow();
     }
 
-    // 17.
     ScheduleUpdateCheck();
     return true;
+}
+
+void CTarnwickApp::installAppCommands()
+{
+    // The interactive update check, once the update check is there.
+    m_router->appCommands()
+        .on(Cmd::HelpCheckUpdates,
+            [this] {
+                if (m_updateCheck)
+                    m_updateCheck(true);
+            })
+        .onUpdate(Cmd::HelpCheckUpdates, [this](CommandState& s) { s.enable(bool(m_updateCheck)); });
+}
+
+void CTarnwickApp::scheduleStartLibrary()
+{
+    // Decided once per start: by the assistant's first list, or by the time-out without one.
+    auto decided = std::make_shared<bool>(false);
+    auto decide = [this, decided] {
+        if (std::exchange(*decided, true))
+            return;
+        if (m_openLibraries->count() == 0)
+            m_libraryWindows->openStartLibrary();
+    };
+    connect(m_handshake, &AssistantHandshake::librariesOpened, m_handshake, decide, Qt::SingleShotConnection);
+    QTimer::singleShot(kStartLibraryDelayMs, m_handshake, decide);
 }
 
 int CTarnwickApp::ExitInstance()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppStoreHost.h"
+#include "CommandIds.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,11 @@
 #include <functional>
 #include <memory>
 
+class AssistantHandshake;
 class CMainFrame;
+class CommandRouter;
+class LibraryWindows;
+class OpenLibraryRegistry;
 class SingleInstance;
 
 // The application object: the start-up in its order, the command line, the update-check
@@ -35,8 +40,6 @@ public:
 
     explicit CTarnwickApp(QObject* parent = nullptr);
     ~CTarnwickApp() override;
-
-    static CTarnwickApp* instance();
 
     // The start-up; false ends the process before the event loop runs.
     bool InitInstance(const QStringList& arguments);
@@ -70,19 +73,31 @@ public:
     QString programFolder() const;
 
     CMainFrame* mainFrame() const { return m_frame; }
+    // The program's parts, made by InitInstance (null before it ran).
+    CommandRouter* router() const { return m_router.get(); }
+    OpenLibraryRegistry* openLibraries() const { return m_openLibraries.get(); }
+    LibraryWindows* libraryWindows() const { return m_libraryWindows.get(); }
+    AssistantHandshake* handshake() const { return m_handshake; }
     bool isSecondInstance() const { return m_secondInstance; }
     bool isStarted() const { return m_started; }
     bool isAutomationStart() const { return m_automationStart; }
     int applicationLook() const { return m_look; }
 
 private:
+    void installAppCommands();
+    void scheduleStartLibrary();
+
     AppStoreHost m_storeHost;
+    std::unique_ptr<CommandRouter> m_router;
+    std::unique_ptr<OpenLibraryRegistry> m_openLibraries;
+    std::unique_ptr<LibraryWindows> m_libraryWindows;
+    AssistantHandshake* m_handshake = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
     CMainFrame* m_frame = nullptr;
     std::unique_ptr<CMainFrame> m_ownedFrame;
     UpdateCheckStarter m_updateCheck;
     QString m_programFolder;
-    int m_look = 32833;
+    int m_look = Cmd::LookDefault;
     bool m_started = false;
     bool m_secondInstance = false;
     bool m_automationStart = false;

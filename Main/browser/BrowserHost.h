@@ -3,34 +3,35 @@
 #include <QString>
 
 class CLibraryView;
+class CommandRouter;
 
-// What the library windows need of the application around them: the main frame's search box,
-// the assistant, the table of open libraries, the viewer of library files and the ribbon. The
-// main program installs its own; the default one (tests, tools) has no search text, no
-// assistant and opens nothing.
+// What a library window needs of the program around it: the command router, the main frame's
+// search box, the viewer of library files and the ribbon, and where it reports that it shows its
+// library. The main program hands its own to every view it makes; tests hand theirs.
 class IBrowserHost
 {
 public:
     virtual ~IBrowserHost() = default;
+
+    // The router that the window's menus and keys run commands through.
+    virtual CommandRouter& commandRouter() = 0;
 
     // The search box's text (empty while it shows its prompt) and field (0 all, 1 title,
     // 2 author, 3 subject, 4 tags).
     virtual QString searchText() { return {}; }
     virtual int searchField() { return 0; }
 
-    // Reports a library as opened (1) or closed (0) to the assistant, with the whole path.
-    virtual void notifyLibraryState(const QString& libraryPath, int mode, int state)
+    // The view shows its library now, or could not show it; mode is the library's repository flag.
+    virtual void libraryShown(const QString& libraryPath, int mode, CLibraryView* view)
     {
         Q_UNUSED(libraryPath);
         Q_UNUSED(mode);
-        Q_UNUSED(state);
+        Q_UNUSED(view);
     }
-    // Records the view of an open library; false when the library is not registered.
-    virtual bool setOpenLibraryView(const QString& libraryPath, CLibraryView* view)
+    virtual void libraryFailed(const QString& libraryPath, int mode)
     {
         Q_UNUSED(libraryPath);
-        Q_UNUSED(view);
-        return true;
+        Q_UNUSED(mode);
     }
     // Opens a library's file for the user (a PDF inside the program, others in their program).
     virtual void openFileWithViewer(const QString& path, const QString& libraryPath)
@@ -38,16 +39,7 @@ public:
         Q_UNUSED(path);
         Q_UNUSED(libraryPath);
     }
-    // The library window that is active in the main frame, or null.
-    virtual CLibraryView* activeLibraryView() { return nullptr; }
     // The ribbon shows the library category; repository libraries add the workspace buttons.
     virtual void showLibraryCategory() {}
     virtual void addWorkspaceButtons() {}
 };
-
-IBrowserHost& BrowserHost();
-// The host is not owned; null restores the default.
-void SetBrowserHost(IBrowserHost* host);
-
-// Reloads the active library window, when the main frame's active child shows one.
-void RefreshActiveLibraryView();

@@ -3,6 +3,7 @@
 #include "FileListColumns.h"
 #include "LibraryDoc.h"
 
+#include "CommandIds.h"
 #include "CommandRouter.h"
 
 #include <QAction>
@@ -118,8 +119,8 @@ template <> void FileView<QListView>::visibleRange(int& first, int& last) const
 
 } // namespace
 
-CDocumentFileList::CDocumentFileList(QWidget* parent)
-    : QWidget(parent), m_model(new CFileListModel(this)), m_stack(new QStackedLayout(this)),
+CDocumentFileList::CDocumentFileList(CommandRouter& router, QWidget* parent)
+    : QWidget(parent), m_router(router), m_model(new CFileListModel(this)), m_stack(new QStackedLayout(this)),
       m_table(new FileView<QTableView>(m_model)), m_icons(new FileView<QListView>(m_model))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -334,9 +335,9 @@ bool CDocumentFileList::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Q_EMIT openRequested(SelectedRows());
         } else if (key->key() == Qt::Key_Delete) {
-            CommandRouter::instance().route(kDeleteCommand);
+            m_router.route(Cmd::DeleteFiles);
         } else if (key->key() == Qt::Key_F2) {
-            CommandRouter::instance().route(kRenameCommand);
+            m_router.route(Cmd::RenameFile);
         } else if (key->matches(QKeySequence::SelectAll)) {
             SelectAll();
             return true;
@@ -348,7 +349,7 @@ bool CDocumentFileList::eventFilter(QObject* watched, QEvent* event)
 QMenu* CDocumentFileList::BuildColumnMenu(QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
-    CommandRouter& router = CommandRouter::instance();
+    CommandRouter& router = m_router;
     for (int c = 0; c < FileListColumns::kCount; ++c) {
         QAction* action = router.action(FileListColumns::kToggleFirst + c);
         if (action->text().isEmpty())

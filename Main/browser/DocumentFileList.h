@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CommandRouter;
 class CLibraryDoc;
 class QAbstractItemView;
 class QHeaderView;
@@ -23,11 +24,8 @@ class CDocumentFileList : public QWidget
 {
     Q_OBJECT
 public:
-    // Commands the list hands to the command chain.
-    static constexpr int kDeleteCommand = 32979;
-    static constexpr int kRenameCommand = 33012;
-
-    explicit CDocumentFileList(QWidget* parent = nullptr);
+    // The Delete and F2 keys and the column menu go through the router.
+    explicit CDocumentFileList(CommandRouter& router, QWidget* parent = nullptr);
     ~CDocumentFileList() override;
 
     void SetDocument(CLibraryDoc* doc);
@@ -92,6 +90,7 @@ private:
     void showColumnMenu(const QPoint& globalPosition);
     void onSelectionChanged();
 
+    CommandRouter& m_router;
     CFileListModel* m_model;
     QStackedLayout* m_stack;
     QTableView* m_table;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandIds.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -63,8 +65,9 @@ inline QString Caption(int column)
 }
 
 // Column commands: toggling column n is kToggleFirst + n; "重置" restores every column.
-inline constexpr int kToggleFirst = 32951;
-inline constexpr int kToggleLast = 32966;
-inline constexpr int kResetColumns = 35026;
+inline constexpr int kToggleFirst = Cmd::ToggleColumnFirst;
+inline constexpr int kToggleLast = Cmd::ToggleColumnLast;
+inline constexpr int kResetColumns = Cmd::ResetColumns;
+static_assert(kToggleLast - kToggleFirst + 1 == kCount);
 
 } // namespace FileListColumns

@@ -5,7 +5,7 @@
 #include "ThumbnailExtractor.h"
 #include "store/tables/RowLoading.h"
 
-#include "ShellUtilities.h"
+#include "FileSizeText.h"
 #include "store/tables/TFiles.h"
 
 #include <QFileInfo>

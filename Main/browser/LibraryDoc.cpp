@@ -1,5 +1,6 @@
 #include "LibraryDoc.h"
 
+#include "CommandIds.h"
 #include "store/tables/TFExtensions.h"
 
 #include <QFileInfo>
@@ -15,6 +16,7 @@ CLibraryDoc::CLibraryDoc(const QString& path, QObject* parent) : QObject(parent)
     m_context.selectBuilder = &m_builder;
     m_context.specialFolders = &m_specialFolders;
     m_context.libraryPath = path;
+    m_repositoryInfo.context = &m_context;
 }
 
 CLibraryDoc::~CLibraryDoc() = default;
@@ -34,12 +36,12 @@ bool CLibraryDoc::IsConvertibleFileType(const QString& path)
 
 bool CLibraryDoc::onCommand(int id)
 {
-    return id == kFileCloseCommand;
+    return id == Cmd::FileClose;
 }
 
 bool CLibraryDoc::hasCommand(int id) const
 {
-    return id == kFileCloseCommand;
+    return id == Cmd::FileClose;
 }
 
 bool CLibraryDoc::onUpdateCommand(CommandState& state)

@@ -5,8 +5,9 @@
 #include "store/tables/RowLoading.h"
 
 #include "CommandTarget.h"
-#include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/RepositoryInfo.h"
 #include "store/tables/SelectBuilder.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@
 #include <vector>
 
 class CWorkspace;
-struct RepositoryInfo;
 
 // The document of one open library: its database, the context handed to every table object and
 // dialog of the library, the builder of the file list's statement and the rows of the file list.
@@ -51,9 +51,12 @@ public:
     // The pieces the store's file-list reading works on.
     FileListSource ListSource() { return {&m_database, &m_builder, &m_context, &m_entries}; }
 
-    // Back pointers that the view fills once it exists.
+    // The library's context with its repository folder, for the repository-mode intake; the view
+    // sets the folder once it has read the library's settings.
+    RepositoryInfo& Repository() { return m_repositoryInfo; }
+
+    // Filled by the view once the workspace exists.
     CWorkspace* workspace = nullptr;
-    RepositoryInfo* repositoryInfo = nullptr;
 
     // Whether a file of this type can be converted to PDF (documents, presentations,
     // spreadsheets and images of the library's file types; never a PDF).
@@ -65,14 +68,13 @@ public:
     bool hasCommand(int id) const override;
     bool onUpdateCommand(CommandState& state) override;
 
-    static constexpr int kFileCloseCommand = 57602;
-
 private:
     // Declared first so that it closes last, after everything that may still use it.
     CLibraryDatabase m_database;
     CSelectBuilder m_builder;
     QStringList m_specialFolders;
     LibraryContext m_context;
+    RepositoryInfo m_repositoryInfo;
     QString m_path;
     QString m_fileName;
     QString m_title;

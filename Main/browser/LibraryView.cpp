@@ -13,9 +13,7 @@
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/SetInfo.h"
 
-#ifdef PELLAM_HAVE_PDF_BINDING
 #include "PdfLibraryDispatch.h"
-#endif
 
 #include <QApplication>
 #include <QDockWidget>
@@ -43,13 +41,9 @@ const QString kHeaders = QStringLiteral("Headers");
 
 } // namespace
 
-#ifdef PELLAM_HAVE_PDF_BINDING
-CLibraryView::CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_dockHost(dockHost), m_pdf(std::make_unique<CPdfLibraryDispatch>())
-#else
-CLibraryView::CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_dockHost(dockHost)
-#endif
+CLibraryView::CLibraryView(CLibraryDoc* doc, IBrowserHost& host, QMainWindow* dockHost, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_host(host), m_dockHost(dockHost),
+      m_pdf(std::make_unique<CPdfLibraryDispatch>())
 {
     for (int c = 0; c < FileListColumns::kCount; ++c) {
         m_widths[size_t(c)] = FileListColumns::kColumns[c].initialWidth;
@@ -95,7 +89,7 @@ bool CLibraryView::readLibrarySettings()
             m_settings.repositoryFlag = value == QLatin1String("YES") ? 1 : 0;
             m_doc->Context()->repositoryFlag = m_settings.repositoryFlag;
             if (m_settings.repositoryFlag == 1)
-                BrowserHost().addWorkspaceButtons();
+                m_host.addWorkspaceButtons();
         } else if (name == QLatin1String(kSettingRepository)) {
             m_settings.repositoryFolder = value;
         } else if (name == QLatin1String(kSettingWorkspace)) {
@@ -111,25 +105,19 @@ bool CLibraryView::readLibrarySettings()
 
 bool CLibraryView::Create()
 {
-#ifdef PELLAM_HAVE_PDF_BINDING
     if (!m_pdf->Created()) {
         m_createError = tr("无法创建 PDF 组件");
         return false;
     }
-#endif
     if (!readLibrarySettings()) {
         // Only this window closes; the library is reported closed so that it is not reopened.
         StoreHost().message(m_createError, tr("沛澜智慧文档管理"), IStoreHost::Error);
-        NotifyAssistantLibraryState(0);
+        m_host.libraryFailed(m_doc->Path(), m_settings.repositoryFlag);
         return false;
     }
-    NotifyAssistantLibraryState(1);
+    m_doc->Repository().SetFolder(m_settings.repositoryFolder);
 
-    m_repositoryInfo.context = m_doc->Context();
-    m_repositoryInfo.SetFolder(m_settings.repositoryFolder);
-    m_doc->repositoryInfo = &m_repositoryInfo;
-
-    m_list = new CDocumentFileList(this);
+    m_list = new CDocumentFileList(m_host.commandRouter(), this);
     m_list->setObjectName(QStringLiteral("fileList"));
     m_list->SetDocument(m_doc);
     layout()->addWidget(m_list);
@@ -144,8 +132,8 @@ bool CLibraryView::Create()
     });
 
     createDocks();
-    BrowserHost().setOpenLibraryView(m_doc->Path(), this);
     m_created = true;
+    m_host.libraryShown(m_doc->Path(), m_settings.repositoryFlag, this);
     return true;
 }
 
@@ -174,7 +162,7 @@ void CLibraryView::InitialUpdate()
         return;
     SetUpColumns();
     LoadFileList();
-    BrowserHost().showLibraryCategory();
+    m_host.showLibraryCategory();
 }
 
 void CLibraryView::RefreshLibraryView()
@@ -202,8 +190,8 @@ void CLibraryView::LoadFileList()
     if (m_panes.tagsCriteria)
         filter.tagsCriteria = m_panes.tagsCriteria();
     filter.tagsListed = m_panes.tagsListed && m_panes.tagsListed();
-    filter.searchText = BrowserHost().searchText();
-    filter.searchField = BrowserHost().searchField();
+    filter.searchText = m_host.searchText();
+    filter.searchField = m_host.searchField();
     filter.sortColumn = m_list->SortColumn();
     filter.ascending = m_list->SortAscending();
     FillFileEntries(*m_doc, filter);
@@ -221,11 +209,6 @@ void CLibraryView::SetViewMode(int mode)
         m_list->SetViewMode(mode);
 }
 
-void CLibraryView::NotifyAssistantLibraryState(int state)
-{
-    BrowserHost().notifyLibraryState(m_doc->Path(), m_settings.repositoryFlag, state);
-}
-
 void CLibraryView::OpenFiles(const QList<int>& rows)
 {
     for (int row : rows) {
@@ -235,7 +218,7 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
         // Repository files open through their checked-out copy, which the workspace makes.
         if (m_settings.repositoryFlag == 1)
             continue;
-        BrowserHost().openFileWithViewer(entry->Path, m_doc->Path());
+        m_host.openFileWithViewer(entry->Path, m_doc->Path());
     }
     if (m_list)
         m_list->CurrentView()->viewport()->update();
@@ -268,7 +251,7 @@ int CLibraryView::ImportDroppedFiles(const QStringList& paths)
         return 0;
     AddFileOptions options;
     options.collectionValue = CollectionItemData::CollectionId(m_collectionItem);
-    const int added = ImportFilesToRepository(files, &options, m_repositoryInfo, false);
+    const int added = ImportFilesToRepository(files, &options, m_doc->Repository(), false);
     if (added > 0)
         RefreshLibraryView();
     return added;
@@ -291,29 +274,29 @@ QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
         const char* caption;
     };
     static const Item items[] = {
-        {32971, QT_TRANSLATE_NOOP("CLibraryView", "打印\tCtrl+P")},
-        {32904, QT_TRANSLATE_NOOP("CLibraryView", "打开并编辑文件\tCtrl+O")},
-        {33026, QT_TRANSLATE_NOOP("CLibraryView", "关闭文件\tCtrl+W")},
-        {32972, QT_TRANSLATE_NOOP("CLibraryView", "附加到电子邮件并发送\tCtrl+M")},
+        {Cmd::PrintSelected, QT_TRANSLATE_NOOP("CLibraryView", "打印\tCtrl+P")},
+        {Cmd::OpenSelected, QT_TRANSLATE_NOOP("CLibraryView", "打开并编辑文件\tCtrl+O")},
+        {Cmd::CloseSelectedFile, QT_TRANSLATE_NOOP("CLibraryView", "关闭文件\tCtrl+W")},
+        {Cmd::SendByMail, QT_TRANSLATE_NOOP("CLibraryView", "附加到电子邮件并发送\tCtrl+M")},
         {0, nullptr},
-        {33006, QT_TRANSLATE_NOOP("CLibraryView", "ZIP 压缩文档")},
-        {33007, QT_TRANSLATE_NOOP("CLibraryView", "文件夹")},
+        {Cmd::ExportSelectedToZip, QT_TRANSLATE_NOOP("CLibraryView", "ZIP 压缩文档")},
+        {Cmd::ExportSelectedToFolder, QT_TRANSLATE_NOOP("CLibraryView", "文件夹")},
         {0, nullptr},
-        {33040, QT_TRANSLATE_NOOP("CLibraryView", "PDF 预览")},
-        {35023, QT_TRANSLATE_NOOP("CLibraryView", "从默认 PDF 查看器中打开")},
-        {33022, QT_TRANSLATE_NOOP("CLibraryView", "转换为 PDF")},
+        {Cmd::PdfPreview, QT_TRANSLATE_NOOP("CLibraryView", "PDF 预览")},
+        {Cmd::OpenInPdfViewer, QT_TRANSLATE_NOOP("CLibraryView", "从默认 PDF 查看器中打开")},
+        {Cmd::ConvertToPdf, QT_TRANSLATE_NOOP("CLibraryView", "转换为 PDF")},
         {0, nullptr},
-        {33031, QT_TRANSLATE_NOOP("CLibraryView", "添加到收藏")},
-        {33032, QT_TRANSLATE_NOOP("CLibraryView", "从分类中移除")},
-        {33033, QT_TRANSLATE_NOOP("CLibraryView", "添加到标签")},
-        {33034, QT_TRANSLATE_NOOP("CLibraryView", "从标签内移除")},
+        {Cmd::AddToCollection, QT_TRANSLATE_NOOP("CLibraryView", "添加到收藏")},
+        {Cmd::RemoveFromCollection, QT_TRANSLATE_NOOP("CLibraryView", "从分类中移除")},
+        {Cmd::AddToTag, QT_TRANSLATE_NOOP("CLibraryView", "添加到标签")},
+        {Cmd::RemoveFromTag, QT_TRANSLATE_NOOP("CLibraryView", "从标签内移除")},
         {0, nullptr},
-        {32969, QT_TRANSLATE_NOOP("CLibraryView", "在 Windows 资源管理器中显示")},
-        {33013, QT_TRANSLATE_NOOP("CLibraryView", "复制")},
-        {32979, QT_TRANSLATE_NOOP("CLibraryView", "删除")},
-        {33012, QT_TRANSLATE_NOOP("CLibraryView", "重命名")},
+        {Cmd::ShowInFolder, QT_TRANSLATE_NOOP("CLibraryView", "在 Windows 资源管理器中显示")},
+        {Cmd::CopyFiles, QT_TRANSLATE_NOOP("CLibraryView", "复制")},
+        {Cmd::DeleteFiles, QT_TRANSLATE_NOOP("CLibraryView", "删除")},
+        {Cmd::RenameFile, QT_TRANSLATE_NOOP("CLibraryView", "重命名")},
         {0, nullptr},
-        {32970, QT_TRANSLATE_NOOP("CLibraryView", "属性\tCtrl+E")},
+        {Cmd::FileProperties, QT_TRANSLATE_NOOP("CLibraryView", "属性\tCtrl+E")},
     };
     auto* menu = new QMenu(parent);
     QMenu* target = menu;
@@ -323,16 +306,16 @@ QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
             menu->addSeparator();
             continue;
         }
-        if (item.id == 33006)
+        if (item.id == Cmd::ExportSelectedToZip)
             target = menu->addMenu(tr("导出至"));
         const QString caption = QCoreApplication::translate("CLibraryView", item.caption);
         QAction* action = target->addAction(caption);
         const int id = item.id;
-        connect(action, &QAction::triggered, this, [id] { CommandRouter::instance().route(id); });
+        connect(action, &QAction::triggered, this, [this, id] { m_host.commandRouter().route(id); });
         // The collection and tag items become submenus once the library commands build them.
-        if (id >= 33031 && id <= 33034)
+        if (id >= Cmd::AddToCollection && id <= Cmd::RemoveFromTag)
             action->setEnabled(false);
-        if (id == 33012)
+        if (id == Cmd::RenameFile)
             action->setEnabled(rows.size() == 1);
     }
     return menu;

@@ -4,7 +4,6 @@
 #include "store/tables/CollectionItemData.h"
 
 #include "CommandTarget.h"
-#include "store/tables/RepositoryInfo.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +14,7 @@
 #include <memory>
 
 class CDocumentFileList;
+class IBrowserHost;
 class CLibraryDoc;
 class CPdfLibraryDispatch;
 class QDockWidget;
@@ -57,12 +57,11 @@ public:
         std::function<void()> refreshPreview;
     };
 
-    CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent = nullptr);
+    CLibraryView(CLibraryDoc* doc, IBrowserHost& host, QMainWindow* dockHost, QWidget* parent = nullptr);
     ~CLibraryView() override;
 
     // The window's creation: false (with the message shown) when the library cannot be shown;
-    // the caller then closes only this window. On success the library is reported open and the
-    // view is recorded in the table of open libraries.
+    // the caller then closes only this window. Either way the host is told.
     bool Create();
     // The first update: columns, then the file list.
     void InitialUpdate();
@@ -72,7 +71,6 @@ public:
     CLibraryDoc* Document() const { return m_doc; }
     CDocumentFileList* FileList() const { return m_list; }
     const LibrarySettings& Settings() const { return m_settings; }
-    RepositoryInfo& Repository() { return m_repositoryInfo; }
     Panes& PaneHooks() { return m_panes; }
 
     void RefreshLibraryView();
@@ -83,9 +81,6 @@ public:
     // The collection pane's chosen item (all files until the pane exists).
     quint32 SelectedCollectionItem() const { return m_collectionItem; }
     void SetSelectedCollectionItem(quint32 itemData) { m_collectionItem = itemData; }
-
-    // State 1 open, 0 closed; the whole path goes to the assistant.
-    void NotifyAssistantLibraryState(int state);
 
     // Opens the rows' files (Enter, double click): missing files are skipped; in direct mode
     // each opens in its viewer.
@@ -120,10 +115,10 @@ private:
     void registerCommands();
 
     CLibraryDoc* m_doc;
+    IBrowserHost& m_host;
     QMainWindow* m_dockHost;
     LibrarySettings m_settings;
     std::unique_ptr<CPdfLibraryDispatch> m_pdf;
-    RepositoryInfo m_repositoryInfo;
     std::array<int, FileListColumns::kCount> m_widths{};
     std::array<int, FileListColumns::kCount> m_defaultWidths{};
     int m_viewMode = Details;

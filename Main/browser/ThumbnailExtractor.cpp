@@ -11,16 +11,12 @@
 #include <QStyle>
 #include <QUrl>
 
-#ifdef PELLAM_HAVE_PDF_BINDING
 #include "PdfLibraryDispatch.h"
-#endif
 
-#ifdef PELLAM_HAVE_PDF_BINDING
 struct CThumbnailExtractor::Pdf
 {
     CPdfLibraryDispatch dispatch;
 };
-#endif
 
 CThumbnailExtractor::CThumbnailExtractor() = default;
 CThumbnailExtractor::~CThumbnailExtractor() = default;
@@ -101,7 +97,6 @@ QImage CThumbnailExtractor::imageFromReader() const
 
 QImage CThumbnailExtractor::imageFromPdf()
 {
-#ifdef PELLAM_HAVE_PDF_BINDING
     if (!m_pdf)
         m_pdf = std::make_unique<Pdf>();
     CPdfLibraryDispatch& pdf = m_pdf->dispatch;
@@ -121,9 +116,6 @@ QImage CThumbnailExtractor::imageFromPdf()
     }
     pdf.DACloseFile(handle);
     return image;
-#else
-    return {};
-#endif
 }
 
 QImage CThumbnailExtractor::FitToCell(const QImage& image, int cell, const QColor& background)

@@ -43,8 +43,6 @@ private:
     QString m_path;
     int m_width = 120;
     int m_height = 120;
-#ifdef PELLAM_HAVE_PDF_BINDING
     struct Pdf;
     std::unique_ptr<Pdf> m_pdf;
-#endif
 };

@@ -3,12 +3,14 @@
 // it page by page with the slowest step, and the peak memory. Goals: first screen under 0.5 s,
 // no scroll step over 50 ms, under 300 MB.
 
+#include "BrowserHost.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/RowLoading.h"
 
+#include "CommandRouter.h"
 #include "PdfComponentRegistry.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
@@ -169,8 +171,13 @@ int main(int argc, char** argv)
     const double cpuOpening = ThreadCpuMs();
     auto doc = std::make_unique<CLibraryDoc>(path);
     std::printf("  opening the library again: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    struct ViewHost : IBrowserHost
+    {
+        CommandRouter router;
+        CommandRouter& commandRouter() override { return router; }
+    } viewHost;
     auto window = std::make_unique<QMainWindow>();
-    auto* view = new CLibraryView(doc.get(), window.get());
+    auto* view = new CLibraryView(doc.get(), viewHost, window.get());
     if (!view->Create())
         return 1;
     const double created = timer.nsecsElapsed() / 1e6;

@@ -15,9 +15,7 @@
 
 #include "IntakeTestSupport.h"
 
-#ifdef PELLAM_BENCH_PDF_COMPONENT
 #include "PdfCoreComponent.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,11 +158,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-#ifdef PELLAM_BENCH_PDF_COMPONENT
     RegisterCorePdfComponent();
-#else
-    std::printf("(no PDF component: PDF properties are not read)\n");
-#endif
     const QStringList texts = generate(dir.filePath(QStringLiteral("src/text")), count, false);
     const QStringList pdfs = generate(dir.filePath(QStringLiteral("src/pdf")), std::max(1, count / 10), true);
 

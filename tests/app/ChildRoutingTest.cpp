@@ -45,33 +45,31 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
         g_log.clear();
-        // The router's first use runs the registrations, which fill in the real templates.
-        CommandRouter::instance();
         saved = DocumentTemplates::library();
         DocumentTemplate& t = DocumentTemplates::library();
         t.createDocument = [](const QString&) { return std::make_unique<TestDocument>(); };
         t.createView = [](QObject*, CChildFrame*) { return new TestView; };
         t.closing = [this](CChildFrame*) { ++closings; };
-        frame = std::make_unique<CMainFrame>();
+        frame = std::make_unique<CMainFrame>(router);
         frame->show();
     }
     void TearDown() override
     {
         frame.reset();
         DocumentTemplates::library() = saved;
-        CommandRouter::instance().frameCommands().remove(91001);
-        CommandRouter::instance().frameCommands().remove(91003);
+        router.frameCommands().remove(91001);
+        router.frameCommands().remove(91003);
     }
 
     QTemporaryDir home;
     DocumentTemplate saved;
+    CommandRouter router;
     std::unique_ptr<CMainFrame> frame;
     int closings = 0;
 };
 
 TEST_F(ChildRoutingTest, ActiveViewThenDocumentThenFrame)
 {
-    CommandRouter& router = CommandRouter::instance();
     router.frameCommands().on(91001, [] { g_log << "frame91001"; });
     router.frameCommands().on(91003, [] { g_log << "frame91003"; });
 
@@ -123,7 +121,6 @@ TEST_F(ChildRoutingTest, SearchMenuChecksTheFieldOfALibraryWindow)
     CChildFrame* child = DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/A.twk");
     ASSERT_NE(child, nullptr);
     frame->mdiArea()->setActiveSubWindow(child);
-    CommandRouter& router = CommandRouter::instance();
     router.route(Cmd::SearchTitle);
     EXPECT_EQ(frame->searchField(), CMainFrame::SearchTitle);
     EXPECT_EQ(frame->GetSearchText(), QString());

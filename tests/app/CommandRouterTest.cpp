@@ -48,7 +48,7 @@ protected:
     }
     RecordingTarget& frame() { return frameTarget; }
 
-    CommandRouter& router = CommandRouter::instance();
+    CommandRouter router;
     QStringList log;
     RecordingTarget view{"view", &log};
     RecordingTarget document{"doc", &log};

@@ -92,10 +92,11 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-        frame = std::make_unique<CMainFrame>();
+        frame = std::make_unique<CMainFrame>(router);
     }
 
     QTemporaryDir home;
+    CommandRouter router;
     std::unique_ptr<CMainFrame> frame;
 };
 
@@ -188,7 +189,6 @@ TEST_F(MainFrameTest, EveryAcceleratorReachesTheRouter)
         {QKeySequence("Ctrl+Shift+B"), 1522},
     };
     Recorder recorder;
-    CommandRouter& router = CommandRouter::instance();
     router.setChainProvider([&] { return QList<ICommandTarget*>{&recorder}; });
     router.updateNow();
     frame->show();
@@ -209,7 +209,7 @@ TEST_F(MainFrameTest, SearchFieldSetsThePromptAndTheSearchTextIgnoresIt)
     EXPECT_EQ(frame->searchBox()->text(), QStringLiteral("查找..."));
     EXPECT_TRUE(frame->GetSearchText().isEmpty());
     // Without a library window the search commands do nothing.
-    CommandRouter::instance().route(Cmd::SearchTitle);
+    router.route(Cmd::SearchTitle);
     EXPECT_EQ(frame->searchField(), CMainFrame::SearchAny);
 
     const QString prompts[] = {"查找...", "查找标题...", "查找作者...", "查找主题...", "查找标签..."};
@@ -223,7 +223,6 @@ TEST_F(MainFrameTest, SearchFieldSetsThePromptAndTheSearchTextIgnoresIt)
 
 TEST_F(MainFrameTest, LibraryExportIsDisabledWithoutChildAndUnbuiltCommandsStayDisabled)
 {
-    CommandRouter& router = CommandRouter::instance();
     router.updateNow();
     EXPECT_TRUE(router.action(Cmd::NewLibrary)->isEnabled());
     EXPECT_FALSE(router.action(Cmd::ExportLibraryToZip)->isEnabled());
@@ -266,10 +265,10 @@ TEST_F(MainFrameTest, PageBoxNumberIsItsLeadingDigits)
 
 TEST_F(MainFrameTest, LookIsStoredAsApplicationLook)
 {
-    CommandRouter::instance().route(Cmd::LookBlack);
+    router.route(Cmd::LookBlack);
     EXPECT_EQ(frame->applicationLook(), Cmd::LookBlack);
     frame.reset();
-    frame = std::make_unique<CMainFrame>();
+    frame = std::make_unique<CMainFrame>(router);
     EXPECT_EQ(frame->applicationLook(), Cmd::LookBlack);
 }
 
@@ -293,12 +292,12 @@ TEST_F(MainFrameTest, QuickAccessToolbarIsCustomisedAndKept)
     EXPECT_EQ(frame->ribbon()->quickAccessIds(), chosen);
 
     frame.reset();
-    frame = std::make_unique<CMainFrame>();
+    frame = std::make_unique<CMainFrame>(router);
     EXPECT_EQ(frame->ribbon()->quickAccessIds(), chosen);
     dialog.reset(CMainFrame::defaultQuickAccessCommands());
     frame->setQuickAccessCommands(dialog.chosen());
     frame.reset();
-    frame = std::make_unique<CMainFrame>();
+    frame = std::make_unique<CMainFrame>(router);
     EXPECT_EQ(frame->ribbon()->quickAccessIds(), CMainFrame::defaultQuickAccessCommands());
 }
 

@@ -1,4 +1,6 @@
 #include "CollectionsComboBox.h"
+#include "CommandIds.h"
+#include "CommandRouter.h"
 #include "QtPrinters.h"
 #include "RibbonFindEdit.h"
 
@@ -126,7 +128,8 @@ TEST(CollectionsComboTest, ReadsANewLibrarysCollections)
 
 TEST(RibbonFindEditTest, ClickSelectsTheWholeText)
 {
-    CRibbonFindEdit edit(1538);
+    CommandRouter router;
+    CRibbonFindEdit edit(router, Cmd::SearchBox);
     edit.setText(QStringLiteral("查找标题..."));
     edit.show();
     QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(5, edit.height() / 2));

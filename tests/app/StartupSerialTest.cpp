@@ -85,7 +85,7 @@ TEST_F(StartupSerialTest, RegisterWritesTheActivationFileAndUnregisterRemovesItW
         auto app = start({"PellamDocument", registerSwitch}, &started);
         EXPECT_FALSE(started);
         // No main window, so nothing greets the assistant.
-        EXPECT_EQ(CMainFrame::instance(), nullptr);
+        EXPECT_EQ(app->mainFrame(), nullptr);
         QFile file(ActivationFile::path());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << registerSwitch.toStdString();
         const QString text = QString::fromUtf8(file.readAll());
@@ -96,7 +96,7 @@ TEST_F(StartupSerialTest, RegisterWritesTheActivationFileAndUnregisterRemovesItW
 
         auto removal = start({"PellamDocument", "-Unregister"}, &started);
         EXPECT_FALSE(started);
-        EXPECT_EQ(CMainFrame::instance(), nullptr);
+        EXPECT_EQ(removal->mainFrame(), nullptr);
         EXPECT_FALSE(QFile::exists(ActivationFile::path()));
     }
 }

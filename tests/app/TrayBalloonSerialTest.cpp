@@ -1,4 +1,5 @@
 // Owns org.freedesktop.Notifications on the test bus, standing in for the desktop's service.
+#include "CommandRouter.h"
 #include "MainFrame.h"
 #include "QtPrinters.h"
 #include "Registry.h"
@@ -49,7 +50,8 @@ TEST(TrayBalloonSerialTest, BalloonFromAWorkerThreadReachesTheNotificationServic
                                           QDBusConnection::ExportScriptableSlots));
     ASSERT_TRUE(serviceBus.registerService("org.freedesktop.Notifications"));
 
-    CMainFrame frame;
+    CommandRouter router;
+    CMainFrame frame(router);
     const QString longText = QString(300, QChar(u'文'));
     const QString longTitle = QString(80, QChar(u'题'));
 

@@ -1,3 +1,4 @@
+#include "FileSizeText.h"
 #include "QtPrinters.h"
 #include "Registry.h"
 #include "ShellUtilities.h"

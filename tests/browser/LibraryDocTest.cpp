@@ -1,6 +1,7 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
+#include "CommandIds.h"
 #include "LibraryDoc.h"
 #include "store/tables/FileListQuery.h"
 
@@ -61,8 +62,8 @@ TEST_F(LibraryDocTest, TellsWhichFilesConvertToPdf)
 TEST_F(LibraryDocTest, TheCloseCommandIsTakenAndIgnored)
 {
     CLibraryDoc doc(path);
-    EXPECT_TRUE(doc.hasCommand(CLibraryDoc::kFileCloseCommand));
-    EXPECT_TRUE(doc.onCommand(CLibraryDoc::kFileCloseCommand));
+    EXPECT_TRUE(doc.hasCommand(Cmd::FileClose));
+    EXPECT_TRUE(doc.onCommand(Cmd::FileClose));
     EXPECT_FALSE(doc.hasCommand(1480));
 }
 

@@ -405,8 +405,6 @@ TEST(LibraryViewAssistant, ALongLibraryPathReachesTheAssistantWhole)
     ASSERT_GT(fixture.libraryPath.size(), 251);
     EXPECT_EQ(fixture.browserHost.states, QStringList({"1 0 " + fixture.libraryPath}));
     EXPECT_EQ(fixture.doc->Context()->libraryPath, fixture.libraryPath);
-    fixture.view->NotifyAssistantLibraryState(0);
-    EXPECT_EQ(fixture.browserHost.states.last(), "0 0 " + fixture.libraryPath);
 }
 
 } // namespace

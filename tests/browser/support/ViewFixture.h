@@ -2,6 +2,7 @@
 
 #include "BrowserHost.h"
 #include "BrowserTestHost.h"
+#include "CommandRouter.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
 #include "LibraryFixture.h"
@@ -17,25 +18,26 @@
 
 #include <memory>
 
-// Records what the library windows ask of the application.
+// Records what the library windows ask of the application, with a command router of its own.
 class RecordingBrowserHost : public IBrowserHost
 {
 public:
-    RecordingBrowserHost() { SetBrowserHost(this); }
-    ~RecordingBrowserHost() override { SetBrowserHost(nullptr); }
-
+    CommandRouter& commandRouter() override { return router; }
     QString searchText() override { return search; }
     int searchField() override { return field; }
-    void notifyLibraryState(const QString& path, int mode, int state) override
+    // "1 <mode> <path>" when the view shows its library, "0 <mode> <path>" when it cannot.
+    void libraryShown(const QString& path, int mode, CLibraryView*) override
     {
-        states << QStringLiteral("%1 %2 %3").arg(state).arg(mode).arg(path);
-    }
-    bool setOpenLibraryView(const QString& path, CLibraryView*) override
-    {
+        states << QStringLiteral("1 %1 %2").arg(mode).arg(path);
         registered << path;
-        return true;
+    }
+    void libraryFailed(const QString& path, int mode) override
+    {
+        states << QStringLiteral("0 %1 %2").arg(mode).arg(path);
     }
     void openFileWithViewer(const QString& path, const QString&) override { opened << path; }
+
+    CommandRouter router;
 
     QString search;
     int field = 0;
@@ -79,7 +81,7 @@ public:
         Close();
         doc = std::make_unique<CLibraryDoc>(libraryPath);
         host = std::make_unique<QMainWindow>();
-        view = new CLibraryView(doc.get(), host.get());
+        view = new CLibraryView(doc.get(), browserHost, host.get());
         if (!view->Create()) {
             delete view;
             view = nullptr;

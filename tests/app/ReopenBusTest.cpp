@@ -4,13 +4,10 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "AssistantHandshake.h"
 #include "AssistantLink.h"
 #include "BusNames.h"
 #include "ChildFrame.h"
-#include "LibraryOpening.h"
-#include "MainFrame.h"
-#include "OpenLibraryTable.h"
+#include "LibraryProgram.h"
 #include "Prompt.h"
 
 #include "LibraryDoc.h"
@@ -55,13 +52,12 @@ QStringList OpenPaths(CMainFrame& frame)
     return paths;
 }
 
-void DropFrame(std::unique_ptr<CMainFrame>& frame)
+void DropProgram(std::unique_ptr<LibraryProgram>& program)
 {
     // Ending the program: its windows go without reporting their libraries closed.
-    frame->close();
+    program->frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    frame.reset();
-    ClearOpenLibraries();
+    program.reset();
 }
 
 class ReopenBusTest : public ::testing::Test
@@ -75,6 +71,9 @@ protected:
         const QString program = QStringLiteral(PELLAM_BIN_DIR "/PellamDocumentAssistant");
         if (!QFileInfo::exists(program))
             GTEST_SKIP() << "the assistant is not built";
+        // The assistant keeps its list under the data folder: the test's own, not the user's.
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, QFile::encodeName(dir.path() + '/' + QString::fromLatin1(name)));
         ASSERT_TRUE(bus.registerService(TarnwickBus::kApplicationService));
         PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                        [] { return std::make_unique<QObject>(); });
@@ -87,8 +86,8 @@ protected:
     }
     void TearDown() override
     {
-        if (frame)
-            DropFrame(frame);
+        if (program)
+            DropProgram(program);
         assistant.terminate();
         assistant.waitForFinished(5000);
         bus.unregisterService(TarnwickBus::kApplicationService);
@@ -98,10 +97,9 @@ protected:
     // A new main frame, greeted back by the assistant.
     void Start()
     {
-        frame = std::make_unique<CMainFrame>();
-        ASSERT_NE(AssistantHandshake::instance(), nullptr);
-        ASSERT_TRUE(WaitFor([] {
-            AssistantLink* link = AssistantHandshake::instance()->link();
+        program = std::make_unique<LibraryProgram>();
+        ASSERT_TRUE(WaitFor([this] {
+            AssistantLink* link = program->handshake->link();
             return link && !link->assistantAddress().isEmpty();
         }));
     }
@@ -110,7 +108,7 @@ protected:
     QTemporaryDir dir;
     QDBusConnection bus = QDBusConnection::sessionBus();
     QProcess assistant;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<LibraryProgram> program;
 };
 
 TEST_F(ReopenBusTest, LibrariesLeftOpenReopenAtTheNextStart)
@@ -122,30 +120,30 @@ TEST_F(ReopenBusTest, LibrariesLeftOpenReopenAtTheNextStart)
         ASSERT_TRUE(CreateFixtureLibrary(path));
 
     Start();
-    ASSERT_TRUE(OpenLibrary(kept));
-    ASSERT_TRUE(OpenLibrary(closed));
-    ASSERT_TRUE(OpenLibrary(gone));
-    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 3);
-    for (QMdiSubWindow* window : frame->mdiArea()->subWindowList()) {
+    ASSERT_TRUE(program->windows.openLibrary(kept));
+    ASSERT_TRUE(program->windows.openLibrary(closed));
+    ASSERT_TRUE(program->windows.openLibrary(gone));
+    EXPECT_EQ(program->frame->mdiArea()->subWindowList().size(), 3);
+    for (QMdiSubWindow* window : program->frame->mdiArea()->subWindowList()) {
         auto* child = qobject_cast<CChildFrame*>(window);
         if (qobject_cast<CLibraryDoc*>(child->document())->Path() == closed)
             child->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(OpenPaths(*frame), QStringList({gone, kept}));
-    DropFrame(frame);
+    EXPECT_EQ(OpenPaths(*program->frame), QStringList({gone, kept}));
+    DropProgram(program);
     // A library file that disappeared meanwhile is skipped, not created again.
     ASSERT_TRUE(QFile::remove(gone));
 
     Start();
-    ASSERT_TRUE(WaitFor([&] { return OpenPaths(*frame) == QStringList({kept}); }))
-        << OpenPaths(*frame).join(", ").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return OpenPaths(*program->frame) == QStringList({kept}); }))
+        << OpenPaths(*program->frame).join(", ").toStdString();
     EXPECT_FALSE(QFile::exists(gone));
-    DropFrame(frame);
+    DropProgram(program);
 
     // The missing one was reported closed and is not listed again.
     Start();
-    ASSERT_TRUE(WaitFor([&] { return OpenPaths(*frame) == QStringList({kept}); }));
+    ASSERT_TRUE(WaitFor([&] { return OpenPaths(*program->frame) == QStringList({kept}); }));
 }
 
 TEST_F(ReopenBusTest, AnAssistantThatStartsLaterIsGreetedAgain)
@@ -154,19 +152,19 @@ TEST_F(ReopenBusTest, AnAssistantThatStartsLaterIsGreetedAgain)
     assistant.waitForFinished(5000);
     ASSERT_TRUE(
         WaitFor([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); }));
-    frame = std::make_unique<CMainFrame>();
+    program = std::make_unique<LibraryProgram>();
     const QString path = dir.path() + "/Late.twk";
     ASSERT_TRUE(CreateFixtureLibrary(path));
-    ASSERT_TRUE(OpenLibrary(path));
+    ASSERT_TRUE(program->windows.openLibrary(path));
 
     assistant.start();
-    ASSERT_TRUE(WaitFor([] {
-        AssistantLink* link = AssistantHandshake::instance()->link();
+    ASSERT_TRUE(WaitFor([this] {
+        AssistantLink* link = program->handshake->link();
         return link && !link->assistantAddress().isEmpty();
     }));
-    DropFrame(frame);
+    DropProgram(program);
     Start();
-    ASSERT_TRUE(WaitFor([&] { return OpenPaths(*frame) == QStringList({path}); }));
+    ASSERT_TRUE(WaitFor([&] { return OpenPaths(*program->frame) == QStringList({path}); }));
 }
 
 } // namespace

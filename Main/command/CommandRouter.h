@@ -19,8 +19,9 @@ class QTimer;
 // Other areas take part without editing this file:
 // - a view or document implements ICommandTarget (or derives CommandTargetBase) and is handed to
 //   the child frame (CChildFrame::setView / setDocument), which puts it at the head of the chain;
-// - a frame- or application-level handler is added to frameCommands() or appCommands(), at run
-//   time or from a file of its own through PELLAM_COMMAND_HANDLERS (below).
+// - a frame- or application-level handler is added to frameCommands() or appCommands() by the
+//   code that assembles the program.
+// The application object owns the one router; tests make their own.
 class CommandRouter : public QObject
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     // The head of the chain (active view, then its document), asked anew at each routing.
     using ChainProvider = std::function<QList<ICommandTarget*>()>;
 
-    static CommandRouter& instance();
+    explicit CommandRouter(QObject* parent = nullptr);
 
     // The command's action, created on first use. Its caption, icon and shortcuts are set by
     // whoever shows it first (the main frame for the ribbon's commands).
@@ -60,7 +61,6 @@ Q_SIGNALS:
     void updated();
 
 private:
-    explicit CommandRouter(QObject* parent);
     void apply(QAction* action, const CommandState& state) const;
 
     std::map<int, QAction*> m_actions;
@@ -69,21 +69,3 @@ private:
     CommandMap m_app;
     QTimer* m_updateTimer = nullptr;
 };
-
-// Registers frame- or application-level handlers from any source file of a library that the
-// program links whole (pellam_app is). The body runs once, when the router is first used:
-//
-//   PELLAM_COMMAND_HANDLERS(libraryCommands)
-//   {
-//       router.appCommands().on(Cmd::NewLibrary, [] { ... });
-//   }
-namespace CommandRegistration {
-using Registrar = void (*)(CommandRouter& router);
-bool add(Registrar registrar);
-} // namespace CommandRegistration
-
-#define PELLAM_COMMAND_HANDLERS(name)                                                                        \
-    static void pellamCommands_##name(CommandRouter& router);                                                \
-    [[maybe_unused]] static const bool pellamCommandsAdded_##name =                                          \
-        CommandRegistration::add(&pellamCommands_##name);                                                    \
-    static void pellamCommands_##name([[maybe_unused]] CommandRouter& router)

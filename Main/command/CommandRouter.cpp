@@ -1,39 +1,7 @@
 #include "CommandRouter.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
-
-#include <vector>
-
-namespace {
-
-std::vector<CommandRegistration::Registrar>& registrars()
-{
-    static std::vector<CommandRegistration::Registrar> list;
-    return list;
-}
-
-} // namespace
-
-bool CommandRegistration::add(Registrar registrar)
-{
-    registrars().push_back(registrar);
-    return true;
-}
-
-CommandRouter& CommandRouter::instance()
-{
-    // Owned by the application object, so that it never outlives the actions' QApplication.
-    static QPointer<CommandRouter> router;
-    if (!router) {
-        router = new CommandRouter(QCoreApplication::instance());
-        for (auto registrar : registrars())
-            registrar(*router);
-    }
-    return *router;
-}
 
 CommandRouter::CommandRouter(QObject* parent) : QObject(parent)
 {

@@ -42,6 +42,26 @@ enum : int
     AddToWorkspace = 33042,
     RemoveFromWorkspace = 33043,
 
+    // The file list's row menu and keys
+    ShowInFolder = 32969,
+    DeleteFiles = 32979,
+    ConvertToPdf = 33022,
+    CloseSelectedFile = 33026,
+    ExportSelectedToZip = 33006,
+    ExportSelectedToFolder = 33007,
+    CopyFiles = 33013,
+    RenameFile = 33012,
+    AddToCollection = 33031,
+    RemoveFromCollection = 33032,
+    AddToTag = 33033,
+    RemoveFromTag = 33034,
+    PdfPreview = 33040,
+    OpenInPdfViewer = 35023,
+    // One command per file-list column (show or hide it), then putting all of them back
+    ToggleColumnFirst = 32951,
+    ToggleColumnLast = 32966,
+    ResetColumns = 35026,
+
     // Help
     HelpFirst = 1515,
     HelpUserGuide = 1515,
@@ -67,6 +87,9 @@ enum : int
     LookBlack = 32832,
     LookSilver = 32833,
     LookAqua = 32834,
+    LookFirst = LookBlue,
+    // The look a first start shows
+    LookDefault = LookSilver,
     ShowMainWindow = 32930,
     ManageModifiedFiles = 33024,
     StatusPane = 35005,
@@ -91,6 +114,7 @@ enum : int
     EditCut = 57635,
     EditPaste = 57637,
     EditUndo = 57643,
+    FileClose = 57602,
     AppExit = 57665,
     NextPane = 57680,
     PreviousPane = 57681,

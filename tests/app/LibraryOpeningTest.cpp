@@ -1,13 +1,10 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "AssistantHandshake.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
-#include "CommandRouter.h"
 #include "LibraryOpening.h"
-#include "MainFrame.h"
-#include "OpenLibraryTable.h"
+#include "LibraryProgram.h"
 #include "Prompt.h"
 
 #include "LibraryDoc.h"
@@ -31,21 +28,20 @@ class LibraryOpeningTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qputenv(name, QFile::encodeName(dir.path() + '/' + QString::fromLatin1(name)));
         PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                        [] { return std::make_unique<QObject>(); });
         Prompt::setHandler([this](const Prompt::Request& request) {
             messages << request.text;
             return int(Prompt::Ok);
         });
-        ClearOpenLibraries();
-        frame = std::make_unique<CMainFrame>();
+        program = std::make_unique<LibraryProgram>();
+        frame = program->frame.get();
     }
     void TearDown() override
     {
-        // The children go first: the frame's own handlers of their destruction must not outlive it.
-        qDeleteAll(frame->mdiArea()->subWindowList());
-        frame.reset();
-        ClearOpenLibraries();
+        program.reset();
         Prompt::setHandler({});
     }
 
@@ -55,11 +51,14 @@ protected:
         EXPECT_TRUE(CreateFixtureLibrary(path));
         return path;
     }
-    int Windows() const { return int(frame->mdiArea()->subWindowList().size()); }
+    int Windows() const { return program->windowCount(); }
+    bool OpenLibrary(const QString& path) { return program->windows.openLibrary(path); }
+    OpenLibraryRegistry& registry() { return program->registry; }
 
     BrowserTestHost host;
     QTemporaryDir dir;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<LibraryProgram> program;
+    CMainFrame* frame = nullptr;
     QStringList messages;
 };
 
@@ -76,7 +75,7 @@ TEST_F(LibraryOpeningTest, ALibraryOpensOnceAndPathsDifferingInCaseAreTwo)
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->windowTitle(), QStringLiteral("a"));
     EXPECT_NE(qobject_cast<CLibraryView*>(child->view()), nullptr);
-    EXPECT_EQ(FindOpenLibrary(lower), qobject_cast<CLibraryView*>(child->view()));
+    EXPECT_EQ(registry().find(lower), qobject_cast<CLibraryView*>(child->view()));
 }
 
 TEST_F(LibraryOpeningTest, ClosingAWindowFreesItsLibrary)
@@ -85,7 +84,7 @@ TEST_F(LibraryOpeningTest, ClosingAWindowFreesItsLibrary)
     ASSERT_TRUE(OpenLibrary(path));
     frame->mdiArea()->subWindowList().first()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(IsLibraryRegistered(path));
+    EXPECT_FALSE(registry().contains(path));
     EXPECT_TRUE(OpenLibrary(path));
     EXPECT_EQ(Windows(), 1);
 }
@@ -107,7 +106,7 @@ TEST_F(LibraryOpeningTest, MissingAndForeignFilesAreRefusedAndLeftAlone)
     EXPECT_EQ(again.readAll(), QByteArray("not a library"));
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(Windows(), 0);
-    EXPECT_EQ(OpenLibraryCount(), 0);
+    EXPECT_EQ(registry().count(), 0);
 
     EXPECT_FALSE(OpenLibrary(QStringLiteral("relative.twk")));
     EXPECT_EQ(messages.last(), QStringLiteral("文件路径错误"));
@@ -124,7 +123,7 @@ TEST_F(LibraryOpeningTest, AWindowThatFailsToOpenFreesItsSlot)
     }
     EXPECT_FALSE(OpenLibrary(path));
     EXPECT_EQ(Windows(), 0);
-    EXPECT_FALSE(IsLibraryRegistered(path));
+    EXPECT_FALSE(registry().contains(path));
     EXPECT_EQ(host.messages, QStringList({QStringLiteral("获取存储库配置失败")}));
     // The program goes on: another library still opens.
     EXPECT_TRUE(OpenLibrary(Library("fine.twk")));
@@ -132,12 +131,12 @@ TEST_F(LibraryOpeningTest, AWindowThatFailsToOpenFreesItsSlot)
 
 TEST_F(LibraryOpeningTest, NothingOpensWhenTheTableIsFull)
 {
-    for (int i = 0; i < OpenLibraryTable::kSlots; ++i)
-        ASSERT_EQ(RegisterOpenLibrary(QStringLiteral("/placeholder/%1.twk").arg(i)), 1);
-    EXPECT_EQ(RegisterOpenLibrary(QStringLiteral("/placeholder/extra.twk")), 0);
+    for (int i = 0; i < OpenLibraryRegistry::kSlots; ++i)
+        ASSERT_TRUE(registry().reserve(QStringLiteral("/placeholder/%1.twk").arg(i)));
+    EXPECT_FALSE(registry().reserve(QStringLiteral("/placeholder/extra.twk")));
     EXPECT_FALSE(OpenLibrary(Library("late.twk")));
     EXPECT_EQ(Windows(), 0);
-    UnregisterOpenLibrary(QStringLiteral("/placeholder/7.twk"));
+    registry().release(QStringLiteral("/placeholder/7.twk"));
     EXPECT_TRUE(OpenLibrary(Library("late.twk")));
 }
 
@@ -145,12 +144,12 @@ TEST_F(LibraryOpeningTest, NewLibraryCreatesItAndNeverReplacesAnOpenOne)
 {
     const QString path = dir.path() + "/Fresh.twk";
     LibraryOpening::setChooser([&](LibraryOpening::Choice, const QString&, const QString&) { return path; });
-    CommandRouter::instance().route(Cmd::NewLibrary);
+    program->router.route(Cmd::NewLibrary);
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(path), LibraryOpening::FileKind::Library);
     EXPECT_TRUE(messages.isEmpty());
 
-    CommandRouter::instance().route(Cmd::NewLibrary);
+    program->router.route(Cmd::NewLibrary);
     EXPECT_EQ(messages, QStringList({QStringLiteral("这个库已经存在并且是开放的,请关闭库并重试")}));
     EXPECT_EQ(Windows(), 1);
 
@@ -161,7 +160,7 @@ TEST_F(LibraryOpeningTest, NewLibraryCreatesItAndNeverReplacesAnOpenOne)
     file.write("text");
     file.close();
     LibraryOpening::setChooser([&](LibraryOpening::Choice, const QString&, const QString&) { return text; });
-    CommandRouter::instance().route(Cmd::OpenLibrary);
+    program->router.route(Cmd::OpenLibrary);
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(QFileInfo(text).size(), 4);
     LibraryOpening::setChooser({});
@@ -169,7 +168,7 @@ TEST_F(LibraryOpeningTest, NewLibraryCreatesItAndNeverReplacesAnOpenOne)
 
 TEST_F(LibraryOpeningTest, TheAssistantsChangeReloadsOnlyTheActiveLibrary)
 {
-    AssistantHandshake* handshake = AssistantHandshake::instance();
+    AssistantHandshake* handshake = program->handshake;
     ASSERT_NE(handshake, nullptr);
     EXPECT_EQ(handshake->OnLibraryChanged("/any.twk"), 0); // no child window
     const QString first = Library("first.twk");
@@ -177,8 +176,8 @@ TEST_F(LibraryOpeningTest, TheAssistantsChangeReloadsOnlyTheActiveLibrary)
     ASSERT_TRUE(OpenLibrary(first));
     ASSERT_TRUE(OpenLibrary(second));
     frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().at(1));
-    CLibraryView* active = FindOpenLibrary(second);
-    CLibraryView* other = FindOpenLibrary(first);
+    CLibraryView* active = registry().find(second);
+    CLibraryView* other = registry().find(first);
     ASSERT_NE(active, nullptr);
     ASSERT_NE(other, nullptr);
     for (const QString& path : {first, second}) {
@@ -200,15 +199,15 @@ TEST_F(LibraryOpeningTest, TheStartLibraryIsMadeAndOpenedWhenNothingElseOpens)
     const QString path = LibraryOpening::StartLibraryPath();
     EXPECT_TRUE(path.endsWith(QStringLiteral("/开始.db")));
     EXPECT_TRUE(path.startsWith(host.dataFolder()));
-    OpenStartLibrary();
+    program->windows.openStartLibrary();
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(path), LibraryOpening::FileKind::Library);
-    EXPECT_NE(FindOpenLibrary(path), nullptr);
+    EXPECT_NE(registry().find(path), nullptr);
 }
 
 TEST_F(LibraryOpeningTest, TheAssistantsListSkipsFilesThatAreGoneOrForeign)
 {
-    AssistantHandshake* handshake = AssistantHandshake::instance();
+    AssistantHandshake* handshake = program->handshake;
     const QString good = Library("listed.twk");
     const QString text = dir.path() + "/listed.txt";
     QFile file(text);
@@ -222,17 +221,55 @@ TEST_F(LibraryOpeningTest, TheAssistantsListSkipsFilesThatAreGoneOrForeign)
     EXPECT_TRUE(messages.isEmpty()); // the list is taken quietly
 }
 
-TEST(OpenLibraryTableTest, AFreeSlotBeforeTheLibrarysOwnDoesNotLetItInTwice)
+TEST(OpenLibraryRegistryTest, AFreeSlotBeforeTheLibrarysOwnDoesNotLetItInTwice)
 {
-    ClearOpenLibraries();
-    EXPECT_EQ(RegisterOpenLibrary("/l/first.twk"), 1);
-    EXPECT_EQ(RegisterOpenLibrary("/l/second.twk"), 1);
-    EXPECT_EQ(UnregisterOpenLibrary("/l/first.twk"), 1);
-    EXPECT_EQ(RegisterOpenLibrary("/l/second.twk"), 0);
-    EXPECT_EQ(OpenLibraryCount(), 1);
-    EXPECT_EQ(UnregisterOpenLibrary("/l/unknown.twk"), 0);
-    EXPECT_EQ(SetOpenLibraryView("/l/unknown.twk", nullptr), 0);
-    ClearOpenLibraries();
+    OpenLibraryRegistry registry;
+    EXPECT_TRUE(registry.reserve("/l/first.twk"));
+    EXPECT_TRUE(registry.reserve("/l/second.twk"));
+    EXPECT_TRUE(registry.release("/l/first.twk"));
+    EXPECT_FALSE(registry.reserve("/l/second.twk"));
+    EXPECT_EQ(registry.count(), 1);
+    EXPECT_FALSE(registry.release("/l/unknown.twk"));
+    EXPECT_FALSE(registry.setView("/l/unknown.twk", nullptr, 0));
+}
+
+TEST(OpenLibraryRegistryTest, OpeningAndClosingAreAnnouncedExceptWhileTheProgramEnds)
+{
+    BrowserTestHost host;
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Shown.twk";
+    ASSERT_TRUE(CreateFixtureLibrary(path));
+    CLibraryDoc doc(path);
+    struct Host : IBrowserHost
+    {
+        CommandRouter router;
+        CommandRouter& commandRouter() override { return router; }
+    } viewHost;
+    CLibraryView view(&doc, viewHost, nullptr);
+
+    OpenLibraryRegistry registry;
+    QStringList events;
+    QObject::connect(&registry, &OpenLibraryRegistry::opened, [&](const QString& p, int mode) {
+        events << QStringLiteral("opened %1 %2").arg(mode).arg(p);
+    });
+    QObject::connect(&registry, &OpenLibraryRegistry::closed, [&](const QString& p, int mode) {
+        events << QStringLiteral("closed %1 %2").arg(mode).arg(p);
+    });
+    ASSERT_TRUE(registry.reserve(path));
+    EXPECT_TRUE(events.isEmpty()); // nothing is shown yet
+    ASSERT_TRUE(registry.setView(path, &view, 1));
+    EXPECT_EQ(registry.find(path), &view);
+    ASSERT_EQ(registry.shown().size(), 1);
+    EXPECT_EQ(registry.shown().first().mode, 1);
+    ASSERT_TRUE(registry.release(path));
+    EXPECT_EQ(events, QStringList({"opened 1 " + path, "closed 1 " + path}));
+
+    events.clear();
+    ASSERT_TRUE(registry.reserve(path));
+    ASSERT_TRUE(registry.setView(path, &view, 0));
+    registry.setProgramEnding(true);
+    ASSERT_TRUE(registry.release(path));
+    EXPECT_EQ(events, QStringList({"opened 0 " + path}));
 }
 
 TEST(LibraryFileKinds, LibrariesAreToldFromOtherFiles)

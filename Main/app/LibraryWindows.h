@@ -1,0 +1,68 @@
+#pragma once
+
+#include "BrowserHost.h"
+#include "LibraryOpening.h"
+
+#include <QPointer>
+#include <QString>
+
+class CChildFrame;
+class CMainFrame;
+class CommandRouter;
+class OpenLibraryRegistry;
+struct DocumentTemplate;
+
+// The library windows inside the application: it makes their documents and views through the
+// library template, opens libraries and library files, and is the host of every library view.
+class LibraryWindows : public IBrowserHost
+{
+public:
+    LibraryWindows(CommandRouter& router, OpenLibraryRegistry& registry, DocumentTemplate& libraryTemplate,
+                   DocumentTemplate& pdfTemplate);
+    ~LibraryWindows() override;
+
+    // The main frame, once it exists: its search box, its ribbon and its child windows.
+    void setFrame(CMainFrame* frame) { m_frame = frame; }
+    CMainFrame* frame() const { return m_frame; }
+    OpenLibraryRegistry& registry() const { return m_registry; }
+
+    // How a library is asked for: by the user (a refusal is shown), quietly, or from the
+    // assistant's list (quietly, and only a file that already is a library).
+    enum class Opening
+    {
+        Interactive,
+        Quiet,
+        FromAssistant
+    };
+    // Opens the library in a new child window unless it is open already or the table is full. The
+    // path is checked first: a missing file or one that is not a library opens nothing. True when a
+    // window for it exists afterwards; found tells what the check saw.
+    bool openLibrary(const QString& path, Opening how = Opening::Interactive,
+                     LibraryOpening::FileKind* found = nullptr);
+    // Opens the start library (created when missing) and records it as the default library.
+    void openStartLibrary();
+    // Opens a library's file for the user: a PDF in the program's PDF window (returned, with the
+    // library path kept on it), any other file in its own program (null is returned).
+    QObject* openLibraryFile(const QString& path, const QString& libraryPath);
+    // The library window that is active in the main frame, or null.
+    CLibraryView* activeLibraryView() const;
+
+    CommandRouter& commandRouter() override { return m_router; }
+    QString searchText() override;
+    int searchField() override;
+    void libraryShown(const QString& libraryPath, int mode, CLibraryView* view) override;
+    void libraryFailed(const QString& libraryPath, int mode) override;
+    void openFileWithViewer(const QString& path, const QString& libraryPath) override;
+    void showLibraryCategory() override;
+    void addWorkspaceButtons() override;
+
+private:
+    CommandRouter& m_router;
+    OpenLibraryRegistry& m_registry;
+    DocumentTemplate& m_library;
+    DocumentTemplate& m_pdf;
+    QPointer<CMainFrame> m_frame;
+};
+
+// The application's library commands: new, open, import from and export to an archive.
+void installLibraryCommands(CommandRouter& router, LibraryWindows& windows);

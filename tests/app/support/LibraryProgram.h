@@ -1,0 +1,42 @@
+#pragma once
+
+#include "AssistantHandshake.h"
+#include "CommandRouter.h"
+#include "DocumentTemplates.h"
+#include "LibraryWindows.h"
+#include "MainFrame.h"
+#include "OpenLibraryRegistry.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+// The library windows of the program put together as its start does, without the start's single
+// instance, assistant start and command line.
+struct LibraryProgram
+{
+    LibraryProgram()
+    {
+        installLibraryCommands(router, windows);
+        windows.setFrame(frame.get());
+        QObject::connect(frame.get(), &CMainFrame::closeRequested, &registry,
+                         [this] { registry.setProgramEnding(true); });
+        handshake = new AssistantHandshake(windows, frame.get());
+        handshake->OnCreate(frame.get());
+    }
+    ~LibraryProgram()
+    {
+        // The children go first: the frame's own handlers of their destruction must not outlive it.
+        if (frame)
+            qDeleteAll(frame->mdiArea()->subWindowList());
+        frame.reset();
+    }
+    int windowCount() const { return int(frame->mdiArea()->subWindowList().size()); }
+
+    CommandRouter router;
+    OpenLibraryRegistry registry;
+    LibraryWindows windows{router, registry, DocumentTemplates::library(), DocumentTemplates::pdf()};
+    std::unique_ptr<CMainFrame> frame = std::make_unique<CMainFrame>(router);
+    AssistantHandshake* handshake = nullptr;
+};
