@@ -179,7 +179,7 @@ QString PdfCoreComponent::GetInformation(int key)
         return failText(PdfCodes::InvalidArgument);
     return guarded(m_lastError, QString(), [&] {
         if (key == PdfCodes::InfoVersion) {
-            std::string version = pdf->getPDFVersion();
+            std::string version = PdfQpdf::effectiveVersion(*pdf);
             if (PdfQpdf::laterVersion(m_state->requestedVersion, version))
                 version = m_state->requestedVersion;
             return QString::fromStdString(version);
