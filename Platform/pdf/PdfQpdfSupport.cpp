@@ -15,6 +15,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -47,11 +48,116 @@ private:
     bool m_ok = true;
 };
 
-// The page tree rule of PdfPageTree.h, read before qpdf lists (and copies) the pages.
-int checkPageTree(QPDF& pdf)
+bool isPdfWhite(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+// qpdf spends microseconds on every reference of an array it parses: a page-tree node listing a
+// million references takes seconds before any count can refuse it. Nodes stored as large runs of
+// bytes in the file are read here first, by the same rule, from the references their /Kids list.
+class RawKids
+{
+public:
+    RawKids(QPDF& pdf, const QString& path) : m_pdf(pdf)
+    {
+        if (path.isEmpty())
+            return;
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly))
+            return;
+        m_xref = pdf.getXRefTable();
+        for (const auto& [og, entry] : m_xref) {
+            if (entry.getType() == 1)
+                m_offsets.push_back(entry.getOffset());
+        }
+        std::sort(m_offsets.begin(), m_offsets.end());
+    }
+
+    // PdfCodes::NoError, or the refusal the references of node's /Kids already call for.
+    int check(QPDFObjectHandle node)
+    {
+        using namespace PdfPageTree;
+        const std::string bytes = rawBytes(node);
+        size_t at = bytes.find("/Kids");
+        if (at != std::string::npos)
+            at = bytes.find_first_not_of(" \r\n\t\f", at + 5);
+        if (at == std::string::npos || bytes[at] != '[')
+            return PdfCodes::NoError;
+        const char* p = bytes.data() + at + 1;
+        const char* end = bytes.data() + bytes.size();
+        long long numbers[2] = {0, 0};
+        int held = 0;
+        while (p < end) {
+            if (isPdfWhite(*p)) {
+                ++p;
+            } else if (*p >= '0' && *p <= '9') {
+                long long value = 0;
+                while (p < end && *p >= '0' && *p <= '9' && value < (1LL << 40))
+                    value = value * 10 + (*p++ - '0');
+                if (held == 2) {
+                    numbers[0] = numbers[1];
+                    held = 1;
+                }
+                numbers[held++] = value;
+            } else if (*p == 'R' && held == 2) {
+                ++p;
+                held = 0;
+                const QPDFObjGen og{int(numbers[0]), int(numbers[1])};
+                if (!m_xref.count(og)) // the walk skips what is not there
+                    continue;
+                if (++m_listed > kMaxPages)
+                    return PdfCodes::TooLarge;
+                if (!m_seen.insert(og).second && ++m_repeated > kMaxRepeatedPages) {
+                    // Repeating a branch is the walk's Damaged, repeating a page its TooLarge.
+                    QPDFObjectHandle repeated = m_pdf.getObject(og);
+                    return repeated.isDictionary() && repeated.getKey("/Kids").isArray() ? PdfCodes::Damaged
+                                                                                         : PdfCodes::TooLarge;
+                }
+            } else {
+                break; // the end of the array, or something the walk will read itself
+            }
+        }
+        return PdfCodes::NoError;
+    }
+
+private:
+    static constexpr qint64 kSmallNode = 4096;
+
+    std::string rawBytes(QPDFObjectHandle node)
+    {
+        if (!node.isIndirect() || !m_file.isOpen())
+            return {};
+        const auto entry = m_xref.find(node.getObjGen());
+        if (entry == m_xref.end() || entry->second.getType() != 1)
+            return {};
+        const qpdf_offset_t offset = entry->second.getOffset();
+        const auto next = std::upper_bound(m_offsets.begin(), m_offsets.end(), offset);
+        const qint64 length = (next == m_offsets.end() ? m_file.size() : qint64(*next)) - qint64(offset);
+        if (length < kSmallNode || !m_file.seek(offset))
+            return {};
+        return m_file.read(length).toStdString();
+    }
+
+    QPDF& m_pdf;
+    QFile m_file;
+    std::map<QPDFObjGen, QPDFXRefEntry> m_xref;
+    std::vector<qpdf_offset_t> m_offsets;
+    std::set<QPDFObjGen> m_seen;
+    long long m_listed = 0;
+    long long m_repeated = 0;
+};
+
+// The page tree rule of PdfPageTree.h, read before qpdf lists (and copies) the pages. file names
+// the file pdf was read from, empty when it was read from memory.
+int checkPageTree(QPDF& pdf, const QString& file)
 {
     using namespace PdfPageTree;
+    RawKids raw(pdf, file);
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    int error = raw.check(root);
+    if (error != PdfCodes::NoError)
+        return error;
     if (!root.isDictionary())
         return PdfCodes::Damaged;
     QPDFObjectHandle claimed = root.getKey("/Count");
@@ -81,7 +187,7 @@ int checkPageTree(QPDF& pdf)
             return int(PdfCodes::TooLarge);
         return int(PdfCodes::NoError);
     };
-    int error = enter(root);
+    error = enter(root);
     while (error == PdfCodes::NoError && !path.empty()) {
         Node& node = path.back();
         if (node.next == node.size) {
@@ -89,7 +195,8 @@ int checkPageTree(QPDF& pdf)
             continue;
         }
         QPDFObjectHandle kid = node.kids.getArrayItem(node.next++);
-        if (kid.isDictionary())
+        error = raw.check(kid);
+        if (error == PdfCodes::NoError && kid.isDictionary())
             error = enter(kid);
     }
     return error;
@@ -121,7 +228,7 @@ std::unique_ptr<QPDF> tryOpen(const QString& path, const std::string& password, 
     pdf->setSuppressWarnings(true);
     try {
         pdf->processFile(QFile::encodeName(path).constData(), password.c_str());
-        error = checkPageTree(*pdf);
+        error = checkPageTree(*pdf, path);
         // qpdf reads lazily: walk the page tree now so that a broken one fails here.
         if (error == PdfCodes::NoError)
             pdf->getAllPages();
@@ -140,11 +247,6 @@ std::unique_ptr<QPDF> tryOpen(const QString& path, const std::string& password, 
 
 // Files up to this size are read whole for a repair that qpdf cannot make on its own.
 constexpr qint64 kMaxRepairBytes = 256 << 20;
-
-bool isPdfWhite(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
 
 // Reads back over the digits ending before at; answers where they start, or -1.
 qsizetype digitsBefore(const QByteArray& bytes, qsizetype at)
@@ -242,7 +344,7 @@ std::unique_ptr<QPDF> tryOpenRepaired(const QString& path, const std::string& pa
         pdf->processInputSource(std::make_shared<BufferInputSource>(QFile::encodeName(path).toStdString(),
                                                                     repaired.release(), true),
                                 password.c_str());
-        error = checkPageTree(*pdf);
+        error = checkPageTree(*pdf, QString());
         if (error == PdfCodes::NoError)
             pdf->getAllPages();
     } catch (const std::exception& e) {

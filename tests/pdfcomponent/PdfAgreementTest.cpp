@@ -290,6 +290,15 @@ TEST_F(PdfAgreement, BothHalvesGiveOneFileOneAnswer)
                       "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 612 792] >>",
                       "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 2 0 R >>"};
 
+    // A long list of kids repeating one branch.
+    PdfFixture::Raw sharedOften = repeatedPage(1, 1);
+    std::string branches;
+    for (int i = 0; i < kMaxRepeatedPages + 2; ++i)
+        branches += "4 0 R ";
+    sharedOften.objects[1] = "<< /Type /Pages /Kids [" + branches + "] /Count 1 >>";
+    sharedOften.objects[2] = "<< /Type /Page /Parent 4 0 R /MediaBox [0 0 612 792] >>";
+    sharedOften.objects.push_back("<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 2 0 R >>");
+
     const struct
     {
         const char* name;
@@ -306,6 +315,7 @@ TEST_F(PdfAgreement, BothHalvesGiveOneFileOneAnswer)
         {"lists-more-than-claimed.pdf", PdfFixture::raw(repeatedPage(kMaxRepeatedPages + 2, 1)),
          PdfCodes::TooLarge, 0},
         {"shared-branch.pdf", PdfFixture::raw(shared), PdfCodes::Damaged, 0},
+        {"shared-branch-often.pdf", PdfFixture::raw(sharedOften), PdfCodes::Damaged, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
