@@ -4,6 +4,7 @@
 #include "PdfComponent.h"
 #include "PdfFixture.h"
 #include "PdfPageTree.h"
+#include "PdfXmpMetadata.h"
 
 #include <QDir>
 #include <QImage>
@@ -355,4 +356,75 @@ TEST_F(PdfAgreement, BothHalvesGiveOneFileOneAnswer)
             EXPECT_EQ(pdf.PageCount(), pdf.DAGetPageCount(h));
         }
     }
+}
+
+TEST_F(PdfAgreement, TheXmpPacketFollowsTheInformationWritten)
+{
+    // As Ghostscript writes it: properties as elements and as attributes, inside xpacket marks.
+    const std::string xmp =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" pdf:Producer=\"GPL "
+        "Ghostscript\" "
+        "pdf:Keywords=\"old keys\"/>\n"
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">"
+        "<xmp:CreateDate>2010-01-01T00:00:00Z</xmp:CreateDate><xmp:CreatorTool>Writer</xmp:CreatorTool>"
+        "</rdf:Description>\n"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Old title</rdf:li></rdf:Alt></dc:title>"
+        "<dc:creator><rdf:Seq><rdf:li>Old author</rdf:li></rdf:Seq></dc:creator></rdf:Description>\n"
+        "</rdf:RDF></x:xmpmeta>\n                                        \n<?xpacket end=\"w\"?>";
+    PdfFixture::Raw spec = onePage("BT /F1 24 Tf 72 700 Td (x) Tj ET");
+    spec.objects[0] = "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>";
+    spec.objects.push_back(stream("/Type /Metadata /Subtype /XML", xmp));
+    spec.objects.push_back("<< /Title (Old title) /Author (Old author) /Producer (GPL Ghostscript) >>");
+    spec.trailerExtra = "/Info 7 0 R ";
+    const QString file = makeRaw("xmp.pdf", spec);
+    {
+        PdfComponent pdf;
+        ASSERT_EQ(pdf.LoadFromFile(file, QString()), 1);
+        EXPECT_EQ(pdf.SetInformation(PdfCodes::InfoTitle, QStringLiteral("新的标题 & <more>")), 1);
+        EXPECT_EQ(pdf.SetInformation(PdfCodes::InfoAuthor, QStringLiteral("作者")), 1);
+        EXPECT_EQ(pdf.SetInformation(PdfCodes::InfoKeywords, QString()), 1);
+        EXPECT_EQ(pdf.SetInformation(PdfCodes::InfoCreationDate, "D:20120315093000+08'00'"), 1);
+        ASSERT_EQ(pdf.SaveToFile(file), 1);
+    }
+    QPDF saved;
+    saved.processFile(QFile::encodeName(file).constData());
+    const std::shared_ptr<Buffer> data =
+        saved.getRoot().getKey("/Metadata").getStreamData(qpdf_dl_generalized);
+    const QString packet =
+        QString::fromUtf8(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
+    EXPECT_TRUE(packet.startsWith("<?xpacket begin=")) << qPrintable(packet);
+    EXPECT_TRUE(packet.contains("<?xpacket end=\"w\"?>"));
+    EXPECT_TRUE(packet.contains(QStringLiteral("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">新的标题 "
+                                               "&amp; &lt;more&gt;</rdf:li></rdf:Alt></dc:title>")))
+        << qPrintable(packet);
+    EXPECT_TRUE(
+        packet.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>作者</rdf:li></rdf:Seq></dc:creator>")));
+    EXPECT_TRUE(packet.contains("<xmp:CreateDate>2012-03-15T09:30:00+08:00</xmp:CreateDate>"));
+    // Unchanged entries stay, a removed one goes.
+    EXPECT_TRUE(packet.contains("pdf:Producer=\"GPL Ghostscript\""));
+    EXPECT_TRUE(packet.contains("<xmp:CreatorTool>Writer</xmp:CreatorTool>"));
+    EXPECT_FALSE(packet.contains("Keywords"));
+    EXPECT_FALSE(packet.contains("Old"));
+}
+
+TEST(PdfXmpDate, PdfDatesAreWrittenAsXmpDates)
+{
+    const struct
+    {
+        const char* pdf;
+        const char* xmp;
+    } cases[] = {
+        {"D:20120315093000+08'00'", "2012-03-15T09:30:00+08:00"},
+        {"D:20130101000000Z", "2013-01-01T00:00:00Z"},
+        {"D:2014", "2014-01-01"},
+        {"20150203", "2015-02-03"},
+        {"D:201603041200-05'30", "2016-03-04T12:00:00-05:30"},
+        {"yesterday", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PdfXmp::xmpDate(c.pdf), QString::fromLatin1(c.xmp)) << c.pdf;
 }
