@@ -627,6 +627,7 @@ int PdfCoreComponent::SaveToFile(const QString& path)
                 copy.replaceKey(key, copyScalar(prefs.getKey(key)));
             out->getRoot().replaceKey("/ViewerPreferences", copy);
         }
+        updateMetadata(*out, m_state->changedInfo);
         return PdfQpdf::saveAtomically(*out, path, m_state->requestedVersion, false);
     });
     if (error != PdfCodes::NoError)
