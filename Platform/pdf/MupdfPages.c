@@ -3,6 +3,7 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -56,7 +57,96 @@ static int error_code(fz_context* ctx)
     }
 }
 
-int mp_open(fz_context* ctx, const char* path, const char* password, mp_document** out)
+typedef struct
+{
+    pdf_obj* kids;
+    int next;
+    int size;
+} tree_branch;
+
+/* Counts one listing of a page; a page object listed again counts as a repeat. */
+static int count_page(fz_context* ctx, pdf_obj* page, fz_hash_table* pages, long long* listed,
+                      long long* repeated, int maxPages, int maxRepeated)
+{
+    int num = pdf_to_num(ctx, page);
+    if (++*listed > maxPages)
+        return TOO_LARGE;
+    if (pdf_is_indirect(ctx, page) && fz_hash_insert(ctx, pages, &num, (void*)1) && ++*repeated > maxRepeated)
+        return TOO_LARGE;
+    return OK;
+}
+
+/* The page tree rule of PdfPageTree.h, the same as the qpdf half's: read before MuPDF lists the
+ * pages. */
+static int check_page_tree(fz_context* ctx, pdf_document* pdf, int maxPages, int maxRepeated)
+{
+    pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
+    pdf_obj* claimed = pdf_dict_get(ctx, root, PDF_NAME(Count));
+    fz_hash_table* branches = NULL;
+    fz_hash_table* pages = NULL;
+    tree_branch* path = NULL;
+    int depth = 0, capacity = 0, code = OK;
+    long long listed = 0, repeated = 0;
+    if (!pdf_is_dict(ctx, root))
+        return DAMAGED;
+    if (pdf_is_int(ctx, claimed) && pdf_to_int64(ctx, claimed) > maxPages)
+        return TOO_LARGE;
+    fz_var(branches);
+    fz_var(pages);
+    fz_var(path);
+    fz_var(depth);
+    fz_var(capacity);
+    fz_var(code);
+    fz_try(ctx)
+    {
+        pdf_obj* node = root;
+        branches = fz_new_hash_table(ctx, 64, sizeof(int), -1, NULL);
+        pages = fz_new_hash_table(ctx, 1024, sizeof(int), -1, NULL);
+        while (code == OK && node) {
+            pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+            if (pdf_is_array(ctx, kids)) {
+                int num = pdf_to_num(ctx, node);
+                /* A branch reached twice is a loop or a shared subtree: neither half reads it. */
+                if (pdf_is_indirect(ctx, node) && fz_hash_insert(ctx, branches, &num, (void*)1)) {
+                    code = DAMAGED;
+                    break;
+                }
+                if (depth == capacity) {
+                    capacity = capacity ? capacity * 2 : 16;
+                    path = fz_realloc_array(ctx, path, capacity, tree_branch);
+                }
+                path[depth].kids = kids;
+                path[depth].next = 0;
+                path[depth].size = pdf_array_len(ctx, kids);
+                ++depth;
+            } else {
+                code = count_page(ctx, node, pages, &listed, &repeated, maxPages, maxRepeated);
+            }
+            node = NULL;
+            while (code == OK && depth > 0 && !node) {
+                tree_branch* b = &path[depth - 1];
+                if (b->next == b->size) {
+                    --depth;
+                    continue;
+                }
+                node = pdf_array_get(ctx, b->kids, b->next++);
+                if (!pdf_is_dict(ctx, node))
+                    node = NULL;
+            }
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_free(ctx, path);
+        fz_drop_hash_table(ctx, branches);
+        fz_drop_hash_table(ctx, pages);
+    }
+    fz_catch(ctx) fz_rethrow(ctx);
+    return code;
+}
+
+int mp_open(fz_context* ctx, const char* path, const char* password, int maxPages, int maxRepeated,
+            mp_document** out)
 {
     pdf_document* pdf = NULL;
     int code = OK;
@@ -70,6 +160,8 @@ int mp_open(fz_context* ctx, const char* path, const char* password, mp_document
             code = PASSWORD;
         else if (pdf_count_pages(ctx, pdf) < 0)
             code = DAMAGED;
+        else
+            code = check_page_tree(ctx, pdf, maxPages, maxRepeated);
     }
     fz_catch(ctx) code = error_code(ctx);
     if (code != OK) {
@@ -126,15 +218,19 @@ static fz_page* load_page(fz_context* ctx, mp_document* doc, int index)
     return doc->page;
 }
 
+/* The rotation MuPDF draws the page with, read from its page transform, so that a /Rotate that is
+ * no multiple of 90 is normalised once, as drawn. */
 static int rotation_of(fz_context* ctx, fz_page* page)
 {
     pdf_page* p = pdf_page_from_fz_page(ctx, page);
-    int r = p ? pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate))) : 0;
-    r %= 360;
-    if (r < 0)
-        r += 360;
-    /* Viewers round a rotation that is no multiple of 90 down to one. */
-    return r - r % 90;
+    fz_rect box;
+    fz_matrix ctm;
+    if (!p)
+        return 0;
+    pdf_page_transform(ctx, p, &box, &ctm);
+    if (fabsf(ctm.a) >= fabsf(ctm.b))
+        return ctm.a > 0 ? 0 : 180;
+    return ctm.b > 0 ? 90 : 270;
 }
 
 int mp_page_geometry(fz_context* ctx, mp_document* doc, int index, float* width, float* height, int* rotation)
@@ -258,19 +354,28 @@ int mp_extract_text(fz_context* ctx, mp_document* doc, int index, char** out, in
 {
     int code = OK;
     fz_stext_page* text = NULL;
+    fz_device* dev = NULL;
     fz_buffer* buf = NULL;
     fz_output* output = NULL;
     fz_var(code);
     fz_var(text);
+    fz_var(dev);
     fz_var(buf);
     fz_var(output);
     *out = NULL;
     *length = 0;
     fz_try(ctx)
     {
-        fz_stext_options options = {0};
+        /* What the page shows, as mutool reads it: the contents, annotations and form fields
+         * (fz_new_stext_page_from_page runs the contents only), and only what lies on the page. */
+        fz_stext_options options;
+        memset(&options, 0, sizeof options);
+        options.flags = FZ_STEXT_MEDIABOX_CLIP;
         fz_page* page = load_page(ctx, doc, index);
-        text = fz_new_stext_page_from_page(ctx, page, &options);
+        text = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
+        dev = fz_new_stext_device(ctx, text, &options);
+        fz_run_page(ctx, page, dev, fz_identity, NULL);
+        fz_close_device(ctx, dev);
         buf = fz_new_buffer(ctx, 4096);
         output = fz_new_output_with_buffer(ctx, buf);
         fz_print_stext_page_as_text(ctx, output, text);
@@ -278,6 +383,7 @@ int mp_extract_text(fz_context* ctx, mp_document* doc, int index, char** out, in
     }
     fz_always(ctx)
     {
+        fz_drop_device(ctx, dev);
         fz_drop_output(ctx, output);
         fz_drop_stext_page(ctx, text);
     }

@@ -17,7 +17,10 @@ typedef void(mp_message_cb)(void* user, const char* message);
 fz_context* mp_new_context(mp_message_cb* report, void* user);
 void mp_drop_context(fz_context* ctx);
 
-int mp_open(fz_context* ctx, const char* path, const char* password, mp_document** out);
+/* Refuses (10) a page tree listing more than maxPages pages or repeating page objects more than
+ * maxRepeated times, and (3) one whose branches loop or are shared. */
+int mp_open(fz_context* ctx, const char* path, const char* password, int maxPages, int maxRepeated,
+            mp_document** out);
 void mp_close(fz_context* ctx, mp_document* doc);
 int mp_page_count(fz_context* ctx, mp_document* doc, int* count);
 /* The page's size before rotation, in points, and its rotation (0, 90, 180, 270). */

@@ -6,6 +6,7 @@
 #include "PdfDeviceContext.h"
 #include "PdfFileCheck.h"
 #include "PdfNewDocument.h"
+#include "PdfPageTree.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,9 +23,6 @@ namespace {
 constexpr int kMaxDpi = 2400;
 constexpr int kMaxSide = 20000;
 constexpr long long kMaxPixels = 200'000'000;
-// MuPDF takes the page count a file claims; a page tree that shares its own branches can claim
-// millions of pages in a few hundred bytes, and callers walk every page (content search).
-constexpr int kMaxPages = 1'000'000;
 
 void reportMupdf(void*, const char* message)
 {
@@ -174,12 +172,15 @@ int PdfComponent::DAOpenFile(const QString& path, const QString& password)
         return failInt(PdfCodes::FileNotReadable);
     mp_document* doc = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    int error = mp_open(m_pages->ctx, file.constData(), password.toUtf8().constData(), &doc);
+    using namespace PdfPageTree;
+    int error = mp_open(m_pages->ctx, file.constData(), password.toUtf8().constData(), kMaxPages,
+                        kMaxRepeatedPages, &doc);
     // Older encryption takes passwords in PDFDocEncoding, which Latin-1 matches for most letters.
     const QByteArray latin1 = password.toLatin1();
     if (error == PdfCodes::PasswordRequired && latin1 != password.toUtf8() &&
         QString::fromLatin1(latin1) == password)
-        error = mp_open(m_pages->ctx, file.constData(), latin1.constData(), &doc);
+        error =
+            mp_open(m_pages->ctx, file.constData(), latin1.constData(), kMaxPages, kMaxRepeatedPages, &doc);
     if (error != PdfCodes::NoError)
         return failInt(error);
     int count = 0;

@@ -6,10 +6,15 @@
 #include "PdfFontScanner.h"
 #include "PdfQpdfSupport.h"
 #include "PdfSecurityAnalysis.h"
+#include "PdfXmpMetadata.h"
 
+#include <QtDebug>
+
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -19,6 +24,7 @@ struct PdfCoreState
     QString path;
     bool isNew = false;
     std::string requestedVersion;
+    std::map<int, QString> changedInfo; // for the XMP packet, written at the save
     std::vector<PdfDestination> destinations;
     int openActionId = 0;
     std::vector<PdfFontInfo> fonts;
@@ -31,6 +37,7 @@ struct PdfCoreState
         path.clear();
         isNew = false;
         requestedVersion.clear();
+        changedInfo.clear();
         destinations.clear();
         openActionId = 0;
         fonts.clear();
@@ -89,6 +96,25 @@ template <typename T, typename F> T guarded(int& error, T failValue, F&& body)
         error = PdfCodes::InternalError;
     }
     return failValue;
+}
+
+// The catalog's XMP packet follows the information written; a packet that cannot be read (an
+// unknown filter, not XML) is left as it was.
+void updateMetadata(QPDF& pdf, const std::map<int, QString>& changes)
+{
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (changes.empty() || !metadata.isStream())
+        return;
+    try {
+        const std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+        const QByteArray packet(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
+        const QByteArray written = PdfXmp::updated(packet, changes);
+        if (!written.isEmpty())
+            metadata.replaceStreamData(written.toStdString(), QPDFObjectHandle::newNull(),
+                                       QPDFObjectHandle::newNull());
+    } catch (const std::exception& e) {
+        qDebug("qpdf: %s", e.what());
+    }
 }
 
 QPDFObjectHandle copyScalar(QPDFObjectHandle value)
@@ -179,7 +205,7 @@ QString PdfCoreComponent::GetInformation(int key)
         return failText(PdfCodes::InvalidArgument);
     return guarded(m_lastError, QString(), [&] {
         if (key == PdfCodes::InfoVersion) {
-            std::string version = pdf->getPDFVersion();
+            std::string version = PdfQpdf::effectiveVersion(*pdf);
             if (PdfQpdf::laterVersion(m_state->requestedVersion, version))
                 version = m_state->requestedVersion;
             return QString::fromStdString(version);
@@ -210,6 +236,7 @@ int PdfCoreComponent::SetInformation(int key, const QString& value)
             info.removeKey(kInfoNames[size_t(key)]);
         else
             info.replaceKey(kInfoNames[size_t(key)], PdfQpdf::textObject(value));
+        m_state->changedInfo[key] = value;
         return 1;
     });
 }
@@ -563,6 +590,7 @@ int PdfCoreComponent::SaveToFile(const QString& path)
         return failInt(PdfCodes::InvalidArgument);
     if (!m_state->isNew) {
         const int error = guarded(m_lastError, int(PdfCodes::InternalError), [&] {
+            updateMetadata(*pdf, m_state->changedInfo);
             return PdfQpdf::saveAtomically(*pdf, path, m_state->requestedVersion, pdf->isLinearized());
         });
         if (error != PdfCodes::NoError)
@@ -599,6 +627,7 @@ int PdfCoreComponent::SaveToFile(const QString& path)
                 copy.replaceKey(key, copyScalar(prefs.getKey(key)));
             out->getRoot().replaceKey("/ViewerPreferences", copy);
         }
+        updateMetadata(*out, m_state->changedInfo);
         return PdfQpdf::saveAtomically(*out, path, m_state->requestedVersion, false);
     });
     if (error != PdfCodes::NoError)

@@ -32,9 +32,12 @@ QPDFObjectHandle infoDictionary(QPDF& pdf, bool create);
 bool parseVersion(const QString& text, std::string& version);
 // True when a is a later version than b ("1.10" is not a version).
 bool laterVersion(const std::string& a, const std::string& b);
+// The version the document claims: the later of its header and its catalog's /Version.
+std::string effectiveVersion(QPDF& pdf);
 
 // Writes pdf into a temporary file beside path and renames it into place; keeps encryption and
-// object streams, writes at least minVersion. Answers a PdfCodes::ErrorCode (0 when written).
+// object streams, writes at least minVersion. Linearizes when asked and qpdf can, else writes the
+// file plainly. Answers a PdfCodes::ErrorCode (0 when written).
 int saveAtomically(QPDF& pdf, const QString& path, const std::string& minVersion, bool linearize);
 
 } // namespace PdfQpdf

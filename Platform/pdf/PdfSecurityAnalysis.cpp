@@ -12,7 +12,7 @@ std::optional<PdfSecurityAnalysis> PdfSecurityAnalysis::analyse(const QString& p
     PdfSecurityAnalysis a;
     a.m_path = path;
     try {
-        a.m_version = QString::fromStdString(pdf->getPDFVersion());
+        a.m_version = QString::fromStdString(PdfQpdf::effectiveVersion(*pdf));
         int R = 0, P = 0, V = 0;
         QPDF::encryption_method_e streamMethod{}, stringMethod{}, fileMethod{};
         a.m_encrypted = pdf->isEncrypted(R, P, V, streamMethod, stringMethod, fileMethod);

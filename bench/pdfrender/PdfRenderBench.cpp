@@ -3,6 +3,11 @@
 // prints both per page; then text extraction against `mutool draw -F txt`. A fresh component
 // instance per pass, as mutool starts a fresh process, so both pay for their fonts once. Each
 // pass runs kRounds times and the fastest time of each page counts, for a shared, busy machine.
+//
+//   pdfrender_bench --first-pass DPI FILE...   renders every page once at DPI and ends, for timing
+//                                              the whole process against `mutool draw -r DPI FILE`
+//   pdfrender_bench --repeated-page            loads a page tree that lists one page 1,000,000
+//                                              times through both halves: load time, peak memory
 #include "PdfComponent.h"
 #include "PdfDeviceContext.h"
 
@@ -19,6 +24,8 @@
 
 #include <cstdio>
 #include <map>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -169,6 +176,76 @@ void textPass(const QString& file, Totals& totals)
     }
 }
 
+int firstPass(int dpi, const QStringList& files)
+{
+    PdfComponent pdf;
+    int pages = 0;
+    for (const QString& file : files) {
+        const int h = pdf.DAOpenFile(file, QString());
+        for (int page = 1, n = pdf.DAGetPageCount(h); page <= n; ++page, ++pages) {
+            const int ref = pdf.DAFindPage(h, page);
+            QSize size(int(pdf.DAGetPageWidth(h, ref) * dpi / 72),
+                       int(pdf.DAGetPageHeight(h, ref) * dpi / 72));
+            if (pdf.DAPageRotation(h, ref) % 180)
+                size.transpose();
+            QImage image(size, QImage::Format_RGB32);
+            QPainter painter(&image);
+            PdfDeviceContext dc(&painter);
+            pdf.DARenderPageToDC(h, ref, dpi, dc.handle());
+        }
+        pdf.DACloseFile(h);
+    }
+    return pages > 0 ? 0 : 1;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+int repeatedPage(const QString& folder)
+{
+    QByteArray bytes = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    offsets << bytes.size();
+    bytes += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    offsets << bytes.size();
+    bytes += "2 0 obj\n<< /Type /Pages /Count 1000000 /Kids [";
+    bytes += QByteArray("3 0 R ").repeated(1'000'000);
+    bytes += "] >>\nendobj\n";
+    offsets << bytes.size();
+    bytes += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n";
+    const qsizetype xref = bytes.size();
+    bytes += "xref\n0 4\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString path = folder + QStringLiteral("/repeated-page.pdf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return 1;
+    file.close();
+    const double before = peakMegabytes();
+    PdfComponent pdf;
+    QElapsedTimer timer;
+    timer.start();
+    const int loaded = pdf.LoadFromFile(path, QString());
+    const int loadCode = pdf.LastErrorCode();
+    const double loadMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    const int handle = pdf.DAOpenFile(path, QString());
+    const int openCode = pdf.LastErrorCode();
+    const double openMs = timer.nsecsElapsed() / 1e6;
+    std::printf(
+        "repeated-page PDF (%.1f MB, one page listed 1,000,000 times): LoadFromFile %d (code %d) in %.0f ms, "
+        "DAOpenFile %d (code %d) in %.0f ms, peak memory %.0f MB (%.0f MB before loading)\n",
+        bytes.size() / 1048576.0, loaded, loadCode, loadMs, handle, openCode, openMs, peakMegabytes(),
+        before);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,6 +253,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.value(1) == QLatin1String("--first-pass") && arguments.size() > 3)
+        return firstPass(arguments[2].toInt(), arguments.mid(3));
+    if (arguments.value(1) == QLatin1String("--repeated-page")) {
+        QTemporaryDir folder;
+        return repeatedPage(folder.path());
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty()) {
         std::fprintf(stderr, "mutool not found (package mupdf-tools)\n");
         return 1;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -21,6 +23,43 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray raw(const Raw& spec)
+{
+    std::string out = "%PDF-" + spec.header + "\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < spec.objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + spec.objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    const std::string size = std::to_string(spec.objects.size() + 1);
+    if (spec.xref) {
+        out += "xref\n0 " + size + "\n0000000000 65535 f \n";
+        for (size_t offset : offsets) {
+            char entry[24];
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+            out += entry;
+        }
+    }
+    if (spec.trailer)
+        out += "trailer\n<< /Size " + size + " /Root 1 0 R " + spec.trailerExtra + ">>\n";
+    if (spec.xref)
+        out += "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return QByteArray::fromStdString(out);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+std::string stream(const std::string& dictionary, const std::string& data)
+{
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
 }
 
 bool write(const QString& path, const Spec& spec)

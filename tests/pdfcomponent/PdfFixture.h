@@ -47,6 +47,21 @@ struct Spec
 
 bool write(const QString& path, const Spec& spec);
 
+// A PDF written byte by byte: objects[i] is the body of object i + 1. With an xref the file has a
+// table and a trailer (root 1 0 R, plus trailerExtra); without, only the objects.
+struct Raw
+{
+    std::vector<std::string> objects;
+    std::string header = "1.4";
+    std::string trailerExtra;
+    bool xref = true;
+    bool trailer = true;
+};
+QByteArray raw(const Raw& spec);
+bool writeBytes(const QString& path, const QByteArray& bytes);
+// A stream object's body.
+std::string stream(const std::string& dictionary, const std::string& data);
+
 std::string utf16be(const QString& text);
 QByteArray readAll(const QString& path);
 

@@ -1,9 +1,13 @@
 #include "PdfCodes.h"
 #include "PdfComponent.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,14 @@ TEST(PdfNewDocument, AChineseTextBoxIsSavedAndFoundAgain)
     for (int key = 1; key <= 6; ++key)
         EXPECT_EQ(reader.GetInformation(key), QStringLiteral("占位 %1").arg(key));
     EXPECT_GE(reader.FindFonts(), 1);
+    // The PDF/A metadata packet says what the information dictionary says.
+    QPDF saved;
+    saved.processFile(QFile::encodeName(out).constData());
+    const std::shared_ptr<Buffer> xmp =
+        saved.getRoot().getKey("/Metadata").getStreamData(qpdf_dl_generalized);
+    const QString packet =
+        QString::fromUtf8(reinterpret_cast<const char*>(xmp->getBuffer()), qsizetype(xmp->getSize()));
+    EXPECT_TRUE(packet.contains(QStringLiteral(">占位 2</rdf:li>"))) << qPrintable(packet);
 }
 
 TEST(PdfNewDocument, CreationNeedsANewDocument)
