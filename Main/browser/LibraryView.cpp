@@ -4,6 +4,7 @@
 #include "DocumentFileList.h"
 #include "FileListQuery.h"
 #include "LibraryDoc.h"
+#include "ViewWorkspace.h"
 
 #include "AddFileOptions.h"
 #include "CommandIds.h"
@@ -13,6 +14,7 @@
 #include "SetInfo.h"
 #include "Shortcut.h"
 #include "StoreHost.h"
+#include "Workspace.h"
 
 #ifdef PELLAM_HAVE_PDF_BINDING
 #include "PdfLibraryDispatch.h"
@@ -46,10 +48,11 @@ const QString kHeaders = QStringLiteral("Headers");
 
 #ifdef PELLAM_HAVE_PDF_BINDING
 CLibraryView::CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_dockHost(dockHost), m_pdf(std::make_unique<CPdfLibraryDispatch>())
+    : QWidget(parent), m_doc(doc), m_dockHost(dockHost), m_pdf(std::make_unique<CPdfLibraryDispatch>()),
+      m_workspace(std::make_unique<CWorkspace>())
 #else
 CLibraryView::CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_dockHost(dockHost)
+    : QWidget(parent), m_doc(doc), m_dockHost(dockHost), m_workspace(std::make_unique<CWorkspace>())
 #endif
 {
     for (int c = 0; c < FileListColumns::kCount; ++c) {
@@ -67,7 +70,10 @@ CLibraryView::~CLibraryView()
     if (m_list) {
         SaveColumnWidths();
         SaveColumnsOrder();
+        m_list->Model()->SetWorkspaceQuery({});
     }
+    // Waits for a running scan. The document may be gone already: its child frame deletes it first.
+    m_workspace.reset();
 }
 
 bool CLibraryView::readLibrarySettings()
@@ -148,6 +154,8 @@ bool CLibraryView::Create()
         if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
             m_panes.refreshPreview();
     });
+
+    WireWorkspace(*this, *m_workspace);
 
     createDocks();
     BrowserHost().setOpenLibraryView(m_doc->Path(), this);
@@ -238,9 +246,11 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
         const _CTFiles_Entry* entry = m_doc->Entry(row);
         if (!entry || !FileExistsOnDisk(entry->Path))
             continue;
-        // Repository files open through their checked-out copy, which the workspace makes.
-        if (m_settings.repositoryFlag == 1)
+        // Repository files open through their checked-out copy.
+        if (m_settings.repositoryFlag == 1) {
+            OpenThroughWorkspace(*this, *m_workspace, row);
             continue;
+        }
         BrowserHost().openFileWithViewer(entry->Path, m_doc->Path());
     }
     if (m_list)
@@ -441,6 +451,9 @@ void CLibraryView::registerCommands()
                            state.check(m_list && m_list->ColumnWidth(state.id - kToggleFirst) > 0);
                        })
         .on(kResetColumns, [this] { OnResetColumns(); })
+        .on(Cmd::AddToWorkspace, [this] { OpenFiles(m_list ? m_list->SelectedRows() : QList<int>()); })
+        .on(Cmd::RemoveFromWorkspace, [this] { CloseWorkspaceFiles(*this, *m_workspace); })
+        .on(kCloseFileCommand, [this] { CloseWorkspaceFiles(*this, *m_workspace); })
         .on(Cmd::ViewList,
             [this] {
                 SetViewMode(Details);

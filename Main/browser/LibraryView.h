@@ -17,6 +17,7 @@
 class CDocumentFileList;
 class CLibraryDoc;
 class CPdfLibraryDispatch;
+class CWorkspace;
 class QDockWidget;
 class QMenu;
 class QMainWindow;
@@ -57,6 +58,9 @@ public:
         std::function<void()> refreshPreview;
     };
 
+    // The context menu's "关闭文件": releases the selected rows' workspace copies.
+    static constexpr int kCloseFileCommand = 33026;
+
     CLibraryView(CLibraryDoc* doc, QMainWindow* dockHost, QWidget* parent = nullptr);
     ~CLibraryView() override;
 
@@ -73,6 +77,7 @@ public:
     CDocumentFileList* FileList() const { return m_list; }
     const LibrarySettings& Settings() const { return m_settings; }
     RepositoryInfo& Repository() { return m_repositoryInfo; }
+    CWorkspace& Workspace() { return *m_workspace; }
     Panes& PaneHooks() { return m_panes; }
 
     void RefreshLibraryView();
@@ -124,6 +129,7 @@ private:
     LibrarySettings m_settings;
     std::unique_ptr<CPdfLibraryDispatch> m_pdf;
     RepositoryInfo m_repositoryInfo;
+    std::unique_ptr<CWorkspace> m_workspace;
     std::array<int, FileListColumns::kCount> m_widths{};
     std::array<int, FileListColumns::kCount> m_defaultWidths{};
     int m_viewMode = Details;
