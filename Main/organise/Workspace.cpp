@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
-#include <QThread>
 
 namespace {
 
@@ -94,7 +93,7 @@ void CWorkspace::StopWorkspaceMonitor()
 
 void CWorkspace::SetFolder(const QString& folder)
 {
-    if (m_scanThread) {
+    if (m_scanThread.joinable()) {
         m_stopRequested = true;
         finishScanThread();
         ++m_generation;
@@ -106,25 +105,24 @@ void CWorkspace::SetFolder(const QString& folder)
 
 void CWorkspace::finishScanThread()
 {
-    if (!m_scanThread)
-        return;
-    m_scanThread->wait();
-    m_scanThread.reset();
+    if (m_scanThread.joinable())
+        m_scanThread.join();
 }
 
 void CWorkspace::OnTimerTick()
 {
-    if (m_scanThread) {
-        if (!m_scanThread->isFinished())
+    if (m_scanThread.joinable()) {
+        if (!m_scanDone)
             return;
         finishScanThread();
     }
     if (m_folder.isEmpty())
         return;
     m_stopRequested = false;
+    m_scanDone = false;
     const int type = m_context ? m_context->workspaceType : 0;
-    m_scanThread.reset(
-        QThread::create([this, folder = m_folder, hook = m_scanEntryHook, type, generation = m_generation] {
+    m_scanThread =
+        std::thread([this, folder = m_folder, hook = m_scanEntryHook, type, generation = m_generation] {
             WorkspaceScanResult result = ScanWorkspaceFolder(folder, m_stopRequested, hook);
             if (!result.stopped) {
                 QMutexLocker lock(&m_lock);
@@ -140,8 +138,8 @@ void CWorkspace::OnTimerTick()
                 result.unsavedFiles = std::exchange(m_unsavedFiles, false);
             }
             Q_EMIT scanCompleted(generation, result);
-        }));
-    m_scanThread->start(QThread::NormalPriority);
+            m_scanDone = true;
+        });
 }
 
 void CWorkspace::applyScan(quint64 generation, const WorkspaceScanResult& result)

@@ -11,10 +11,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class IStoreHost;
 class IWorkspaceNotifier;
-class QThread;
 struct LibraryContext;
 
 // The workspace of one repository-mode library: files are checked out as working copies into the
@@ -63,7 +63,7 @@ public:
     bool WriteWorkspaceStamp(const QString& copyPath);
 
     QList<int> ChangedIds() const;
-    bool IsScanning() const { return m_scanThread != nullptr; }
+    bool IsScanning() const { return m_scanThread.joinable(); }
     // The timer's tick: starts a scan unless one runs.
     void OnTimerTick();
     // Tests: called on the scan thread with each file name before it is looked at.
@@ -97,7 +97,9 @@ private:
     QString m_folder;
     QTimer m_timer;
 
-    std::unique_ptr<QThread> m_scanThread;
+    // A plain thread: it needs no event loop, and its join orders its writes before what follows.
+    std::thread m_scanThread;
+    std::atomic_bool m_scanDone = false;
     std::atomic_bool m_stopRequested = false;
     // Results of a scan started before the last stop are dropped.
     quint64 m_generation = 0;
