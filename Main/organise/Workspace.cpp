@@ -135,7 +135,8 @@ void CWorkspace::OnTimerTick()
                     }
                 }
                 m_changedIds = kept;
-                result.unsavedFiles = std::exchange(m_unsavedFiles, false);
+                // A flag left by a copy that was released since tells about nothing.
+            result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
             }
             Q_EMIT scanCompleted(generation, result);
             m_scanDone = true;

@@ -46,6 +46,15 @@ protected:
         ASSERT_TRUE(fixture.Open());
     }
 
+    // With PELLAM_SCREENSHOTS set (a folder), the window as it is shown now, for a look by eye.
+    void Shot(const char* name)
+    {
+        const QString folder = qEnvironmentVariable("PELLAM_SCREENSHOTS");
+        if (!folder.isEmpty())
+            fixture.host->grab().save(folder + QLatin1Char('/') + QLatin1String(name) +
+                                      QStringLiteral(".png"));
+    }
+
     QVariant Cell(int column, int role = Qt::DisplayRole)
     {
         fixture.Model()->CacheHint(0, 0);
@@ -72,6 +81,7 @@ TEST_F(LibraryWorkspaceTest, OpensThroughTheCopyAndMarksTheRow)
               QStringList{copy + QStringLiteral(" 已添加到工作区，是否立即打开？")});
     EXPECT_TRUE(Cell(0, CFileListModel::CheckedOutRole).toBool());
     EXPECT_NE(Cell(0, Qt::DecorationRole).value<QIcon>().pixmap(18, 18).toImage(), plain);
+    Shot("checked-out");
 
     // Read again after a reload: the mark comes from the workspace.
     fixture.view->RefreshLibraryView();
@@ -94,6 +104,7 @@ TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
     fixture.storeHost.answer = IStoreHost::Yes;
     fixture.storeHost.questions.clear();
 
+    Shot("before-release");
     ASSERT_TRUE(fixture.view->onCommand(CLibraryView::kCloseFileCommand));
 
     ASSERT_EQ(fixture.storeHost.questions.size(), 1);
@@ -101,6 +112,7 @@ TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_EQ(Cell(FileListColumns::Size).toString(), FormatFileSize(0, 30));
     EXPECT_FALSE(Cell(0, CFileListModel::CheckedOutRole).toBool());
+    Shot("after-release");
 }
 
 } // namespace
