@@ -50,9 +50,11 @@ protected:
     void Shot(const char* name)
     {
         const QString folder = qEnvironmentVariable("PELLAM_SCREENSHOTS");
-        if (!folder.isEmpty())
-            fixture.host->grab().save(folder + QLatin1Char('/') + QLatin1String(name) +
-                                      QStringLiteral(".png"));
+        if (folder.isEmpty())
+            return;
+        // Wide enough for the size column.
+        fixture.host->resize(1700, 300);
+        fixture.host->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
 
     QVariant Cell(int column, int role = Qt::DisplayRole)
