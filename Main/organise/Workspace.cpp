@@ -136,7 +136,7 @@ void CWorkspace::OnTimerTick()
                 }
                 m_changedIds = kept;
                 // A flag left by a copy that was released since tells about nothing.
-            result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
+                result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
             }
             Q_EMIT scanCompleted(generation, result);
             m_scanDone = true;
