@@ -1,5 +1,7 @@
 #include "WorkspaceNotifier.h"
 
+#include "StoreHost.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
@@ -7,6 +9,9 @@
 
 void DesktopNotifier::notify(const QString& title, const QString& text)
 {
+    // As the program's tray balloons: only while the user keeps the program's icon shown.
+    if (StoreHost().option(QStringLiteral("ShowIconInSystemTray"), 0).toInt() != 1)
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

@@ -11,8 +11,8 @@ public:
     virtual void notify(const QString& title, const QString& text) = 0;
 };
 
-// The desktop's notification service (org.freedesktop.Notifications on the session bus); nothing
-// happens where there is none.
+// The desktop's notification service (org.freedesktop.Notifications on the session bus), while the
+// option "ShowIconInSystemTray" is 1; nothing happens where there is no such service.
 class DesktopNotifier : public IWorkspaceNotifier
 {
 public:
