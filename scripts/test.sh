@@ -4,13 +4,22 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-build="${PELLAM_TEST_BUILD:-$root/build-test}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLAM_TESTS=ON -DPELLAM_SANITIZE=ON >/dev/null
+# PELLAM_TEST_TSAN=1: ThreadSanitizer instead of the other two, in a build folder of its own (the
+# two cannot share a process); pass -R to run only the threaded tests, e.g. -R organise_WorkspaceScan.
+if [ "${PELLAM_TEST_TSAN:-0}" = 1 ]; then
+    build="${PELLAM_TEST_BUILD:-$root/build-tsan}"
+    sanitizers=(-DPELLAM_SANITIZE=OFF -DPELLAM_TSAN=ON)
+else
+    build="${PELLAM_TEST_BUILD:-$root/build-test}"
+    sanitizers=(-DPELLAM_SANITIZE=ON -DPELLAM_TSAN=OFF)
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLAM_TESTS=ON "${sanitizers[@]}" >/dev/null
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # Every test gets its own data and config folders, so nothing touches the user's libraries.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

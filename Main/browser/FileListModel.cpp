@@ -1,5 +1,7 @@
 #include "FileListModel.h"
 
+#include "ViewWorkspace.h"
+
 #include "FileListColumns.h"
 #include "LibraryDoc.h"
 #include "ThumbnailExtractor.h"
@@ -149,7 +151,10 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
     case MissingRole:
         return e.missingFlag == 1;
     case Qt::DecorationRole:
-        return index.column() == 0 ? decoration(row) : QVariant();
+        if (index.column() != 0)
+            return {};
+        return e.checkedOut ? WithCheckedOutMark(decoration(row), m_mode == Details ? 18 : 32)
+                            : decoration(row);
     case Qt::ToolTipRole:
         return index.column() == 0 ? e.Path : QVariant();
     default:

@@ -3,10 +3,12 @@
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
+#include "ViewWorkspace.h"
 #include "store/tables/FileListQuery.h"
 
 #include "CommandIds.h"
 #include "CommandRouter.h"
+#include "Workspace.h"
 #include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
@@ -43,7 +45,8 @@ const QString kHeaders = QStringLiteral("Headers");
 
 CLibraryView::CLibraryView(CLibraryDoc* doc, IBrowserHost& host, QMainWindow* dockHost, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_host(host), m_dockHost(dockHost),
-      m_pdf(std::make_unique<CPdfLibraryDispatch>())
+      m_pdf(std::make_unique<CPdfLibraryDispatch>()),
+      m_workspace(std::make_unique<CWorkspace>())
 {
     for (int c = 0; c < FileListColumns::kCount; ++c) {
         m_widths[size_t(c)] = FileListColumns::kColumns[c].initialWidth;
@@ -60,7 +63,10 @@ CLibraryView::~CLibraryView()
     if (m_list) {
         SaveColumnWidths();
         SaveColumnsOrder();
+        m_list->Model()->SetWorkspaceQuery({});
     }
+    // Waits for a running scan. The document may be gone already: its child frame deletes it first.
+    m_workspace.reset();
 }
 
 bool CLibraryView::readLibrarySettings()
@@ -130,6 +136,8 @@ bool CLibraryView::Create()
         if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
             m_panes.refreshPreview();
     });
+
+    WireWorkspace(*this, *m_workspace);
 
     createDocks();
     m_created = true;
@@ -215,9 +223,11 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
         const _CTFiles_Entry* entry = m_doc->Entry(row);
         if (!entry || !FileExistsOnDisk(entry->Path))
             continue;
-        // Repository files open through their checked-out copy, which the workspace makes.
-        if (m_settings.repositoryFlag == 1)
+        // Repository files open through their checked-out copy.
+        if (m_settings.repositoryFlag == 1) {
+            OpenThroughWorkspace(*this, *m_workspace, row);
             continue;
+        }
         m_host.openFileWithViewer(entry->Path, m_doc->Path());
     }
     if (m_list)
@@ -418,6 +428,9 @@ void CLibraryView::registerCommands()
                            state.check(m_list && m_list->ColumnWidth(state.id - kToggleFirst) > 0);
                        })
         .on(kResetColumns, [this] { OnResetColumns(); })
+        .on(Cmd::AddToWorkspace, [this] { OpenFiles(m_list ? m_list->SelectedRows() : QList<int>()); })
+        .on(Cmd::RemoveFromWorkspace, [this] { CloseWorkspaceFiles(*this, *m_workspace); })
+        .on(Cmd::CloseSelectedFile, [this] { CloseWorkspaceFiles(*this, *m_workspace); })
         .on(Cmd::ViewList,
             [this] {
                 SetViewMode(Details);

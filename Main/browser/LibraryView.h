@@ -17,6 +17,7 @@ class CDocumentFileList;
 class IBrowserHost;
 class CLibraryDoc;
 class CPdfLibraryDispatch;
+class CWorkspace;
 class QDockWidget;
 class QMenu;
 class QMainWindow;
@@ -71,6 +72,8 @@ public:
     CLibraryDoc* Document() const { return m_doc; }
     CDocumentFileList* FileList() const { return m_list; }
     const LibrarySettings& Settings() const { return m_settings; }
+    CWorkspace& Workspace() { return *m_workspace; }
+    IBrowserHost& Host() { return m_host; }
     Panes& PaneHooks() { return m_panes; }
 
     void RefreshLibraryView();
@@ -119,6 +122,7 @@ private:
     QMainWindow* m_dockHost;
     LibrarySettings m_settings;
     std::unique_ptr<CPdfLibraryDispatch> m_pdf;
+    std::unique_ptr<CWorkspace> m_workspace;
     std::array<int, FileListColumns::kCount> m_widths{};
     std::array<int, FileListColumns::kCount> m_defaultWidths{};
     int m_viewMode = Details;

@@ -1,0 +1,174 @@
+// The workspace scan: what it finds, what the user-interface thread does with it, and stopping it.
+// Also built with ThreadSanitizer (PELLAM_TSAN).
+
+#include "WorkspaceTestSupport.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace WorkspaceTest;
+
+namespace {
+
+struct IdCase
+{
+    const char* name;
+    int id;
+};
+
+TEST(WorkspaceFileId, NumberBeforeTheFirstUnderscore)
+{
+    const IdCase cases[] = {
+        {"000123_report.pdf", 123}, {"notes.txt", 0},  {"abc_1.pdf", 0}, {"000007_a_b.doc", 7},
+        {"000000_zero.pdf", 0},     {"12x_a.pdf", 12}, {"_a.pdf", 0}};
+    for (const IdCase& c : cases)
+        EXPECT_EQ(WorkspaceFileId(QString::fromLatin1(c.name)), c.id) << c.name;
+}
+
+class WorkspaceScan : public WorkspaceFixture
+{
+protected:
+    // One tick, and the wait for its findings to be taken over.
+    bool ScanOnce()
+    {
+        QSignalSpy applied(workspace.get(), &CWorkspace::scanApplied);
+        workspace->OnTimerTick();
+        return applied.wait(10000);
+    }
+};
+
+TEST_F(WorkspaceScan, ChangedCopiesAreListedAndAnnouncedOnce)
+{
+    context.workspaceType = 3;
+    const int changed = AddFile(QStringLiteral("a.txt"), "a");
+    const int untouched = AddFile(QStringLiteral("b.txt"), "b");
+    EditCopy(CheckOut(changed), "edited");
+    const QString other = CheckOut(untouched);
+    ASSERT_TRUE(SetModified(other, QDateTime::currentDateTimeUtc().addSecs(-60)));
+    ASSERT_TRUE(WriteFindStamp(other));
+    // Not a copy: no id.
+    ASSERT_TRUE(WriteFile(workspaceFolder + QStringLiteral("notes.txt"), "x"));
+
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_EQ(workspace->ChangedIds(), QList<int>{changed});
+    ASSERT_EQ(notifier.shown.size(), 1);
+    EXPECT_TRUE(
+        notifier.shown.first().startsWith(QStringLiteral("Tarnwick Workspace|There are unsaved files")));
+
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_EQ(workspace->ChangedIds(), QList<int>{changed});
+    EXPECT_EQ(notifier.shown.size(), 1);
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(host.questions.isEmpty());
+}
+
+TEST_F(WorkspaceScan, ACopyStillBeingWrittenWaitsForTheNextScan)
+{
+    context.workspaceType = 2;
+    const int id = AddFile(QStringLiteral("a.txt"), "a");
+    const QString copy = CheckOut(id);
+    // Written just now, as an editor saving it.
+    ASSERT_TRUE(WriteFile(copy, "half written"));
+    ASSERT_TRUE(SetModified(copy, QDateTime::currentDateTimeUtc()));
+
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_TRUE(workspace->ChangedIds().isEmpty());
+
+    ASSERT_TRUE(SetModified(copy, QDateTime::currentDateTimeUtc().addSecs(-5)));
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_EQ(workspace->ChangedIds(), QList<int>{id});
+    // Type 2 lists the change without announcing it.
+    EXPECT_TRUE(notifier.shown.isEmpty());
+}
+
+TEST_F(WorkspaceScan, TypeOneRestoresChangedCopiesSilently)
+{
+    context.workspaceType = 1;
+    const int id = AddFile(QStringLiteral("a.txt"), "a");
+    EditCopy(CheckOut(id), "edited in the workspace");
+
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_EQ(ReadFile(RepositoryPath(id)), "edited in the workspace");
+    EXPECT_EQ(StoredSize(id), quint64(23));
+    EXPECT_TRUE(workspace->ChangedIds().isEmpty());
+    EXPECT_TRUE(notifier.shown.isEmpty());
+
+    // A failing restore shows nothing from the scan and keeps the change listed.
+    EditCopy(workspace->CopyPath(id), "again");
+    ASSERT_TRUE(QDir(repository).removeRecursively());
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(workspace->ChangedIds(), QList<int>{id});
+}
+
+TEST_F(WorkspaceScan, UnstampedCopyGetsItsStamps)
+{
+    const int id = AddFile(QStringLiteral("a.txt"), "a");
+    const QString copy = CheckOut(id);
+    ASSERT_TRUE(SetModified(copy, QDateTime::currentDateTimeUtc().addSecs(-60)));
+    RemoveWorkspaceStamps(copy);
+
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_EQ(CompareCopyWithStamp(copy), CopyChange::Unchanged);
+    EXPECT_TRUE(QFileInfo::exists(PropertyStampPath(copy)));
+}
+
+TEST_F(WorkspaceScan, StopDuringAScanWaitsForIt)
+{
+    context.workspaceType = 3;
+    for (int i = 0; i < 5; ++i)
+        EditCopy(CheckOut(AddFile(QStringLiteral("f%1.txt").arg(i), "x")), "edited");
+    std::atomic_int entries = 0;
+    std::atomic_bool inside = false;
+    std::atomic_bool left = false;
+    workspace->SetScanEntryHook([&](const QString&) {
+        ++entries;
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        left = true;
+    });
+    QSignalSpy applied(workspace.get(), &CWorkspace::scanApplied);
+    workspace->StartWorkspaceMonitor(workspaceFolder);
+    workspace->OnTimerTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 10000));
+
+    workspace->StopWorkspaceMonitor();
+
+    EXPECT_TRUE(left);
+    EXPECT_FALSE(workspace->IsScanning());
+    // The scan ended at the next file instead of going through the folder.
+    EXPECT_LE(entries.load(), 2);
+    QTest::qWait(50);
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_TRUE(workspace->ChangedIds().isEmpty());
+    EXPECT_TRUE(notifier.shown.isEmpty());
+}
+
+TEST_F(WorkspaceScan, TickWhileAScanRunsStartsNothing)
+{
+    const int id = AddFile(QStringLiteral("a.txt"), "a");
+    CheckOut(id);
+    std::atomic_int entries = 0;
+    std::atomic_bool release = false;
+    workspace->SetScanEntryHook([&](const QString&) {
+        ++entries;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    QSignalSpy applied(workspace.get(), &CWorkspace::scanApplied);
+    workspace->OnTimerTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries.load() > 0; }, 10000));
+    workspace->OnTimerTick();
+    release = true;
+    ASSERT_TRUE(applied.wait(10000));
+    QTest::qWait(50);
+    EXPECT_EQ(applied.count(), 1);
+    // The copy and its two stamps, one pass.
+    EXPECT_EQ(entries.load(), 3);
+}
+
+} // namespace
