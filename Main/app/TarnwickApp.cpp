@@ -2,6 +2,7 @@
 
 #include "ActivationFile.h"
 #include "AppBus.h"
+#include "AutomationWiring.h"
 #include "ChildFrame.h"
 #include "DocumentTemplates.h"
 #include "MainFrame.h"
@@ -170,6 +171,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     EnsureOptionDefaults();
     const int result = ProcessCommandLine(arguments);
     m_automationStart = result == AutomationStart;
+    InstallAutomationServer(*this, m_frame, m_automationStart);
     if (result == NormalStart) {
         m_frame->show();
         m_frame->activateWindow();
