@@ -5,6 +5,8 @@
 #include "FileListQuery.h"
 #include "LibraryDoc.h"
 
+#include "ConvertLibraryFiles.h"
+
 #include "AddFileOptions.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
@@ -454,8 +456,22 @@ void CLibraryView::registerCommands()
         .on(Cmd::ViewThumbnails, [this] {
             SetViewMode(Thumbnails);
             RefreshLibraryView();
-        });
+        })
+        .on(33022, [this] { ConvertSelectionToPdf(); });
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
         commands().on(ignored, [] {});
+}
+
+void CLibraryView::ConvertSelectionToPdf()
+{
+    QList<int> ids;
+    for (const int row : m_list->SelectedRows()) {
+        if (const _CTFiles_Entry* entry = m_doc->Entry(row))
+            ids << entry->idFile;
+    }
+    const auto convertible = [this](const QString& path) { return m_doc->IsConvertibleFileType(path); };
+    if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_repositoryInfo}, ids, convertible, StoreHost(),
+                            window()))
+        RefreshLibraryView();
 }
