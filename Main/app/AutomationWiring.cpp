@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QPointer>
 
 #include <memory>
 
@@ -36,9 +35,9 @@ public:
 
 } // namespace
 
-void InstallAutomationServer(QObject& owner, CMainFrame* frame, bool automationStart)
+void InstallAutomationServer(QObject& owner, std::function<CMainFrame*()> frame,
+                             std::function<bool()> automationStart)
 {
-    QPointer<CMainFrame> mainFrame(frame);
     CAutomationActions::Hooks hooks;
     hooks.defaultLibraryPath = [] {
         QString path;
@@ -50,15 +49,16 @@ void InstallAutomationServer(QObject& owner, CMainFrame* frame, bool automationS
         CLibraryView* view = FindOpenLibrary(path);
         return view ? &view->Repository() : nullptr;
     };
-    hooks.showMainWindow = [mainFrame] {
-        if (mainFrame)
+    hooks.showMainWindow = [frame] {
+        if (CMainFrame* mainFrame = frame())
             mainFrame->showAndActivate();
     };
-    hooks.resetSearchBox = [mainFrame] {
-        if (mainFrame)
+    hooks.resetSearchBox = [frame] {
+        if (CMainFrame* mainFrame = frame())
             mainFrame->ResetSearchBox();
     };
-    hooks.activeLibrary = [mainFrame] {
+    hooks.activeLibrary = [frame] {
+        CMainFrame* mainFrame = frame();
         CChildFrame* child = mainFrame ? mainFrame->activeChild() : nullptr;
         auto* doc = child ? qobject_cast<CLibraryDoc*>(child->document()) : nullptr;
         auto* view = child ? qobject_cast<CLibraryView*>(child->view()) : nullptr;
@@ -66,16 +66,13 @@ void InstallAutomationServer(QObject& owner, CMainFrame* frame, bool automationS
             return ConversionTarget();
         return ConversionTarget{doc->Context(), &view->Repository()};
     };
-    hooks.dialogParent = [mainFrame]() -> QWidget* { return mainFrame.data(); };
+    hooks.dialogParent = [frame]() -> QWidget* { return frame(); };
 
     auto* server = new AutomationServer(std::move(hooks), &owner);
     server->object.registerOn(QDBusConnection::sessionBus());
-    if (frame)
-        frame->setAutomationObject(&server->object);
-    if (automationStart) {
-        QObject::connect(&server->object, &CTarnwickAutomation::lastClientGone, &owner, [mainFrame] {
-            if (!mainFrame || !mainFrame->isVisible())
-                QCoreApplication::quit();
-        });
-    }
+    QObject::connect(&server->object, &CTarnwickAutomation::lastClientGone, &owner, [frame, automationStart] {
+        CMainFrame* mainFrame = frame();
+        if (automationStart() && (!mainFrame || !mainFrame->isVisible()))
+            QCoreApplication::quit();
+    });
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
+
 class CMainFrame;
 class QObject;
 
-// Serves the automation object on the session bus for the running program (the frame's
-// automation object). A program that the bus started stays hidden until Show and ends when its
-// last client has gone while it is still hidden; once shown it stays. The server's objects are
-// children of owner.
-void InstallAutomationServer(QObject& owner, CMainFrame* frame, bool automationStart);
+// Serves the automation object on the session bus for the running program. Installed before
+// the program takes its bus name, so that a call which made the bus start the program finds the
+// object; requests wait in order until the event loop runs. frame gives the main frame once it
+// exists; automationStart tells whether the bus (or -Embedding, -Automation) started the program:
+// such a program stays hidden until Show and ends when its last client has gone while it is still
+// hidden; once shown it stays. The server's objects are children of owner.
+void InstallAutomationServer(QObject& owner, std::function<CMainFrame*()> frame,
+                             std::function<bool()> automationStart);

@@ -135,6 +135,9 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     // 2. The assistant, started at every start; a second one ends by itself.
     StartAssistant(programFolder(), 1000);
 
+    // The automation object is there before the bus name that leads callers to it.
+    InstallAutomationServer(*this, [this] { return m_frame; }, [this] { return m_automationStart; });
+
     // 4. A later start gives way to the running first instance, which comes to the front.
     m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
     if (!m_instance->claim()) {
@@ -171,7 +174,6 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     EnsureOptionDefaults();
     const int result = ProcessCommandLine(arguments);
     m_automationStart = result == AutomationStart;
-    InstallAutomationServer(*this, m_frame, m_automationStart);
     if (result == NormalStart) {
         m_frame->show();
         m_frame->activateWindow();

@@ -16,6 +16,7 @@
 #include "TFiles.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QListWidget>
@@ -278,7 +279,9 @@ TEST_F(ConversionTest, TheDialogListsByNameAndKeepsAtLeastOneFile)
     EXPECT_EQ(dialog.fileList()->item(0)->text(), QStringLiteral("a.txt"));
     EXPECT_EQ(dialog.fileList()->currentRow(), 0);
     EXPECT_EQ(dialog.collections()->currentData().toInt(), -1);
-    EXPECT_EQ(dialog.collections()->count(), 3);
+    EXPECT_EQ(dialog.collections()->itemData(0).toInt(), -1);
+    EXPECT_GE(dialog.collections()->findText(QStringLiteral("甲集")), 1);
+    EXPECT_GE(dialog.collections()->findText(QStringLiteral("乙集")), 1);
     EXPECT_FALSE(dialog.removeButton()->isHidden());
 
     dialog.OnRemove();

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 namespace {
 
@@ -19,6 +18,17 @@ bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// Running (a zombie that nobody reaped has ended).
+bool alive(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z';
 }
 
 class PrintToPdfServiceTest : public ::testing::Test
@@ -85,7 +95,7 @@ TEST_F(PrintToPdfServiceTest, AConverterAtItsLimitIsKilledWithWhatItStarted)
     const int child = pidFile.readAll().trimmed().toInt();
     ASSERT_GT(child, 0);
     QThread::msleep(200);
-    EXPECT_NE(::kill(child, 0), 0) << "the converter's child outlived the limit";
+    EXPECT_FALSE(alive(child)) << "the converter's child outlived the limit";
 }
 
 TEST_F(PrintToPdfServiceTest, CancelStopsTheRunningConverter)

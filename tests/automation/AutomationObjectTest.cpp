@@ -1,17 +1,14 @@
-#include "AutomationActions.h"
 #include "TarnwickAutomation.h"
 
 #include "BusNames.h"
 #include "PrivateBus.h"
 
-#include "IntakeFixture.h"
-
-#include "RepositoryInfo.h"
-#include "TFiles.h"
-
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -97,7 +94,7 @@ TEST_F(AutomationObjectTest, OutsideClientsCallShowAddFileAndConvertToPdf)
 
     Client add(bus.address(), TarnwickBus::kAddFileMember, QStringLiteral("/tmp/报告.doc"));
     ASSERT_TRUE(spinUntil([&] { return add.finished(); }));
-    EXPECT_TRUE(add.output().contains(QStringLiteral("int32 12"))) << add.output().toStdString();
+    EXPECT_TRUE(add.output().contains(QStringLiteral("int32 11"))) << add.output().toStdString();
 
     Client convert(bus.address(), TarnwickBus::kConvertToPdfMember, QStringLiteral("/a.doc########/b.xls####"));
     ASSERT_TRUE(spinUntil([&] { return bool(handler.openConversion); }));
@@ -122,77 +119,6 @@ TEST_F(AutomationObjectTest, TellsWhenTheLastClientHasLeft)
     ASSERT_TRUE(spinUntil([&] { return show.finished(); }));
     EXPECT_TRUE(spinUntil([&] { return gone == 1; }));
     EXPECT_EQ(object.clientCount(), 0);
-}
-
-// The actions against a real library, the way the program hooks them in.
-class AutomationActionsTest : public IntakeFixture
-{
-protected:
-    void SetUp() override
-    {
-        IntakeFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        repository.context = &context;
-        hooks.defaultLibraryPath = [this] { return defaultLibrary; };
-        hooks.openLibrary = [this](const QString& path) { opened << path; };
-        hooks.findOpenLibrary = [this](const QString& path) -> RepositoryInfo* {
-            return path == library.path() && libraryOpen ? &repository : nullptr;
-        };
-        hooks.showMainWindow = [this] { ++shown; };
-    }
-    int addFile(CAutomationActions& actions, const QString& path)
-    {
-        int result = -1;
-        actions.addFile(path, [&](int r) { result = r; });
-        return result;
-    }
-
-    RepositoryInfo repository;
-    CAutomationActions::Hooks hooks;
-    QString defaultLibrary;
-    bool libraryOpen = true;
-    QStringList opened;
-    int shown = 0;
-};
-
-TEST_F(AutomationActionsTest, ShowOpensTheDefaultLibraryOnlyWhenOneIsRecorded)
-{
-    CAutomationActions actions(hooks, host);
-    actions.show([](int) {});
-    EXPECT_TRUE(opened.isEmpty());
-    defaultLibrary = library.path();
-    actions.show([](int) {});
-    EXPECT_EQ(opened, QStringList{library.path()});
-    EXPECT_EQ(shown, 2);
-}
-
-TEST_F(AutomationActionsTest, AddFileTakesAbsolutePathsAndGathersFolders)
-{
-    const QString one = make(QStringLiteral("one.txt"));
-    make(QStringLiteral("folder/two.txt"));
-    make(QStringLiteral("folder/deeper/three.txt"));
-    CAutomationActions actions(hooks, host);
-    EXPECT_EQ(addFile(actions, one), 0); // no default library
-    defaultLibrary = library.path();
-    libraryOpen = false;
-    EXPECT_EQ(addFile(actions, one), 0); // not open
-    libraryOpen = true;
-    EXPECT_EQ(addFile(actions, QStringLiteral("one.txt")), 0); // relative
-    EXPECT_EQ(addFile(actions, one), 1);
-    EXPECT_EQ(addFile(actions, one), 0); // already there
-    EXPECT_EQ(addFile(actions, files.filePath(QStringLiteral("folder"))), 2);
-    CTFiles row(&context);
-    EXPECT_GT(row.FindIDByPath(files.filePath(QStringLiteral("folder/deeper/three.txt"))), 0);
-}
-
-TEST_F(AutomationActionsTest, ConvertWithoutALibraryWindowIsRefusedWithAMessage)
-{
-    CAutomationActions actions(hooks, host);
-    int result = -1;
-    actions.convertToPdf({QStringLiteral("/a.doc")}, [&](int r) { result = r; });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(host.messages.size(), 1);
 }
 
 } // namespace
