@@ -20,10 +20,10 @@ QString tr(const char* text)
 const QStringList& ConvertibleExtensions()
 {
     static const QStringList kExtensions = {
-        ".doc",  ".xls",  ".ppt", ".rtf",   ".docm", ".xps", ".jpg", ".gif",  ".tif", ".bmp", ".png",
-        ".ico",  ".html", ".txt", ".csv",   ".docx", ".dot", ".dotx", ".egt", ".odt", ".ott", ".wpd",
-        ".wps",  ".wpt",  ".wri", ".xhtml", ".ps",   ".odp", ".otp", ".pps",  ".sti", ".sxi", ".ods",
-        ".ots",  ".stc",  ".sxc", ".xlk",   ".xlsx", ".psd", ".tiff", ".sxw", ".htm", ".jpeg"};
+        ".doc", ".xls",  ".ppt", ".rtf",   ".docm", ".xps", ".jpg",  ".gif", ".tif", ".bmp", ".png",
+        ".ico", ".html", ".txt", ".csv",   ".docx", ".dot", ".dotx", ".egt", ".odt", ".ott", ".wpd",
+        ".wps", ".wpt",  ".wri", ".xhtml", ".ps",   ".odp", ".otp",  ".pps", ".sti", ".sxi", ".ods",
+        ".ots", ".stc",  ".sxc", ".xlk",   ".xlsx", ".psd", ".tiff", ".sxw", ".htm", ".jpeg"};
     return kExtensions;
 }
 

@@ -8,9 +8,9 @@ CTarnwickDispatch::CTarnwickDispatch(const QDBusConnection& bus) : m_bus(bus) {}
 
 bool CTarnwickDispatch::call(const QString& member, const QVariantList& arguments, int timeoutMs, int* result)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(TarnwickBus::kApplicationService,
-                                                          TarnwickBus::kApplicationPath,
-                                                          TarnwickBus::kApplicationInterface, member);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(TarnwickBus::kApplicationService, TarnwickBus::kApplicationPath,
+                                       TarnwickBus::kApplicationInterface, member);
     message.setArguments(arguments);
     message.setAutoStartService(true);
     const QDBusMessage reply = m_bus.call(message, QDBus::Block, timeoutMs);

@@ -27,8 +27,7 @@ class AutomationServer : public QObject
 public:
     AutomationServer(CAutomationActions::Hooks hooks, QObject* parent)
         : QObject(parent), actions(std::move(hooks), StoreHost()), object(actions, this)
-    {
-    }
+    {}
     CAutomationActions actions;
     CTarnwickAutomation object;
 };

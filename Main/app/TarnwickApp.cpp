@@ -136,7 +136,8 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     StartAssistant(programFolder(), 1000);
 
     // The automation object is there before the bus name that leads callers to it.
-    InstallAutomationServer(*this, [this] { return m_frame; }, [this] { return m_automationStart; });
+    InstallAutomationServer(
+        *this, [this] { return m_frame; }, [this] { return m_automationStart; });
 
     // 4. A later start gives way to the running first instance, which comes to the front.
     m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());

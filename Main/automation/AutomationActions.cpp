@@ -9,7 +9,9 @@
 
 #include <QFileInfo>
 
-CAutomationActions::CAutomationActions(Hooks hooks, IStoreHost& host) : m_hooks(std::move(hooks)), m_host(host) {}
+CAutomationActions::CAutomationActions(Hooks hooks, IStoreHost& host)
+    : m_hooks(std::move(hooks)), m_host(host)
+{}
 
 void CAutomationActions::show(Done done)
 {
@@ -25,7 +27,8 @@ void CAutomationActions::addFile(const QString& path, Done done)
 {
     const QFileInfo info(path);
     const QString library = m_hooks.defaultLibraryPath ? m_hooks.defaultLibraryPath() : QString();
-    RepositoryInfo* target = !library.isEmpty() && m_hooks.findOpenLibrary ? m_hooks.findOpenLibrary(library) : nullptr;
+    RepositoryInfo* target =
+        !library.isEmpty() && m_hooks.findOpenLibrary ? m_hooks.findOpenLibrary(library) : nullptr;
     if (!info.isAbsolute() || !info.exists() || !target || !target->context) {
         done(0);
         return;

@@ -12,8 +12,7 @@
 
 CTarnwickAutomation::CTarnwickAutomation(IAutomationHandler& handler, QObject* parent)
     : QObject(parent), m_handler(handler), m_bus(QStringLiteral("none"))
-{
-}
+{}
 
 CTarnwickAutomation::~CTarnwickAutomation()
 {
@@ -24,9 +23,11 @@ CTarnwickAutomation::~CTarnwickAutomation()
 bool CTarnwickAutomation::registerOn(const QDBusConnection& bus)
 {
     m_bus = bus;
-    m_registered = m_bus.registerObject(TarnwickBus::kApplicationPath, this, QDBusConnection::ExportScriptableSlots);
+    m_registered =
+        m_bus.registerObject(TarnwickBus::kApplicationPath, this, QDBusConnection::ExportScriptableSlots);
     if (m_registered) {
-        m_watcher = new QDBusServiceWatcher(QString(), m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
+        m_watcher =
+            new QDBusServiceWatcher(QString(), m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
         connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
             m_watcher->removeWatchedService(name);
             if (m_clients.remove(name) && m_clients.isEmpty())
@@ -45,7 +46,8 @@ bool CTarnwickAutomation::accept(Kind kind, const QString& text)
     QDBusConnectionInterface* daemon = connection().interface();
     const QDBusReply<uint> uid = daemon ? daemon->serviceUid(sender) : QDBusReply<uint>();
     if (!uid.isValid() || uid.value() != uint(::getuid())) {
-        sendErrorReply(TarnwickBus::kAccessDeniedError, QStringLiteral("the caller is not the program's user"));
+        sendErrorReply(TarnwickBus::kAccessDeniedError,
+                       QStringLiteral("the caller is not the program's user"));
         return false;
     }
     if (!m_clients.contains(sender)) {
@@ -95,7 +97,8 @@ void CTarnwickAutomation::runFront()
         m_handler.addFile(request.text, done);
         break;
     case Kind::ConvertToPdf:
-        m_handler.convertToPdf(request.text.split(TarnwickBus::kConvertPathSeparator, Qt::SkipEmptyParts), done);
+        m_handler.convertToPdf(request.text.split(TarnwickBus::kConvertPathSeparator, Qt::SkipEmptyParts),
+                               done);
         break;
     }
 }

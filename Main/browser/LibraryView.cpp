@@ -453,10 +453,11 @@ void CLibraryView::registerCommands()
                 SetViewMode(Icons);
                 RefreshLibraryView();
             })
-        .on(Cmd::ViewThumbnails, [this] {
-            SetViewMode(Thumbnails);
-            RefreshLibraryView();
-        })
+        .on(Cmd::ViewThumbnails,
+            [this] {
+                SetViewMode(Thumbnails);
+                RefreshLibraryView();
+            })
         .on(33022, [this] { ConvertSelectionToPdf(); });
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
@@ -471,7 +472,7 @@ void CLibraryView::ConvertSelectionToPdf()
             ids << entry->idFile;
     }
     const auto convertible = [this](const QString& path) { return m_doc->IsConvertibleFileType(path); };
-    if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_repositoryInfo}, ids, convertible, StoreHost(),
-                            window()))
+    if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_repositoryInfo}, ids, convertible,
+                            StoreHost(), window()))
         RefreshLibraryView();
 }

@@ -140,8 +140,8 @@ void CPrintToPdfService::onFinished()
     result.elapsedMs = m_clock.elapsed();
     result.status = m_endedAs;
     if (m_endedAs == Status::Failed) {
-        const QString written = m_folder->filePath(QStringLiteral("out/") + QFileInfo(result.source).completeBaseName() +
-                                                   QStringLiteral(".pdf"));
+        const QString written = m_folder->filePath(
+            QStringLiteral("out/") + QFileInfo(result.source).completeBaseName() + QStringLiteral(".pdf"));
         if (QFileInfo(written).size() > 0 && looksLikePdf(written)) {
             result.status = Status::Converted;
             result.pdfPath = written;
@@ -156,11 +156,11 @@ CPrintToPdfService::Result CPrintToPdfService::PrintAndWait(const QString& sourc
     Result result;
     result.source = source;
     QEventLoop loop;
-    const QMetaObject::Connection connection = connect(this, &CPrintToPdfService::finished, &loop,
-                                                       [&](const Result& r) {
-                                                           result = r;
-                                                           loop.quit();
-                                                       });
+    const QMetaObject::Connection connection =
+        connect(this, &CPrintToPdfService::finished, &loop, [&](const Result& r) {
+            result = r;
+            loop.quit();
+        });
     if (Print(source, profile))
         loop.exec();
     disconnect(connection);

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         return 0;
     std::sort(warm.begin(), warm.end());
     std::printf("%s: cold %.2f s, warm median %.2f s (min %.2f, max %.2f, %zu runs)\n",
-                qPrintable(QFileInfo(source).fileName()), cold, warm[warm.size() / 2], warm.front(), warm.back(),
-                warm.size());
+                qPrintable(QFileInfo(source).fileName()), cold, warm[warm.size() / 2], warm.front(),
+                warm.back(), warm.size());
     return 0;
 }

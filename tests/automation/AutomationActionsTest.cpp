@@ -2,8 +2,13 @@
 
 #include "IntakeFixture.h"
 
+#include "ConvertToPDFDlg.h"
 #include "RepositoryInfo.h"
 #include "TFiles.h"
+
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -76,6 +81,34 @@ TEST_F(AutomationActionsTest, ConvertWithoutALibraryWindowIsRefusedWithAMessage)
     actions.convertToPdf({QStringLiteral("/a.doc")}, [&](int r) { result = r; });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.messages.size(), 1);
+}
+
+TEST_F(AutomationActionsTest, ConvertRunsTheDialogOnTheAbsolutePathsAndAnswersWhenItClosed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString text = make(QStringLiteral("notes.txt"), "notes to convert\n");
+    hooks.activeLibrary = [this] { return ConversionTarget{&context, &repository}; };
+    QStringList listed;
+    hooks.presentDialog = [&](CConvertToPDFDlg& dialog) {
+        for (const PdfInfoRecord& record : dialog.records())
+            listed << record.Path;
+        dialog.accept();
+    };
+    CAutomationActions actions(hooks, host);
+    int result = -1;
+    QEventLoop loop;
+    actions.convertToPdf({QStringLiteral("relative.doc"), text}, [&](int r) {
+        result = r;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (result == -1)
+        loop.exec();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(listed, QStringList{text});
+    CTFiles row(&context);
+    EXPECT_GT(row.FindIDByPath(files.filePath(QStringLiteral("notes.pdf"))), 0);
 }
 
 } // namespace

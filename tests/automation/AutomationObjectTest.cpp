@@ -41,10 +41,12 @@ class Client
 public:
     Client(const QString& address, const QString& member, const QString& argument = QString())
     {
-        QStringList arguments = {QStringLiteral("--bus=") + address, QStringLiteral("--print-reply"),
+        QStringList arguments = {QStringLiteral("--bus=") + address,
+                                 QStringLiteral("--print-reply"),
                                  QStringLiteral("--reply-timeout=20000"),
                                  QStringLiteral("--dest=") + TarnwickBus::kApplicationService,
-                                 TarnwickBus::kApplicationPath, TarnwickBus::kApplicationInterface + QLatin1Char('.') + member};
+                                 TarnwickBus::kApplicationPath,
+                                 TarnwickBus::kApplicationInterface + QLatin1Char('.') + member};
         if (!argument.isNull())
             arguments << QStringLiteral("string:") + argument;
         process.start(QStringLiteral("dbus-send"), arguments);
@@ -96,7 +98,8 @@ TEST_F(AutomationObjectTest, OutsideClientsCallShowAddFileAndConvertToPdf)
     ASSERT_TRUE(spinUntil([&] { return add.finished(); }));
     EXPECT_TRUE(add.output().contains(QStringLiteral("int32 11"))) << add.output().toStdString();
 
-    Client convert(bus.address(), TarnwickBus::kConvertToPdfMember, QStringLiteral("/a.doc########/b.xls####"));
+    Client convert(bus.address(), TarnwickBus::kConvertToPdfMember,
+                   QStringLiteral("/a.doc########/b.xls####"));
     ASSERT_TRUE(spinUntil([&] { return bool(handler.openConversion); }));
     // The reply waits for the dialog; a second call waits for the first.
     Client second(bus.address(), TarnwickBus::kAddFileMember, QStringLiteral("/c.txt"));
@@ -107,8 +110,9 @@ TEST_F(AutomationObjectTest, OutsideClientsCallShowAddFileAndConvertToPdf)
     handler.openConversion(0);
     ASSERT_TRUE(spinUntil([&] { return convert.finished() && second.finished(); }));
     EXPECT_TRUE(convert.output().contains(QStringLiteral("int32 0"))) << convert.output().toStdString();
-    EXPECT_EQ(handler.calls, (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /tmp/报告.doc"),
-                                          QStringLiteral("ConvertToPDF /a.doc|/b.xls"), QStringLiteral("AddFile /c.txt")}));
+    EXPECT_EQ(handler.calls,
+              (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /tmp/报告.doc"),
+                           QStringLiteral("ConvertToPDF /a.doc|/b.xls"), QStringLiteral("AddFile /c.txt")}));
 }
 
 TEST_F(AutomationObjectTest, TellsWhenTheLastClientHasLeft)

@@ -9,8 +9,8 @@
 
 #include "FilesIntake.h"
 #include "IDData.h"
-#include "PrintProfile.h"
 #include "PdfProperties.h"
+#include "PrintProfile.h"
 #include "RepositoryInfo.h"
 #include "TCollections.h"
 #include "TFiles.h"
@@ -39,12 +39,16 @@ protected:
         repository.context = &context;
         repository.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/test/"));
         target = ConversionTarget{&context, &repository};
-        profile = std::make_unique<QSettings>(files.filePath(QStringLiteral("../profile.ini")), QSettings::IniFormat);
+        profile = std::make_unique<QSettings>(files.filePath(QStringLiteral("../profile.ini")),
+                                              QSettings::IniFormat);
     }
 
     void setRepositoryMode(bool on) { context.repositoryFlag = on ? 1 : 0; }
 
-    static bool haveLibreOffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }
+    static bool haveLibreOffice()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
+    }
 
     QString makeImage(const QString& name)
     {
@@ -60,12 +64,14 @@ protected:
     {
         const QString source = make(QStringLiteral("src/") + textName, text);
         QProcess soffice;
-        soffice.start(QStringLiteral("soffice"),
-                      {QStringLiteral("-env:UserInstallation=file://") + files.filePath(QStringLiteral("../lo-make")),
-                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                       QStringLiteral("--outdir"), files.path(), source});
+        soffice.start(
+            QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + files.filePath(QStringLiteral("../lo-make")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+             files.path(), source});
         EXPECT_TRUE(soffice.waitForFinished(60000));
-        const QString made = files.filePath(QFileInfo(textName).completeBaseName() + QLatin1Char('.') + format);
+        const QString made =
+            files.filePath(QFileInfo(textName).completeBaseName() + QLatin1Char('.') + format);
         EXPECT_TRUE(QFileInfo::exists(made)) << made.toStdString();
         return made;
     }
@@ -126,7 +132,7 @@ TEST_F(ConversionTest, ImagesGoThroughTheComponentOnlyByTheirLowerCasedExtension
         const char* name;
         bool image;
     };
-    const Case cases[] = {{"a.jpg", true}, {"a.JPG", true}, {"b.Tiff", true}, {"c.png", true},
+    const Case cases[] = {{"a.jpg", true},  {"a.JPG", true},  {"b.Tiff", true}, {"c.png", true},
                           {"d.jpe", false}, {"e.pdf", false}, {"f", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsComponentImage(QString::fromLatin1(c.name)), c.image) << c.name;
@@ -138,7 +144,8 @@ TEST_F(ConversionTest, FreeNamesNeverOverwrite)
     EXPECT_EQ(ConvertedPdfFiling::FreePdfPath(folder, QStringLiteral("b")), folder + QStringLiteral("b.pdf"));
     make(QStringLiteral("b.pdf"), "existing");
     make(QStringLiteral("b(1).pdf"), "existing");
-    EXPECT_EQ(ConvertedPdfFiling::FreePdfPath(folder, QStringLiteral("b")), folder + QStringLiteral("b(2).pdf"));
+    EXPECT_EQ(ConvertedPdfFiling::FreePdfPath(folder, QStringLiteral("b")),
+              folder + QStringLiteral("b(2).pdf"));
 }
 
 TEST_F(ConversionTest, AnImageInDirectModeBecomesAPdfBesideItUnderAFreeName)
@@ -191,7 +198,8 @@ TEST_F(ConversionTest, OfficeDocumentsAreConvertedByLibreOfficeInBothModes)
     if (!haveLibreOffice())
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString txt = make(QStringLiteral("plain.txt"), "纯文本 plain text\n");
-    const QString docx = makeOffice(QStringLiteral("letter.txt"), "A letter 一封信\n", QStringLiteral("docx"));
+    const QString docx =
+        makeOffice(QStringLiteral("letter.txt"), "A letter 一封信\n", QStringLiteral("docx"));
     const QString odt = makeOffice(QStringLiteral("memo.txt"), "A memo 备忘录\n", QStringLiteral("odt"));
     const QString xlsx = makeOffice(QStringLiteral("sheet.csv"), "a,b\n1,2\n", QStringLiteral("xlsx"));
     const int reports = collection(QStringLiteral("报告"));
@@ -214,7 +222,8 @@ TEST_F(ConversionTest, OfficeDocumentsAreConvertedByLibreOfficeInBothModes)
             int id = -1;
             if (repositoryMode) {
                 const QStringList copies =
-                    QDir(repository.folder).entryList({QStringLiteral("*_") + title + QStringLiteral(".pdf")}, QDir::Files);
+                    QDir(repository.folder)
+                        .entryList({QStringLiteral("*_") + title + QStringLiteral(".pdf")}, QDir::Files);
                 ASSERT_EQ(copies.size(), 1) << title.toStdString();
                 id = row.FindIDByPath(repository.folder + copies.first());
             } else {
@@ -249,8 +258,10 @@ TEST_F(ConversionTest, RecordsOfLibraryFilesAreReadByIdWithTheirTags)
     const int pdfId = row.FindIDByPath(pdf);
     AddTagsFromString(library.db(), docId, QStringLiteral("甲;乙"));
 
-    const std::vector<PdfInfoRecord> records = ConversionRecords::FromFileIds(
-        context, {docId, pdfId, 999}, [](const QString& path) { return !path.endsWith(QLatin1String(".pdf")); });
+    const std::vector<PdfInfoRecord> records =
+        ConversionRecords::FromFileIds(context, {docId, pdfId, 999}, [](const QString& path) {
+            return !path.endsWith(QLatin1String(".pdf"));
+        });
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Path, doc);
     EXPECT_EQ(records[0].Name, QStringLiteral("a.doc"));
@@ -272,9 +283,11 @@ TEST_F(ConversionTest, TheDialogListsByNameAndKeepsAtLeastOneFile)
 {
     collection(QStringLiteral("乙集"));
     collection(QStringLiteral("甲集"));
-    CConvertToPDFDlg dialog(target, ConversionRecords::FromPaths({QStringLiteral("/x/c.doc"), QStringLiteral("/x/a.txt"),
-                                                                  QStringLiteral("/x/b.xls")}),
-                            host, profile.get());
+    CConvertToPDFDlg dialog(
+        target,
+        ConversionRecords::FromPaths(
+            {QStringLiteral("/x/c.doc"), QStringLiteral("/x/a.txt"), QStringLiteral("/x/b.xls")}),
+        host, profile.get());
     ASSERT_EQ(dialog.fileList()->count(), 3);
     EXPECT_EQ(dialog.fileList()->item(0)->text(), QStringLiteral("a.txt"));
     EXPECT_EQ(dialog.fileList()->currentRow(), 0);
@@ -359,7 +372,8 @@ TEST_F(ConversionTest, AConverterAtItsLimitIsKilledBeforeTheNextFilesValuesAreWr
     QObject::connect(&run, &CConversionRun::finished, &loop, &QEventLoop::quit);
     run.Start();
     loop.exec();
-    EXPECT_EQ(pathsWhenStarted, (QStringList{files.filePath(QStringLiteral("a.pdf")), files.filePath(QStringLiteral("b.pdf"))}));
+    EXPECT_EQ(pathsWhenStarted, (QStringList{files.filePath(QStringLiteral("a.pdf")),
+                                             files.filePath(QStringLiteral("b.pdf"))}));
     EXPECT_EQ(run.failedCount(), 2);
 }
 

@@ -1,5 +1,5 @@
-#include "PrintProfile.h"
 #include "PrintToPdfService.h"
+#include "PrintProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -37,14 +36,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        profile = std::make_unique<QSettings>(dir.filePath(QStringLiteral("profile.ini")), QSettings::IniFormat);
+        profile =
+            std::make_unique<QSettings>(dir.filePath(QStringLiteral("profile.ini")), QSettings::IniFormat);
     }
     // A converter that starts a child which would outlive it, and never ends by itself.
     QString hangingConverter()
     {
         const QString script = dir.filePath(QStringLiteral("hang.sh"));
         const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
-        writeFile(script, QStringLiteral("#!/bin/sh\nsleep 60 &\necho $! > '%1'\nwait\n").arg(pidFile).toUtf8());
+        writeFile(script,
+                  QStringLiteral("#!/bin/sh\nsleep 60 &\necho $! > '%1'\nwait\n").arg(pidFile).toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return script;
     }
@@ -55,8 +56,13 @@ protected:
 
 TEST_F(PrintToPdfServiceTest, ProfileValuesRoundTripUnderTheProfileKey)
 {
-    PrintProfileValues values{QStringLiteral("作者"), QStringLiteral("a;b"), QStringLiteral("主题"),
-                              QStringLiteral("标题"), 7, QStringLiteral("/x/y/b.pdf"), 1};
+    PrintProfileValues values{QStringLiteral("作者"),
+                              QStringLiteral("a;b"),
+                              QStringLiteral("主题"),
+                              QStringLiteral("标题"),
+                              7,
+                              QStringLiteral("/x/y/b.pdf"),
+                              1};
     ASSERT_TRUE(PrintProfile::Write(*profile, values));
     EXPECT_EQ(PrintProfile::Read(*profile), values);
     EXPECT_EQ(profile->value(PrintProfile::kProfileKey + QStringLiteral("/CollectionID")).toInt(), 7);
@@ -72,7 +78,8 @@ TEST_F(PrintToPdfServiceTest, RefusesWhatItCannotPrint)
     EXPECT_FALSE(service.Print(dir.filePath(QStringLiteral("missing.txt")), *profile));
     EXPECT_FALSE(service.Print(dir.path(), *profile)); // a folder
     service.setProgram(dir.filePath(QStringLiteral("no-such-converter")));
-    const CPrintToPdfService::Result result = service.PrintAndWait(dir.filePath(QStringLiteral("a.txt")), *profile);
+    const CPrintToPdfService::Result result =
+        service.PrintAndWait(dir.filePath(QStringLiteral("a.txt")), *profile);
     EXPECT_EQ(result.status, CPrintToPdfService::Status::Failed);
     EXPECT_TRUE(result.pdfPath.isEmpty());
 }
@@ -86,7 +93,8 @@ TEST_F(PrintToPdfServiceTest, AConverterAtItsLimitIsKilledWithWhatItStarted)
     PrintProfileValues values;
     values.title = QStringLiteral("first");
     PrintProfile::Write(*profile, values);
-    const CPrintToPdfService::Result result = service.PrintAndWait(dir.filePath(QStringLiteral("a.txt")), *profile);
+    const CPrintToPdfService::Result result =
+        service.PrintAndWait(dir.filePath(QStringLiteral("a.txt")), *profile);
     EXPECT_EQ(result.status, CPrintToPdfService::Status::TimedOut);
     EXPECT_EQ(result.profile.title, QStringLiteral("first"));
     EXPECT_FALSE(service.IsRunning());
@@ -104,7 +112,8 @@ TEST_F(PrintToPdfServiceTest, CancelStopsTheRunningConverter)
     service.setProgram(hangingConverter());
     writeFile(dir.filePath(QStringLiteral("a.txt")), "text");
     CPrintToPdfService::Result result;
-    QObject::connect(&service, &CPrintToPdfService::finished, [&](const CPrintToPdfService::Result& r) { result = r; });
+    QObject::connect(&service, &CPrintToPdfService::finished,
+                     [&](const CPrintToPdfService::Result& r) { result = r; });
     ASSERT_TRUE(service.Print(dir.filePath(QStringLiteral("a.txt")), *profile));
     EXPECT_FALSE(service.Print(dir.filePath(QStringLiteral("a.txt")), *profile)); // one job at a time
     QThread::msleep(300);

@@ -76,7 +76,8 @@ protected:
         ASSERT_TRUE(bus.own(server, TarnwickBus::kApplicationService));
         thread.start();
         fake.moveToThread(&thread);
-        ASSERT_TRUE(server.registerObject(TarnwickBus::kApplicationPath, &fake, QDBusConnection::ExportScriptableSlots));
+        ASSERT_TRUE(server.registerObject(TarnwickBus::kApplicationPath, &fake,
+                                          QDBusConnection::ExportScriptableSlots));
     }
     void TearDown() override
     {
@@ -98,9 +99,10 @@ TEST(ShellMenuExtensions, ConvertibleFilesByTheirExactExtension)
         const char* path;
         bool convertible;
     };
-    const Case cases[] = {{"/a/b.doc", true},   {"/a/b.xlsx", true},  {"/a/b.jpeg", true}, {"/a/b.txt", true},
-                          {"/a/b.pdf", false},  {"/a/A.DOC", false},  {"/a/b", false},     {"/a/b.docx.bak", false},
-                          {"/a/.doc", true},    {"/a/b.c.odt", true}};
+    const Case cases[] = {{"/a/b.doc", true},  {"/a/b.xlsx", true},      {"/a/b.jpeg", true},
+                          {"/a/b.txt", true},  {"/a/b.pdf", false},      {"/a/A.DOC", false},
+                          {"/a/b", false},     {"/a/b.docx.bak", false}, {"/a/.doc", true},
+                          {"/a/b.c.odt", true}};
     for (const Case& c : cases)
         EXPECT_EQ(ShellMenu::IsConvertibleFile(QString::fromUtf8(c.path)), c.convertible) << c.path;
     EXPECT_EQ(ShellMenu::ConvertibleExtensions().size(), 43);
@@ -116,12 +118,13 @@ TEST_F(ShellMenuTest, AddingShowsOnceThenAddsEachPathInOrder)
     startServer();
     CTarnwickDispatch dispatch(client);
     const ShellMenu::Outcome outcome = ShellMenu::InvokeCommand(
-        ShellMenu::AddVerb, {QStringLiteral("/x/a.doc"), QStringLiteral("/x/b folder"), QStringLiteral("/x/c.pdf")},
-        dispatch);
+        ShellMenu::AddVerb,
+        {QStringLiteral("/x/a.doc"), QStringLiteral("/x/b folder"), QStringLiteral("/x/c.pdf")}, dispatch);
     EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_EQ(outcome.added, 3);
-    EXPECT_EQ(fake.calls(), (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /x/a.doc"),
-                                         QStringLiteral("AddFile /x/b folder"), QStringLiteral("AddFile /x/c.pdf")}));
+    EXPECT_EQ(fake.calls(),
+              (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /x/a.doc"),
+                           QStringLiteral("AddFile /x/b folder"), QStringLiteral("AddFile /x/c.pdf")}));
 }
 
 TEST_F(ShellMenuTest, ConvertingSendsOneJoinedCallAndRefusesTheSeparatorInAPath)
@@ -129,8 +132,8 @@ TEST_F(ShellMenuTest, ConvertingSendsOneJoinedCallAndRefusesTheSeparatorInAPath)
     startServer();
     CTarnwickDispatch dispatch(client);
     ShellMenu::Outcome outcome = ShellMenu::InvokeCommand(
-        ShellMenu::ConvertVerb, {QStringLiteral("/x/a.doc"), QStringLiteral("/x/b.txt"), QStringLiteral("/x/c.png")},
-        dispatch);
+        ShellMenu::ConvertVerb,
+        {QStringLiteral("/x/a.doc"), QStringLiteral("/x/b.txt"), QStringLiteral("/x/c.png")}, dispatch);
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(fake.calls(), (QStringList{QStringLiteral("Show"),
                                          QStringLiteral("ConvertToPDF /x/a.doc####/x/b.txt####/x/c.png")}));
@@ -155,19 +158,21 @@ TEST_F(ShellMenuTest, FailuresAreToldNotReportedAsSuccess)
     startServer();
     CTarnwickDispatch dispatch(client);
     fake.addResult = 0;
-    ShellMenu::Outcome outcome = ShellMenu::InvokeCommand(ShellMenu::AddVerb, {QStringLiteral("/x/a.doc")}, dispatch);
+    ShellMenu::Outcome outcome =
+        ShellMenu::InvokeCommand(ShellMenu::AddVerb, {QStringLiteral("/x/a.doc")}, dispatch);
     EXPECT_FALSE(outcome.ok); // reached, but nothing was added
     EXPECT_FALSE(outcome.message.isEmpty());
 
     fake.addResult = 1;
     fake.failOn = QStringLiteral("AddFile /x/b");
     outcome = ShellMenu::InvokeCommand(
-        ShellMenu::AddVerb, {QStringLiteral("/x/a.doc"), QStringLiteral("/x/b.doc"), QStringLiteral("/x/c.doc")},
-        dispatch);
+        ShellMenu::AddVerb,
+        {QStringLiteral("/x/a.doc"), QStringLiteral("/x/b.doc"), QStringLiteral("/x/c.doc")}, dispatch);
     EXPECT_FALSE(outcome.ok);
     const QStringList calls = fake.calls();
     EXPECT_EQ(calls.mid(calls.size() - 3),
-              (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /x/a.doc"), QStringLiteral("AddFile /x/b.doc")}));
+              (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /x/a.doc"),
+                           QStringLiteral("AddFile /x/b.doc")}));
 }
 
 class ShellRegistrationTest : public ::testing::Test
@@ -193,7 +198,9 @@ TEST_F(ShellRegistrationTest, RegisterWritesTheMenusAndUnregisterRemovesThem)
     {
         QFile stub(program);
         ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-        stub.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(argsFile).toUtf8());
+        stub.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n")
+                       .arg(argsFile)
+                       .toUtf8());
     }
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -219,7 +226,8 @@ TEST_F(ShellRegistrationTest, RegisterWritesTheMenusAndUnregisterRemovesThem)
         validate.start(QStringLiteral("desktop-file-validate"), {ShellRegistration::Files().at(0)});
         ASSERT_TRUE(validate.waitForFinished(10000));
         const QStringList lines =
-            QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+            QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError())
+                .split('\n', Qt::SkipEmptyParts);
         for (const QString& line : lines)
             EXPECT_TRUE(line.contains(QStringLiteral("the type is \"Service\""))) << line.toStdString();
     }

@@ -34,10 +34,11 @@ bool moveFile(const QString& from, const QString& to)
 
 } // namespace
 
-CConversionRun::CConversionRun(std::vector<PdfInfoRecord> records, int collectionId, const ConversionTarget& target,
-                               IStoreHost& host, QSettings& profile, QObject* parent)
-    : QObject(parent), m_records(std::move(records)), m_collectionId(collectionId), m_target(target), m_host(host),
-      m_profile(profile)
+CConversionRun::CConversionRun(std::vector<PdfInfoRecord> records, int collectionId,
+                               const ConversionTarget& target, IStoreHost& host, QSettings& profile,
+                               QObject* parent)
+    : QObject(parent), m_records(std::move(records)), m_collectionId(collectionId), m_target(target),
+      m_host(host), m_profile(profile)
 {
     connect(&m_service, &CPrintToPdfService::finished, this, &CConversionRun::printed);
     // The progress window is asked now and then while a converter runs, so that Cancel works.
@@ -104,7 +105,8 @@ void CConversionRun::next()
     values.title = record.Title;
     values.collectionId = m_collectionId;
     const QFileInfo source(path);
-    values.path = source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".pdf");
+    values.path =
+        source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".pdf");
     values.internal = 1;
     if (!PrintProfile::Write(m_profile, values) || !m_service.Print(path, m_profile)) {
         itemFailed();
@@ -126,11 +128,11 @@ void CConversionRun::printed(const CPrintToPdfService::Result& result)
         filed.Subject = result.profile.subject;
         filed.Keywords = result.profile.keywords;
         const bool repositoryMode = m_target.context->repositoryFlag == 1;
-        const QString output =
-            repositoryMode ? ConvertedPdfFiling::OutputPath(result.profile.path, record.Name, true)
-                           : ConvertedPdfFiling::FreePdfPath(QFileInfo(result.profile.path).absolutePath() +
-                                                                 QLatin1Char('/'),
-                                                             QFileInfo(result.profile.path).completeBaseName());
+        const QString output = repositoryMode
+                                   ? ConvertedPdfFiling::OutputPath(result.profile.path, record.Name, true)
+                                   : ConvertedPdfFiling::FreePdfPath(
+                                         QFileInfo(result.profile.path).absolutePath() + QLatin1Char('/'),
+                                         QFileInfo(result.profile.path).completeBaseName());
         if (!output.isEmpty() && moveFile(result.pdfPath, output)) {
             ConvertedPdfFiling::FileInLibrary(output, filed, result.profile.collectionId, m_target, m_host);
             ++m_converted;
@@ -148,11 +150,11 @@ void CConversionRun::printed(const CPrintToPdfService::Result& result)
 void CConversionRun::itemFailed()
 {
     ++m_failed;
-    m_host.message(
-        tr("无法将 %1 转换为 PDF. Open its native application and choose File. Print. 'Add to Tarnwick PDF as "
-           "PDF' printer.")
-            .arg(m_records[m_index].Name),
-        QString(), IStoreHost::Warning);
+    m_host.message(tr("无法将 %1 转换为 PDF. Open its native application and choose File. Print. 'Add to "
+                      "Tarnwick PDF as "
+                      "PDF' printer.")
+                       .arg(m_records[m_index].Name),
+                   QString(), IStoreHost::Warning);
 }
 
 void CConversionRun::advance()

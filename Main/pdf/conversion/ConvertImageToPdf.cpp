@@ -21,8 +21,8 @@ QString tr(const char* text)
 
 bool IsComponentImage(const QString& name)
 {
-    static const QStringList kImages = {QStringLiteral("jpg"), QStringLiteral("gif"), QStringLiteral("tif"),
-                                        QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("ico"),
+    static const QStringList kImages = {QStringLiteral("jpg"),  QStringLiteral("gif"), QStringLiteral("tif"),
+                                        QStringLiteral("bmp"),  QStringLiteral("png"), QStringLiteral("ico"),
                                         QStringLiteral("tiff"), QStringLiteral("jpeg")};
     return kImages.contains(QFileInfo(name).suffix().toLower());
 }

@@ -11,7 +11,7 @@ bool ConvertLibraryFiles(const ConversionTarget& target, const QList<int>& fileI
 {
     if (!CConvertToPDFDlg::CheckTarget(target, host))
         return false;
-    CConvertToPDFDlg dialog(target, ConversionRecords::FromFileIds(*target.context, fileIds, isConvertible), host,
-                            nullptr, parent);
+    CConvertToPDFDlg dialog(target, ConversionRecords::FromFileIds(*target.context, fileIds, isConvertible),
+                            host, nullptr, parent);
     return dialog.DoModal() == QDialog::Accepted;
 }

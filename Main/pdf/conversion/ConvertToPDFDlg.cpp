@@ -198,8 +198,8 @@ void CConvertToPDFDlg::ConvertFilesToPdf()
         return;
     }
     // The printer is there when its converter is.
-    const QString converter = m_converter.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("soffice"))
-                                                    : m_converter;
+    const QString converter =
+        m_converter.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("soffice")) : m_converter;
     if (converter.isEmpty() || !QFileInfo(converter).isExecutable()) {
         m_host.message(tr("无法选择 Pellam Document 打印机 (novaPDF)。 请重新安装 沛澜智慧文档管理 - "
                           "如果问题仍然存在，请联系客服人员"),
