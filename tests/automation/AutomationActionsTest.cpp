@@ -107,6 +107,7 @@ TEST_F(AutomationActionsTest, ConvertRunsTheDialogOnTheAbsolutePathsAndAnswersWh
         loop.exec();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(listed, QStringList{text});
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
     CTFiles row(&context);
     EXPECT_GT(row.FindIDByPath(files.filePath(QStringLiteral("notes.pdf"))), 0);
 }

@@ -43,7 +43,9 @@ CConvertToPDFDlg::CConvertToPDFDlg(const ConversionTarget& target, std::vector<P
     : QDialog(parent), m_target(target), m_host(host), m_profile(profile)
 {
     if (!m_profile) {
-        m_ownProfile = std::make_unique<QSettings>();
+        // The program's profile, by its own name.
+        m_ownProfile = std::make_unique<QSettings>(QStringLiteral("Pellam Software"),
+                                                   QStringLiteral("沛澜智慧文档管理"));
         m_profile = m_ownProfile.get();
     }
     setWindowTitle(tr("将文件转换为 PDF 并添加到库"));
