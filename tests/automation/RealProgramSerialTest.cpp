@@ -24,6 +24,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(PELLAM_BIN_DIR "/PellamDocument");
+const QString kMenuProgram = QStringLiteral(PELLAM_BIN_DIR "/PellamDocumentShell");
 
 // The data and config folders of the programs, set before the bus starts so that the bus and
 // every program it starts use them too.
@@ -190,6 +191,38 @@ TEST_F(RealProgramSerialTest, AProgramTheBusStartedEndsWithItsLastClientWhileHid
     EXPECT_TRUE(call(TarnwickBus::kAddFileMember, QStringLiteral("relative.txt"))
                     .contains(QStringLiteral("int32 0")));
     EXPECT_TRUE(program.waitForFinished(20000)) << "the hidden program stayed after its client left";
+}
+
+TEST_F(RealProgramSerialTest, TheMenuProgramHandsFilesToTheRunningProgramAndTellsWhatFailed)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("PELLAM_SHELL_NO_WINDOW"), QStringLiteral("1"));
+    auto menu = [&](const QStringList& arguments, QString* said = nullptr) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.start(kMenuProgram, arguments);
+        run.waitForFinished(90000);
+        if (said)
+            *said = QString::fromLocal8Bit(run.readAllStandardError());
+        return run.exitCode();
+    };
+    QString said;
+    EXPECT_EQ(menu({QStringLiteral("add"), file}, &said), 1); // nothing serves the name yet
+    EXPECT_FALSE(said.isEmpty());
+
+    program.setProcessEnvironment(environment);
+    program.start(kProgram, {});
+    ASSERT_TRUE(waitFor([&] { return ownerPid(TarnwickBus::kApplicationService) > 0; }, 30000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return menu({QStringLiteral("add"), QStringLiteral("--"), file}) == 0;
+        },
+        60000));
+    EXPECT_TRUE(libraryHasFile());
+    EXPECT_EQ(menu({QStringLiteral("add"), file}, &said), 1); // already in the library: nothing added
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_EQ(menu({QStringLiteral("convert"), home.dir.path()}), 1); // a folder is not convertible
 }
 
 } // namespace
