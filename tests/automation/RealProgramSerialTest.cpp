@@ -121,13 +121,18 @@ protected:
         return files.FindIDByPath(file) > 0;
     }
 
+    // done is asked once per try, never again after it said yes.
     bool waitFor(const std::function<bool()>& done, int timeoutMs)
     {
         QElapsedTimer clock;
         clock.start();
-        while (!done() && clock.elapsed() < timeoutMs)
+        for (;;) {
+            if (done())
+                return true;
+            if (clock.elapsed() >= timeoutMs)
+                return false;
             QThread::msleep(100);
-        return done();
+        }
     }
 
     ScratchHome home;
@@ -214,11 +219,14 @@ TEST_F(RealProgramSerialTest, TheMenuProgramHandsFilesToTheRunningProgramAndTell
     program.setProcessEnvironment(environment);
     program.start(kProgram, {});
     ASSERT_TRUE(waitFor([&] { return ownerPid(TarnwickBus::kApplicationService) > 0; }, 30000));
+    int tries = 0;
     ASSERT_TRUE(waitFor(
         [&] {
-            return menu({QStringLiteral("add"), QStringLiteral("--"), file}) == 0;
+            ++tries;
+            return menu({QStringLiteral("add"), QStringLiteral("--"), file}, &said) == 0;
         },
-        60000));
+        60000))
+        << tries << " tries: " << said.toStdString();
     EXPECT_TRUE(libraryHasFile());
     EXPECT_EQ(menu({QStringLiteral("add"), file}, &said), 1); // already in the library: nothing added
     EXPECT_FALSE(said.isEmpty());
