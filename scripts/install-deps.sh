@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     dbus dbus-x11 xdg-utils desktop-file-utils
     fonts-noto-cjk
+    libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
     zip unzip
 )
 

@@ -3,6 +3,7 @@
 #include "ActivationFile.h"
 #include "AppBus.h"
 #include "AssistantHandshake.h"
+#include "AutomationWiring.h"
 #include "ChildFrame.h"
 #include "CommandRouter.h"
 #include "DocumentTemplates.h"
@@ -133,6 +134,10 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 
     // The assistant is started at every start; a second one ends by itself.
     StartAssistant(programFolder(), 1000);
+
+    // The automation object is there before the bus name that leads callers to it.
+    InstallAutomationServer(
+        *this, [this] { return m_libraryWindows.get(); }, [this] { return m_automationStart; });
 
     // A later start gives way to the running first instance, which comes to the front.
     m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());

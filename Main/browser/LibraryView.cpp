@@ -6,6 +6,7 @@
 #include "ViewWorkspace.h"
 #include "store/tables/FileListQuery.h"
 
+#include "ConvertLibraryFiles.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
 #include "Workspace.h"
@@ -441,11 +442,26 @@ void CLibraryView::registerCommands()
                 SetViewMode(Icons);
                 RefreshLibraryView();
             })
-        .on(Cmd::ViewThumbnails, [this] {
-            SetViewMode(Thumbnails);
-            RefreshLibraryView();
-        });
+        .on(Cmd::ViewThumbnails,
+            [this] {
+                SetViewMode(Thumbnails);
+                RefreshLibraryView();
+            })
+        .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); });
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
         commands().on(ignored, [] {});
+}
+
+void CLibraryView::ConvertSelectionToPdf()
+{
+    QList<int> ids;
+    for (const int row : m_list->SelectedRows()) {
+        if (const _CTFiles_Entry* entry = m_doc->Entry(row))
+            ids << entry->idFile;
+    }
+    const auto convertible = [this](const QString& path) { return m_doc->IsConvertibleFileType(path); };
+    if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_doc->Repository()}, ids, convertible,
+                            StoreHost(), window()))
+        RefreshLibraryView();
 }

@@ -92,6 +92,8 @@ public:
     // Files dropped on the list: links resolved, folders gathered with their sub-folders, then
     // added to the library (into the chosen collection when one is chosen).
     int ImportDroppedFiles(const QStringList& paths);
+    // The convert command: the conversion dialog over the selected files, then the list anew.
+    void ConvertSelectionToPdf();
     // The context menu of the rows; null when no row's file is present.
     QMenu* BuildRowMenu(const QList<int>& rows, QWidget* parent);
 

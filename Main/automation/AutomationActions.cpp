@@ -1,0 +1,67 @@
+#include "AutomationActions.h"
+
+#include "ConversionRecords.h"
+#include "ConvertToPDFDlg.h"
+
+#include "store/intake/RepositoryImport.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/host/StoreHost.h"
+
+#include <QFileInfo>
+
+CAutomationActions::CAutomationActions(Hooks hooks, IStoreHost& host)
+    : m_hooks(std::move(hooks)), m_host(host)
+{}
+
+void CAutomationActions::show(Done done)
+{
+    const QString library = m_hooks.defaultLibraryPath ? m_hooks.defaultLibraryPath() : QString();
+    if (!library.isEmpty() && m_hooks.openLibrary)
+        m_hooks.openLibrary(library);
+    if (m_hooks.showMainWindow)
+        m_hooks.showMainWindow();
+    done(0);
+}
+
+void CAutomationActions::addFile(const QString& path, Done done)
+{
+    const QFileInfo info(path);
+    const QString library = m_hooks.defaultLibraryPath ? m_hooks.defaultLibraryPath() : QString();
+    RepositoryInfo* target =
+        !library.isEmpty() && m_hooks.findOpenLibrary ? m_hooks.findOpenLibrary(library) : nullptr;
+    if (!info.isAbsolute() || !info.exists() || !target || !target->context) {
+        done(0);
+        return;
+    }
+    QStringList sources;
+    if (info.isDir())
+        GatherFilesForImport(info.absoluteFilePath(), true, sources);
+    else
+        sources << info.absoluteFilePath();
+    const int added = sources.isEmpty() ? 0 : ImportFilesToRepository(sources, nullptr, *target, false);
+    if (added > 0 && m_hooks.resetSearchBox)
+        m_hooks.resetSearchBox();
+    done(added);
+}
+
+void CAutomationActions::convertToPdf(const QStringList& paths, Done done)
+{
+    const ConversionTarget target = m_hooks.activeLibrary ? m_hooks.activeLibrary() : ConversionTarget();
+    if (!CConvertToPDFDlg::CheckTarget(target, m_host)) {
+        done(0);
+        return;
+    }
+    QStringList absolute;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isAbsolute())
+            absolute << path;
+    }
+    auto* dialog = new CConvertToPDFDlg(target, ConversionRecords::FromPaths(absolute), m_host, nullptr,
+                                        m_hooks.dialogParent ? m_hooks.dialogParent() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [done](int) { done(0); });
+    if (m_hooks.presentDialog)
+        m_hooks.presentDialog(*dialog);
+    else
+        dialog->open();
+}

@@ -1,0 +1,182 @@
+#include "ConversionRun.h"
+
+#include "ConvertImageToPdf.h"
+#include "ConvertedPdfFiling.h"
+
+#include "store/tables/LibraryContext.h"
+#include "store/host/StoreHost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CConvertToPDFDlg", text);
+}
+
+// Moves a file, also across file systems; never onto an existing file.
+bool moveFile(const QString& from, const QString& to)
+{
+    if (QFile::exists(to))
+        return false;
+    if (QFile::rename(from, to))
+        return true;
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::remove(from);
+    return true;
+}
+
+} // namespace
+
+CConversionRun::CConversionRun(std::vector<PdfInfoRecord> records, int collectionId,
+                               const ConversionTarget& target, IStoreHost& host, QSettings& profile,
+                               QObject* parent)
+    : QObject(parent), m_records(std::move(records)), m_collectionId(collectionId), m_target(target),
+      m_host(host), m_profile(profile)
+{
+    connect(&m_service, &CPrintToPdfService::finished, this, &CConversionRun::printed);
+    // The progress window is asked now and then while a converter runs, so that Cancel works.
+    m_watch.setInterval(100);
+    connect(&m_watch, &QTimer::timeout, this, [this] {
+        if (m_progress && m_progress->cancelled())
+            Cancel();
+    });
+}
+
+CConversionRun::~CConversionRun() = default;
+
+void CConversionRun::Start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_progress = m_host.beginProgress(tr("转换至PDF..."), int(m_records.size()));
+    QTimer::singleShot(0, this, &CConversionRun::next);
+}
+
+void CConversionRun::Cancel()
+{
+    if (!m_running)
+        return;
+    m_cancelRequested = true;
+    m_service.Cancel(); // finished() of the service then ends the item
+}
+
+bool CConversionRun::cancelAsked()
+{
+    if (m_progress && m_progress->cancelled())
+        m_cancelRequested = true;
+    return m_cancelRequested;
+}
+
+void CConversionRun::next()
+{
+    if (m_cancelRequested) {
+        m_cancelled = true;
+        m_host.message(tr("转换已取消"), QString(), IStoreHost::Information);
+        finish();
+        return;
+    }
+    if (m_index >= m_records.size()) {
+        finish();
+        return;
+    }
+    const PdfInfoRecord& record = m_records[m_index];
+    const QString path = QDir::cleanPath(record.Path);
+    if (m_progress)
+        m_progress->setText(record.Name);
+
+    if (ConvertImageToPdf(path, record, m_collectionId, m_target, m_host) == 1) {
+        ++m_converted;
+        advance();
+        return;
+    }
+
+    PrintProfileValues values;
+    values.author = record.Author;
+    values.keywords = record.Keywords;
+    values.subject = record.Subject;
+    values.title = record.Title;
+    values.collectionId = m_collectionId;
+    const QFileInfo source(path);
+    values.path =
+        source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".pdf");
+    values.internal = 1;
+    if (!PrintProfile::Write(m_profile, values) || !m_service.Print(path, m_profile)) {
+        itemFailed();
+        advance();
+        return;
+    }
+    m_watch.start();
+}
+
+void CConversionRun::printed(const CPrintToPdfService::Result& result)
+{
+    m_watch.stop();
+    if (result.status == CPrintToPdfService::Status::Converted) {
+        // The printer files its PDF by the profile's values, as it read them for this job.
+        const PdfInfoRecord& record = m_records[m_index];
+        PdfInfoRecord filed = record;
+        filed.Title = result.profile.title;
+        filed.Author = result.profile.author;
+        filed.Subject = result.profile.subject;
+        filed.Keywords = result.profile.keywords;
+        const bool repositoryMode = m_target.context->repositoryFlag == 1;
+        const QString output = repositoryMode
+                                   ? ConvertedPdfFiling::OutputPath(result.profile.path, record.Name, true)
+                                   : ConvertedPdfFiling::FreePdfPath(
+                                         QFileInfo(result.profile.path).absolutePath() + QLatin1Char('/'),
+                                         QFileInfo(result.profile.path).completeBaseName());
+        if (!output.isEmpty() && moveFile(result.pdfPath, output)) {
+            ConvertedPdfFiling::FileInLibrary(output, filed, result.profile.collectionId, m_target, m_host);
+            ++m_converted;
+        } else {
+            itemFailed();
+        }
+    } else if (result.status == CPrintToPdfService::Status::Cancelled) {
+        m_cancelRequested = true;
+    } else {
+        itemFailed();
+    }
+    advance();
+}
+
+void CConversionRun::itemFailed()
+{
+    ++m_failed;
+    m_host.message(tr("无法将 %1 转换为 PDF. Open its native application and choose File. Print. 'Add to "
+                      "Tarnwick PDF as "
+                      "PDF' printer.")
+                       .arg(m_records[m_index].Name),
+                   QString(), IStoreHost::Warning);
+}
+
+void CConversionRun::advance()
+{
+    ++m_index;
+    if (m_progress)
+        m_progress->step();
+    if (cancelAsked()) {
+        m_cancelled = true;
+        m_host.message(tr("转换已取消"), QString(), IStoreHost::Information);
+        finish();
+        return;
+    }
+    QTimer::singleShot(0, this, &CConversionRun::next);
+}
+
+void CConversionRun::finish()
+{
+    if (!m_running)
+        return;
+    m_watch.stop();
+    m_progress.reset();
+    m_running = false;
+    Q_EMIT finished();
+}

@@ -1,0 +1,101 @@
+#include "ConvertedPdfFiling.h"
+
+#include "ConversionTarget.h"
+
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/FilesIntake.h"
+#include "store/tables/LibraryContext.h"
+#include "PdfProperties.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/host/StoreHost.h"
+#include "store/tables/TFiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ConvertedPdfFiling {
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CConvertToPDFDlg", text);
+}
+
+bool taken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString FreePdfPath(const QString& folder, const QString& title)
+{
+    QString candidate = folder + title + QStringLiteral(".pdf");
+    for (int n = 1; taken(candidate); ++n)
+        candidate = folder + title + QStringLiteral("(%1).pdf").arg(n);
+    return candidate;
+}
+
+QString ConversionFolder()
+{
+    return XdgDataFolder(QStringLiteral("Pellam Document/"), QStringLiteral("Conversion/"));
+}
+
+QString OutputPath(const QString& sourcePath, const QString& name, bool repositoryMode)
+{
+    const QString title = QFileInfo(name).completeBaseName();
+    QString folder;
+    if (repositoryMode) {
+        folder = ConversionFolder();
+    } else {
+        folder = QFileInfo(sourcePath).absolutePath();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+    }
+    if (folder.isEmpty() || title.isEmpty())
+        return QString();
+    return FreePdfPath(folder, title);
+}
+
+int FileInLibrary(const QString& pdfPath, const PdfInfoRecord& record, int collectionId,
+                  const ConversionTarget& target, IStoreHost& host)
+{
+    WritePdfProperties(pdfPath, record);
+
+    AddFileOptions options;
+    options.collectionValue = collectionId;
+    options.collectionOffset = 0;
+    options.UseTitle = options.UseAuthor = options.UseSubject = 1;
+    options.Title = record.Title;
+    options.Author = record.Author;
+    options.Subject = record.Subject;
+    options.UseComments = 1;
+    options.Comments = record.Comments;
+    options.UseTags = 1;
+    options.Tags = record.Keywords;
+
+    const bool repositoryMode = target.context->repositoryFlag == 1;
+    int added = 0;
+    try {
+        if (repositoryMode) {
+            added = ImportFilesToRepository({pdfPath}, &options, *target.repository, true);
+        } else {
+            CTFiles files(target.context);
+            added = AddFiles(files, nullptr, {pdfPath}, &options);
+        }
+    } catch (...) {
+        added = -1; // the store's own exceptions; nothing of them reaches the caller
+    }
+    if (added == 0)
+        host.message(tr("There has been a problem with PDF creation. File: %1.").arg(record.Name), QString(),
+                     IStoreHost::Error);
+    // The repository holds its own copy.
+    if (repositoryMode)
+        QFile::remove(pdfPath);
+    return added;
+}
+
+} // namespace ConvertedPdfFiling

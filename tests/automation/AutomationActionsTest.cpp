@@ -1,0 +1,115 @@
+#include "AutomationActions.h"
+
+#include "IntakeFixture.h"
+
+#include "ConvertToPDFDlg.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/tables/TFiles.h"
+
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// The actions against a real library, the way the program hooks them in.
+class AutomationActionsTest : public IntakeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IntakeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        repository.context = &context;
+        hooks.defaultLibraryPath = [this] { return defaultLibrary; };
+        hooks.openLibrary = [this](const QString& path) { opened << path; };
+        hooks.findOpenLibrary = [this](const QString& path) -> RepositoryInfo* {
+            return path == library.path() && libraryOpen ? &repository : nullptr;
+        };
+        hooks.showMainWindow = [this] { ++shown; };
+    }
+    int addFile(CAutomationActions& actions, const QString& path)
+    {
+        int result = -1;
+        actions.addFile(path, [&](int r) { result = r; });
+        return result;
+    }
+
+    RepositoryInfo repository;
+    CAutomationActions::Hooks hooks;
+    QString defaultLibrary;
+    bool libraryOpen = true;
+    QStringList opened;
+    int shown = 0;
+};
+
+TEST_F(AutomationActionsTest, ShowOpensTheDefaultLibraryOnlyWhenOneIsRecorded)
+{
+    CAutomationActions actions(hooks, host);
+    actions.show([](int) {});
+    EXPECT_TRUE(opened.isEmpty());
+    defaultLibrary = library.path();
+    actions.show([](int) {});
+    EXPECT_EQ(opened, QStringList{library.path()});
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(AutomationActionsTest, AddFileTakesAbsolutePathsAndGathersFolders)
+{
+    const QString one = make(QStringLiteral("one.txt"));
+    make(QStringLiteral("folder/two.txt"));
+    make(QStringLiteral("folder/deeper/three.txt"));
+    CAutomationActions actions(hooks, host);
+    EXPECT_EQ(addFile(actions, one), 0); // no default library
+    defaultLibrary = library.path();
+    libraryOpen = false;
+    EXPECT_EQ(addFile(actions, one), 0); // not open
+    libraryOpen = true;
+    EXPECT_EQ(addFile(actions, QStringLiteral("one.txt")), 0); // relative
+    EXPECT_EQ(addFile(actions, one), 1);
+    EXPECT_EQ(addFile(actions, one), 0); // already there
+    EXPECT_EQ(addFile(actions, files.filePath(QStringLiteral("folder"))), 2);
+    CTFiles row(&context);
+    EXPECT_GT(row.FindIDByPath(files.filePath(QStringLiteral("folder/deeper/three.txt"))), 0);
+}
+
+TEST_F(AutomationActionsTest, ConvertWithoutALibraryWindowIsRefusedWithAMessage)
+{
+    CAutomationActions actions(hooks, host);
+    int result = -1;
+    actions.convertToPdf({QStringLiteral("/a.doc")}, [&](int r) { result = r; });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(host.messages.size(), 1);
+}
+
+TEST_F(AutomationActionsTest, ConvertRunsTheDialogOnTheAbsolutePathsAndAnswersWhenItClosed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString text = make(QStringLiteral("notes.txt"), "notes to convert\n");
+    hooks.activeLibrary = [this] { return ConversionTarget{&context, &repository}; };
+    QStringList listed;
+    hooks.presentDialog = [&](CConvertToPDFDlg& dialog) {
+        for (const PdfInfoRecord& record : dialog.records())
+            listed << record.Path;
+        dialog.accept();
+    };
+    CAutomationActions actions(hooks, host);
+    int result = -1;
+    QEventLoop loop;
+    actions.convertToPdf({QStringLiteral("relative.doc"), text}, [&](int r) {
+        result = r;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (result == -1)
+        loop.exec();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(listed, QStringList{text});
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
+    CTFiles row(&context);
+    EXPECT_GT(row.FindIDByPath(files.filePath(QStringLiteral("notes.pdf"))), 0);
+}
+
+} // namespace
