@@ -15,9 +15,9 @@
 
 #include "BrowserHost.h"
 #include "GlobalSettings.h"
-#include "LibraryArchiveImport.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
+#include "TransferCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,25 +185,6 @@ void OnOpenLibrary()
         RememberFolder(path);
 }
 
-void OnImportLibraryFromZip()
-{
-    // The import dialog gives archive, folder and password once it exists; until then the two
-    // choices are asked one after the other.
-    const QString archive = LibraryOpening::choose(LibraryOpening::Choice::OpenArchive,
-                                                   trText("从 ZIP 导入文件库"), QDir::homePath());
-    if (archive.isEmpty())
-        return;
-    const QString folder =
-        LibraryOpening::choose(LibraryOpening::Choice::Folder, trText("选择目标文件夹"), ProposedFolder());
-    if (folder.isEmpty())
-        return;
-    QDir().mkdir(folder);
-    QString library;
-    ImportLibraryFromZip(folder, archive, QByteArray(), &library);
-    if (!library.isEmpty())
-        OpenLibrary(library);
-}
-
 // Opens the start library when this start brought no library back.
 void ScheduleStartLibrary(AssistantHandshake* handshake)
 {
@@ -228,12 +209,11 @@ PELLAM_COMMAND_HANDLERS(libraryWindows)
     SetBrowserHost(&host);
     InstallLibraryTemplate();
 
-    router.appCommands()
-        .on(Cmd::NewLibrary, [] { OnNewLibrary(); })
-        .on(Cmd::OpenLibrary, [] { OnOpenLibrary(); })
-        .on(Cmd::ImportLibraryFromZip, [] { OnImportLibraryFromZip(); })
-        // Writing the archive belongs to the library export; a non-library child does nothing.
-        .on(Cmd::ExportLibraryToZip, [] {});
+    router.appCommands().on(Cmd::NewLibrary, [] { OnNewLibrary(); }).on(Cmd::OpenLibrary, [] {
+        OnOpenLibrary();
+    });
+    // Import and export of libraries, files and folders, and the watched folders.
+    InstallTransferCommands(router.appCommands(), [](const QString& path) { return OpenLibrary(path); });
 
     CMainFrame::addCreationHook([](CMainFrame* frame) {
         g_frameClosing = false;

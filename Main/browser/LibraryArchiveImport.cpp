@@ -89,7 +89,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
     QList<ZipEntryInfo> entries;
     if (!ReadZipEntries(archivePath, entries)) {
-        StoreHost().message(QObject::tr("无法读取 ZIP 存档 %1。").arg(archivePath), Caption(), IStoreHost::Error);
+        StoreHost().message(QObject::tr("无法读取 ZIP 存档 %1。").arg(archivePath), Caption(),
+                            IStoreHost::Error);
         return false;
     }
     // The last library entry is the one that opens.
@@ -100,24 +101,27 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
             libraryEntry = entry.relativePath;
     }
     if (libraryEntry.isEmpty()) {
-        StoreHost().message(QObject::tr("ZIP 存档 %1 中没有文件库，未导入任何文件。").arg(archivePath), Caption(),
-                            IStoreHost::Warning);
+        StoreHost().message(QObject::tr("ZIP 存档 %1 中没有文件库，未导入任何文件。").arg(archivePath),
+                            Caption(), IStoreHost::Warning);
         return false;
     }
     if (!QFileInfo(destination).isDir() || IsLink(destination)) {
-        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(), IStoreHost::Error);
+        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(),
+                            IStoreHost::Error);
         return false;
     }
     const QString libraryPath = destination + '/' + libraryEntry;
-    if (Exists(libraryPath) && StoreHost().ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
-                                               IStoreHost::OkCancel, IStoreHost::Warning) != IStoreHost::Ok)
+    if (Exists(libraryPath) &&
+        StoreHost().ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
+                        IStoreHost::OkCancel, IStoreHost::Warning) != IStoreHost::Ok)
         return true; // the existing library stays as it is, and nothing else is written
 
     // Everything is unpacked into a private folder inside the destination first, so that a failed
     // import leaves nothing behind and a good one only needs renames.
     const QString staging = MakePrivateFolder(destination, QStringLiteral(".pellam-import-"));
     if (staging.isEmpty()) {
-        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(), IStoreHost::Error);
+        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(),
+                            IStoreHost::Error);
         return false;
     }
     const ZipExtraction extraction = ExtractZip(archivePath, password, staging);
@@ -144,8 +148,9 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     for (const QString& path : refused)
         skipped << ZipEntryReport{QDir(destination).relativeFilePath(path), ZipEntryFault::UnsafeName};
     if (!skipped.isEmpty()) {
-        StoreHost().message(QObject::tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(skipped)),
-                            Caption(), IStoreHost::Warning);
+        StoreHost().message(
+            QObject::tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(skipped)),
+            Caption(), IStoreHost::Warning);
     }
     const bool libraryReady = placed.contains(libraryPath) || QFileInfo(libraryPath).isFile();
 

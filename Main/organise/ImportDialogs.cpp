@@ -65,8 +65,8 @@ CEditFilePropertiesDlg::CEditFilePropertiesDlg(AddFileOptions* options, CIDData*
     if (tags)
         m_workingTags = *tags;
     const char* labels[PropertyCount] = {"标题:", "作者:", "主题:", "类别:", "标签：", "备注:"};
-    const int use[PropertyCount] = {m_options->UseTitle, m_options->UseAuthor, m_options->UseSubject,
-                                    m_options->UseCategory, m_options->UseTags, m_options->UseComments};
+    const int use[PropertyCount] = {m_options->UseTitle,    m_options->UseAuthor, m_options->UseSubject,
+                                    m_options->UseCategory, m_options->UseTags,   m_options->UseComments};
     const QString texts[PropertyCount] = {m_options->Title,    m_options->Author, m_options->Subject,
                                           m_options->Category, m_options->Tags,   m_options->Comments};
     auto* grid = new QGridLayout;
@@ -103,8 +103,8 @@ void CEditFilePropertiesDlg::editTags()
 
 void CEditFilePropertiesDlg::accept()
 {
-    int* use[PropertyCount] = {&m_options->UseTitle, &m_options->UseAuthor, &m_options->UseSubject,
-                               &m_options->UseCategory, &m_options->UseTags, &m_options->UseComments};
+    int* use[PropertyCount] = {&m_options->UseTitle,    &m_options->UseAuthor, &m_options->UseSubject,
+                               &m_options->UseCategory, &m_options->UseTags,   &m_options->UseComments};
     QString* texts[PropertyCount] = {&m_options->Title,    &m_options->Author, &m_options->Subject,
                                      &m_options->Category, &m_options->Tags,   &m_options->Comments};
     for (int p = 0; p < PropertyCount; ++p) {
@@ -120,8 +120,9 @@ void CEditFilePropertiesDlg::accept()
 CImportFilesDlg::CImportFilesDlg(LibraryContext* context, bool zip, QWidget* parent)
     : QDialog(parent), m_context(context), m_source(new QLineEdit(this)),
       m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
-      m_chosenTypes(new QRadioButton(tr("仅选中的文件类型"), this)), m_chooseTypes(new QPushButton(tr("&选择"), this)),
-      m_typesText(new QLineEdit(this)), m_collection(new QComboBox(this))
+      m_chosenTypes(new QRadioButton(tr("仅选中的文件类型"), this)),
+      m_chooseTypes(new QPushButton(tr("&选择"), this)), m_typesText(new QLineEdit(this)),
+      m_collection(new QComboBox(this))
 {
     chooseSource = zip ? OpenZipChooser(tr("从 ZIP 存档导入文件")) : FolderChooser(tr("从文件夹导入文件"));
     m_typesText->setReadOnly(true);

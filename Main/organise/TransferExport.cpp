@@ -122,7 +122,8 @@ QString UniqueName(const QString& name, QStringList& taken)
     return candidate;
 }
 
-ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& fileIds, const QString& folder)
+ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& folder)
 {
     ExportReport report;
     QString root = folder;
@@ -169,8 +170,8 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
     return report;
 }
 
-ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fileIds, const QString& archivePath,
-                                  const QByteArray& password, bool deleteOnCancel)
+ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fileIds,
+                                  const QString& archivePath, const QByteArray& password, bool deleteOnCancel)
 {
     ExportReport report;
     const QString path = ZipArchivePath(archivePath);
@@ -205,7 +206,9 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
         return report;
     }
     progress->setText(path);
-    if (!writer.Close([&](double) { return !progress->cancelled(); })) {
+    // After a cancel that keeps the entries so far, the archive is written whole.
+    const auto goOn = [&](double) { return !progress->cancelled(); };
+    if (!writer.Close(report.cancelled ? std::function<bool(double)>() : goOn)) {
         report.error = tr("无法写入 ZIP 文件 %1：%2").arg(path, writer.errorText());
         report.exported = 0;
         return report;

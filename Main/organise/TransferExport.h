@@ -33,13 +33,15 @@ QString UniqueName(const QString& name, QStringList& taken);
 // Copies the files (by id, in that order) into folder (made when missing), each under its safe
 // Name, replacing a file of that name; the library's properties are written into the copies,
 // never into the sources.
-ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& fileIds, const QString& folder);
+ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& folder);
 
 // Writes the files into a new archive at archivePath (".zip" added as ZipArchivePath says), each at
 // the root under its safe Name; a repeated name gets " (1)" and so on. A cancelled run writes
 // no archive when deleteOnCancel, else the entries added so far.
-ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fileIds, const QString& archivePath,
-                                  const QByteArray& password, bool deleteOnCancel);
+ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fileIds,
+                                  const QString& archivePath, const QByteArray& password,
+                                  bool deleteOnCancel);
 
 // The library archive: every file of the library under "<guid>/<Name>" and, at the root under the
 // library's file name, a snapshot of the database in which each row's Path is that entry's name.

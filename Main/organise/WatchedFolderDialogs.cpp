@@ -64,7 +64,8 @@ CIncludeFileTypesDlg::CIncludeFileTypesDlg(CIDData* selection, LibraryContext* c
             while (types.rowLoaded()) {
                 auto* item = new QTreeWidgetItem(m_list, {types.Name, types.Desc});
                 item->setData(0, Qt::UserRole, types.id);
-                item->setCheckState(0, selection && selection->FindID(types.id) >= 0 ? Qt::Checked : Qt::Unchecked);
+                item->setCheckState(0, selection && selection->FindID(types.id) >= 0 ? Qt::Checked
+                                                                                     : Qt::Unchecked);
                 if (!types.MoveNext())
                     break;
             }
@@ -117,9 +118,11 @@ void CIncludeFileTypesDlg::accept()
 CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContext* context, QWidget* parent)
     : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(GetAppDataFolder()),
       m_folderId(folderId), m_context(context), m_path(new QLineEdit(this)),
-      m_subfolders(new QCheckBox(tr("包含子文件夹"), this)), m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
-      m_chosenTypes(new QRadioButton(tr("选中的文件类型"), this)), m_chooseTypes(new QPushButton(tr("选择"), this)),
-      m_typesText(new QLineEdit(this)), m_collection(new QComboBox(this)), m_frequency(new QComboBox(this))
+      m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
+      m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
+      m_chosenTypes(new QRadioButton(tr("选中的文件类型"), this)),
+      m_chooseTypes(new QPushButton(tr("选择"), this)), m_typesText(new QLineEdit(this)),
+      m_collection(new QComboBox(this)), m_frequency(new QComboBox(this))
 {
     setWindowTitle(tr("设置监听文件夹"));
     m_path->setReadOnly(true);
@@ -158,9 +161,10 @@ CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContex
             (folder.AllFileType ? m_allTypes : m_chosenTypes)->setChecked(true);
             m_subfolders->setChecked(folder.IncludeSubfolders);
             m_frequency->setCurrentIndex(qBound(0, folder.Frequency, 3));
-            const int use[] = {folder.UseTitle,    folder.UseAuthor,   folder.UseSubject,
+            const int use[] = {folder.UseTitle,      folder.UseAuthor,   folder.UseSubject,
                                folder.UseCategories, folder.UseComments, folder.UseTags};
-            const QString texts[] = {folder.Title, folder.Author, folder.Subject, folder.Categories, folder.Comments};
+            const QString texts[] = {folder.Title, folder.Author, folder.Subject, folder.Categories,
+                                     folder.Comments};
             for (int p = 0; p < PropertyCount; ++p)
                 m_use[p]->setChecked(use[p] != 0);
             for (int p = 0; p < Tags; ++p)
@@ -392,8 +396,8 @@ void CManageWatchedFoldersDlg::removeSelected()
     const QList<QTreeWidgetItem*> chosen = m_list->selectedItems();
     if (chosen.isEmpty() || !m_context || !m_context->database)
         return;
-    if (StoreHost().ask(tr("您确定要删除此监视文件夹吗？"), Caption(), IStoreHost::YesNo, IStoreHost::Question) !=
-        IStoreHost::Yes)
+    if (StoreHost().ask(tr("您确定要删除此监视文件夹吗？"), Caption(), IStoreHost::YesNo,
+                        IStoreHost::Question) != IStoreHost::Yes)
         return;
     bool removed = false;
     for (const QTreeWidgetItem* item : chosen) {

@@ -142,7 +142,8 @@ EntryWrite WriteEntry(zip_t* archive, const ZipEntryInfo& entry, const QString& 
     }
     const QByteArray targetName = QFile::encodeName(target);
     // O_NOFOLLOW: nothing in the private folder is a link, and nothing may become one.
-    const int fd = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(targetName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         result.fault = errno == ENOSPC ? ZipEntryFault::NoSpace : ZipEntryFault::WriteFailed;
         result.fatal = errno == ENOSPC;
@@ -171,8 +172,8 @@ EntryWrite WriteEntry(zip_t* archive, const ZipEntryInfo& entry, const QString& 
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
-                result.fault = errno == ENOSPC || errno == EDQUOT ? ZipEntryFault::NoSpace
-                                                                  : ZipEntryFault::WriteFailed;
+                result.fault =
+                    errno == ENOSPC || errno == EDQUOT ? ZipEntryFault::NoSpace : ZipEntryFault::WriteFailed;
                 result.fatal = true;
                 break;
             }
@@ -323,9 +324,8 @@ ZipExtraction ExtractZip(const QString& archivePath, const QByteArray& password,
         result.stopped = true;
         for (const ZipEntryInfo& entry : entries) {
             if (entry.index >= 0)
-                result.skipped << ZipEntryReport{entry.name, entry.fault == ZipEntryFault::None
-                                                                 ? ZipEntryFault::NoSpace
-                                                                 : entry.fault};
+                result.skipped << ZipEntryReport{
+                    entry.name, entry.fault == ZipEntryFault::None ? ZipEntryFault::NoSpace : entry.fault};
         }
         return result;
     }

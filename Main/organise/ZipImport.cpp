@@ -71,8 +71,9 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     }
     outcome.skipped = extraction.skipped;
     if (!extraction.skipped.isEmpty()) {
-        StoreHost().message(tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(extraction.skipped)),
-                            caption, IStoreHost::Warning);
+        StoreHost().message(
+            tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(extraction.skipped)),
+            caption, IStoreHost::Warning);
     }
 
     QStringList paths;

@@ -42,9 +42,8 @@ bool CZipWriter::AddFile(const QString& entryName, const QString& sourcePath)
         return false;
     }
     zip_set_file_compression(m_archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
-    if (!m_password.isEmpty() &&
-        zip_file_set_encryption(m_archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, m_password.constData()) !=
-            0) {
+    if (!m_password.isEmpty() && zip_file_set_encryption(m_archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE,
+                                                         m_password.constData()) != 0) {
         zip_delete(m_archive, zip_uint64_t(index));
         return false;
     }

@@ -9,7 +9,8 @@ bool LoadFileLocations(CLibraryDatabase& database, QList<FileLocation>& files)
 {
     files.clear();
     try {
-        CppSQLite3Query query = database.Query(QStringLiteral("select idFile, Path, Name from Files order by idFile;"));
+        CppSQLite3Query query =
+            database.Query(QStringLiteral("select idFile, Path, Name from Files order by idFile;"));
         while (!query.Eof()) {
             files << FileLocation{query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)};
             query.NextRow();

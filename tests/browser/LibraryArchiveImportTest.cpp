@@ -194,7 +194,8 @@ TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouc
 
 TEST_F(LibraryArchiveImport, EncryptedEntriesNeedTheirPassword)
 {
-    ASSERT_TRUE(WriteArchive(archive, {{"doc/secret.txt", "secret"}, {"Projects.twk", EmptyLibrary()}}, "pw123"));
+    ASSERT_TRUE(
+        WriteArchive(archive, {{"doc/secret.txt", "secret"}, {"Projects.twk", EmptyLibrary()}}, "pw123"));
     QString library;
     // Without the library nothing can open: nothing is left behind, and the user is told why.
     EXPECT_FALSE(ImportLibraryFromZip(destination, archive, "wrong", &library));

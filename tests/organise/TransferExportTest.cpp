@@ -20,7 +20,8 @@ namespace {
 QStringList Below(const QString& root)
 {
     QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         found << QDir(root).relativeFilePath(it.next());
     found.sort();
@@ -32,7 +33,8 @@ QByteArray RunProgram(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return {};
     const QByteArray out = process.readAllStandardOutput();
     return out.isNull() ? QByteArray("") : out;
@@ -76,9 +78,15 @@ TEST(TransferNames, FreeTextNamesBecomeOneSafeComponent)
         QString safe;
     };
     const Case cases[] = {
-        {"report.pdf", "report.pdf"},     {"a/b.pdf", "a_b.pdf"},     {"..\\..\\x.pdf", ".._.._x.pdf"},
-        {"/etc/passwd", "_etc_passwd"},   {"..", "未命名"},           {".", "未命名"},
-        {"", "未命名"},                   {"  ", "未命名"},           {"a\nb\tc", "a_b_c"},
+        {"report.pdf", "report.pdf"},
+        {"a/b.pdf", "a_b.pdf"},
+        {"..\\..\\x.pdf", ".._.._x.pdf"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"..", "未命名"},
+        {".", "未命名"},
+        {"", "未命名"},
+        {"  ", "未命名"},
+        {"a\nb\tc", "a_b_c"},
         {"文档 一.docx", "文档 一.docx"},
     };
     for (const Case& c : cases)
@@ -93,8 +101,8 @@ TEST(TransferNames, FreeTextNamesBecomeOneSafeComponent)
 TEST(TransferNames, ArchivePathsGetZipUnlessTheyHoldIt)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/out", "/out.zip"},        {"/a.zip/b", "/a.zip/b"}, {".zip", ".zip.zip"},
-        {"/x/Y.ZIP", "/x/Y.ZIP"},    {"/x/y.zipper", "/x/y.zipper"},
+        {"/out", "/out.zip"},     {"/a.zip/b", "/a.zip/b"},       {".zip", ".zip.zip"},
+        {"/x/Y.ZIP", "/x/Y.ZIP"}, {"/x/y.zipper", "/x/y.zipper"},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(ZipArchivePath(path), QString::fromUtf8(expected)) << path;
@@ -119,13 +127,14 @@ TEST_F(TransferExportTest, SelectionArchivesAreReadByUnzipAndPython)
         const QString written = archive + ".zip";
 
         // Two files of one name: the second gets a number, nothing is lost.
-        QStringList pythonArgs = {"-c",
-                                  "import sys, zipfile\n"
-                                  "z = zipfile.ZipFile(sys.argv[1])\n"
-                                  "pwd = sys.argv[2].encode() or None\n"
-                                  "for n in sorted(z.namelist()):\n"
-                                  "    sys.stdout.buffer.write(n.encode() + b'=' + z.read(n, pwd=pwd) + b'\\n')\n",
-                                  written, QString::fromUtf8(password)};
+        QStringList pythonArgs = {
+            "-c",
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "pwd = sys.argv[2].encode() or None\n"
+            "for n in sorted(z.namelist()):\n"
+            "    sys.stdout.buffer.write(n.encode() + b'=' + z.read(n, pwd=pwd) + b'\\n')\n",
+            written, QString::fromUtf8(password)};
         EXPECT_EQ(QString::fromUtf8(RunProgram(python, pythonArgs)),
                   QStringLiteral("a (1).txt=second alpha\na.txt=alpha\n文档.txt=中文内容\n"));
         QStringList unzipArgs = {"-p"};
@@ -159,7 +168,8 @@ TEST_F(TransferExportTest, CancellingAZipExportOfAnItemLeavesNoArchive)
             return std::make_unique<Progress>();
         }
     } cancelling(root.path() + "/data");
-    const ExportReport report = ExportSelectionToZip(library.context, ids, root.path() + "/out.zip", {}, true);
+    const ExportReport report =
+        ExportSelectionToZip(library.context, ids, root.path() + "/out.zip", {}, true);
     EXPECT_TRUE(report.cancelled);
     EXPECT_FALSE(QFileInfo::exists(root.path() + "/out.zip"));
     SetStoreHost(&host);
@@ -168,7 +178,8 @@ TEST_F(TransferExportTest, CancellingAZipExportOfAnItemLeavesNoArchive)
 TEST_F(TransferExportTest, FolderExportReportsFailedCopiesAndLeavesTheSourcesAlone)
 {
     TempLibrary library(root.path());
-    const QList<int> ids = addFiles(library, {{"x/a.txt", "first"}, {"y/a.txt", "later"}, {"gone.txt", "gone"}});
+    const QList<int> ids =
+        addFiles(library, {{"x/a.txt", "first"}, {"y/a.txt", "later"}, {"gone.txt", "gone"}});
     const QString gone = root.path() + "/sources/gone.txt";
     ASSERT_TRUE(QFile::remove(gone));
 
@@ -201,7 +212,8 @@ TEST_F(TransferExportTest, ZipImportRowsNameFilesThatExistInBothModes)
         info.SetFolder(host.dataFolder("Repository/test"));
         ZipImportResult result;
         AddFileOptions options;
-        EXPECT_TRUE(ImportZipIntoLibrary(options, info, archive, {}, &result)) << host.messages.join('|').toStdString();
+        EXPECT_TRUE(ImportZipIntoLibrary(options, info, archive, {}, &result))
+            << host.messages.join('|').toStdString();
         EXPECT_EQ(result.added, 2);
         EXPECT_TRUE(result.skipped.isEmpty());
         // Every row names a file that exists.

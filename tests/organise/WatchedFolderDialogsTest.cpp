@@ -83,7 +83,8 @@ TEST_F(WatchedFolderDialogsTest, AFolderSetUpInTheDialogIsScannedByTheAssistant)
 
     QList<CTWatchedFolder_Entry> entries;
     FailureLog failures;
-    ASSERT_TRUE(LoadWatchedFolderEntries(WatchedLibrary{library->context.libraryPath, 0, 1}, entries, failures));
+    ASSERT_TRUE(
+        LoadWatchedFolderEntries(WatchedLibrary{library->context.libraryPath, 0, 1}, entries, failures));
     ASSERT_EQ(entries.size(), 1);
     const CTWatchedFolder_Entry& entry = entries.first();
     EXPECT_EQ(entry.path, watch);
@@ -101,7 +102,8 @@ TEST_F(WatchedFolderDialogsTest, AFolderSetUpInTheDialogIsScannedByTheAssistant)
     for (const QString& path : {watch + "/sub/scan.PDF", watch + "/notes.txt"}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
     ScanEnvironment environment;
     environment.pause = false;
@@ -121,8 +123,8 @@ TEST_F(WatchedFolderDialogsTest, FoldersOfTheLibraryOrTheProgramCannotBeWatched)
     ASSERT_TRUE(SetLibrarySetting(library->database, kSettingRepository, repository + "/"));
     ASSERT_TRUE(SetLibrarySetting(library->database, kSettingWorkspace, workspace));
 
-    const QString refused[] = {repository, repository + "/deep", root.path() + "/work", workspace,
-                               host.dataFolder("Imports"), root.path()};
+    const QString refused[] = {repository, repository + "/deep",       root.path() + "/work",
+                               workspace,  host.dataFolder("Imports"), root.path()};
     for (const QString& path : refused) {
         host.messages.clear();
         auto dialog = settings(-1);

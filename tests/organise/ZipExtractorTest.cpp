@@ -31,14 +31,16 @@ bool WriteArchive(const QString& path, const QList<Entry>& entries, const char* 
     // length, whose bytes are replaced after the archive is written.
     QList<QPair<QByteArray, QByteArray>> raw;
     for (const Entry& e : entries) {
-        zip_source_t* source = zip_source_buffer(archive, e.content.constData(), zip_uint64_t(e.content.size()), 0);
+        zip_source_t* source =
+            zip_source_buffer(archive, e.content.constData(), zip_uint64_t(e.content.size()), 0);
         QByteArray name = e.name;
         if (e.rawName) {
             name = QByteArray("R") + QByteArray::number(raw.size()) + "_";
             name += QByteArray(e.name.size() - name.size(), 'q');
             raw << qMakePair(name, e.name);
         }
-        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_discard(archive);
             return false;
@@ -168,8 +170,8 @@ TEST_F(ZipExtractorTest, HostileNamesAreRefusedAndReportedAndNothingLandsOutside
     EXPECT_EQ(FaultOf(result, "link"), ZipEntryFault::SpecialFile);
     EXPECT_EQ(outsideFolder(), QStringList());
     // The link became no link: "link/through.txt" is a plain folder and file inside.
-    EXPECT_EQ(Below(folder), QStringList({"good", "good/kept.txt", "link", "link/through.txt", "win", "win/sub",
-                                          "win/sub/file.txt"}));
+    EXPECT_EQ(Below(folder), QStringList({"good", "good/kept.txt", "link", "link/through.txt", "win",
+                                          "win/sub", "win/sub/file.txt"}));
     EXPECT_EQ(ReadAll(folder + "/good/kept.txt"), QByteArray("kept"));
     EXPECT_EQ(result.files.size(), 3);
     EXPECT_FALSE(DescribeSkippedEntries(result.skipped).isEmpty());
@@ -194,7 +196,8 @@ TEST_F(ZipExtractorTest, ABombThatWouldFillTheDiskWritesNothing)
 TEST_F(ZipExtractorTest, DamagedArchivesReportWhatWasSkipped)
 {
     const QByteArray content = QByteArray("checksummed content ").repeated(50);
-    ASSERT_TRUE(WriteArchive(archive, {{"good.txt", "good", false, false, true}, {"bad.txt", content, false, false, true}}));
+    ASSERT_TRUE(WriteArchive(
+        archive, {{"good.txt", "good", false, false, true}, {"bad.txt", content, false, false, true}}));
     QByteArray bytes = ReadArchive(archive);
 
     // A byte of the stored data changed: the checksum no longer fits.
@@ -218,9 +221,10 @@ TEST_F(ZipExtractorTest, DamagedArchivesReportWhatWasSkipped)
 
 TEST_F(ZipExtractorTest, WrongPasswordsAreReportedPerEntry)
 {
-    ASSERT_TRUE(WriteArchive(archive, {{"a.txt", QByteArray("secret a ").repeated(20)},
-                                       {"b.txt", QByteArray("secret b ").repeated(20)}},
-                             "right"));
+    ASSERT_TRUE(WriteArchive(
+        archive,
+        {{"a.txt", QByteArray("secret a ").repeated(20)}, {"b.txt", QByteArray("secret b ").repeated(20)}},
+        "right"));
     struct Case
     {
         QByteArray password;
@@ -237,7 +241,8 @@ TEST_F(ZipExtractorTest, WrongPasswordsAreReportedPerEntry)
         EXPECT_EQ(result.skipped.size(), 2);
         for (const ZipEntryReport& report : result.skipped) {
             // A wrong password passes the one-byte check now and then; the checksum then catches it.
-            EXPECT_TRUE(report.fault == ZipEntryFault::NeedsPassword || report.fault == ZipEntryFault::WrongPassword ||
+            EXPECT_TRUE(report.fault == ZipEntryFault::NeedsPassword ||
+                        report.fault == ZipEntryFault::WrongPassword ||
                         report.fault == ZipEntryFault::BadChecksum)
                 << report.name.toStdString();
         }

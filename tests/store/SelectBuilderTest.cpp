@@ -222,8 +222,8 @@ TEST(FindExtensionInList, ComparesInAnyLetterCaseWithAnOptionalDot)
         const char* extension;
         int index;
     };
-    const Case cases[] = {{".pdf", 0}, {"pdf", 0}, {".PDF", 0}, {"doc", -1}, {".doc", -1}, {"..DOC", 1},
-                          {"png", 2},  {".PNG", 2}, {"", -1},    {".", -1}};
+    const Case cases[] = {{".pdf", 0},  {"pdf", 0}, {".PDF", 0}, {"doc", -1}, {".doc", -1},
+                          {"..DOC", 1}, {"png", 2}, {".PNG", 2}, {"", -1},    {".", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(FindExtensionInList(types, QString::fromLatin1(c.extension)), c.index) << c.extension;
 }
