@@ -98,6 +98,7 @@ TEST_P(LibraryArchiveRoundTrip, EveryFileAndEveryRowComesBack)
     const RoundTripCase c = GetParam();
     const QString libraryPath = root.path() + "/lib/Projects.twk";
     QDir().mkpath(root.path() + "/lib");
+    QDir().mkpath(root.path() + "/out");
     {
         CLibraryDatabase database;
         ASSERT_TRUE(database.Open(libraryPath));
