@@ -142,8 +142,9 @@ TEST_F(TransferExportTest, SelectionArchivesAreReadByUnzipAndPython)
             unzipArgs << "-P" << QString::fromUtf8(password);
         unzipArgs << written << "a (1).txt";
         EXPECT_EQ(RunProgram(unzip, unzipArgs), QByteArray("second alpha"));
-        if (!password.isEmpty())
+        if (!password.isEmpty()) {
             EXPECT_TRUE(RunProgram(unzip, {"-p", "-P", "wrong", written, "a.txt"}).isNull());
+        }
     }
 }
 
