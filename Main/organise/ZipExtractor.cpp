@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QStringDecoder>
 
@@ -331,6 +332,7 @@ ZipExtraction ExtractZip(const QString& archivePath, const QByteArray& password,
     }
 
     int done = 0;
+    QSet<QString> written;
     for (const ZipEntryInfo& entry : entries) {
         if (entry.index < 0)
             continue;
@@ -368,8 +370,11 @@ ZipExtraction ExtractZip(const QString& archivePath, const QByteArray& password,
                 result.stopped = true;
             continue;
         }
-        if (!result.files.contains(target))
+        // An entry name that repeats names one file, listed once.
+        if (!written.contains(target)) {
+            written.insert(target);
             result.files << target;
+        }
     }
     return result;
 }
