@@ -12,9 +12,9 @@
 
 #include "DesktopShell.h"
 #include "store/schema/GlobalSettings.h"
-#include "LibraryArchiveImport.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
+#include "TransferCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -248,33 +248,13 @@ void OnOpenLibrary(LibraryWindows& windows)
         RememberFolder(path);
 }
 
-void OnImportLibraryFromZip(LibraryWindows& windows)
-{
-    // The import dialog gives archive, folder and password once it exists; until then the two
-    // choices are asked one after the other.
-    const QString archive = LibraryOpening::choose(
-        LibraryOpening::Choice::OpenArchive, trText("从 ZIP 导入文件库"), QDir::homePath(), windows.frame());
-    if (archive.isEmpty())
-        return;
-    const QString folder = LibraryOpening::choose(LibraryOpening::Choice::Folder, trText("选择目标文件夹"),
-                                                  ProposedFolder(), windows.frame());
-    if (folder.isEmpty())
-        return;
-    QDir().mkdir(folder);
-    QString library;
-    ImportLibraryFromZip(folder, archive, QByteArray(), &library);
-    if (!library.isEmpty())
-        windows.openLibrary(library);
-}
-
 } // namespace
 
 void installLibraryCommands(CommandRouter& router, LibraryWindows& windows)
 {
     router.appCommands()
         .on(Cmd::NewLibrary, [&windows] { OnNewLibrary(windows); })
-        .on(Cmd::OpenLibrary, [&windows] { OnOpenLibrary(windows); })
-        .on(Cmd::ImportLibraryFromZip, [&windows] { OnImportLibraryFromZip(windows); })
-        // Writing the archive belongs to the library export; a non-library child does nothing.
-        .on(Cmd::ExportLibraryToZip, [] {});
+        .on(Cmd::OpenLibrary, [&windows] { OnOpenLibrary(windows); });
+    // Import and export of libraries, files and folders, and the watched folders.
+    InstallTransferCommands(router.appCommands(), windows);
 }

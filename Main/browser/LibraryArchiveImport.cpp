@@ -4,60 +4,23 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
+#include "ZipExtractor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QTemporaryFile>
 
-#include <zip.h>
-
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-struct ZipCloser
+QString Caption()
 {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileCloser
-{
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
-QString FromCp936(const QByteArray& raw)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP936");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromUtf8(raw);
-    QByteArray out(raw.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(raw.constData());
-    size_t inLeft = size_t(raw.size());
-    char* dst = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t done = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    if (done == size_t(-1))
-        return QString::fromUtf8(raw);
-    out.resize(out.size() - int(outLeft));
-    return QString::fromUtf8(out);
-}
-
-bool IsSymbolicLinkEntry(zip_t* archive, zip_uint64_t index)
-{
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0)
-        return false;
-    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    return QObject::tr("沛澜智慧文档管理");
 }
 
 bool IsLink(const QString& path)
@@ -66,56 +29,38 @@ bool IsLink(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Makes the folders of a relative path below root, refusing any step that is a symbolic link,
-// so that nothing written afterwards can leave root.
-bool MakeFoldersInside(const QString& root, const QStringList& components)
+bool Exists(const QString& path)
 {
-    QString folder = root;
-    for (const QString& part : components) {
-        folder += '/' + part;
-        if (IsLink(folder))
-            return false;
-        const QFileInfo info(folder);
-        if (info.exists() && !info.isDir())
-            return false;
-        if (!info.exists() && !QDir().mkdir(folder))
-            return false;
-    }
-    return true;
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
 }
 
-// Writes the entry beside its target and renames it over the target, so that an existing
-// symbolic link at the target is replaced, never followed.
-bool ExtractEntry(zip_t* archive, zip_uint64_t index, const QString& target)
+// Moves what the staging folder holds into the destination by renaming (one file system). A
+// folder that exists already is merged; an existing file is replaced; a symbolic link in the
+// destination is never written through. placed receives what was put into the destination.
+bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused)
 {
-    ZipFile entry(zip_fopen_index(archive, index, 0));
-    if (!entry)
-        return false;
-    const QFileInfo targetInfo(target);
-    if (targetInfo.isDir() && !IsLink(target))
-        return false;
-    QTemporaryFile part(targetInfo.absolutePath() + "/.pellam-unzip-XXXXXX");
-    if (!part.open())
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        if (part.write(buffer, got) != got)
-            return false;
+    bool ok = true;
+    const QFileInfoList items =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : items) {
+        const QString target = to + '/' + item.fileName();
+        if (IsLink(target)) {
+            refused << target;
+            continue;
+        }
+        if (item.isDir() && QFileInfo(target).isDir()) {
+            ok = MoveInto(item.absoluteFilePath(), target, placed, refused) && ok;
+            continue;
+        }
+        if (QFileInfo(target).isDir() || std::rename(QFile::encodeName(item.absoluteFilePath()).constData(),
+                                                     QFile::encodeName(target).constData()) != 0) {
+            ok = false;
+            continue;
+        }
+        placed << target;
     }
-    if (!part.flush())
-        return false;
-    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) !=
-        0)
-        return false;
-    part.setAutoRemove(false);
-    return true;
+    return ok;
 }
 
 // Puts the folder in front of every relative stored path; absolute ones already name their file.
@@ -132,95 +77,78 @@ bool PrefixRelativeLibraryPaths(const QString& libraryPath, const QString& folde
 
 } // namespace
 
-QString DecodeArchiveEntryName(const QByteArray& raw, bool flaggedUtf8)
-{
-    bool ascii = true;
-    for (char c : raw) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (flaggedUtf8 || ascii)
-        return QString::fromUtf8(raw);
-    return FromCp936(raw);
-}
-
-QString SafeArchiveEntryPath(const QString& storedName)
-{
-    QString name = storedName;
-    // Archives made on Windows separate folders with backslashes.
-    name.replace('\\', '/');
-    if (name.isEmpty() || name.startsWith('/') || name.contains(QChar(0)))
-        return {};
-    // "C:" and the like name a drive, not a folder below the destination.
-    if (name.size() >= 2 && name.at(1) == ':')
-        return {};
-    QStringList kept;
-    for (const QString& part : name.split('/', Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".."))
-            return {};
-        if (part != QLatin1String("."))
-            kept << part;
-    }
-    return kept.join('/');
-}
-
 bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
                           const QByteArray& password, QString* libraryToOpen)
 {
     if (libraryToOpen)
         libraryToOpen->clear();
     QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
-    int error = 0;
-    ZipArchive archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error));
-    if (!archive)
-        return true; // an unreadable archive is ignored
-    if (!password.isEmpty())
-        zip_set_default_password(archive.get(), password.constData());
-    if (!QFileInfo(destination).isDir() || IsLink(destination))
-        return true;
-
-    QString libraryPath;
-    bool libraryReady = false;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = zip_uint64_t(i);
-        const char* rawName = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
-        if (!rawName)
-            continue;
-        const QByteArray raw(rawName);
-        // libzip hands a flagged name back unchanged in strict mode and converts an unflagged
-        // one from CP437; the two agree only for flagged or plain ASCII names.
-        const char* strictName = zip_get_name(archive.get(), index, ZIP_FL_ENC_STRICT);
-        const bool flagged = strictName && raw == QByteArray(strictName);
-        const QString relative = SafeArchiveEntryPath(DecodeArchiveEntryName(raw, flagged));
-        if (relative.isEmpty() || IsSymbolicLinkEntry(archive.get(), index))
-            continue;
-        QStringList components = relative.split('/');
-        if (raw.endsWith('/')) {
-            MakeFoldersInside(destination, components);
-            continue;
-        }
-        const QString fileName = components.takeLast();
-        if (!MakeFoldersInside(destination, components))
-            continue;
-        const QString target = destination + '/' + relative;
-        const bool isLibrary = fileName.endsWith(QLatin1String(".twk"), Qt::CaseInsensitive);
-        if (isLibrary) {
-            libraryPath = target;
-            libraryReady = false;
-            struct stat st = {};
-            const bool present = ::lstat(QFile::encodeName(target).constData(), &st) == 0 || errno != ENOENT;
-            if (present && StoreHost().ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"),
-                                           QObject::tr("沛澜智慧文档管理"), IStoreHost::OkCancel,
-                                           IStoreHost::Warning) != IStoreHost::Ok)
-                continue; // the existing library stays as it is
-        }
-        if (ExtractEntry(archive.get(), index, target) && isLibrary)
-            libraryReady = true;
+    QList<ZipEntryInfo> entries;
+    if (!ReadZipEntries(archivePath, entries)) {
+        StoreHost().message(QObject::tr("无法读取 ZIP 存档 %1。").arg(archivePath), Caption(),
+                            IStoreHost::Error);
+        return false;
     }
-    archive.reset();
+    // The last library entry is the one that opens.
+    QString libraryEntry;
+    for (const ZipEntryInfo& entry : entries) {
+        if (!entry.folder && entry.fault == ZipEntryFault::None &&
+            entry.relativePath.endsWith(QLatin1String(".twk"), Qt::CaseInsensitive))
+            libraryEntry = entry.relativePath;
+    }
+    if (libraryEntry.isEmpty()) {
+        StoreHost().message(QObject::tr("ZIP 存档 %1 中没有文件库，未导入任何文件。").arg(archivePath),
+                            Caption(), IStoreHost::Warning);
+        return false;
+    }
+    if (!QFileInfo(destination).isDir() || IsLink(destination)) {
+        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(),
+                            IStoreHost::Error);
+        return false;
+    }
+    const QString libraryPath = destination + '/' + libraryEntry;
+    if (Exists(libraryPath) &&
+        StoreHost().ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
+                        IStoreHost::OkCancel, IStoreHost::Warning) != IStoreHost::Ok)
+        return true; // the existing library stays as it is, and nothing else is written
+
+    // Everything is unpacked into a private folder inside the destination first, so that a failed
+    // import leaves nothing behind and a good one only needs renames.
+    const QString staging = MakePrivateFolder(destination, QStringLiteral(".pellam-import-"));
+    if (staging.isEmpty()) {
+        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(),
+                            IStoreHost::Error);
+        return false;
+    }
+    const ZipExtraction extraction = ExtractZip(archivePath, password, staging);
+    const bool libraryExtracted = extraction.files.contains(staging + '/' + libraryEntry);
+    QStringList placed;
+    QStringList refused;
+    if (!extraction.opened || extraction.stopped || !libraryExtracted ||
+        !MoveInto(staging, destination, placed, refused)) {
+        for (const QString& path : placed) {
+            if (QFileInfo(path).isDir() && !IsLink(path))
+                RemoveFolderTree(path);
+            else
+                QFile::remove(path);
+        }
+        RemoveFolderTree(staging);
+        QString text = QObject::tr("文件库导入失败，未留下任何文件。");
+        if (!extraction.skipped.isEmpty())
+            text += '\n' + DescribeSkippedEntries(extraction.skipped);
+        StoreHost().message(text, Caption(), IStoreHost::Error);
+        return false;
+    }
+    RemoveFolderTree(staging);
+    QList<ZipEntryReport> skipped = extraction.skipped;
+    for (const QString& path : refused)
+        skipped << ZipEntryReport{QDir(destination).relativeFilePath(path), ZipEntryFault::UnsafeName};
+    if (!skipped.isEmpty()) {
+        StoreHost().message(
+            QObject::tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(skipped)),
+            Caption(), IStoreHost::Warning);
+    }
+    const bool libraryReady = placed.contains(libraryPath) || QFileInfo(libraryPath).isFile();
 
     if (libraryPath.isEmpty() || !libraryReady)
         return true;

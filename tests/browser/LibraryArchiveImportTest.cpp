@@ -112,8 +112,12 @@ protected:
         archive = root.path() + "/library.zip";
     }
 
+    // An empty library's bytes, made outside root so that root holds only what the import wrote.
+    QByteArray EmptyLibrary() { return LibraryBytes(scratch.path(), {}); }
+
     BrowserTestHost host;
     QTemporaryDir root;
+    QTemporaryDir scratch;
     QString destination, outside, archive;
 };
 
@@ -132,20 +136,25 @@ TEST_F(LibraryArchiveImport, HostileEntriesWriteNothingOutsideTheFolder)
         {"link/escape4.txt", "x"},
         {"out/escape5.txt", "x"},
         {"./good/./kept.txt", "kept"},
+        {"Projects.twk", EmptyLibrary()},
     };
     ASSERT_TRUE(WriteArchive(archive, entries));
     QString library;
     EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
-    EXPECT_TRUE(library.isEmpty()); // no library in this archive
+    EXPECT_EQ(library, destination + "/Projects.twk");
     EXPECT_EQ(FilesBelow(outside), QStringList());
     // A "link" folder was made for link/escape4.txt, but as a real folder inside the destination.
     EXPECT_EQ(FilesBelow(root.path()),
-              QStringList({"library.zip", "one", "one/two", "one/two/dest", "one/two/dest/good",
-                           "one/two/dest/good/kept.txt", "one/two/dest/link", "one/two/dest/link/escape4.txt",
-                           "one/two/dest/out", "outside"}));
+              QStringList({"library.zip", "one", "one/two", "one/two/dest", "one/two/dest/Projects.twk",
+                           "one/two/dest/good", "one/two/dest/good/kept.txt", "one/two/dest/link",
+                           "one/two/dest/link/escape4.txt", "one/two/dest/out", "outside"}));
     EXPECT_EQ(ReadAll(destination + "/good/kept.txt"), QByteArray("kept"));
     EXPECT_FALSE(QFileInfo(destination + "/link").isSymLink());
     EXPECT_TRUE(host.questions.isEmpty());
+    // Every refused entry is named in one message.
+    ASSERT_EQ(host.messages.size(), 1);
+    for (const char* name : {"../escape1.txt", "sub/../../escape2.txt", "..\\escape3.txt", "link", "out"})
+        EXPECT_TRUE(host.messages.first().contains(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(LibraryArchiveImport, LibraryOpensWithOnlyItsRelativePathsPrefixed)
@@ -193,24 +202,39 @@ TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouc
 
 TEST_F(LibraryArchiveImport, EncryptedEntriesNeedTheirPassword)
 {
-    ASSERT_TRUE(WriteArchive(archive, {{"doc/secret.txt", "secret"}}, "pw123"));
+    ASSERT_TRUE(
+        WriteArchive(archive, {{"doc/secret.txt", "secret"}, {"Projects.twk", EmptyLibrary()}}, "pw123"));
     QString library;
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, "wrong", &library));
-    EXPECT_FALSE(QFile::exists(destination + "/doc/secret.txt"));
+    // Without the library nothing can open: nothing is left behind, and the user is told why.
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, "wrong", &library));
+    EXPECT_EQ(FilesBelow(destination), QStringList());
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains("Projects.twk"));
     EXPECT_TRUE(ImportLibraryFromZip(destination, archive, "pw123", &library));
     EXPECT_EQ(ReadAll(destination + "/doc/secret.txt"), QByteArray("secret"));
+    EXPECT_EQ(library, destination + "/Projects.twk");
 }
 
-TEST_F(LibraryArchiveImport, UnreadableArchiveIsIgnored)
+TEST_F(LibraryArchiveImport, UnreadableArchiveIsReported)
 {
     QFile bad(archive);
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a zip");
     bad.close();
     QString library = "unchanged";
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
     EXPECT_TRUE(library.isEmpty());
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(FilesBelow(destination), QStringList());
+}
+
+TEST_F(LibraryArchiveImport, ArchiveWithoutALibrarySaysSoAndWritesNothing)
+{
+    ASSERT_TRUE(WriteArchive(archive, {{"doc/a.txt", "a"}, {"hobby.pdf", "%PDF"}}));
+    QString library = "unchanged";
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(library.isEmpty());
+    EXPECT_EQ(host.messages.size(), 1);
     EXPECT_EQ(FilesBelow(destination), QStringList());
 }
 
@@ -224,7 +248,8 @@ TEST(ArchiveEntryNames, UnflaggedNamesReadAsCp936AndFlaggedOnesAsUtf8)
 
 TEST_F(LibraryArchiveImport, Cp936EntryNamesAreExtractedUnderTheirChineseName)
 {
-    ASSERT_TRUE(WriteArchive(archive, {{QByteArray("\xce\xc4\xb5\xb5.txt"), "gbk", false, true}}));
+    ASSERT_TRUE(WriteArchive(archive, {{QByteArray("\xce\xc4\xb5\xb5.txt"), "gbk", false, true},
+                                       {"Projects.twk", EmptyLibrary()}}));
     QString library;
     EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
     EXPECT_EQ(ReadAll(destination + QStringLiteral("/文档.txt")), QByteArray("gbk"));

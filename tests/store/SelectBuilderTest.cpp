@@ -211,7 +211,7 @@ TEST(CIDData, FindsJoinsAndComparesIds)
     }
 }
 
-TEST(FindExtensionInList, ComparesExactlyWithAnOptionalDot)
+TEST(FindExtensionInList, ComparesInAnyLetterCaseWithAnOptionalDot)
 {
     CIDData types;
     types.Add(4, QStringLiteral("pdf"));
@@ -222,8 +222,8 @@ TEST(FindExtensionInList, ComparesExactlyWithAnOptionalDot)
         const char* extension;
         int index;
     };
-    const Case cases[] = {{".pdf", 0}, {"pdf", 0},  {"doc", -1}, {".doc", -1}, {"..doc", 1},
-                          {"png", -1}, {".PNG", 2}, {"", -1},    {".", -1}};
+    const Case cases[] = {{".pdf", 0},  {"pdf", 0}, {".PDF", 0}, {"doc", -1}, {".doc", -1},
+                          {"..DOC", 1}, {"png", 2}, {".PNG", 2}, {"", -1},    {".", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(FindExtensionInList(types, QString::fromLatin1(c.extension)), c.index) << c.extension;
 }

@@ -323,3 +323,18 @@ bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles&
         return false;
     return files.Select(sql);
 }
+
+QList<int> FileIdsOfCollectionItem(LibraryContext* context, quint32 itemData)
+{
+    QList<int> ids;
+    CTFiles files(context);
+    try {
+        if (!SelectFilesOfCollection(context, itemData, files))
+            return ids;
+        for (; files.rowLoaded(); files.MoveNext())
+            ids << files.idFile;
+    } catch (const CppSQLite3Exception&) {
+        ids.clear();
+    }
+    return ids;
+}

@@ -61,3 +61,5 @@ bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter);
 // Points the table object's query at the files of one collection-tree item; false when the
 // statement came out empty. Database errors reach the caller.
 bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles& files);
+// The ids of the files of one tree item; empty when it has none or the library cannot be read.
+QList<int> FileIdsOfCollectionItem(LibraryContext* context, quint32 itemData);

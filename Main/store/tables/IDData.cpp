@@ -45,7 +45,8 @@ int FindExtensionInList(const CIDData& record, const QString& extension)
     const bool dotted = extension.startsWith(QLatin1Char('.'));
     for (qsizetype i = 0; i < record.names.size(); ++i) {
         const QString& name = record.names[i];
-        if (dotted ? QLatin1Char('.') + name == extension : name == extension)
+        // "PDF" and "pdf" are one type to the user who chose it.
+        if ((dotted ? QLatin1Char('.') + name : name).compare(extension, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;

@@ -26,6 +26,6 @@ public:
     bool SameIDs(const CIDData& other) const;
 };
 
-// Index of the first name equal to the extension (exact); when the extension begins with ".",
+// Index of the first name equal to the extension in any letter case; when the extension begins with ".",
 // each name is compared with a "." in front of it. -1 when none matches.
 int FindExtensionInList(const CIDData& record, const QString& extension);

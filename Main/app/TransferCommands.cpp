@@ -1,0 +1,182 @@
+#include "TransferCommands.h"
+
+#include "LibraryWindows.h"
+
+#include "CommandIds.h"
+#include "CommandTarget.h"
+#include "DocumentFileList.h"
+#include "store/tables/FileListQuery.h"
+#include "store/tables/FilesEntry.h"
+#include "LibraryArchiveImport.h"
+#include "LibraryDoc.h"
+#include "LibraryView.h"
+
+#include "ExportDialogs.h"
+#include "ImportDialogs.h"
+#include "TransferExport.h"
+#include "WatchedFolderDialogs.h"
+#include "ZipImport.h"
+
+#include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
+#include "store/tables/TFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "BusNames.h"
+#include "BusPeer.h"
+
+#include <QDBusConnection>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("TransferCommands", text);
+}
+
+QString Caption()
+{
+    return tr("沛澜智慧文档管理");
+}
+
+// The ids of an export item: the list's selected rows, or the files of a collection-tree item.
+QList<int> FilesOfItem(CLibraryView& view, int item)
+{
+    QList<int> ids;
+    if (item == ExportItem::kSelectedFiles) {
+        if (!view.FileList())
+            return ids;
+        for (int row : view.FileList()->SelectedRows()) {
+            if (const _CTFiles_Entry* entry = view.Document()->Entry(row))
+                ids << entry->idFile;
+        }
+        return ids;
+    }
+    return FileIdsOfCollectionItem(view.Document()->Context(), quint32(item));
+}
+
+void ReportExport(const ExportReport& report)
+{
+    if (!report.error.isEmpty()) {
+        StoreHost().message(report.error, Caption(), IStoreHost::Error);
+        return;
+    }
+    if (!report.failed.isEmpty()) {
+        QStringList shown = report.failed.mid(0, 10);
+        if (report.failed.size() > 10)
+            shown << tr("另有 %1 个文件").arg(report.failed.size() - 10);
+        StoreHost().message(tr("有 %1 个文件未能导出：\n%2").arg(report.failed.size()).arg(shown.join('\n')),
+                            Caption(), IStoreHost::Warning);
+    }
+}
+
+void TellAssistant(const QString& signal)
+{
+    TarnwickBus::EmitBroadcast(QDBusConnection::sessionBus(), signal);
+}
+
+int PreselectedItem(CLibraryView& view)
+{
+    return view.FileList() && !view.FileList()->SelectedRows().isEmpty() ? ExportItem::kSelectedFiles
+                                                                         : int(view.SelectedCollectionItem());
+}
+
+void ImportFolder(CLibraryView& view)
+{
+    CImportFolderDlg dialog(view.Document()->Context(), &view);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ImportFolderIntoLibrary(view.Repository(), dialog.SourcePath, dialog.IncludeSubfolders, dialog.Options);
+    view.RefreshLibraryView();
+}
+
+void ImportZip(CLibraryView& view)
+{
+    CImportZipDlg dialog(view.Document()->Context(), &view);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ImportZipIntoLibrary(dialog.Options, view.Repository(), dialog.SourcePath,
+                         ZipPasswordBytes(dialog.Password));
+    view.RefreshLibraryView();
+}
+
+void ExportFolder(CLibraryView& view)
+{
+    CExportFolderDlg dialog(PreselectedItem(view), view.Document()->Context(), &view);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ReportExport(ExportSelectionToFolder(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
+                                         dialog.OutputPath));
+}
+
+void ExportZip(CLibraryView& view)
+{
+    CExportZipDlg dialog(PreselectedItem(view), view.Document()->Context(), &view);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A cancelled export of a tree item leaves no archive; one of selected files keeps what it wrote.
+    const bool deleteOnCancel = dialog.SelectedItem != ExportItem::kSelectedFiles;
+    ReportExport(ExportSelectionToZip(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
+                                      dialog.OutputPath, ZipPasswordBytes(dialog.Password), deleteOnCancel));
+}
+
+void ExportLibrary(CLibraryView& view)
+{
+    CExportZipDlg dialog(int(view.SelectedCollectionItem()), view.Document()->Context(), &view);
+    dialog.setWholeLibrary(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString work = GetAppDataFolder(QStringLiteral("Temp"));
+    if (work.isEmpty())
+        return;
+    const ExportReport report = ExportLibraryFilesToZip(*view.Document()->Context(), dialog.OutputPath, work,
+                                                        ZipPasswordBytes(dialog.Password));
+    ReportExport(report);
+}
+
+void WatchedFolders(CLibraryView& view)
+{
+    // The assistant rereads the folders when it starts again.
+    TellAssistant(TarnwickBus::kAssistantStopSignal);
+    CManageWatchedFoldersDlg dialog(view.Document()->Context(), &view);
+    dialog.exec();
+    TellAssistant(TarnwickBus::kAssistantStartSignal);
+}
+
+} // namespace
+
+void InstallTransferCommands(CommandMap& appCommands, LibraryWindows& windows)
+{
+    const auto withView = [&windows](void (*run)(CLibraryView&)) {
+        return [run, &windows] {
+            if (CLibraryView* view = windows.activeLibraryView())
+                run(*view);
+        };
+    };
+    const auto needsView = [&windows](CommandState& state) {
+        state.enable(windows.activeLibraryView() != nullptr);
+    };
+    appCommands.on(Cmd::ImportLibraryFromZip, [&windows] {
+        CImportLibraryFromZip dialog;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        QDir().mkdir(dialog.DestinationFolder);
+        QString library;
+        ImportLibraryFromZip(dialog.DestinationFolder, dialog.ArchivePath, ZipPasswordBytes(dialog.Password),
+                             &library);
+        if (!library.isEmpty())
+            windows.openLibrary(library);
+    });
+    const std::pair<int, void (*)(CLibraryView&)> viewCommands[] = {
+        {Cmd::ExportLibraryToZip, ExportLibrary},
+        {Cmd::ImportFolder, ImportFolder},
+        {Cmd::ImportZip, ImportZip},
+        {Cmd::ExportFolder, ExportFolder},
+        {Cmd::ExportZip, ExportZip},
+        {Cmd::WatchedFolders, WatchedFolders},
+    };
+    for (const auto& [id, run] : viewCommands)
+        appCommands.on(id, withView(run)).onUpdate(id, needsView);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CIDData;
+class QWidget;
+
+// The choosers the transfer dialogs run; tests put their own in, so that no file dialog ever opens
+// in a test. Each answers the chosen path, or an empty text when the user cancelled.
+using PathChooser = std::function<QString(QWidget* parent, const QString& start)>;
+// The tag picker: edits the selection and answers true at OK.
+using TagPicker = std::function<bool(QWidget* parent, CIDData& tags)>;
+
+PathChooser FolderChooser(const QString& title);
+PathChooser OpenZipChooser(const QString& title);
+PathChooser SaveZipChooser(const QString& title);
+
+// The filter of the zip file choosers.
+QString ZipFileFilter();

@@ -1,0 +1,458 @@
+#include "ZipExtractor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <QStringDecoder>
+
+#include <zip.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct ZipCloser
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser
+{
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
+using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+// Longest name component and whole path that Linux file systems take, in bytes.
+constexpr int kMaxComponentBytes = NAME_MAX;
+constexpr int kMaxPathBytes = PATH_MAX - 1;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ZipExtractor", text);
+}
+
+QString FromCp936(const QByteArray& raw)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString::fromUtf8(raw);
+    QByteArray out(raw.size() * 4 + 4, '\0');
+    char* in = const_cast<char*>(raw.constData());
+    size_t inLeft = size_t(raw.size());
+    char* dst = out.data();
+    size_t outLeft = size_t(out.size());
+    const size_t done = iconv(cd, &in, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    if (done == size_t(-1))
+        return QString::fromUtf8(raw);
+    out.resize(out.size() - int(outLeft));
+    return QString::fromUtf8(out);
+}
+
+bool IsValidUtf8(const QByteArray& raw)
+{
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString text = decoder(raw);
+    return !decoder.hasError();
+}
+
+// A unix mode other than a plain file or folder (links, devices, pipes) is never written.
+bool IsSpecialEntry(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0)
+        return false;
+    if (opsys != ZIP_OPSYS_UNIX)
+        return false;
+    const mode_t type = (attributes >> 16) & S_IFMT;
+    return type != 0 && type != S_IFREG && type != S_IFDIR;
+}
+
+bool IsTooLong(const QString& folder, const QString& relative)
+{
+    for (const QString& part : relative.split('/')) {
+        if (QFile::encodeName(part).size() > kMaxComponentBytes)
+            return true;
+    }
+    return QFile::encodeName(folder + '/' + relative).size() > kMaxPathBytes;
+}
+
+ZipEntryFault FaultOfError(int code)
+{
+    switch (code) {
+    case ZIP_ER_NOPASSWD:
+        return ZipEntryFault::NeedsPassword;
+    case ZIP_ER_WRONGPASSWD:
+        return ZipEntryFault::WrongPassword;
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+        return ZipEntryFault::Unsupported;
+    case ZIP_ER_CRC:
+        return ZipEntryFault::BadChecksum;
+    default:
+        return ZipEntryFault::Damaged;
+    }
+}
+
+bool MakeFolders(const QString& root, const QString& relativeFolder)
+{
+    if (relativeFolder.isEmpty())
+        return true;
+    QString folder = root;
+    for (const QString& part : relativeFolder.split('/')) {
+        folder += '/' + part;
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            continue;
+        }
+        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
+            return false;
+    }
+    return true;
+}
+
+struct EntryWrite
+{
+    ZipEntryFault fault = ZipEntryFault::None;
+    bool fatal = false;
+};
+
+// Writes one entry; a failed or partial file is removed again.
+EntryWrite WriteEntry(zip_t* archive, const ZipEntryInfo& entry, const QString& target)
+{
+    EntryWrite result;
+    ZipFile file(zip_fopen_index(archive, zip_uint64_t(entry.index), 0));
+    if (!file) {
+        result.fault = FaultOfError(zip_error_code_zip(zip_get_error(archive)));
+        return result;
+    }
+    const QByteArray targetName = QFile::encodeName(target);
+    // O_NOFOLLOW: nothing in the private folder is a link, and nothing may become one.
+    const int fd =
+        ::open(targetName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        result.fault = errno == ENOSPC ? ZipEntryFault::NoSpace : ZipEntryFault::WriteFailed;
+        result.fatal = errno == ENOSPC;
+        return result;
+    }
+    quint64 written = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            result.fault = FaultOfError(zip_error_code_zip(zip_file_get_error(file.get())));
+            break;
+        }
+        if (got == 0)
+            break;
+        written += quint64(got);
+        // More data than the entry declared: the free-space check no longer holds.
+        if (written > entry.size) {
+            result.fault = ZipEntryFault::Damaged;
+            break;
+        }
+        const char* at = buffer;
+        zip_int64_t left = got;
+        while (left > 0) {
+            const ssize_t put = ::write(fd, at, size_t(left));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                result.fault =
+                    errno == ENOSPC || errno == EDQUOT ? ZipEntryFault::NoSpace : ZipEntryFault::WriteFailed;
+                result.fatal = true;
+                break;
+            }
+            at += put;
+            left -= put;
+        }
+        if (result.fault != ZipEntryFault::None)
+            break;
+    }
+    if (::close(fd) != 0 && result.fault == ZipEntryFault::None) {
+        result.fault = ZipEntryFault::WriteFailed;
+        result.fatal = true;
+    }
+    if (result.fault != ZipEntryFault::None)
+        ::unlink(targetName.constData());
+    return result;
+}
+
+bool RemoveBelow(int parentFd, const char* name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return ::unlinkat(parentFd, name, 0) == 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* item = ::readdir(dir)) {
+        const QByteArray child(item->d_name);
+        if (child == "." || child == "..")
+            continue;
+        ok = RemoveBelow(::dirfd(dir), item->d_name) && ok;
+    }
+    ::closedir(dir);
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+} // namespace
+
+QString DecodeArchiveEntryName(const QByteArray& raw, bool flaggedUtf8)
+{
+    if (flaggedUtf8 || IsValidUtf8(raw))
+        return QString::fromUtf8(raw);
+    return FromCp936(raw);
+}
+
+QString SafeArchiveEntryPath(const QString& storedName)
+{
+    QString name = storedName;
+    // Archives made on Windows separate folders with backslashes.
+    name.replace('\\', '/');
+    if (name.isEmpty() || name.startsWith('/') || name.contains(QChar(0)))
+        return {};
+    // "C:" and the like name a drive, not a folder below the destination.
+    if (name.size() >= 2 && name.at(1) == ':')
+        return {};
+    QStringList kept;
+    for (const QString& part : name.split('/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return {};
+        if (part != QLatin1String("."))
+            kept << part;
+    }
+    return kept.join('/');
+}
+
+namespace {
+
+ZipArchive OpenArchive(const QString& archivePath)
+{
+    int error = 0;
+    return ZipArchive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error));
+}
+
+QList<ZipEntryInfo> ListEntries(zip_t* archive)
+{
+    QList<ZipEntryInfo> entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        ZipEntryInfo entry;
+        entry.index = int(i);
+        const auto index = zip_uint64_t(i);
+        const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        const QByteArray raw(rawName ? rawName : "");
+        // libzip hands a flagged name back unchanged in strict mode and converts an unflagged one
+        // from CP437; the two agree only for flagged or plain ASCII names.
+        const char* strictName = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+        const bool flagged = strictName && raw == QByteArray(strictName);
+        entry.name = DecodeArchiveEntryName(raw, flagged);
+        entry.folder = raw.endsWith('/') || raw.endsWith('\\');
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            entry.size = st.size;
+        entry.relativePath = SafeArchiveEntryPath(entry.name);
+        // "./" names the folder itself and is harmless; any other empty result is refused.
+        if (entry.relativePath.isEmpty() && SafeArchiveEntryPath(entry.name + "/x") != QLatin1String("x"))
+            entry.fault = ZipEntryFault::UnsafeName;
+        else if (IsSpecialEntry(archive, index))
+            entry.fault = ZipEntryFault::SpecialFile;
+        entries << entry;
+    }
+    return entries;
+}
+
+} // namespace
+
+bool ReadZipEntries(const QString& archivePath, QList<ZipEntryInfo>& entries)
+{
+    entries.clear();
+    ZipArchive archive = OpenArchive(archivePath);
+    if (!archive)
+        return false;
+    entries = ListEntries(archive.get());
+    return true;
+}
+
+ZipExtraction ExtractZip(const QString& archivePath, const QByteArray& password, const QString& folder,
+                         const ZipExtractOptions& options)
+{
+    ZipExtraction result;
+    ZipArchive archive = OpenArchive(archivePath);
+    if (!archive)
+        return result;
+    result.opened = true;
+    if (!password.isEmpty())
+        zip_set_default_password(archive.get(), password.constData());
+    const QString root = QDir::cleanPath(folder);
+
+    QList<ZipEntryInfo> entries = ListEntries(archive.get());
+    quint64 needed = 0;
+    for (ZipEntryInfo& entry : entries) {
+        if (options.accept && !options.accept(entry)) {
+            entry.index = -1;
+            continue;
+        }
+        if (entry.fault == ZipEntryFault::None && !entry.relativePath.isEmpty() &&
+            IsTooLong(root, entry.relativePath))
+            entry.fault = ZipEntryFault::NameTooLong;
+        if (entry.fault == ZipEntryFault::None && !entry.folder)
+            needed += entry.size;
+    }
+    const qint64 free = options.freeSpace ? options.freeSpace(root) : QStorageInfo(root).bytesAvailable();
+    if (free >= 0 && needed > quint64(free)) {
+        // Not a byte is written: the archive would fill the disk.
+        result.stopped = true;
+        for (const ZipEntryInfo& entry : entries) {
+            if (entry.index >= 0)
+                result.skipped << ZipEntryReport{
+                    entry.name, entry.fault == ZipEntryFault::None ? ZipEntryFault::NoSpace : entry.fault};
+        }
+        return result;
+    }
+
+    int done = 0;
+    QSet<QString> written;
+    for (const ZipEntryInfo& entry : entries) {
+        if (entry.index < 0)
+            continue;
+        if (result.stopped) {
+            result.skipped << ZipEntryReport{entry.name, ZipEntryFault::Cancelled};
+            continue;
+        }
+        if (options.progress && !options.progress(done, entry.name)) {
+            result.stopped = true;
+            result.skipped << ZipEntryReport{entry.name, ZipEntryFault::Cancelled};
+            continue;
+        }
+        ++done;
+        if (entry.fault != ZipEntryFault::None) {
+            result.skipped << ZipEntryReport{entry.name, entry.fault};
+            continue;
+        }
+        if (entry.relativePath.isEmpty())
+            continue; // "./" and the like: the folder itself
+        if (entry.folder) {
+            if (!MakeFolders(root, entry.relativePath))
+                result.skipped << ZipEntryReport{entry.name, ZipEntryFault::WriteFailed};
+            continue;
+        }
+        const QString target = root + '/' + entry.relativePath;
+        const int slash = entry.relativePath.lastIndexOf('/');
+        if (!MakeFolders(root, slash < 0 ? QString() : entry.relativePath.left(slash))) {
+            result.skipped << ZipEntryReport{entry.name, ZipEntryFault::WriteFailed};
+            continue;
+        }
+        const EntryWrite write = WriteEntry(archive.get(), entry, target);
+        if (write.fault != ZipEntryFault::None) {
+            result.skipped << ZipEntryReport{entry.name, write.fault};
+            if (write.fatal)
+                result.stopped = true;
+            continue;
+        }
+        // An entry name that repeats names one file, listed once.
+        if (!written.contains(target)) {
+            written.insert(target);
+            result.files << target;
+        }
+    }
+    return result;
+}
+
+QString MakePrivateFolder(const QString& parent, const QString& prefix)
+{
+    if (!QDir().mkpath(parent))
+        return {};
+    QByteArray pattern = QFile::encodeName(QDir::cleanPath(parent) + '/' + prefix + "XXXXXX");
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return QFile::decodeName(pattern);
+}
+
+bool RemoveFolderTree(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    return RemoveBelow(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData());
+}
+
+void RemoveEmptyFolders(const QString& folder)
+{
+    QStringList folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    // Deepest first, so that a parent is empty by the time it is tried.
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.count('/') > b.count('/'); });
+    for (const QString& path : folders)
+        QDir().rmdir(path);
+}
+
+QString ZipFaultText(ZipEntryFault fault)
+{
+    switch (fault) {
+    case ZipEntryFault::None:
+        return {};
+    case ZipEntryFault::UnsafeName:
+        return tr("名称指向目标文件夹之外");
+    case ZipEntryFault::NameTooLong:
+        return tr("名称过长");
+    case ZipEntryFault::SpecialFile:
+        return tr("符号链接或特殊文件");
+    case ZipEntryFault::NeedsPassword:
+        return tr("需要密码");
+    case ZipEntryFault::WrongPassword:
+        return tr("密码错误");
+    case ZipEntryFault::Unsupported:
+        return tr("不支持的压缩或加密方式");
+    case ZipEntryFault::BadChecksum:
+        return tr("校验和错误（数据损坏或密码错误）");
+    case ZipEntryFault::Damaged:
+        return tr("数据损坏或不完整");
+    case ZipEntryFault::WriteFailed:
+        return tr("无法写入");
+    case ZipEntryFault::NoSpace:
+        return tr("磁盘空间不足");
+    case ZipEntryFault::Cancelled:
+        return tr("已取消");
+    }
+    return {};
+}
+
+QString DescribeSkippedEntries(const QList<ZipEntryReport>& skipped)
+{
+    constexpr int kShown = 10;
+    QStringList lines;
+    for (int i = 0; i < skipped.size() && i < kShown; ++i)
+        lines << QStringLiteral("%1：%2").arg(skipped.at(i).name, ZipFaultText(skipped.at(i).fault));
+    if (skipped.size() > kShown)
+        lines << tr("另有 %1 项").arg(skipped.size() - kShown);
+    return lines.join('\n');
+}
+
+QByteArray ZipPasswordBytes(const QString& password)
+{
+    return password.toUtf8();
+}

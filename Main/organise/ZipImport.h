@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ZipExtractor.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct AddFileOptions;
+struct RepositoryInfo;
+
+// What a zip import did.
+struct ZipImportResult
+{
+    bool opened = false;
+    int added = 0;
+    QList<ZipEntryReport> skipped;
+    // Where a direct-mode import keeps the files its rows name; empty in repository mode or when
+    // nothing was kept.
+    QString keptFolder;
+};
+
+// Adds the files of folder (and its sub-folders) with the options; true when at least one was added.
+bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool includeSubfolders,
+                             const AddFileOptions& options);
+
+// Extracts the archive into a private folder and adds its files with the options. In repository
+// mode the extracted files are removed afterwards (the library has its copies); in direct mode the
+// files that became rows stay in a folder below the data folder, so that the rows name files that
+// exist. Entries that could not be extracted are reported through the store host. True when at
+// least one file was added.
+bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, const QString& archivePath,
+                          const QByteArray& password, ZipImportResult* result = nullptr);

@@ -1,0 +1,37 @@
+#include "FileLocations.h"
+
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/SqlFormat.h"
+#include "store/sql/SqlTransaction.h"
+
+bool LoadFileLocations(CLibraryDatabase& database, QList<FileLocation>& files)
+{
+    files.clear();
+    try {
+        CppSQLite3Query query =
+            database.Query(QStringLiteral("select idFile, Path, Name from Files order by idFile;"));
+        while (!query.Eof()) {
+            files << FileLocation{query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)};
+            query.NextRow();
+        }
+    } catch (const CppSQLite3Exception&) {
+        files.clear();
+        return false;
+    }
+    return true;
+}
+
+bool SetFilePaths(CLibraryDatabase& database, const QList<QPair<int, QString>>& paths)
+{
+    try {
+        SqlTransaction transaction(database.db());
+        if (!transaction.active())
+            return false;
+        for (const auto& [id, path] : paths)
+            database.Execute(FormatSql("update Files set Path = '%s' where idFile = %d;", {path, id}));
+        return transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}

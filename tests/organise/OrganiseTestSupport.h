@@ -1,0 +1,88 @@
+#pragma once
+
+// Header-only support of the transfer tests: a recording store host with a private data folder,
+// a library in a temporary folder, and an application object for the widget tests.
+
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/host/StoreHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace OrganiseTest {
+
+inline void EnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "organise-test";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+}
+
+class RecordingHost : public DefaultStoreHost
+{
+public:
+    explicit RecordingHost(const QString& data) : m_data(data) { SetStoreHost(this); }
+    ~RecordingHost() override { SetStoreHost(nullptr); }
+
+    int ask(const QString& text, const QString&, Buttons, Icon) override
+    {
+        questions << text;
+        return answer;
+    }
+    void message(const QString& text, const QString&, Icon) override { messages << text; }
+    QString dataFolder(const QString& sub = QString()) override
+    {
+        const QString folder = m_data + '/' + (sub.isEmpty() ? QString() : sub + '/');
+        return QDir().mkpath(folder) ? QDir::cleanPath(folder) + '/' : QString();
+    }
+
+    int answer = Ok;
+    QStringList questions;
+    QStringList messages;
+
+private:
+    QString m_data;
+};
+
+inline bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A library in its own temporary folder with a context on it.
+struct TempLibrary
+{
+    TempLibrary(const QString& folder, const QString& name = QStringLiteral("Projects.twk"))
+    {
+        context.database = &database;
+        context.specialFolders = &specialFolders;
+        QDir().mkpath(folder);
+        context.libraryPath = folder + QLatin1Char('/') + name;
+        EXPECT_TRUE(database.Open(context.libraryPath));
+    }
+
+    CLibraryDatabase database;
+    QStringList specialFolders;
+    LibraryContext context;
+};
+
+} // namespace OrganiseTest

@@ -1,0 +1,247 @@
+#include "OrganiseTestSupport.h"
+
+#include "TransferExport.h"
+#include "ZipExtractor.h"
+#include "ZipImport.h"
+
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/tables/TFiles.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace OrganiseTest;
+
+namespace {
+
+QStringList Below(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// Runs a program with arguments; its standard output, or a null array when it failed.
+QByteArray RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return {};
+    const QByteArray out = process.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+class TransferExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+
+    // Adds files (name -> content) below a source folder to the library in direct mode.
+    QList<int> addFiles(TempLibrary& library, const QList<QPair<QString, QByteArray>>& files)
+    {
+        QStringList paths;
+        for (const auto& [name, content] : files) {
+            const QString path = root.path() + "/sources/" + name;
+            EXPECT_TRUE(WriteFile(path, content));
+            paths << path;
+        }
+        RepositoryInfo info;
+        info.context = &library.context;
+        EXPECT_EQ(ImportFilesToRepository(paths, nullptr, info, true), paths.size());
+        QList<int> ids;
+        CTFiles lookup(&library.context);
+        for (const QString& path : paths)
+            ids << lookup.FindIDByPath(path);
+        return ids;
+    }
+
+    QTemporaryDir root;
+    RecordingHost host{root.path() + "/data"};
+};
+
+} // namespace
+
+TEST(TransferNames, FreeTextNamesBecomeOneSafeComponent)
+{
+    struct Case
+    {
+        QString name;
+        QString safe;
+    };
+    const Case cases[] = {
+        {"report.pdf", "report.pdf"},
+        {"a/b.pdf", "a_b.pdf"},
+        {"..\\..\\x.pdf", ".._.._x.pdf"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"..", "未命名"},
+        {".", "未命名"},
+        {"", "未命名"},
+        {"  ", "未命名"},
+        {"a\nb\tc", "a_b_c"},
+        {"文档 一.docx", "文档 一.docx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SafeOutputName(c.name), c.safe) << c.name.toStdString();
+
+    const QString longName = QString(300, QChar(0x6587)) + ".pdf";
+    const QString shortened = SafeOutputName(longName);
+    EXPECT_LE(shortened.toUtf8().size(), 255);
+    EXPECT_TRUE(shortened.endsWith(".pdf"));
+}
+
+TEST(TransferNames, ArchivePathsGetZipUnlessTheyHoldIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/out", "/out.zip"},     {"/a.zip/b", "/a.zip/b"},       {".zip", ".zip.zip"},
+        {"/x/Y.ZIP", "/x/Y.ZIP"}, {"/x/y.zipper", "/x/y.zipper"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(ZipArchivePath(path), QString::fromUtf8(expected)) << path;
+}
+
+TEST_F(TransferExportTest, SelectionArchivesAreReadByUnzipAndPython)
+{
+    const QString python = QStandardPaths::findExecutable("python3");
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (python.isEmpty() || unzip.isEmpty())
+        GTEST_SKIP() << "python3 and unzip are needed";
+    TempLibrary library(root.path());
+    const QList<int> ids =
+        addFiles(library, {{"one/a.txt", "alpha"}, {"two/a.txt", "second alpha"}, {"文档.txt", "中文内容"}});
+
+    for (const QByteArray& password : {QByteArray(), QByteArray("pa55 word")}) {
+        const QString archive = root.path() + "/selection-" + QString::number(password.size());
+        const ExportReport report = ExportSelectionToZip(library.context, ids, archive, password, true);
+        ASSERT_TRUE(report.ok) << report.error.toStdString();
+        EXPECT_EQ(report.exported, 3);
+        EXPECT_TRUE(report.failed.isEmpty());
+        const QString written = archive + ".zip";
+
+        // Two files of one name: the second gets a number, nothing is lost.
+        QStringList pythonArgs = {
+            "-c",
+            "import sys, zipfile\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "pwd = sys.argv[2].encode() or None\n"
+            "for n in sorted(z.namelist()):\n"
+            "    sys.stdout.buffer.write(n.encode() + b'=' + z.read(n, pwd=pwd) + b'\\n')\n",
+            written, QString::fromUtf8(password)};
+        EXPECT_EQ(QString::fromUtf8(RunProgram(python, pythonArgs)),
+                  QStringLiteral("a (1).txt=second alpha\na.txt=alpha\n文档.txt=中文内容\n"));
+        QStringList unzipArgs = {"-p"};
+        if (!password.isEmpty())
+            unzipArgs << "-P" << QString::fromUtf8(password);
+        unzipArgs << written << "a (1).txt";
+        EXPECT_EQ(RunProgram(unzip, unzipArgs), QByteArray("second alpha"));
+        if (!password.isEmpty()) {
+            EXPECT_TRUE(RunProgram(unzip, {"-p", "-P", "wrong", written, "a.txt"}).isNull());
+        }
+    }
+}
+
+TEST_F(TransferExportTest, CancellingAZipExportOfAnItemLeavesNoArchive)
+{
+    TempLibrary library(root.path());
+    const QList<int> ids = addFiles(library, {{"a.txt", "a"}, {"b.txt", "b"}});
+    struct CancellingHost : RecordingHost
+    {
+        using RecordingHost::RecordingHost;
+        std::unique_ptr<IStoreProgress> beginProgress(const QString&, int) override
+        {
+            struct Progress : IStoreProgress
+            {
+                void setCaption(const QString&) override {}
+                void setRange(int) override {}
+                void setText(const QString&) override {}
+                void setPos(int) override {}
+                void step() override {}
+                bool cancelled() override { return true; }
+            };
+            return std::make_unique<Progress>();
+        }
+    } cancelling(root.path() + "/data");
+    const ExportReport report =
+        ExportSelectionToZip(library.context, ids, root.path() + "/out.zip", {}, true);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/out.zip"));
+    SetStoreHost(&host);
+}
+
+TEST_F(TransferExportTest, FolderExportReportsFailedCopiesAndLeavesTheSourcesAlone)
+{
+    TempLibrary library(root.path());
+    const QList<int> ids =
+        addFiles(library, {{"x/a.txt", "first"}, {"y/a.txt", "later"}, {"gone.txt", "gone"}});
+    const QString gone = root.path() + "/sources/gone.txt";
+    ASSERT_TRUE(QFile::remove(gone));
+
+    const QString out = root.path() + "/out/";
+    const ExportReport report = ExportSelectionToFolder(library.context, ids, out);
+    EXPECT_TRUE(report.ok);
+    EXPECT_EQ(report.exported, 2);
+    ASSERT_EQ(report.failed.size(), 1);
+    EXPECT_TRUE(report.failed.first().contains("gone.txt"));
+    // Two files of one name leave one, the later copy.
+    EXPECT_EQ(Below(out), QStringList({"a.txt"}));
+    EXPECT_EQ(ReadFile(out + "a.txt"), QByteArray("later"));
+    EXPECT_EQ(ReadFile(root.path() + "/sources/x/a.txt"), QByteArray("first"));
+}
+
+TEST_F(TransferExportTest, ZipImportRowsNameFilesThatExistInBothModes)
+{
+    const QString archive = root.path() + "/in.zip";
+    {
+        TempLibrary source(root.path() + "/src-lib");
+        const QList<int> ids = addFiles(source, {{"d/a.txt", "a"}, {"d/sub/b.pdf", "%PDF-1.4 b"}});
+        ASSERT_TRUE(ExportSelectionToZip(source.context, ids, archive, {}, true).ok);
+    }
+    QDir().mkpath(root.path() + "/lib");
+    for (int repository : {0, 1}) {
+        TempLibrary library(root.path() + "/lib", QStringLiteral("mode%1.twk").arg(repository));
+        library.context.repositoryFlag = repository;
+        RepositoryInfo info;
+        info.context = &library.context;
+        info.SetFolder(host.dataFolder("Repository/test"));
+        ZipImportResult result;
+        AddFileOptions options;
+        EXPECT_TRUE(ImportZipIntoLibrary(options, info, archive, {}, &result))
+            << host.messages.join('|').toStdString();
+        EXPECT_EQ(result.added, 2);
+        EXPECT_TRUE(result.skipped.isEmpty());
+        // Every row names a file that exists.
+        for (int id = 1; id <= 2; ++id) {
+            CTFiles row(&library.context);
+            ASSERT_TRUE(row.SelectByID(id));
+            ASSERT_TRUE(row.rowLoaded());
+            EXPECT_TRUE(QFileInfo::exists(row.Path)) << row.Path.toStdString();
+        }
+        if (repository == 0) {
+            EXPECT_FALSE(result.keptFolder.isEmpty());
+            EXPECT_TRUE(result.keptFolder.startsWith(root.path() + "/data/"));
+        } else {
+            EXPECT_TRUE(result.keptFolder.isEmpty());
+        }
+    }
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
+}
+
+TEST_F(TransferExportTest, ZipImportReportsSkippedEntries)
+{
+    TempLibrary library(root.path());
+    RepositoryInfo info;
+    info.context = &library.context;
+    const QString archive = root.path() + "/bad.zip";
+    ASSERT_TRUE(WriteFile(archive, "not a zip at all"));
+    EXPECT_FALSE(ImportZipIntoLibrary({}, info, archive, {}));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains("bad.zip"));
+}

@@ -1,0 +1,284 @@
+#include "ZipExtractor.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Entry
+{
+    QByteArray name;
+    QByteArray content;
+    bool symlink = false;
+    bool rawName = false; // stored as given, without the UTF-8 flag
+    bool stored = false;  // not compressed
+};
+
+bool WriteArchive(const QString& path, const QList<Entry>& entries, const char* password = nullptr)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    // libzip flags every valid UTF-8 name; a raw name goes in as an ASCII stand-in of the same
+    // length, whose bytes are replaced after the archive is written.
+    QList<QPair<QByteArray, QByteArray>> raw;
+    for (const Entry& e : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive, e.content.constData(), zip_uint64_t(e.content.size()), 0);
+        QByteArray name = e.name;
+        if (e.rawName) {
+            name = QByteArray("R") + QByteArray::number(raw.size()) + "_";
+            name += QByteArray(e.name.size() - name.size(), 'q');
+            raw << qMakePair(name, e.name);
+        }
+        const zip_int64_t index =
+            zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_discard(archive);
+            return false;
+        }
+        if (e.stored)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        if (e.symlink)
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+        if (password && !e.symlink)
+            zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password);
+    }
+    if (zip_close(archive) != 0)
+        return false;
+    if (raw.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    for (const auto& [standIn, name] : raw)
+        bytes.replace(standIn, name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QStringList Below(const QString& root)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray ReadArchive(const QString& path)
+{
+    return ReadAll(path);
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+ZipEntryFault FaultOf(const ZipExtraction& result, const QString& name)
+{
+    for (const ZipEntryReport& report : result.skipped) {
+        if (report.name == name)
+            return report.fault;
+    }
+    return ZipEntryFault::None;
+}
+
+class ZipExtractorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        // Deep enough that an entry climbing out still lands inside root, where the test sees it.
+        parent = root.path() + "/a/b/c";
+        ASSERT_TRUE(QDir().mkpath(parent));
+        folder = MakePrivateFolder(parent, "x-");
+        ASSERT_FALSE(folder.isEmpty());
+        archive = root.path() + "/test.zip";
+    }
+    // Everything below root that is not the archive or the extraction folder's own path.
+    QStringList outsideFolder()
+    {
+        QStringList found;
+        const QString inside = QDir(root.path()).relativeFilePath(folder);
+        for (const QString& path : Below(root.path())) {
+            if (path != "test.zip" && !path.startsWith(inside) && !QString(inside).startsWith(path))
+                found << path;
+        }
+        return found;
+    }
+
+    QTemporaryDir root;
+    QString parent, folder, archive;
+};
+
+} // namespace
+
+TEST_F(ZipExtractorTest, HostileNamesAreRefusedAndReportedAndNothingLandsOutside)
+{
+    const QString outside = root.path() + "/outside";
+    struct Case
+    {
+        QByteArray name;
+        ZipEntryFault fault;
+    };
+    const Case cases[] = {
+        {"../escape1.txt", ZipEntryFault::UnsafeName},
+        {"sub/../../escape2.txt", ZipEntryFault::UnsafeName},
+        {"..\\escape3.txt", ZipEntryFault::UnsafeName},
+        {"sub\\..\\..\\escape4.txt", ZipEntryFault::UnsafeName},
+        {QFile::encodeName(outside + "/absolute.txt"), ZipEntryFault::UnsafeName},
+        {"C:/drive.txt", ZipEntryFault::UnsafeName},
+        {"C:\\drive2.txt", ZipEntryFault::UnsafeName},
+        {"../", ZipEntryFault::UnsafeName},
+    };
+    QList<Entry> entries;
+    for (const Case& c : cases)
+        entries << Entry{c.name, "x"};
+    entries << Entry{"link", QFile::encodeName(outside), true};
+    entries << Entry{"link/through.txt", "x"};
+    entries << Entry{"./good/./kept.txt", "kept"};
+    entries << Entry{"win\\sub\\file.txt", "win"};
+    ASSERT_TRUE(WriteArchive(archive, entries));
+
+    const ZipExtraction result = ExtractZip(archive, {}, folder);
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.stopped);
+    for (const Case& c : cases)
+        EXPECT_EQ(FaultOf(result, QString::fromUtf8(c.name)), c.fault) << c.name.constData();
+    EXPECT_EQ(FaultOf(result, "link"), ZipEntryFault::SpecialFile);
+    EXPECT_EQ(outsideFolder(), QStringList());
+    // The link became no link: "link/through.txt" is a plain folder and file inside.
+    EXPECT_EQ(Below(folder), QStringList({"good", "good/kept.txt", "link", "link/through.txt", "win",
+                                          "win/sub", "win/sub/file.txt"}));
+    EXPECT_EQ(ReadAll(folder + "/good/kept.txt"), QByteArray("kept"));
+    EXPECT_EQ(result.files.size(), 3);
+    EXPECT_FALSE(DescribeSkippedEntries(result.skipped).isEmpty());
+}
+
+TEST_F(ZipExtractorTest, ABombThatWouldFillTheDiskWritesNothing)
+{
+    // A declared size larger than the free space: checked before the first byte is written.
+    ASSERT_TRUE(WriteArchive(archive, {{"small.txt", "small"}, {"big.bin", QByteArray(4 << 20, '\0')}}));
+    ZipExtractOptions options;
+    options.freeSpace = [](const QString&) { return qint64(1 << 20); };
+    const ZipExtraction result = ExtractZip(archive, {}, folder, options);
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.complete());
+    EXPECT_EQ(FaultOf(result, "big.bin"), ZipEntryFault::NoSpace);
+    EXPECT_EQ(FaultOf(result, "small.txt"), ZipEntryFault::NoSpace);
+    EXPECT_EQ(Below(folder), QStringList());
+    EXPECT_TRUE(result.files.isEmpty());
+}
+
+TEST_F(ZipExtractorTest, DamagedArchivesReportWhatWasSkipped)
+{
+    const QByteArray content = QByteArray("checksummed content ").repeated(50);
+    ASSERT_TRUE(WriteArchive(
+        archive, {{"good.txt", "good", false, false, true}, {"bad.txt", content, false, false, true}}));
+    QByteArray bytes = ReadArchive(archive);
+
+    // A byte of the stored data changed: the checksum no longer fits.
+    QByteArray flipped = bytes;
+    const int at = flipped.indexOf("checksummed content");
+    ASSERT_GT(at, 0);
+    flipped[at + 3] = 'X';
+    ASSERT_TRUE(WriteBytes(archive, flipped));
+    ZipExtraction result = ExtractZip(archive, {}, folder);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(FaultOf(result, "bad.txt"), ZipEntryFault::BadChecksum);
+    EXPECT_EQ(Below(folder), QStringList({"good.txt"}));
+
+    // Cut short: the archive's directory is gone, so it cannot be read at all.
+    ASSERT_TRUE(WriteBytes(archive, bytes.left(bytes.size() - 30)));
+    const QString second = MakePrivateFolder(parent, "y-");
+    result = ExtractZip(archive, {}, second);
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(Below(second), QStringList());
+}
+
+TEST_F(ZipExtractorTest, WrongPasswordsAreReportedPerEntry)
+{
+    ASSERT_TRUE(WriteArchive(
+        archive,
+        {{"a.txt", QByteArray("secret a ").repeated(20)}, {"b.txt", QByteArray("secret b ").repeated(20)}},
+        "right"));
+    struct Case
+    {
+        QByteArray password;
+        bool extracted;
+    };
+    for (const Case& c : {Case{"", false}, Case{"wrong", false}, Case{"right", true}}) {
+        const QString target = MakePrivateFolder(parent, "p-");
+        const ZipExtraction result = ExtractZip(archive, c.password, target);
+        EXPECT_EQ(result.complete(), c.extracted) << c.password.constData();
+        if (c.extracted) {
+            EXPECT_EQ(Below(target), QStringList({"a.txt", "b.txt"}));
+            continue;
+        }
+        EXPECT_EQ(result.skipped.size(), 2);
+        for (const ZipEntryReport& report : result.skipped) {
+            // A wrong password passes the one-byte check now and then; the checksum then catches it.
+            EXPECT_TRUE(report.fault == ZipEntryFault::NeedsPassword ||
+                        report.fault == ZipEntryFault::WrongPassword ||
+                        report.fault == ZipEntryFault::BadChecksum)
+                << report.name.toStdString();
+        }
+        EXPECT_EQ(Below(target), QStringList());
+    }
+}
+
+TEST_F(ZipExtractorTest, DeepNestingLeavesNoEmptyFolders)
+{
+    QByteArray deep;
+    for (int i = 0; i < 2100; ++i)
+        deep += "d/";
+    ASSERT_TRUE(WriteArchive(archive, {{deep + "file.txt", "deep"}, {"ok.txt", "ok"}}));
+    const ZipExtraction result = ExtractZip(archive, {}, folder);
+    EXPECT_EQ(FaultOf(result, QString::fromLatin1(deep + "file.txt")), ZipEntryFault::NameTooLong);
+    EXPECT_EQ(Below(folder), QStringList({"ok.txt"}));
+}
+
+TEST_F(ZipExtractorTest, NamesWithoutTheUtf8FlagAreReadAsUtf8WhenValidElseCp936)
+{
+    ASSERT_TRUE(WriteArchive(archive, {{QStringLiteral("子文件夹/a.txt").toUtf8(), "utf8", false, true},
+                                       {QByteArray("\xce\xc4\xb5\xb5.txt"), "gbk", false, true},
+                                       {QStringLiteral("标记.txt").toUtf8(), "flagged"}}));
+    const ZipExtraction result = ExtractZip(archive, {}, folder);
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/子文件夹/a.txt")), QByteArray("utf8"));
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/文档.txt")), QByteArray("gbk"));
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/标记.txt")), QByteArray("flagged"));
+}
+
+TEST_F(ZipExtractorTest, RemovingAFolderTreeTakesEverything)
+{
+    ASSERT_TRUE(QDir().mkpath(folder + "/x/y/z"));
+    ASSERT_TRUE(WriteBytes(folder + "/x/y/z/f.txt", "f"));
+    ASSERT_EQ(::symlink("/", QFile::encodeName(folder + "/x/root-link").constData()), 0);
+    EXPECT_TRUE(RemoveFolderTree(folder));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists("/etc")); // the link was removed, not followed
+}
