@@ -1,6 +1,7 @@
 #include "TransferCommands.h"
 
 #include "LibraryWindows.h"
+#include "MainFrame.h"
 
 #include "CommandIds.h"
 #include "CommandTarget.h"
@@ -88,7 +89,7 @@ void ImportFolder(CLibraryView& view)
     CImportFolderDlg dialog(view.Document()->Context(), &view);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ImportFolderIntoLibrary(view.Repository(), dialog.SourcePath, dialog.IncludeSubfolders, dialog.Options);
+    ImportFolderIntoLibrary(view.Document()->Repository(), dialog.SourcePath, dialog.IncludeSubfolders, dialog.Options);
     view.RefreshLibraryView();
 }
 
@@ -97,7 +98,7 @@ void ImportZip(CLibraryView& view)
     CImportZipDlg dialog(view.Document()->Context(), &view);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ImportZipIntoLibrary(dialog.Options, view.Repository(), dialog.SourcePath,
+    ImportZipIntoLibrary(dialog.Options, view.Document()->Repository(), dialog.SourcePath,
                          ZipPasswordBytes(dialog.Password));
     view.RefreshLibraryView();
 }

@@ -4,7 +4,7 @@
 
 #include "store/files/DataFolder.h"
 #include "store/properties/DocumentProperties.h"
-#include "FileLocations.h"
+#include "store/tables/FileLocations.h"
 #include "store/sql/LibraryBackup.h"
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"

@@ -5,7 +5,7 @@
 #include "TransferExport.h"
 
 #include "store/intake/AddFileOptions.h"
-#include "FileLocations.h"
+#include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/intake/RepositoryImport.h"

@@ -3,8 +3,9 @@
 
 #include "ViewFixture.h"
 
+#include "CommandIds.h"
 #include "FileListColumns.h"
-#include "ShellUtilities.h"
+#include "FileSizeText.h"
 #include "Workspace.h"
 #include "WorkspaceStamp.h"
 
@@ -107,7 +108,7 @@ TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
     fixture.storeHost.questions.clear();
 
     Shot("before-release");
-    ASSERT_TRUE(fixture.view->onCommand(CLibraryView::kCloseFileCommand));
+    ASSERT_TRUE(fixture.view->onCommand(Cmd::CloseSelectedFile));
 
     ASSERT_EQ(fixture.storeHost.questions.size(), 1);
     EXPECT_TRUE(fixture.storeHost.questions.first().startsWith(QStringLiteral("季度报告.txt was modified")));

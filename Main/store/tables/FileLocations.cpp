@@ -1,4 +1,4 @@
-#include "FileLocations.h"
+#include "store/tables/FileLocations.h"
 
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/schema/LibraryDatabase.h"
