@@ -5,6 +5,7 @@
 #include "ChildFrame.h"
 #include "DocumentTemplates.h"
 #include "MainFrame.h"
+#include "OptionsCommands.h"
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
@@ -165,6 +166,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_frame = m_ownedFrame.get();
     m_started = true;
     connect(m_instance.get(), &SingleInstance::activationRequested, m_frame, &CMainFrame::showAndActivate);
+    InstallOptionsAndUpdates(*this, *m_frame);
 
     // 15, 16.
     EnsureOptionDefaults();
