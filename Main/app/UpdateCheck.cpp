@@ -114,7 +114,7 @@ void CUpdateCheck::start()
 
 void CUpdateCheck::onReadyRead()
 {
-    if (!m_reply || m_cut)
+    if (!m_reply || m_cut || !m_reply->isOpen())
         return;
     const qint64 room = kBodyLimit - m_body.size();
     m_body += m_reply->read(room);

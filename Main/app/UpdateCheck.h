@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -12,7 +13,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QWidget;
 
 // Four version numbers, compared number by number.
 struct ModuleVersionNumbers

@@ -233,8 +233,9 @@ TEST_F(OptionsDlgTest, UpdateScheduleMovesOnlyWhenTheChoiceChanges)
         SCOPED_TRACE(c.stored.toString().toStdString());
         EXPECT_EQ(stored("CheckForUpdates").toInt(), c.expectedSetting);
         EXPECT_EQ(stored("NextCheckForUpdates").isValid(), c.expectedNext.isValid());
-        if (c.expectedNext.isValid())
+        if (c.expectedNext.isValid()) {
             EXPECT_EQ(stored("NextCheckForUpdates").toLongLong(), c.expectedNext.toLongLong());
+        }
     }
 }
 

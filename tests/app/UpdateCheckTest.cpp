@@ -128,8 +128,9 @@ TEST(UpdateVersionText, ParsesFourDottedNumbersAtTheStart)
     for (const auto& c : cases) {
         const auto parsed = ParseVersionNumbers(c.text);
         EXPECT_EQ(parsed.has_value(), c.ok) << c.text.constData();
-        if (parsed && c.ok)
+        if (parsed && c.ok) {
             EXPECT_EQ(*parsed, c.numbers) << c.text.constData();
+        }
     }
 }
 
