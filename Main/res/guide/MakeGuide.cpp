@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -40,6 +41,15 @@ int main(int argc, char** argv)
         }
         document.addResource(QTextDocument::ImageResource,
                              QUrl(QStringLiteral("images/") + picture.fileName()), image);
+    }
+    // A picture the page names but that is not there would stall the layout: refuse it at once.
+    static const QRegularExpression picture(QStringLiteral("src=\"([^\"]+)\""));
+    for (auto match = picture.globalMatch(html); match.hasNext();) {
+        const QString name = match.next().captured(1);
+        if (document.resource(QTextDocument::ImageResource, QUrl(name)).isNull()) {
+            std::fprintf(stderr, "MakeGuide: missing picture %s\n", qPrintable(name));
+            return 1;
+        }
     }
     document.setHtml(html);
 
