@@ -2,6 +2,7 @@
 
 #include "ModuleVersion.h"
 #include "ProgramIcons.h"
+#include "ServerAddress.h"
 #include "TWKTabCtrl.h"
 
 #include "store/schema/LibraryFileCheck.h"
@@ -13,10 +14,6 @@
 #include <QVBoxLayout>
 
 #include "PdfLibraryDispatch.h"
-
-namespace {
-const QString kWebSite = QStringLiteral("https://www.pellam.example/");
-}
 
 CAboutTabDlg::CAboutTabDlg(QWidget* parent) : CTWKTabPanel(parent)
 {
@@ -37,7 +34,8 @@ CAboutTabDlg::CAboutTabDlg(QWidget* parent) : CTWKTabPanel(parent)
     notice->setWordWrap(true);
     layout->addWidget(notice);
     layout->addWidget(new QLabel(tr("如需更多信息，请访问我们的网站"), this));
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(kWebSite), this);
+    auto* link = new QLabel(
+        QStringLiteral("<a href=\"%1\">%1</a>").arg(ServerBaseAddress().toString().toHtmlEscaped()), this);
     link->setObjectName(QStringLiteral("webLink1237"));
     link->setOpenExternalLinks(true);
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);

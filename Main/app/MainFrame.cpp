@@ -13,6 +13,7 @@
 #include "RibbonBar.h"
 #include "RibbonFindEdit.h"
 #include "RibbonLayout.h"
+#include "ServerAddress.h"
 
 #include "DesktopShell.h"
 
@@ -43,10 +44,10 @@ namespace {
 const QString kOptions = QStringLiteral("Options");
 const QString kSettings = QStringLiteral("Settings");
 
-// The maker's pages behind the help commands.
-const QUrl kForumPage(QStringLiteral("https://www.pellam.example/forum"));
-const QUrl kSupportPage(QStringLiteral("https://www.pellam.example/support"));
-const QUrl kProblemReportPage(QStringLiteral("https://www.pellam.example/report"));
+// The maker's pages behind the help commands, below the configured web site.
+const QString kForumPage = QStringLiteral("forum");
+const QString kSupportPage = QStringLiteral("support");
+const QString kProblemReportPage = QStringLiteral("report");
 const QString kUserGuide = QStringLiteral("Tarnwick PDF Quick Start Guide.pdf");
 
 // A menu entry of its own caption that runs the command and follows its action's state.
@@ -459,13 +460,13 @@ void CMainFrame::OnHelpCommand(int id)
         OpenPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + kUserGuide);
         break;
     case Cmd::HelpForum:
-        OpenAddress(kForumPage);
+        OpenAddress(ServerAddress(kForumPage));
         break;
     case Cmd::HelpSupport:
-        OpenAddress(kSupportPage);
+        OpenAddress(ServerAddress(kSupportPage));
         break;
     case Cmd::HelpReportProblem:
-        OpenAddress(kProblemReportPage);
+        OpenAddress(ServerAddress(kProblemReportPage));
         break;
     case Cmd::HelpAbout: {
         CAboutDlg about(0, this);

@@ -10,6 +10,7 @@
 #include "LibraryWindows.h"
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
+#include "OptionsCommands.h"
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
@@ -185,6 +186,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_handshake = new AssistantHandshake(*m_libraryWindows, m_frame);
     m_handshake->OnCreate(m_frame);
     scheduleStartLibrary();
+    InstallOptionsAndUpdates(*this, *m_frame, *m_router);
 
     EnsureOptionDefaults();
     const int result = ProcessCommandLine(arguments);

@@ -1,0 +1,48 @@
+#include "OptionsCommands.h"
+
+#include "CommandIds.h"
+#include "CommandRouter.h"
+#include "MainFrame.h"
+#include "OptionsDlg.h"
+#include "ServerAddress.h"
+#include "TarnwickApp.h"
+#include "UpdateCheck.h"
+
+#include <QFileDialog>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+CUpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
+{
+    auto* network = new QNetworkAccessManager(&app);
+    auto* updates = new CUpdateService(network, ServerBaseAddress(), &app);
+    updates->setOwner(&frame);
+    app.setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
+
+    QPointer<CMainFrame> owner(&frame);
+    CommandMap& commands = router.frameCommands();
+    commands.on(Cmd::Options, [owner] {
+        if (!owner)
+            return;
+        OptionsHooks hooks;
+        hooks.applicationLook = [owner] { return owner ? owner->applicationLook() : int(Cmd::LookDefault); };
+        hooks.setApplicationLook = [owner](int look) {
+            if (owner)
+                owner->OnApplicationLook(look);
+        };
+        hooks.trayIconChanged = [owner] {
+            if (owner)
+                owner->updateTrayIcon();
+        };
+        hooks.chooseFolder = [owner](const QString& current) {
+            return QFileDialog::getExistingDirectory(owner, QString(), current);
+        };
+        COptionsDlg dialog(hooks, owner);
+        dialog.exec();
+    });
+    commands.onUpdate(Cmd::Options, [](CommandState& s) { s.enable(true); });
+    QObject::connect(&frame, &QObject::destroyed, &router,
+                     [&router] { router.frameCommands().remove(Cmd::Options); });
+    router.requestUpdate();
+    return updates;
+}

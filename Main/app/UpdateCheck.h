@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Four version numbers, compared number by number.
+struct ModuleVersionNumbers
+{
+    std::array<int, 4> n{};
+    auto operator<=>(const ModuleVersionNumbers&) const = default;
+    QString toString() const;
+};
+// The four dotted decimal numbers the text begins with (leading blanks allowed); none when the
+// text does not begin so or a number does not fit.
+std::optional<ModuleVersionNumbers> ParseVersionNumbers(const QByteArray& text);
+
+// One request of the version file "tarnwick/tarnwick_pro_version_status_check.txt" below the base
+// address, answered by a text that begins with the newest version. Certificates are checked as
+// the network layer does by default; redirects never lead from https to http.
+class CUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Outcome
+    {
+        Newer,    // the server's version is newer than ours
+        UpToDate, // the same or older
+        ConnectError,
+        ReadError // an HTTP error, an empty or malformed answer
+    };
+    Q_ENUM(Outcome)
+    struct Result
+    {
+        Outcome outcome = ReadError;
+        ModuleVersionNumbers server; // for Newer and UpToDate
+    };
+
+    inline static const QString kVersionFile =
+        QStringLiteral("tarnwick/tarnwick_pro_version_status_check.txt");
+    inline static const QString kUpdatePage = QStringLiteral("tarnwick/updates.html");
+    // The whole answer is read up to this many bytes; only its start matters.
+    static constexpr qint64 kBodyLimit = 64 * 1024;
+
+    CUpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress, const ModuleVersionNumbers& own,
+                 QObject* parent = nullptr);
+    ~CUpdateCheck() override;
+
+    // Time without progress after which the check ends as a connect error.
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    void start();
+    bool isRunning() const { return !m_reply.isNull(); }
+
+    static Result Evaluate(const QByteArray& answer, const ModuleVersionNumbers& own);
+
+Q_SIGNALS:
+    void finished(const CUpdateCheck::Result& result);
+
+private:
+    void onReadyRead();
+    void onFinished();
+    void finish(const Result& result);
+
+    QNetworkAccessManager* m_network;
+    QUrl m_base;
+    ModuleVersionNumbers m_own;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    QTimer m_timer;
+    int m_timeoutMs = 30000;
+    bool m_cut = false;
+    bool m_timedOut = false;
+    bool m_done = false;
+};
+
+// Starts checks and answers them the way the user asked for them: an interactive check reports
+// every outcome, a scheduled one only a newer version. The update page opens in the browser when
+// the user says yes.
+class CUpdateService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using PageOpener = std::function<bool(const QUrl& page)>;
+
+    // network: borrowed; baseAddress: ServerBaseAddress() unless a test gives its own.
+    CUpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent = nullptr);
+
+    void setOwnVersion(const ModuleVersionNumbers& own) { m_own = own; }
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    void setPageOpener(PageOpener opener) { m_opener = std::move(opener); }
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    // Starts one check; the answer comes when it has finished.
+    CUpdateCheck* check(bool interactive);
+    // Shows what the outcome calls for.
+    void answer(const CUpdateCheck::Result& result, bool interactive);
+
+Q_SIGNALS:
+    void answered(CUpdateCheck::Outcome outcome, bool interactive);
+
+private:
+    QNetworkAccessManager* m_network;
+    QUrl m_base;
+    ModuleVersionNumbers m_own;
+    int m_timeoutMs = 30000;
+    PageOpener m_opener;
+    QPointer<QWidget> m_owner;
+};
+
+// This program's version numbers.
+ModuleVersionNumbers OwnVersionNumbers();

@@ -1,0 +1,74 @@
+#include "MissingFileResolver.h"
+
+#include "MissingFileDlg.h"
+#include "MissingFilesDlg.h"
+#include "store/host/StoreHost.h"
+
+#include "store/tables/MissingFileRelocation.h"
+#include "store/tables/TFiles.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CMissingFileResolver", text);
+}
+
+} // namespace
+
+CMissingFileResolver::CMissingFileResolver(LibraryContext* context, QWidget* owner)
+    : m_context(context), m_owner(owner),
+      m_askGoThrough([](QWidget* parent) { return CMissingFilesDlg(parent).exec() == QDialog::Accepted; }),
+      m_askRemove([](const QString& path, QWidget* parent) {
+          return CMissingFileDlg(path, parent).exec() == QDialog::Accepted;
+      }),
+      m_chooseFile([](const QString& missingPath, QWidget* parent) {
+          return QFileDialog::getOpenFileName(parent, QString(), missingPath, QString(), nullptr,
+                                              QFileDialog::ReadOnly);
+      })
+{}
+
+bool CMissingFileResolver::confirmGoThrough() const
+{
+    return m_askGoThrough && m_askGoThrough(m_owner);
+}
+
+CMissingFileResolver::Outcome CMissingFileResolver::resolve(const Entry& entry) const
+{
+    if (!m_askRemove)
+        return Outcome::Cancelled;
+    if (m_askRemove(entry.path, m_owner)) {
+        // Only this entry: the rest of the selection is not touched.
+        CTFiles files(m_context);
+        if (files.DeleteByID(entry.idFile))
+            return Outcome::Removed;
+        StoreHost().message(tr("无法从库中移除此文件。"), QString(), IStoreHost::Error);
+        return Outcome::Cancelled;
+    }
+    const QString chosen = m_chooseFile ? m_chooseFile(entry.path, m_owner) : QString();
+    if (chosen.isEmpty())
+        return Outcome::NotRelocated;
+    if (QFileInfo(chosen).fileName() != entry.name) {
+        StoreHost().message(tr("文件名不匹配！ 操作取消"), QString(), IStoreHost::Warning);
+        return Outcome::Cancelled;
+    }
+    switch (RelocateMissingFile(m_context, entry.idFile, chosen)) {
+    case RelocationResult::Done:
+        return Outcome::Relocated;
+    case RelocationResult::NotAFile:
+        StoreHost().message(tr("无法读取所选文件。"), QString(), IStoreHost::Error);
+        break;
+    case RelocationResult::CopyFailed:
+        StoreHost().message(tr("无法将文件复制回存储库。"), QString(), IStoreHost::Error);
+        break;
+    case RelocationResult::NoSuchRow:
+    case RelocationResult::DatabaseError:
+        StoreHost().message(tr("无法更新此文件在库中的位置。"), QString(), IStoreHost::Error);
+        break;
+    }
+    return Outcome::Cancelled;
+}

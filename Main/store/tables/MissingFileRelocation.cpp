@@ -1,0 +1,40 @@
+#include "store/tables/MissingFileRelocation.h"
+
+#include "store/files/FindData.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/TFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+RelocationResult RelocateMissingFile(LibraryContext* context, int idFile, const QString& newPath)
+{
+    if (!context || !context->database)
+        return RelocationResult::DatabaseError;
+    const QFileInfo picked(newPath);
+    if (!picked.isFile() || !picked.isReadable())
+        return RelocationResult::NotAFile;
+    CTFiles record(context);
+    if (!record.SelectByID(idFile))
+        return RelocationResult::DatabaseError;
+    if (!record.rowLoaded())
+        return RelocationResult::NoSuchRow;
+
+    QString path = picked.absoluteFilePath();
+    if (context->repositoryFlag == 1 && !record.Path.isEmpty() && record.Path != path) {
+        // Put back under its recorded name; an existing file there is never overwritten.
+        if (QFileInfo::exists(record.Path))
+            return RelocationResult::CopyFailed;
+        if (!QDir().mkpath(QFileInfo(record.Path).absolutePath()) || !QFile::copy(path, record.Path))
+            return RelocationResult::CopyFailed;
+        path = record.Path;
+    }
+    WIN32_FIND_DATAW disk;
+    if (!ReadFindData(path, disk))
+        return RelocationResult::NotAFile;
+    record.Path = path;
+    record.findData = disk;
+    record.flags &= ~quint32(CTFiles::MissingOnDisk);
+    return record.Update() ? RelocationResult::Done : RelocationResult::DatabaseError;
+}

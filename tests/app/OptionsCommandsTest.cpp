@@ -1,0 +1,39 @@
+#include "OptionsCommands.h"
+#include "CommandIds.h"
+#include "CommandRouter.h"
+#include "MainFrame.h"
+#include "TarnwickApp.h"
+#include "UpdateCheck.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(OptionsCommandsTest, OptionsAndUpdateCheckAreHookedInWhileTheFrameLives)
+{
+    QTemporaryDir home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
+    CTarnwickApp app;
+    CommandRouter router(nullptr);
+    auto frame = std::make_unique<CMainFrame>(router);
+    CommandMap& commands = router.frameCommands();
+    EXPECT_FALSE(app.updateCheckStarter());
+
+    CUpdateService* updates = InstallOptionsAndUpdates(app, *frame, router);
+    ASSERT_NE(updates, nullptr);
+    EXPECT_EQ(updates->parent(), &app);
+    EXPECT_TRUE(app.updateCheckStarter());
+    EXPECT_TRUE(commands.hasCommand(Cmd::Options));
+    router.updateNow();
+    EXPECT_TRUE(router.action(Cmd::Options)->isEnabled());
+
+    frame.reset();
+    EXPECT_FALSE(commands.hasCommand(Cmd::Options));
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "UpdateCheck.h"
+#include "Prompt.h"
+#include "ServerAddress.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A web server on 127.0.0.1 that answers every request the same way.
+class VersionServer : public QObject
+{
+public:
+    enum Mode
+    {
+        Answer, // status and body
+        Silent, // takes the request and never answers
+        Hangup  // closes the connection without an answer
+    };
+    VersionServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequest(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())); }
+
+    Mode mode = Answer;
+    QByteArray status = "200 OK";
+    QByteArray body;
+    QByteArray lastRequest;
+
+private:
+    void onRequest(QTcpSocket* socket)
+    {
+        QByteArray& pending = requests[socket];
+        pending += socket->readAll();
+        if (!pending.contains("\r\n\r\n"))
+            return;
+        lastRequest = pending;
+        if (mode == Silent)
+            return;
+        if (mode == Hangup) {
+            socket->abort();
+            return;
+        }
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    std::map<QTcpSocket*, QByteArray> requests;
+};
+
+ModuleVersionNumbers version(int a, int b, int c, int d)
+{
+    return ModuleVersionNumbers{{a, b, c, d}};
+}
+
+class UpdateCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Prompt::setHandler([this](const Prompt::Request& r) {
+            prompts.append(r);
+            return int(answerYes ? Prompt::Yes : Prompt::No);
+        });
+    }
+    void TearDown() override { Prompt::setHandler({}); }
+
+    // Runs one check against the server and waits for its answer.
+    CUpdateCheck::Outcome run(bool interactive, const ModuleVersionNumbers& own, const QUrl& base)
+    {
+        CUpdateService service(&network, base);
+        service.setOwnVersion(own);
+        service.setTimeout(500);
+        service.setPageOpener([this](const QUrl& page) {
+            opened.append(page);
+            return true;
+        });
+        QSignalSpy answered(&service, &CUpdateService::answered);
+        service.check(interactive);
+        EXPECT_TRUE(answered.count() == 1 || answered.wait(5000));
+        if (answered.isEmpty())
+            return CUpdateCheck::ReadError;
+        EXPECT_EQ(answered.at(0).at(1).toBool(), interactive);
+        return answered.at(0).at(0).value<CUpdateCheck::Outcome>();
+    }
+
+    QNetworkAccessManager network;
+    VersionServer server;
+    QList<Prompt::Request> prompts;
+    QList<QUrl> opened;
+    bool answerYes = false;
+};
+
+TEST(UpdateVersionText, ParsesFourDottedNumbersAtTheStart)
+{
+    const struct
+    {
+        QByteArray text;
+        bool ok;
+        ModuleVersionNumbers numbers;
+    } cases[] = {
+        {"5.0.1.0", true, version(5, 0, 1, 0)},
+        {"5.0.1.0\r\n", true, version(5, 0, 1, 0)},
+        {"  1.2.3.4 and more", true, version(1, 2, 3, 4)},
+        {"10.20.30.40.50", true, version(10, 20, 30, 40)},
+        {"5.0.1", false, {}},
+        {"5.0..1", false, {}},
+        {"v5.0.1.0", false, {}},
+        {"", false, {}},
+        {"<html>not found</html>", false, {}},
+        {"99999999999.0.0.0", false, {}},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseVersionNumbers(c.text);
+        EXPECT_EQ(parsed.has_value(), c.ok) << c.text.constData();
+        if (parsed && c.ok) {
+            EXPECT_EQ(*parsed, c.numbers) << c.text.constData();
+        }
+    }
+}
+
+TEST(UpdateVersionText, ComparesNumberByNumber)
+{
+    const struct
+    {
+        QByteArray server;
+        ModuleVersionNumbers own;
+        CUpdateCheck::Outcome outcome;
+    } cases[] = {
+        {"5.0.1.0", version(5, 0, 0, 9), CUpdateCheck::Newer},
+        // Joined digits would call "50100" newer than "5100".
+        {"5.0.10.0", version(5, 1, 0, 0), CUpdateCheck::UpToDate},
+        {"5.1.0.0", version(5, 0, 10, 0), CUpdateCheck::Newer},
+        {"1.0.1817.57225", version(1, 0, 1817, 57225), CUpdateCheck::UpToDate},
+        {"1.0.1817.57226", version(1, 0, 1817, 57225), CUpdateCheck::Newer},
+        {"garbage", version(1, 0, 0, 0), CUpdateCheck::ReadError},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CUpdateCheck::Evaluate(c.server, c.own).outcome, c.outcome) << c.server.constData();
+}
+
+TEST_F(UpdateCheckTest, AnswersOfTheServerInBothModes)
+{
+    const ModuleVersionNumbers own = version(5, 0, 0, 9);
+    const QString newer = "A new version of Tarnwick PDF, version 5.0.1.0, is available. Would you like to "
+                          "upgrade now?";
+    const QString upToDate =
+        "No updates available. You already have the latest version of Tarnwick PDF installed.";
+    const QString cannotRead = "Could not get the latest version information. Please try again later.";
+    const QString cannotConnect = "Could not connect to the server to get the latest version information. "
+                                  "Please check your Internet connection.";
+    const struct
+    {
+        const char* name;
+        VersionServer::Mode mode;
+        QByteArray status;
+        QByteArray body;
+        CUpdateCheck::Outcome outcome;
+        QString interactiveText; // empty: no box
+        bool silentBox;
+    } cases[] = {
+        {"newer", VersionServer::Answer, "200 OK", "5.0.1.0\r\n<script>x</script>", CUpdateCheck::Newer,
+         newer, true},
+        {"same", VersionServer::Answer, "200 OK", "5.0.0.9", CUpdateCheck::UpToDate, upToDate, false},
+        {"older", VersionServer::Answer, "200 OK", "4.9.99.99", CUpdateCheck::UpToDate, upToDate, false},
+        {"malformed", VersionServer::Answer, "200 OK", "<html>maintenance</html>", CUpdateCheck::ReadError,
+         cannotRead, false},
+        {"empty", VersionServer::Answer, "200 OK", "", CUpdateCheck::ReadError, cannotRead, false},
+        {"not found", VersionServer::Answer, "404 Not Found", "5.9.9.9", CUpdateCheck::ReadError, cannotRead,
+         false},
+        {"no answer", VersionServer::Silent, "", "", CUpdateCheck::ConnectError, cannotConnect, false},
+        {"hung up", VersionServer::Hangup, "", "", CUpdateCheck::ReadError, cannotRead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.mode = c.mode;
+        server.status = c.status;
+        server.body = c.body;
+        for (const bool interactive : {true, false}) {
+            prompts.clear();
+            EXPECT_EQ(run(interactive, own, server.base()), c.outcome) << interactive;
+            const bool box = interactive ? !c.interactiveText.isEmpty() : c.silentBox;
+            ASSERT_EQ(prompts.size(), box ? 1 : 0) << interactive;
+            if (box) {
+                EXPECT_EQ(prompts.at(0).text, c.interactiveText);
+                EXPECT_EQ(prompts.at(0).caption, "Check for updates");
+            }
+        }
+    }
+    EXPECT_TRUE(server.lastRequest.startsWith("GET /tarnwick/tarnwick_pro_version_status_check.txt HTTP/"))
+        << server.lastRequest.constData();
+    EXPECT_TRUE(server.lastRequest.contains("User-Agent: Mozilla/4.0 (compatible; )\r\n"));
+    EXPECT_TRUE(opened.isEmpty()); // every "newer" was answered No
+}
+
+TEST_F(UpdateCheckTest, YesOpensTheUpdatePageBelowTheBaseAddress)
+{
+    server.body = "9.0.0.0";
+    answerYes = true;
+    EXPECT_EQ(run(false, version(1, 0, 0, 0), server.base()), CUpdateCheck::Newer);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0), server.base().resolved(QUrl("tarnwick/updates.html")));
+}
+
+TEST_F(UpdateCheckTest, ALongAnswerIsReadUpToTheLimit)
+{
+    server.body = "5.0.1.0\n" + QByteArray(3 * CUpdateCheck::kBodyLimit, 'x');
+    EXPECT_EQ(run(true, version(5, 0, 0, 9), server.base()), CUpdateCheck::Newer);
+}
+
+TEST_F(UpdateCheckTest, ARefusedConnectionIsAConnectError)
+{
+    QUrl closed;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closed = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
+    }
+    EXPECT_EQ(run(true, version(1, 0, 0, 0), closed), CUpdateCheck::ConnectError);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.at(0).icon, Prompt::Error);
+    prompts.clear();
+    EXPECT_EQ(run(false, version(1, 0, 0, 0), closed), CUpdateCheck::ConnectError);
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST(UpdateServerAddress, OnlyHttpAddressesWithAHostAreTaken)
+{
+    const struct
+    {
+        QString text;
+        QString base; // empty: refused
+    } cases[] = {
+        {"https://updates.pellam.test", "https://updates.pellam.test/"},
+        {"http://127.0.0.1:8080/site", "http://127.0.0.1:8080/site/"},
+        {"https://user:secret@host.test/", "https://host.test/"},
+        {"ftp://host.test/", ""},
+        {"file:///etc/", ""},
+        {"not an address", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const QUrl url = ParseServerBaseAddress(c.text);
+        EXPECT_EQ(url.isValid() ? url.toString() : QString(), c.base) << qPrintable(c.text);
+    }
+    EXPECT_EQ(
+        ParseServerBaseAddress("https://h.test/a/").resolved(QUrl(CUpdateCheck::kVersionFile)).toString(),
+        "https://h.test/a/tarnwick/tarnwick_pro_version_status_check.txt");
+}
+
+} // namespace
