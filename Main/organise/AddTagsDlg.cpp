@@ -1,0 +1,43 @@
+#include "AddTagsDlg.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CAddTagsDlg::CAddTagsDlg(QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(this))
+{
+    setWindowTitle(tr("添加标签"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* multiple = buttons->addButton(tr("添加多个"), QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CAddTagsDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CAddTagsDlg::reject);
+    connect(multiple, &QPushButton::clicked, this, &CAddTagsDlg::addMultiple);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_edit);
+    layout->addWidget(buttons);
+}
+
+void CAddTagsDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_edit->setText(InitialText);
+    m_edit->selectAll();
+    m_edit->setFocus();
+}
+
+void CAddTagsDlg::accept()
+{
+    Text = m_edit->text();
+    if (Text == InitialText)
+        Text.clear();
+    QDialog::accept();
+}
+
+void CAddTagsDlg::addMultiple()
+{
+    AddMultiple = 1;
+    QDialog::accept();
+}

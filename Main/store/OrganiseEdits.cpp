@@ -1,0 +1,39 @@
+#include "OrganiseEdits.h"
+
+#include "CppSQLite3Exception.h"
+#include "LibraryDatabase.h"
+#include "SqlFormat.h"
+#include "TableRows.h"
+
+namespace {
+
+// One statement that must change at least one row.
+bool changesRows(CLibraryDatabase* database, const QString& sql)
+{
+    return database->Execute(sql) == 0 && database->db().changes() > 0;
+}
+
+} // namespace
+
+bool DeleteTagByID(CLibraryDatabase* database, int tagId)
+{
+    return ExecuteInTransaction(database, [&] {
+        return database->Execute(FormatSql("delete from Files_has_Tags where Tags_idTag = %d", {tagId})) ==
+                   0 &&
+               database->Execute(FormatSql("delete from WFolders_has_Tags where Tags_idTag = %d", {tagId})) ==
+                   0 &&
+               changesRows(database, FormatSql("delete from Tags where idTag = %d", {tagId}));
+    });
+}
+
+bool RenameFileEntry(CLibraryDatabase* database, int fileId, const QString& name)
+{
+    if (!database)
+        return false;
+    try {
+        return changesRows(
+            database, FormatSql("update Files set Name = '%s' where idFile = %u;", {name, quint32(fileId)}));
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
