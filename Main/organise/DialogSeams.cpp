@@ -23,6 +23,9 @@ DialogSeams StandardDialogSeams(IStoreHost& host)
     seams.folderName = [](QWidget* parent, const QString& caption, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, caption, start);
     };
+    seams.option = [&host](const QString& key, const QVariant& fallback) {
+        return host.option(key, fallback);
+    };
     seams.run = [](QDialog& dialog) { return dialog.exec(); };
     seams.fileChanged = [](int) {};
     // Linux has no program chooser of its own; the desktop opens the file with its handler.

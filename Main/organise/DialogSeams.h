@@ -3,6 +3,7 @@
 #include "StoreHost.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -26,6 +27,8 @@ struct DialogSeams
     std::function<int(QDialog& dialog)> run;
     // A library entry got a new name or new properties.
     std::function<void(int fileId)> fileChanged;
+    // A value of the profile's "Options" section, or fallback.
+    std::function<QVariant(const QString& key, const QVariant& fallback)> option;
     // The system's chooser of the program that opens a file.
     std::function<void(const QString& path)> openWith;
 };
