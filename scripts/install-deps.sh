@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     dbus dbus-x11 xdg-utils desktop-file-utils
     fonts-noto-cjk
-    zip unzip
+    zip unzip poppler-utils python3
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "DocumentFileList.h"
 #include "FileListQuery.h"
 #include "LibraryDoc.h"
+#include "LibraryOrganiseCommands.h"
 
 #include "AddFileOptions.h"
 #include "CommandIds.h"
@@ -458,4 +459,5 @@ void CLibraryView::registerCommands()
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
         commands().on(ignored, [] {});
+    RegisterOrganiseCommands(*this, commands());
 }

@@ -2,6 +2,7 @@
 
 #include "CppSQLite3Exception.h"
 #include "LibraryDatabase.h"
+#include "LibrarySchema.h"
 #include "SqlFormat.h"
 #include "TableRows.h"
 
@@ -36,4 +37,17 @@ bool RenameFileEntry(CLibraryDatabase* database, int fileId, const QString& name
     } catch (const CppSQLite3Exception&) {
         return false;
     }
+}
+
+bool ReplaceFileTags(CLibraryDatabase* database, int fileId, const QList<int>& tagIds)
+{
+    return ExecuteInTransaction(database, [&] {
+        if (RemoveAllTagsOfFile(*database, fileId) != 1)
+            return false;
+        for (int tagId : tagIds) {
+            if (AddTagToFile(*database, fileId, tagId) == 0)
+                return false;
+        }
+        return true;
+    });
 }

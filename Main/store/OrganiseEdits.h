@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class CLibraryDatabase;
@@ -12,3 +13,5 @@ bool DeleteTagByID(CLibraryDatabase* database, int tagId);
 // Gives the library entry of fileId the shown name; the file on disk keeps its own. False on a
 // database error or when there is no such entry.
 bool RenameFileEntry(CLibraryDatabase* database, int fileId, const QString& name);
+// The file's tag links become exactly tagIds, all or nothing.
+bool ReplaceFileTags(CLibraryDatabase* database, int fileId, const QList<int>& tagIds);
