@@ -28,8 +28,8 @@ inline void ensureApplication()
     static int argc = 1;
     static char name[] = "organise-tests";
     static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
+    // Lives until the test program ends.
+    static QApplication application(argc, argv);
 }
 
 inline bool writeFile(const QString& path, const QByteArray& data)
