@@ -77,9 +77,9 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands)
         .onUpdate(Cmd::FileProperties,
                   [&view](CommandState& state) { state.enable(!selectedFileIds(view).isEmpty()); })
         .on(Cmd::NewSmartCollection,
-            [&view, &context] {
+            [&view, &context, seams] {
                 CSmartCollectionsDlg dialog(-1, context, &view);
-                if (dialog.exec() == QDialog::Accepted &&
+                if (seams->run(dialog) == QDialog::Accepted &&
                     dialog.SmartCollection().Create(dialog.SmartCollection().Name))
                     view.RefreshLibraryView();
             })

@@ -1,5 +1,6 @@
 #include "AddMultipleTagsDlg.h"
 
+#include "DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -7,11 +8,7 @@
 CAddMultipleTagsDlg::CAddMultipleTagsDlg(QWidget* parent) : QDialog(parent), m_edit(new QPlainTextEdit(this))
 {
     setWindowTitle(tr("添加多个标签"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAddMultipleTagsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAddMultipleTagsDlg::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit);
     layout->addWidget(buttons);

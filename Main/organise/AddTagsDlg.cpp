@@ -1,5 +1,6 @@
 #include "AddTagsDlg.h"
 
+#include "DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,12 +9,8 @@
 CAddTagsDlg::CAddTagsDlg(QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(this))
 {
     setWindowTitle(tr("添加标签"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     QPushButton* multiple = buttons->addButton(tr("添加多个"), QDialogButtonBox::ActionRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAddTagsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAddTagsDlg::reject);
     connect(multiple, &QPushButton::clicked, this, &CAddTagsDlg::addMultiple);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit);

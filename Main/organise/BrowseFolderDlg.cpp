@@ -1,5 +1,6 @@
 #include "BrowseFolderDlg.h"
 
+#include "DialogButtons.h"
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -18,11 +19,7 @@ CBrowseFolderDlg::CBrowseFolderDlg(QWidget* parent)
     for (int column = 1; column < m_model->columnCount(); ++column)
         m_tree->hideColumn(column);
     m_tree->setHeaderHidden(true);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CBrowseFolderDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CBrowseFolderDlg::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree);
     layout->addWidget(m_subfolders);

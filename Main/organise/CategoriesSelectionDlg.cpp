@@ -1,5 +1,6 @@
 #include "CategoriesSelectionDlg.h"
 
+#include "DialogButtons.h"
 #include "ManageCategoriesDlg.h"
 
 #include <QDialogButtonBox>
@@ -25,15 +26,11 @@ CCategoriesSelectionDlg::CCategoriesSelectionDlg(QWidget* parent) : QDialog(pare
     middle->addWidget(new QPushButton(tr("<"), this));
     layout->addLayout(middle, 0, 1);
     layout->addWidget(new QLabel(tr("不工作"), this), 1, 0, 1, 3);
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     QPushButton* manage = buttons->addButton(tr("管理类别"), QDialogButtonBox::ActionRole);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
     connect(manage, &QPushButton::clicked, this, [this] {
         CManageCategoriesDlg dialog(this);
         dialog.exec();
     });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons, 2, 0, 1, 3);
 }

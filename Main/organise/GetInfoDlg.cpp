@@ -1,5 +1,6 @@
 #include "GetInfoDlg.h"
 
+#include "DialogButtons.h"
 #include "GetInfoBatch.h"
 #include "GetInfoInfoTabDlg.h"
 #include "GetInfoPDFTabDlg.h"
@@ -19,11 +20,7 @@ CGetInfoDlg::CGetInfoDlg(const QList<int>& fileIds, LibraryContext& context, Dia
       m_batch(std::make_unique<GetInfoBatch>(&context, &fileIds)), m_tabs(new QTabWidget(this))
 {
     setWindowTitle(tr("获取信息"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CGetInfoDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CGetInfoDlg::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);

@@ -1,5 +1,6 @@
 #include "LibrarySettingDlg.h"
 
+#include "DialogButtons.h"
 #include "RepositoryFolder.h"
 
 #include <QCheckBox>
@@ -26,9 +27,7 @@ CLibrarySettingDlg::CLibrarySettingDlg(DialogSeams& seams, QWidget* parent) : QD
     auto* repositoryRow = new QHBoxLayout;
     repositoryRow->addWidget(m_repositoryEdit);
     repositoryRow->addWidget(m_choose);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     auto* form = new QFormLayout(this);
     form->addRow(m_repository);
     form->addRow(tr("存储库路径："), repositoryRow);
@@ -42,8 +41,6 @@ CLibrarySettingDlg::CLibrarySettingDlg(DialogSeams& seams, QWidget* parent) : QD
         m_choose->setEnabled(on);
     });
     connect(m_choose, &QPushButton::clicked, this, &CLibrarySettingDlg::chooseRepository);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CLibrarySettingDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CLibrarySettingDlg::reject);
     showSettings();
 }
 

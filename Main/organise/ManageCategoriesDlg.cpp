@@ -1,5 +1,6 @@
 #include "ManageCategoriesDlg.h"
 
+#include "DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,10 +19,6 @@ CManageCategoriesDlg::CManageCategoriesDlg(QWidget* parent) : QDialog(parent)
     side->addStretch();
     layout->addLayout(side, 0, 1);
     layout->addWidget(new QLabel(tr("不工作"), this), 1, 0, 1, 2);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确认"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, tr("确认"));
     layout->addWidget(buttons, 2, 0, 1, 2);
 }

@@ -2,6 +2,7 @@
 
 #include "AddMultipleTagsDlg.h"
 #include "AddTagsDlg.h"
+#include "DialogButtons.h"
 #include "IDData.h"
 #include "LibraryContext.h"
 #include "OrganiseEdits.h"
@@ -39,9 +40,7 @@ CManageTagsDlg::CManageTagsDlg(LibraryContext& context, DialogSeams& seams, QWid
     m_delete = new QPushButton(tr("删除"), this);
     auto* import = new QPushButton(tr("导入..."), this);
     auto* exportButton = new QPushButton(tr("导出..."), this);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
 
     auto* side = new QVBoxLayout;
     for (QPushButton* button : {add, m_edit, m_delete, import, exportButton})
@@ -59,8 +58,6 @@ CManageTagsDlg::CManageTagsDlg(LibraryContext& context, DialogSeams& seams, QWid
     connect(exportButton, &QPushButton::clicked, this, &CManageTagsDlg::onExport);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &CManageTagsDlg::updateButtons);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CManageTagsDlg::onEdit);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CManageTagsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CManageTagsDlg::reject);
 
     CIDData tags;
     CTTags(m_context.database).GetAllTags(tags);

@@ -1,5 +1,6 @@
 #include "MultipleProfileInformationDlg.h"
 
+#include "DialogButtons.h"
 #include "DocumentProperties.h"
 #include "LibraryContext.h"
 #include "OrganiseEdits.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 const char* const kLabels[] = {
@@ -25,40 +28,22 @@ const char* const kLabels[] = {
     QT_TRANSLATE_NOOP("CMultipleProfileInformationDlg", "备注"),
 };
 
-// The row's text of a field, and its fill flag; tags have neither.
-QString* fieldText(CTFiles& record, int field)
+// The row's text of a field and its fill flag; tags have neither.
+std::pair<QString*, bool*> fieldOf(CTFiles& record, int field)
 {
     switch (field) {
     case CMultipleProfileInformationDlg::Title:
-        return &record.Title;
+        return {&record.Title, &record.fillTitle};
     case CMultipleProfileInformationDlg::Author:
-        return &record.Author;
+        return {&record.Author, &record.fillAuthor};
     case CMultipleProfileInformationDlg::Subject:
-        return &record.Subject;
+        return {&record.Subject, &record.fillSubject};
     case CMultipleProfileInformationDlg::Category:
-        return &record.Category;
+        return {&record.Category, &record.fillCategory};
     case CMultipleProfileInformationDlg::Comments:
-        return &record.Comments;
+        return {&record.Comments, &record.fillComments};
     default:
-        return nullptr;
-    }
-}
-
-bool* fieldFlag(CTFiles& record, int field)
-{
-    switch (field) {
-    case CMultipleProfileInformationDlg::Title:
-        return &record.fillTitle;
-    case CMultipleProfileInformationDlg::Author:
-        return &record.fillAuthor;
-    case CMultipleProfileInformationDlg::Subject:
-        return &record.fillSubject;
-    case CMultipleProfileInformationDlg::Category:
-        return &record.fillCategory;
-    case CMultipleProfileInformationDlg::Comments:
-        return &record.fillComments;
-    default:
-        return nullptr;
+        return {nullptr, nullptr};
     }
 }
 
@@ -88,11 +73,7 @@ CMultipleProfileInformationDlg::CMultipleProfileInformationDlg(const QList<int>&
     m_tagsButton->setEnabled(false);
     layout->addWidget(m_tagsButton, Tags, 2);
     connect(m_tagsButton, &QPushButton::clicked, this, &CMultipleProfileInformationDlg::editTags);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CMultipleProfileInformationDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CMultipleProfileInformationDlg::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     layout->addWidget(buttons, FieldCount, 0, 1, 3);
     loadCommonValues();
 }
@@ -106,7 +87,7 @@ void CMultipleProfileInformationDlg::loadCommonValues()
         if (!record.SelectByID(id) || !record.rowLoaded())
             continue;
         for (int field = 0; field < FieldCount; ++field) {
-            const QString* text = fieldText(record, field);
+            const QString* text = fieldOf(record, field).first;
             if (!text)
                 continue;
             if (first)
@@ -156,13 +137,13 @@ void CMultipleProfileInformationDlg::accept()
         if (!record.SelectByID(id) || !record.rowLoaded())
             continue;
         for (int field = 0; field < FieldCount; ++field) {
-            QString* text = fieldText(record, field);
+            const auto [text, flag] = fieldOf(record, field);
             if (!text)
                 continue;
             const bool checked = m_checks[field]->isChecked();
             if (checked)
                 *text = m_edits[field]->text();
-            *fieldFlag(record, field) = checked;
+            *flag = checked;
         }
         record.fillTags = m_checks[Tags]->isChecked();
         if (record.fillTags) {

@@ -1,5 +1,6 @@
 #include "RenameFileDlg.h"
 
+#include "DialogButtons.h"
 #include "LibraryContext.h"
 #include "OrganiseEdits.h"
 
@@ -13,11 +14,7 @@ CRenameFileDlg::CRenameFileDlg(const QString& name, int fileId, LibraryContext& 
       m_edit(new QLineEdit(name, this))
 {
     setWindowTitle(tr("重新命名文件"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确认"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CRenameFileDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CRenameFileDlg::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, tr("确认"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit);
     layout->addWidget(buttons);

@@ -1,5 +1,6 @@
 #include "TagsEditTagDlg.h"
 
+#include "DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -8,11 +9,7 @@ CTagsEditTagDlg::CTagsEditTagDlg(QString& name, QWidget* parent)
     : QDialog(parent), m_name(name), m_edit(new QLineEdit(name, this))
 {
     setWindowTitle(tr("编辑标签"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CTagsEditTagDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CTagsEditTagDlg::reject);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit);
     layout->addWidget(buttons);

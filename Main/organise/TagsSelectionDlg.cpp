@@ -1,5 +1,6 @@
 #include "TagsSelectionDlg.h"
 
+#include "DialogButtons.h"
 #include "IDData.h"
 #include "LibraryContext.h"
 #include "ManageTagsDlg.h"
@@ -54,10 +55,8 @@ CTagsSelectionDlg::CTagsSelectionDlg(CIDData* selection, LibraryContext& context
     middle->addWidget(toAvailable);
     middle->addStretch();
     layout->addLayout(middle, 0, 1);
-    auto* buttons = new QDialogButtonBox(this);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
     QPushButton* manage = buttons->addButton(tr("管理标签"), QDialogButtonBox::ActionRole);
-    buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons, 1, 0, 1, 3);
 
     connect(toChosen, &QPushButton::clicked, this, &CTagsSelectionDlg::moveToChosen);
@@ -65,8 +64,6 @@ CTagsSelectionDlg::CTagsSelectionDlg(CIDData* selection, LibraryContext& context
     connect(m_available, &QListWidget::itemDoubleClicked, this, &CTagsSelectionDlg::moveToChosen);
     connect(m_chosen, &QListWidget::itemDoubleClicked, this, &CTagsSelectionDlg::moveToAvailable);
     connect(manage, &QPushButton::clicked, this, &CTagsSelectionDlg::onManageTags);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CTagsSelectionDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CTagsSelectionDlg::reject);
     Fill(false);
 }
 

@@ -18,26 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <dlfcn.h>
-
 namespace {
-
-// The program's PDF component, from the build's library folder.
-bool registerPdfComponent()
-{
-    using Register = void (*)();
-    const char* symbol = "_Z24RegisterCorePdfComponentv";
-    auto function = reinterpret_cast<Register>(dlsym(RTLD_DEFAULT, symbol));
-    if (!function) {
-        const QString library =
-            QStringLiteral(PELLAM_BIN_DIR) + QStringLiteral("/../lib/libpellam_pdfcore.so");
-        void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_GLOBAL);
-        function = handle ? reinterpret_cast<Register>(dlsym(handle, symbol)) : nullptr;
-    }
-    if (function)
-        function();
-    return function != nullptr;
-}
 
 // pdfinfo's line for a key, without the key.
 QString pdfInfo(const QString& path, const QString& key)
@@ -165,7 +146,7 @@ TEST_F(GetInfoDlgTest, CancelStoresNothing)
 // The PDF page writes the document information into the file before the row is stored.
 TEST_F(GetInfoDlgTest, PdfPageWritesTheFileInformation)
 {
-    if (!registerPdfComponent())
+    if (!IntakeTest::registerPdfComponent())
         GTEST_SKIP() << "no PDF component in this build";
     const QList<int> ids = {
         addTypedFile(QStringLiteral("doc.pdf"), QStringLiteral("pdf"),
@@ -189,7 +170,7 @@ TEST_F(GetInfoDlgTest, PdfPageWritesTheFileInformation)
 
 TEST_F(GetInfoDlgTest, AFailedPdfWriteKeepsTheDialogOpenAndTheRow)
 {
-    if (!registerPdfComponent())
+    if (!IntakeTest::registerPdfComponent())
         GTEST_SKIP() << "no PDF component in this build";
     const QList<int> ids = {
         addTypedFile(QStringLiteral("doc.pdf"), QStringLiteral("pdf"), IntakeTest::smallPdf({}))};
