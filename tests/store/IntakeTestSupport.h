@@ -109,6 +109,7 @@ inline bool writeFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+#ifdef PELLAM_BIN_DIR
 // The program's PDF component, from a program that links it or from the build's library folder;
 // false when there is none.
 inline bool registerPdfComponent()
@@ -126,6 +127,7 @@ inline bool registerPdfComponent()
         function();
     return function != nullptr;
 }
+#endif
 
 } // namespace IntakeTest
 
