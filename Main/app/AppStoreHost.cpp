@@ -4,6 +4,10 @@
 #include "Registry.h"
 
 #include "store/ui/DialogStoreProgress.h"
+#include "OrganiseDialogs.h"
+
+#include <QApplication>
+#include <QTimer>
 
 std::unique_ptr<IStoreProgress> AppStoreHost::beginProgress(const QString& caption, int maximum)
 {
@@ -23,4 +27,33 @@ void AppStoreHost::message(const QString& text, const QString& caption, Icon ico
 QVariant AppStoreHost::option(const QString& key, const QVariant& fallback)
 {
     return CRegistry::GetProfileValue(QStringLiteral("Options"), key, fallback);
+}
+
+std::unique_ptr<IStoreProgress> AppStoreHost::beginActivity(const QString& caption)
+{
+    // A wait without an end to show and nothing to cancel: no bar, no percentage, no button.
+    ProgressParams params;
+    params.caption = caption;
+    params.showCancel = false;
+    params.showProgress = false;
+    params.showPercent = false;
+    params.animationHeight = 60;
+    return std::make_unique<DialogStoreProgress>(params);
+}
+
+void AppStoreHost::showFileInformation(LibraryContext* context, int fileId)
+{
+    showMultipleFileInformation(context, {fileId});
+}
+
+void AppStoreHost::showMultipleFileInformation(LibraryContext* context, const QList<int>& fileIds)
+{
+    if (!context)
+        return;
+    // Runs once the intake has returned, so a caller waiting on the import (an automation client)
+    // gets its answer before the user is asked to complete the files' information.
+    QTimer::singleShot(0, qApp, [this, context, fileIds] {
+        DialogSeams seams = StandardDialogSeams(*this);
+        ShowFileInformation(*context, fileIds, seams, QApplication::activeWindow());
+    });
 }

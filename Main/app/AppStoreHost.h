@@ -12,4 +12,7 @@ public:
     int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
     void message(const QString& text, const QString& caption, Icon icon) override;
     QVariant option(const QString& key, const QVariant& fallback) override;
+    std::unique_ptr<IStoreProgress> beginActivity(const QString& caption) override;
+    void showFileInformation(LibraryContext* context, int fileId) override;
+    void showMultipleFileInformation(LibraryContext* context, const QList<int>& fileIds) override;
 };

@@ -3,6 +3,7 @@
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
+#include "LibraryOrganiseCommands.h"
 #include "ViewWorkspace.h"
 #include "store/tables/FileListQuery.h"
 
@@ -451,6 +452,7 @@ void CLibraryView::registerCommands()
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
         commands().on(ignored, [] {});
+    RegisterOrganiseCommands(*this, commands());
 }
 
 void CLibraryView::ConvertSelectionToPdf()

@@ -17,33 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 using StoreTest::QueryRows;
 
 namespace {
 
-// The assistant's PDF component, from the program that links it or from the build's library folder.
-bool registerPdfComponent()
-{
-    using Register = void (*)();
-    const char* symbol = "_Z24RegisterCorePdfComponentv";
-    auto function = reinterpret_cast<Register>(dlsym(RTLD_DEFAULT, symbol));
-    if (!function) {
-        const QString library =
-            QStringLiteral(PELLAM_BIN_DIR) + QStringLiteral("/../lib/libpellam_pdfcore.so");
-        void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_GLOBAL);
-        function = handle ? reinterpret_cast<Register>(dlsym(handle, symbol)) : nullptr;
-    }
-    if (function)
-        function();
-    return function != nullptr;
-}
-
 class DocumentPropertiesTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_component = registerPdfComponent(); }
+    static void SetUpTestSuite() { s_component = IntakeTest::registerPdfComponent(); }
 
     void SetUp() override
     {

@@ -4,14 +4,15 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include "store/host/StoreHost.h"
 
+#include <dlfcn.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -79,7 +80,8 @@ inline QByteArray pdfString(const QString& text, bool utf16)
 // A one-page PDF with the given Info entries (name, value as written), version 1.minor.
 inline QByteArray smallPdf(const QList<QPair<QByteArray, QByteArray>>& info, int minor = 4)
 {
-    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"};
     QByteArray dictionary = "<<";
     for (const auto& entry : info)
@@ -96,7 +98,8 @@ inline QByteArray smallPdf(const QList<QPair<QByteArray, QByteArray>>& info, int
     for (qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info " +
-           QByteArray::number(objects.size()) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+           QByteArray::number(objects.size()) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+           "\n%%EOF\n";
     return pdf;
 }
 
@@ -105,6 +108,26 @@ inline bool writeFile(const QString& path, const QByteArray& data)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
+
+#ifdef PELLAM_BIN_DIR
+// The program's PDF component, from a program that links it or from the build's library folder;
+// false when there is none.
+inline bool registerPdfComponent()
+{
+    using Register = void (*)();
+    const char* symbol = "_Z24RegisterCorePdfComponentv";
+    auto function = reinterpret_cast<Register>(dlsym(RTLD_DEFAULT, symbol));
+    if (!function) {
+        const QString library =
+            QStringLiteral(PELLAM_BIN_DIR) + QStringLiteral("/../lib/libpellam_pdfcore.so");
+        void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_GLOBAL);
+        function = handle ? reinterpret_cast<Register>(dlsym(handle, symbol)) : nullptr;
+    }
+    if (function)
+        function();
+    return function != nullptr;
+}
+#endif
 
 } // namespace IntakeTest
 
@@ -121,7 +144,10 @@ public:
         return answer;
     }
     void message(const QString& text, const QString&, Icon) override { messages << text; }
-    QVariant option(const QString& key, const QVariant& fallback) override { return options.value(key, fallback); }
+    QVariant option(const QString& key, const QVariant& fallback) override
+    {
+        return options.value(key, fallback);
+    }
     std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override
     {
         progressCaptions << caption;

@@ -57,6 +57,11 @@ public:
 
     // A progress window for a long operation; destroyed when the operation ends.
     virtual std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) = 0;
+    // A window for a wait of unknown length that cannot be cancelled: only its caption shows.
+    virtual std::unique_ptr<IStoreProgress> beginActivity(const QString& caption)
+    {
+        return beginProgress(caption, 0);
+    }
     // A question with buttons; answers one of Button.
     virtual int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) = 0;
     virtual void message(const QString& text, const QString& caption, Icon icon) = 0;

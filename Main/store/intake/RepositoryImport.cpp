@@ -64,7 +64,7 @@ bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QString
     if (host.option(QStringLiteral("IgnoreSVNFiles"), 0).toInt() == 1)
         options.excludedPrefixes << QStringLiteral(".svn");
 
-    std::unique_ptr<IStoreProgress> progress = host.beginProgress(tr("收集文件中..."), 0);
+    std::unique_ptr<IStoreProgress> progress = host.beginActivity(tr("收集文件中..."));
     CFileFinder finder;
     finder.SetCallback(
         [&](CFileFinder& found, int event, void*) {

@@ -8,6 +8,7 @@
 #include "store/files/SpecialFolders.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/SummaryProperties.h"
+#include "store/properties/SummaryPropertiesWriter.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
@@ -140,19 +141,13 @@ bool FillFromDisk(CTFiles& record, QHash<QString, int>* typeIds)
     return true;
 }
 
-bool WriteSummaryProperties(CTFiles& record)
-{
-    if (!HasPdfExtension(record.Path))
-        return false; // a user's other files are never written into
-    if (!(record.fillTitle || record.fillSubject || record.fillAuthor || record.fillTags))
-        return false;
-    PdfInfoRecord current;
-    if (!ReadPdfProperties(record.Path, current))
-        return false;
+namespace {
 
+// The record's keywords, or the library's tags of the file when it already has a row.
+QString keywordsToWrite(CTFiles& record)
+{
     QString tags = record.Tags;
     if (record.fillTags && record.database()) {
-        // A file the library already holds keeps its library tags as its keywords.
         LibraryContext context;
         context.database = record.database();
         CTFiles stored(&context);
@@ -162,6 +157,42 @@ bool WriteSummaryProperties(CTFiles& record)
             tagTable.GetFileTagsText(id, tags);
         }
     }
+    return tags;
+}
+
+SummaryWrite writePackageProperties(CTFiles& record)
+{
+    SummaryProperties values;
+    values.title = record.Title;
+    values.subject = record.Subject;
+    values.author = record.Author;
+    values.category = record.Category;
+    values.comments = record.Comments;
+    SummaryFields fields;
+    fields.title = record.fillTitle;
+    fields.subject = record.fillSubject;
+    fields.author = record.fillAuthor;
+    fields.category = record.fillCategory;
+    fields.comments = record.fillComments;
+    fields.keywords = record.fillTags;
+    if (fields.keywords)
+        values.keywords = keywordsToWrite(record);
+    return WriteSummaryPropertiesToFile(record.Path, values, fields);
+}
+
+} // namespace
+
+SummaryWrite WriteDocumentProperties(CTFiles& record)
+{
+    if (!HasPdfExtension(record.Path))
+        return writePackageProperties(record);
+    if (!(record.fillTitle || record.fillSubject || record.fillAuthor || record.fillTags))
+        return SummaryWrite::Unchanged;
+    PdfInfoRecord current;
+    if (!ReadPdfProperties(record.Path, current))
+        return SummaryWrite::Failed;
+
+    const QString tags = keywordsToWrite(record);
     PdfInfoRecord wanted = current;
     bool changed = false;
     merge(record.fillTitle, record.Title, wanted.Title, changed);
@@ -169,6 +200,11 @@ bool WriteSummaryProperties(CTFiles& record)
     merge(record.fillAuthor, record.Author, wanted.Author, changed);
     merge(record.fillTags, tags, wanted.Keywords, changed);
     if (!changed)
-        return false;
-    return WritePdfProperties(record.Path, wanted);
+        return SummaryWrite::Unchanged;
+    return WritePdfProperties(record.Path, wanted) ? SummaryWrite::Written : SummaryWrite::Failed;
+}
+
+bool WriteSummaryProperties(CTFiles& record)
+{
+    return WriteDocumentProperties(record) == SummaryWrite::Written;
 }

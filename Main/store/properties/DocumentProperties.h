@@ -4,6 +4,7 @@
 #include <QString>
 
 class CTFiles;
+enum class SummaryWrite;
 
 // Filling a file's record from the disk, and writing its properties back. The six fill flags of
 // the record choose which properties are read from a non-PDF file and which are written.
@@ -18,7 +19,10 @@ bool ReadDocumentInfo(CTFiles& record);
 // Title from the file name, author from the login name, tags and subject from the folders, as
 // the "AutoGenerate" options say. True.
 bool AutoGenerateMetadata(CTFiles& record);
-// Writes the flagged properties that differ from the file's own into a PDF file. Empty texts
-// never replace a property; nothing is written when nothing differs. True only when a write
-// and its save succeeded; other file types are never written and give false.
+// Writes the flagged properties that differ from the file's own into the file: a PDF file through
+// the PDF component's save, OOXML and ODF packages through their core properties. Empty texts
+// never replace a property; nothing is written when nothing differs. Classic Office files are
+// refused; plain files have nothing to write.
+SummaryWrite WriteDocumentProperties(CTFiles& record);
+// The same; true only when the file was written.
 bool WriteSummaryProperties(CTFiles& record);

@@ -1,0 +1,17 @@
+#include "OrganiseDialogs.h"
+
+#include "GetInfoDlg.h"
+#include "MultipleProfileInformationDlg.h"
+
+int ShowFileInformation(LibraryContext& context, const QList<int>& fileIds, DialogSeams& seams,
+                        QWidget* parent)
+{
+    if (fileIds.isEmpty())
+        return 0;
+    if (fileIds.size() == 1) {
+        CGetInfoDlg dialog(fileIds, context, seams, parent);
+        return seams.run(dialog);
+    }
+    CMultipleProfileInformationDlg dialog(fileIds, context, seams, parent);
+    return seams.run(dialog);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DialogSeams.h"
+
+#include <QDialog>
+
+class CIDData;
+struct LibraryContext;
+class QListWidget;
+
+// A two-list picker of tags; the selection gives the preselected ids and, at OK, receives the
+// chosen tags. Never writes the database itself.
+class CTagsSelectionDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    // selection may be null: OK then only closes the dialog.
+    CTagsSelectionDlg(CIDData* selection, LibraryContext& context, DialogSeams& seams,
+                      QWidget* parent = nullptr);
+
+    QListWidget* available() const { return m_available; }
+    QListWidget* chosen() const { return m_chosen; }
+
+    void Fill(bool reload);
+    void moveToChosen();
+    void moveToAvailable();
+    void onManageTags();
+    void accept() override;
+
+private:
+    void move(QListWidget* from, QListWidget* to);
+
+    CIDData* m_selection;
+    LibraryContext& m_context;
+    DialogSeams& m_seams;
+    QListWidget* m_available;
+    QListWidget* m_chosen;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+// The organisation dialogs' tests: an application, a new library without its default tags, and
+// seams that answer instead of a user.
+
+#include "DialogSeams.h"
+#include "store/tables/IDData.h"
+#include "store/tables/LibraryContext.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/OrganiseEdits.h"
+#include "store/tables/TFiles.h"
+#include "store/tables/TTags.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace OrganiseTest {
+
+inline void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "organise-tests";
+    static char* argv[] = {name, nullptr};
+    // Lives until the test program ends.
+    static QApplication application(argc, argv);
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Library : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_database.Open(m_dir.filePath(QStringLiteral("t.twk"))));
+        context.database = &m_database;
+        context.libraryPath = m_dir.filePath(QStringLiteral("t.twk"));
+        CIDData defaults;
+        CTTags(&m_database).GetAllTags(defaults);
+        for (int id : std::as_const(defaults.ids))
+            ASSERT_TRUE(DeleteTagByID(&m_database, id));
+
+        seams.ask = [this](const QString& text, const QString&, IStoreHost::Buttons, IStoreHost::Icon) {
+            questions << text;
+            return answer;
+        };
+        seams.message = [this](const QString& text, const QString&, IStoreHost::Icon) { messages << text; };
+        seams.openFileName = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
+        seams.saveFileName = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
+        seams.folderName = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
+        seams.run = [this](QDialog& dialog) { return runner ? runner(dialog) : int(QDialog::Rejected); };
+        seams.fileChanged = [this](int id) { changedFiles << id; };
+        seams.option = [this](const QString& key, const QVariant& fallback) {
+            return options.value(key, fallback);
+        };
+        seams.openWith = [](const QString&) {};
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    int addTag(const QString& name) { return CTTags(&m_database).FindOrAdd(name); }
+    QStringList tagNames()
+    {
+        CIDData all;
+        CTTags(&m_database).GetAllTags(all);
+        return all.names;
+    }
+    QStringList tagsOf(int fileId)
+    {
+        CIDData tags;
+        CTTags(&m_database).LoadFileTags(tags, fileId);
+        tags.names.sort();
+        return tags.names;
+    }
+    int addFile(const QString& filePath, const QString& title = QString(), const QString& author = QString())
+    {
+        CTFiles record(&context);
+        record.Path = filePath;
+        record.Name = filePath.section(QLatin1Char('/'), -1);
+        record.Title = title;
+        record.Author = author;
+        return record.Insert();
+    }
+    std::unique_ptr<CTFiles> row(int id)
+    {
+        auto record = std::make_unique<CTFiles>(&context);
+        EXPECT_TRUE(record->SelectByID(id));
+        EXPECT_TRUE(record->rowLoaded());
+        return record;
+    }
+
+    QTemporaryDir m_dir;
+    CLibraryDatabase m_database;
+    LibraryContext context;
+    DialogSeams seams;
+    int answer = IStoreHost::Yes;
+    QStringList questions;
+    QStringList messages;
+    QString chosenFile;
+    QList<int> changedFiles;
+    QHash<QString, QVariant> options;
+    std::function<int(QDialog&)> runner;
+};
+
+} // namespace OrganiseTest
