@@ -1,4 +1,6 @@
+#include "MainFrame.h"
 #include "TarnwickApp.h"
+#include "TerminationWatch.h"
 
 #include <QApplication>
 
@@ -12,6 +14,13 @@ int main(int argc, char** argv)
     CTarnwickApp theApp;
     if (!theApp.InitInstance(QCoreApplication::arguments()))
         return theApp.ExitInstance();
+    // A logout or a lost session bus ends the program as the user's closing of the window does:
+    // the libraries open now stay recorded as open.
+    TerminationWatch termination([&theApp] {
+        if (CMainFrame* frame = theApp.mainFrame())
+            frame->close();
+        QCoreApplication::quit();
+    });
     const int result = app.exec();
     theApp.ExitInstance();
     return result;
