@@ -12,15 +12,16 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
     RegisterFullPdfComponent();
     CTarnwickApp theApp;
-    if (!theApp.InitInstance(QCoreApplication::arguments()))
-        return theApp.ExitInstance();
     // A logout or a lost session bus ends the program as the user's closing of the window does:
-    // the libraries open now stay recorded as open.
+    // the libraries open now stay recorded as open. Watched from before the start, so a signal
+    // during it is handled once the event loop runs.
     TerminationWatch termination([&theApp] {
         if (CMainFrame* frame = theApp.mainFrame())
             frame->close();
         QCoreApplication::quit();
     });
+    if (!theApp.InitInstance(QCoreApplication::arguments()))
+        return theApp.ExitInstance();
     const int result = app.exec();
     theApp.ExitInstance();
     return result;
