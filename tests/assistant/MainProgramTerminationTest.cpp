@@ -3,6 +3,7 @@
 
 #include "AssistantDataFolder.h"
 #include "BusNames.h"
+#include "PrivateBus.h"
 #include "WatchDatabase.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 30000)
+bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -70,7 +71,8 @@ protected:
         const uint pid = bus.interface()->servicePid(TarnwickBus::kAssistantService).value();
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
-        WaitFor([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); }, 10000);
+        waitUntil([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); },
+                  10000);
     }
 
     // Starts the program and waits until it and its assistant are on the bus and a library is
@@ -80,7 +82,7 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program, {});
         ASSERT_TRUE(process.waitForStarted(10000));
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return bus.interface()->isServiceRegistered(TarnwickBus::kApplicationService) &&
                    bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService) &&
                    !RecordedOpen().isEmpty();
@@ -115,6 +117,36 @@ TEST_F(MainProgramTerminationTest, SigtermEndsNormallyAndKeepsTheOpenLibraryReco
     EXPECT_EQ(RecordedOpen(), open);
     terminate(second);
     EXPECT_EQ(RecordedOpen(), open);
+}
+
+// The session bus goes away under the program: it ends as on SIGTERM.
+TEST_F(MainProgramTerminationTest, ALostSessionBusEndsTheProgramNormally)
+{
+    PrivateBus session;
+    ASSERT_TRUE(session.isRunning());
+    QDBusConnection watcher = session.connect(QStringLiteral("watcher"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session.address());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] {
+        return watcher.interface()->isServiceRegistered(TarnwickBus::kApplicationService) &&
+               watcher.interface()->isServiceRegistered(TarnwickBus::kAssistantService);
+    }));
+    const uint assistant = watcher.interface()->servicePid(TarnwickBus::kAssistantService).value();
+    session.stop();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (assistant > 0)
+        ::kill(pid_t(assistant), SIGTERM);
 }
 
 } // namespace
