@@ -11,6 +11,7 @@
 #include "store/tables/TFiles.h"
 #include "WatchedFolderEntry.h"
 
+#include <QDebug>
 #include <QFile>
 
 namespace {
@@ -52,12 +53,24 @@ AddFileOptions WatchedFolderOptions(const CTWatchedFolder_Entry& entry)
     return options;
 }
 
+namespace {
+
+// Nobody is asked in the background, so every refused or failed file goes to the log by name.
+void logFailures(const IntakeResult& result)
+{
+    for (const QString& line : result.failures)
+        qWarning().noquote() << "File not added:" << line;
+}
+
+} // namespace
+
 int AddFilesByReference(const CTWatchedFolder_Entry& entry, QList<int>& ids, LibraryContext& context,
                         const QStringList& paths, const std::atomic_bool& pause)
 {
     const AddFileOptions options = WatchedFolderOptions(entry);
     CFileIntake intake(context, &options, IntakeRun::Unattended(&pause));
     const IntakeResult result = intake.addInPlace(paths);
+    logFailures(result);
     ids.append(result.addedIds);
     return result.added;
 }
@@ -72,6 +85,7 @@ int ImportFilesToLibrary(const QStringList& paths, const CTWatchedFolder_Entry& 
         before.append(StampOf(source));
     CFileIntake intake(*info.context, &options, IntakeRun::Unattended(&pause));
     const IntakeResult result = intake.importSources(paths, info);
+    logFailures(result);
     int added = result.added;
     if (added == 0)
         return 0;
@@ -91,7 +105,10 @@ bool AddFileToLibrary(const AddFileOptions& options, LibraryContext& context, co
                       const QString& name)
 {
     CFileIntake intake(context, &options, IntakeRun::Unattended());
-    return intake.addFile(path, name).kind == CFileIntake::Outcome::Added;
+    const CFileIntake::Outcome outcome = intake.addFile(path, name);
+    if (outcome.kind == CFileIntake::Outcome::Failed)
+        qWarning().noquote() << "File not added:" << path << outcome.reason;
+    return outcome.kind == CFileIntake::Outcome::Added;
 }
 
 int AddWatchedFolderFiles(const CTWatchedFolder_Entry& entry, CLibraryDatabase& database,

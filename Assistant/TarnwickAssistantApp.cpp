@@ -71,6 +71,8 @@ bool CTarnwickAssistantApp::InitInstance()
             [] { qDebug() << "received TARNWICK_ASSISTANT_INIT; sent TARNWICK_ASSISTANT_HWND"; });
     connect(&m_service, &AssistantService::stopReceived, this, &CTarnwickAssistantApp::onStop);
     connect(&m_service, &AssistantService::startReceived, this, &CTarnwickAssistantApp::onStart);
+    m_service.setLibraryStateHandler(
+        [this](const AssistantRecord& record, QString& error) { return storeLibraryState(record, error); });
     connect(&m_service, &AssistantService::copyDataReceived, this,
             &CTarnwickAssistantApp::OnAssistantCopyData);
     return true;
@@ -134,12 +136,21 @@ void CTarnwickAssistantApp::onStop()
     m_scheduler->ClearWatchedFolderArrays();
 }
 
+bool CTarnwickAssistantApp::storeLibraryState(const AssistantRecord& record, QString& error)
+{
+    // The assistant goes on without this row; the caller gets the error, and the next report of
+    // the library retries it.
+    if (m_watch.SetLibraryState(record.path, record.mode, record.state, error))
+        return true;
+    qWarning().noquote() << "Watch DB set Error" << record.path << error;
+    return false;
+}
+
 void CTarnwickAssistantApp::OnAssistantCopyData(quint32 code, const AssistantRecord& record)
 {
     if (code == TarnwickBus::COPYDATA_SET_LIBRARY_STATE) {
-        // The assistant goes on without this row; the next report of the library retries it.
-        if (!m_watch.SetLibraryState(record.path, record.mode, record.state))
-            qWarning().noquote() << "Watch DB set Error" << record.path;
+        QString error;
+        storeLibraryState(record, error);
     } else if (code == TarnwickBus::COPYDATA_QUERY_OPEN_LIBRARIES) {
         QStringList paths;
         QString error;

@@ -48,6 +48,8 @@ public:
 
     // The main program's records (COPYDATA_SET_LIBRARY_STATE, COPYDATA_QUERY_OPEN_LIBRARIES).
     void OnAssistantCopyData(quint32 code, const AssistantRecord& record);
+    // Records the main program's report in the watch database; false with the reason.
+    bool storeLibraryState(const AssistantRecord& record, QString& error);
 
     WatchDatabase& watchDatabase() { return m_watch; }
     ScanEnvironment& environment() { return m_environment; }

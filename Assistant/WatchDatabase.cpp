@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 bool WatchDatabase::OpenWatchDatabase(const QString& path)
 {
     m_database.setPath(path);
@@ -25,7 +27,27 @@ void WatchDatabase::CreateLibrarysTable()
     }
 }
 
+namespace {
+
+// A statement that did not run (busy after the time-out, locked, read-only) raises like an error,
+// so no caller takes it for done.
+void executed(CLibraryDatabase& database, const QString& sql)
+{
+    const int result = database.Execute(sql);
+    if (result != SQLITE_OK)
+        throw CppSQLite3Exception(result,
+                                  QStringLiteral("watch database statement not run (%1)").arg(result));
+}
+
+} // namespace
+
 bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state)
+{
+    QString error;
+    return SetLibraryState(path, mode, state, error);
+}
+
+bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state, QString& error)
 {
     const QString lib = EscapeQuotes(path);
     try {
@@ -37,15 +59,16 @@ bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state)
         }
         if (!found) {
             const int id = m_database.QueryInt(QStringLiteral("select max(id) from librarys;")) + 1;
-            m_database.Execute(
-                QStringLiteral("insert into librarys values(%1,'%2',%3,%4);")
-                    .arg(QString::number(id), lib, QString::number(mode), QString::number(state)));
+            executed(m_database,
+                     QStringLiteral("insert into librarys values(%1,'%2',%3,%4);")
+                         .arg(QString::number(id), lib, QString::number(mode), QString::number(state)));
         } else {
-            m_database.Execute(QStringLiteral("update librarys set Mode=%1 , State=%2 where Lib='%3';")
-                                   .arg(QString::number(mode), QString::number(state), lib));
+            executed(m_database, QStringLiteral("update librarys set Mode=%1 , State=%2 where Lib='%3';")
+                                     .arg(QString::number(mode), QString::number(state), lib));
         }
         return true;
-    } catch (const CppSQLite3Exception&) {
+    } catch (const CppSQLite3Exception& e) {
+        error = e.errorMessage();
         return false;
     }
 }
@@ -74,13 +97,12 @@ QList<WatchedLibrary> WatchDatabase::AllLibraries()
 
 void WatchDatabase::RemoveLibrary(const QString& path)
 {
-    m_database.Execute(QStringLiteral("delete from librarys where lib='%1'").arg(EscapeQuotes(path)));
+    executed(m_database, QStringLiteral("delete from librarys where lib='%1'").arg(EscapeQuotes(path)));
 }
 
 namespace {
 
-template<typename Call>
-bool reported(Call call, QString& error)
+template <typename Call> bool reported(Call call, QString& error)
 {
     try {
         call();

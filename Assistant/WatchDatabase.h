@@ -25,6 +25,8 @@ public:
     void CreateLibrarysTable();
     // Inserts or updates the library's row (paths match exactly); false on a database error.
     bool SetLibraryState(const QString& path, int mode, int state);
+    // The same with the database's error text.
+    bool SetLibraryState(const QString& path, int mode, int state, QString& error);
 
     // The libraries recorded as open whose file still exists, in the table's order. Raises
     // CppSQLite3Exception when the query fails.

@@ -1,4 +1,6 @@
+#include "MainFrame.h"
 #include "TarnwickApp.h"
+#include "TerminationWatch.h"
 
 #include <QApplication>
 
@@ -10,6 +12,14 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
     RegisterFullPdfComponent();
     CTarnwickApp theApp;
+    // A logout or a lost session bus ends the program as the user's closing of the window does:
+    // the libraries open now stay recorded as open. Watched from before the start, so a signal
+    // during it is handled once the event loop runs.
+    TerminationWatch termination([&theApp] {
+        if (CMainFrame* frame = theApp.mainFrame())
+            frame->close();
+        QCoreApplication::quit();
+    });
     if (!theApp.InitInstance(QCoreApplication::arguments()))
         return theApp.ExitInstance();
     const int result = app.exec();

@@ -1,5 +1,8 @@
 #include "AssistantLink.h"
 
+#include <QDBusError>
+#include <QDebug>
+
 #include "BusEndpoint.h"
 #include "BusNames.h"
 #include "BusPeer.h"
@@ -79,10 +82,20 @@ bool AssistantLink::notifyLibraryState(const QString& libraryPath, int mode, int
     QDBusMessage call = QDBusMessage::createMethodCall(m_assistantAddress, kAssistantPath,
                                                        kAssistantInterface, kSetLibraryStateMember);
     call << qint32(mode) << qint32(state) << libraryPath;
-    return m_connection.send(call);
+    // Not waited for; an assistant that could not record the state says so in its error reply.
+    return m_connection.callWithCallback(call, this, SLOT(onLibraryStateStored()),
+                                         SLOT(onLibraryStateFailed(QDBusError)));
 }
 
 void AssistantLink::setLibraryChangedHandler(LibraryChangedHandler handler)
 {
     m_libraryChangedHandler = std::move(handler);
+}
+
+void AssistantLink::onLibraryStateStored() {}
+
+void AssistantLink::onLibraryStateFailed(const QDBusError& error)
+{
+    qWarning().noquote() << "The assistant could not record a library state:" << error.message();
+    Q_EMIT libraryStateFailed(error.message());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,12 @@ Q_SIGNALS:
     // The libraries to open, in the assistant's order, at most kMaxOpenLibraries.
     void openLibrariesReceived(const QStringList& libraryPaths);
     void libraryChanged(const QString& libraryPath);
+    // The assistant answered a library state with an error: the state is not recorded.
+    void libraryStateFailed(const QString& error);
+
+private Q_SLOTS:
+    void onLibraryStateStored();
+    void onLibraryStateFailed(const QDBusError& error);
 
 private:
     QDBusConnection m_connection;

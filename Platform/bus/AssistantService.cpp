@@ -41,7 +41,11 @@ AssistantService::AssistantService(const QDBusConnection& connection, QObject* p
                                record.mode = arguments.at(0).toInt();
                                record.state = arguments.at(1).toInt();
                                record.path = arguments.at(2).toString();
-                               Q_EMIT copyDataReceived(COPYDATA_SET_LIBRARY_STATE, record);
+                               QString error;
+                               if (m_libraryStateHandler && !m_libraryStateHandler(record, error))
+                                   throw BusEndpoint::Failure{kLibraryStateFailedError, error};
+                               if (!m_libraryStateHandler)
+                                   Q_EMIT copyDataReceived(COPYDATA_SET_LIBRARY_STATE, record);
                                return QVariantList();
                            }});
     m_endpoint->addMethod(

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class BusEndpoint;
@@ -40,6 +41,11 @@ public:
     // Safe from any thread.
     QString mainAddress() const;
 
+    // Stores a COPYDATA_SET_LIBRARY_STATE record; false with the reason when it could not, which
+    // the caller gets as an error reply. Without one the record goes to copyDataReceived.
+    using LibraryStateHandler = std::function<bool(const AssistantRecord& record, QString& error)>;
+    void setLibraryStateHandler(LibraryStateHandler handler) { m_libraryStateHandler = std::move(handler); }
+
     // Answer to COPYDATA_QUERY_OPEN_LIBRARIES; does not wait.
     void sendOpenLibraries(const QStringList& paths);
     // Tells the main program that files were added to this library. From a worker thread it
@@ -70,4 +76,5 @@ private:
     std::unique_ptr<BusEndpoint> m_endpoint;
     std::atomic<std::shared_ptr<const QString>> m_mainAddress;
     bool m_listening = false;
+    LibraryStateHandler m_libraryStateHandler;
 };

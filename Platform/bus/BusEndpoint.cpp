@@ -95,7 +95,12 @@ bool BusEndpoint::handleMessage(const QDBusMessage& message, const QDBusConnecti
                       QStringLiteral("only the owner of %1 may call %2").arg(m_peerService, method->name));
     }
 
-    const QVariantList results = method->handler(message.arguments(), message.service());
+    QVariantList results;
+    try {
+        results = method->handler(message.arguments(), message.service());
+    } catch (const Failure& failure) {
+        return refuse(failure.name, failure.text);
+    }
     if (message.isReplyRequired())
         connection.send(message.createReply(results));
     return true;

@@ -18,8 +18,14 @@ class BusEndpoint : public QDBusVirtualObject
     Q_OBJECT
 public:
     // Gets the call's arguments (already checked against the signature) and the caller's
-    // unique name; returns the reply's arguments.
+    // unique name; returns the reply's arguments, or raises Failure for an error reply.
     using Handler = std::function<QVariantList(const QVariantList& arguments, const QString& sender)>;
+
+    struct Failure
+    {
+        QString name; // the D-Bus error name
+        QString text;
+    };
 
     struct Method
     {

@@ -119,3 +119,31 @@ TEST_F(WatchDatabaseTest, FailingWriteReportsFalse)
 }
 
 } // namespace
+
+namespace {
+
+// Another connection holds the watch list's write lock: a report is refused, never taken for done.
+TEST_F(WatchDatabaseTest, ALockedListRefusesTheReportWithTheReason)
+{
+    const QString lib = existingFile(QStringLiteral("held.twk"));
+    ASSERT_TRUE(m_watch.SetLibraryState(lib, 1, 0));
+    WatchDatabase other;
+    ASSERT_TRUE(other.OpenWatchDatabase(m_dir.filePath(QStringLiteral("watch.twk"))));
+    ASSERT_EQ(other.database().Execute(QStringLiteral("BEGIN EXCLUSIVE;")), 0);
+    m_watch.database().db().setBusyTimeout(50);
+
+    QString error;
+    EXPECT_FALSE(m_watch.SetLibraryState(lib, 1, 1, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(m_watch.SetLibraryState(existingFile(QStringLiteral("new.twk")), 0, 1));
+    QString removeError;
+    EXPECT_FALSE(m_watch.RemoveLibrary(lib, removeError));
+
+    ASSERT_EQ(other.database().Execute(QStringLiteral("ROLLBACK;")), 0);
+    const QList<WatchedLibrary> rows = m_watch.AllLibraries();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().state, 0);
+    EXPECT_TRUE(m_watch.SetLibraryState(lib, 1, 1));
+}
+
+} // namespace

@@ -267,6 +267,32 @@ TEST_F(AssistantProtocolTest, AnotherPeerIsRefused)
     EXPECT_EQ(m_service->mainAddress(), m_mainConnection.baseService());
 }
 
+// A state the assistant could not record comes back as an error, never as a normal answer.
+TEST_F(AssistantProtocolTest, AStateNotRecordedIsAnsweredWithAnError)
+{
+    handOver();
+    m_service->setLibraryStateHandler([](const AssistantRecord& record, QString& error) {
+        error = QStringLiteral("database is locked");
+        return record.path != QStringLiteral("/libs/held.twk");
+    });
+    QStringList failures;
+    QObject::connect(m_link.get(), &AssistantLink::libraryStateFailed,
+                     [&](const QString& error) { failures << error; });
+
+    QDBusMessage state = QDBusMessage::createMethodCall(m_assistantConnection.baseService(), kAssistantPath,
+                                                        kAssistantInterface, kSetLibraryStateMember);
+    state << qint32(0) << qint32(1) << QStringLiteral("/libs/held.twk");
+    const QDBusMessage reply = CallAndWait(m_mainConnection, state);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorMessage(), QStringLiteral("database is locked"));
+
+    EXPECT_TRUE(m_link->notifyLibraryState(QStringLiteral("/libs/held.twk"), 0, 1));
+    EXPECT_TRUE(m_link->notifyLibraryState(QStringLiteral("/libs/free.twk"), 0, 1));
+    ASSERT_TRUE(WaitFor([&] { return !failures.isEmpty(); }));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(failures, QStringList{QStringLiteral("database is locked")});
+}
+
 TEST_F(AssistantProtocolTest, FormerOwnerIsRefusedAfterTheNameMoves)
 {
     handOver();

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <dirent.h>
 
 namespace {
 
@@ -26,6 +28,31 @@ QFileInfoList entriesOf(const QString& folder, const QString& mask, QDir::Filter
     if (!matchesEverything(mask))
         dir.setNameFilters({mask});
     return dir.entryInfoList(filters | QDir::CaseSensitive, QDir::Name);
+}
+
+// Qt's listing leaves out the names that are not valid UTF-8. They are listed here (decoded with
+// replacement characters, so they name no file), so that the intake refuses them by name
+// instead of losing them silently.
+QStringList undecodableNamesOf(const QString& folder, const QString& mask)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
+        const QByteArray bytes(entry->d_name);
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString name = decoder(bytes);
+        if (!decoder.hasError())
+            continue;
+        if (matchesEverything(mask) || QDir::match(mask, name))
+            names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
 }
 
 bool within(qint64 value, qint64 low, qint64 high)
@@ -134,6 +161,13 @@ void CFileFinder::search(const FindFileOptions& options)
             ++m_foundCount;
         }
         notify(ok ? EntryAccepted : EntryRejected);
+    }
+    for (const QString& name : undecodableNamesOf(folder, options.mask)) {
+        if (m_stop || atLimit())
+            return;
+        m_found.append(folder + name);
+        ++m_foundCount;
+        notify(EntryAccepted);
     }
 }
 

@@ -21,10 +21,12 @@
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +45,25 @@ QString resolved(const QString& path)
 // waiting for the library never waits long.
 constexpr int kBatchFiles = 500;
 constexpr qint64 kBatchMilliseconds = 250;
+
+// Failures named in the closing message; the rest are counted.
+constexpr int kNamedFailures = 10;
+
+// A name that was not valid UTF-8 on disk comes back with replacement characters and names no
+// file (or another file); it must never be stored.
+bool nameSurvives(const QString& path)
+{
+    if (!path.contains(QChar::ReplacementCharacter))
+        return true;
+    struct stat st
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString databaseReason()
+{
+    return tr("文件库无法写入（正忙、只读或出错）");
+}
 
 QString dotExtension(const QString& path)
 {
@@ -123,10 +144,11 @@ bool CFileIntake::importedBefore(const QString& source)
     }
 }
 
-void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString& name)
+void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString& name,
+                             const QString& readFrom)
 {
     const AddFileOptions& o = *m_options;
-    record.Path = path;
+    record.Path = readFrom.isEmpty() ? path : readFrom;
     record.extensionId = -1;
     // Read from the file exactly what the options do not give.
     record.fillTitle = !o.UseTitle;
@@ -153,6 +175,7 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     GetCurrentFileTime(record.addedTime);
     // The given properties go into the file too (PDF files only).
     WriteSummaryProperties(record);
+    record.Path = path;
 }
 
 int CFileIntake::writeRecord(CTFiles& record)
@@ -175,7 +198,10 @@ CFileIntake::Outcome CFileIntake::refreshKnown(int id)
         return {Outcome::Known, id};
     CTFiles record(&m_context);
     if (!record.SelectByID(id) || !record.rowLoaded())
-        return {Outcome::Failed, -1};
+        return {Outcome::Failed, -1, databaseReason()};
+    // An open statement keeps the read snapshot, and a write from a stale snapshot fails at once
+    // instead of waiting for the lock.
+    record.query() = CppSQLite3Query();
     const WIN32_FIND_DATAW before = record.findData;
     const quint32 flagsBefore = record.flags;
     WIN32_FIND_DATAW now;
@@ -201,12 +227,15 @@ CFileIntake::Outcome CFileIntake::refreshKnown(int id)
         return {Outcome::Known, id};
     if (beginWrite())
         return refreshKnown(id); // the row again, as it stands under the lock
-    return record.Update() ? Outcome{Outcome::Refreshed, id} : Outcome{Outcome::Failed, -1};
+    return record.Update() ? Outcome{Outcome::Refreshed, id} : Outcome{Outcome::Failed, -1, databaseReason()};
 }
 
 CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString& name,
-                                              const std::function<bool(int id)>& withRow)
+                                              const std::function<bool(int id)>& withRow,
+                                              const QString& readFrom)
 {
+    if (!nameSurvives(readFrom.isEmpty() ? path : readFrom))
+        return {Outcome::Failed, -1, tr("文件名不是有效的 UTF-8 文本")};
     // Known files are never read or written into. A new file needs the lock; once it is taken
     // the path is looked up again, as another program may have added it meanwhile.
     int knownBefore = known().find(path);
@@ -216,27 +245,27 @@ CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString
         return refreshKnown(knownBefore);
 
     CTFiles record(&m_context);
-    fillRecord(record, path, name);
+    fillRecord(record, path, name, readFrom);
     // A lone insert is atomic by itself; a row with links or a source record needs its own
     // transaction (a savepoint inside a batch).
     const bool linked = withRow || m_options->collectionValue > 0 || !record.Tags.trimmed().isEmpty();
     if (!linked && m_batch) {
         const int id = writeRecord(record);
         if (id <= 0)
-            return {Outcome::Failed, -1};
+            return {Outcome::Failed, -1, databaseReason()};
         known().added(path, id);
         return {Outcome::Added, id};
     }
     SqlTransaction transaction(m_context.database->db());
     if (!transaction.active())
-        return {Outcome::Failed, -1}; // busy beyond the time-out, or a read-only library
+        return {Outcome::Failed, -1, databaseReason()}; // busy beyond the time-out, or read-only
     // Another program may have added the file while it was read (not while a batch holds the lock).
     const int knownNow = m_batch ? -1 : known().find(path);
     if (knownNow > 0)
         return {Outcome::Known, knownNow};
     const int id = writeRecord(record);
     if (id <= 0 || (withRow && !withRow(id)) || !transaction.commit())
-        return {Outcome::Failed, -1};
+        return {Outcome::Failed, -1, databaseReason()};
     known().added(path, id);
     return {Outcome::Added, id};
 }
@@ -248,12 +277,20 @@ CFileIntake::Outcome CFileIntake::addFile(const QString& path, const QString& na
         return {Outcome::Declined, -1};
     try {
         return addResolved(resolved(path), name, withRow);
+    } catch (const CppSQLite3Exception& e) {
+        return {Outcome::Failed, -1, e.errorMessage()};
     } catch (...) {
-        return {Outcome::Failed, -1};
+        return {Outcome::Failed, -1, databaseReason()};
     }
 }
 
-void CFileIntake::count(const Outcome& outcome)
+void CFileIntake::fail(const QString& path, const QString& reason)
+{
+    ++m_result.failed;
+    m_result.failures << tr("%1：%2").arg(path, reason.isEmpty() ? databaseReason() : reason);
+}
+
+void CFileIntake::count(const Outcome& outcome, const QString& path)
 {
     switch (outcome.kind) {
     case Outcome::Added:
@@ -272,7 +309,7 @@ void CFileIntake::count(const Outcome& outcome)
     case Outcome::Declined:
         break;
     case Outcome::Failed:
-        ++m_result.failed;
+        fail(path, outcome.reason);
         break;
     }
 }
@@ -334,13 +371,17 @@ bool CFileIntake::beginWrite()
     return true;
 }
 
-void CFileIntake::keep(const Outcome& outcome, const QString& copy)
+void CFileIntake::keep(const Outcome& outcome, const QString& path, const PendingCopy& copy)
 {
     // While a batch is open every outcome waits for it, so the ids keep the order of the paths.
-    if (m_batch)
-        m_pending << Pending{outcome, copy};
-    else
-        count(outcome);
+    if (m_batch) {
+        m_pending << Pending{outcome, path, copy};
+        return;
+    }
+    // A copy whose row stands on its own is finished now; one that cannot be renamed is finished
+    // by the next run, as its row exists.
+    FinishRepositoryCopy(copy);
+    count(outcome, path);
 }
 
 void CFileIntake::commitBatch()
@@ -357,11 +398,12 @@ void CFileIntake::commitBatch()
         const bool written =
             pending.outcome.kind == Outcome::Added || pending.outcome.kind == Outcome::Refreshed;
         if (stored || !written) {
-            count(pending.outcome);
+            if (written)
+                FinishRepositoryCopy(pending.copy);
+            count(pending.outcome, pending.path);
         } else {
-            ++m_result.failed;
-            if (!pending.copy.isEmpty())
-                QFile::remove(pending.copy); // its row went with the batch
+            fail(pending.path, tr("文件库未能保存这一批文件"));
+            DiscardRepositoryCopy(pending.copy); // its row went with the batch
         }
     }
     m_pending.clear();
@@ -372,9 +414,15 @@ IntakeResult CFileIntake::finish()
     commitBatch();
     m_batching = false;
     m_progress.reset();
-    if (m_run.reportFailures && m_result.failed > 0)
-        StoreHost().message(tr("有 %1 个文件未能添加到文件库。").arg(m_result.failed), tr("警告"),
-                            IStoreHost::Warning);
+    if (m_run.reportFailures && m_result.failed > 0) {
+        QString text = tr("有 %1 个文件未能添加到文件库。").arg(m_result.failed);
+        text += QLatin1Char('\n');
+        for (const QString& line : m_result.failures.mid(0, kNamedFailures))
+            text += QLatin1Char('\n') + line;
+        if (m_result.failed > kNamedFailures)
+            text += QLatin1Char('\n') + tr("另有 %1 个文件未能添加。").arg(m_result.failed - kNamedFailures);
+        StoreHost().message(text, tr("警告"), IStoreHost::Warning);
+    }
     IntakeResult result = m_result;
     m_result = IntakeResult();
     return result;
@@ -395,9 +443,11 @@ IntakeResult CFileIntake::addInPlace(const QStringList& paths)
         try {
             storeBatchWhenDue();
             beginReading();
-            keep(addResolved(path, QString(), {}));
+            keep(addResolved(path, QString(), {}), path);
+        } catch (const CppSQLite3Exception& e) {
+            fail(path, e.errorMessage()); // one bad file never ends the run
         } catch (...) {
-            ++m_result.failed; // one bad file never ends the run
+            fail(path, QString());
         }
     }
     return finish();
@@ -418,21 +468,32 @@ IntakeResult CFileIntake::reimport(const QStringList& paths)
         try {
             const int oldId = known().find(path);
             CTFiles record(&m_context);
-            fillRecord(record, path, QString());
+            fillRecord(record, path, QString(), QString());
             // The new row, the moved links and the removal of the old row stand or fall together.
             SqlTransaction transaction(m_context.database->db());
             const int newId = transaction.active() ? writeRecord(record) : -1;
             if (newId <= 0 || (oldId > 0 && !MoveFileRow(*m_context.database, oldId, newId)) ||
                 !transaction.commit()) {
-                ++m_result.failed;
+                fail(path, databaseReason());
                 continue;
             }
-            count({Outcome::Added, newId});
+            count({Outcome::Added, newId}, path);
+        } catch (const CppSQLite3Exception& e) {
+            fail(path, e.errorMessage());
         } catch (...) {
-            ++m_result.failed;
+            fail(path, QString());
         }
     }
     return finish();
+}
+
+void CFileIntake::recoverRepository(const QString& folder)
+{
+    try {
+        RecoverRepositoryCopies(folder, [&](const QString& path) { return known().find(path) > 0; });
+    } catch (const CppSQLite3Exception&) {
+        // Left for the next run; a temporary is never taken for a repository file.
+    }
 }
 
 IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryInfo& info)
@@ -450,6 +511,15 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         IntakeResult refused;
         refused.failed = int(sources.size());
         return refused;
+    }
+    // Every run that copies holds the folder shared; the first one alone finishes what a killed
+    // run left.
+    std::unique_ptr<RepositoryFolderLock> folderLock;
+    if (repository && QDir().mkpath(info.folder)) {
+        folderLock = std::make_unique<RepositoryFolderLock>(info.folder);
+        if (folderLock->exclusive())
+            recoverRepository(info.folder);
+        folderLock->share();
     }
     m_batching = true;
     // Looked at again once the lock is taken: another program may have imported it meanwhile.
@@ -469,31 +539,46 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         }
         if (!confirmLibraryFile(source, Question::AddFile))
             continue;
-        QString target = source;
+        if (!nameSurvives(source)) {
+            fail(source, tr("文件名不是有效的 UTF-8 文本"));
+            continue;
+        }
+        PendingCopy copy;
         try {
             storeBatchWhenDue();
             if (importedAlready(source) || (beginWrite() && importedAlready(source)))
                 continue;
-            if (repository) {
-                CTFiles numbering(&m_context);
-                const int number = numbering.GetNextFileID();
-                target = CopyIntoRepository(source, [&] { return info.MakeFileName(name, number); });
-                if (target.isEmpty()) {
-                    ++m_result.failed; // no copy, so no row and no source record
-                    continue;
-                }
-            }
-            const Outcome outcome = addResolved(resolved(target), name, [&](int id) {
+            auto record = [&](int id) {
                 // A source that vanished meanwhile cannot be recorded; its file still counts.
                 return RecordAddedFile(source, m_context, id) || !QFileInfo::exists(source);
-            });
-            if (outcome.kind != Outcome::Added && repository)
-                QFile::remove(target); // the copy has no row of its own (its savepoint rolled back)
-            keep(outcome, repository ? target : QString());
+            };
+            if (!repository) {
+                keep(addResolved(resolved(source), name, record), source);
+                continue;
+            }
+            CTFiles numbering(&m_context);
+            const int number = numbering.GetNextFileID();
+            copy = CopyIntoRepositoryPending(source, [&] { return info.MakeFileName(name, number); });
+            if (copy.isNull()) {
+                fail(source, tr("无法复制到存储库文件夹 %1").arg(info.folder)); // no row, no source record
+                continue;
+            }
+            // A copy that is a shortcut is recorded by its target, as a file added in place would be.
+            const QString target = resolved(copy.temporary);
+            const Outcome outcome = target != copy.temporary
+                                        ? addResolved(target, name, record)
+                                        : addResolved(copy.path, name, record, copy.temporary);
+            if (outcome.kind != Outcome::Added) {
+                DiscardRepositoryCopy(copy); // the copy has no row of its own (its savepoint rolled back)
+                copy = PendingCopy();
+            }
+            keep(outcome, source, copy);
+        } catch (const CppSQLite3Exception& e) {
+            fail(source, e.errorMessage());
+            DiscardRepositoryCopy(copy);
         } catch (...) {
-            ++m_result.failed;
-            if (repository && target != source && !target.isEmpty())
-                QFile::remove(target);
+            fail(source, QString());
+            DiscardRepositoryCopy(copy);
         }
     }
     const IntakeResult result = finish();

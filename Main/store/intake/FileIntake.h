@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/intake/IntakeRun.h"
+#include "store/intake/RepositoryCopy.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -41,7 +42,8 @@ public:
             Declined,
             Failed
         } kind = Failed;
-        int id = -1; // the row's id for Added, Known and Refreshed
+        int id = -1;    // the row's id for Added, Known and Refreshed
+        QString reason; // why, for Failed
     };
 
     // options: what every file gets (nothing given when null); the intake keeps its own copy.
@@ -75,13 +77,18 @@ private:
     void beginProgress(qsizetype count);
     // Steps the progress window; false when the user cancelled or the pause flag is set.
     bool step(const QString& text);
-    Outcome addResolved(const QString& path, const QString& name, const std::function<bool(int id)>& withRow);
+    // readFrom: where the file lies until its row is stored, when not at path (a repository copy).
+    Outcome addResolved(const QString& path, const QString& name, const std::function<bool(int id)>& withRow,
+                        const QString& readFrom = QString());
     // The per-file core before the insert: the record from the disk and the options.
-    void fillRecord(CTFiles& record, const QString& path, const QString& name);
+    void fillRecord(CTFiles& record, const QString& path, const QString& name, const QString& readFrom);
     // The row and its links, inside the caller's transaction; the new id or -1.
     int writeRecord(CTFiles& record);
     Outcome refreshKnown(int id);
-    void count(const Outcome& outcome);
+    void count(const Outcome& outcome, const QString& path);
+    void fail(const QString& path, const QString& reason);
+    // Finishes or removes what a killed run left in the repository folder.
+    void recoverRepository(const QString& folder);
     // Ends a run: stores the open batch, closes the progress window, reports failures.
     IntakeResult finish();
     KnownPaths& known();
@@ -100,13 +107,14 @@ private:
     // at the batch's cadence and with it.
     void beginReading();
     void endReading();
-    void keep(const Outcome& outcome, const QString& copy = QString());
+    void keep(const Outcome& outcome, const QString& path, const PendingCopy& copy = PendingCopy());
     void commitBatch();
 
     struct Pending
     {
         Outcome outcome;
-        QString copy;
+        QString path;
+        PendingCopy copy;
     };
 
     LibraryContext& m_context;

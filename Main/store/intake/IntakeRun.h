@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include <atomic>
 
@@ -50,6 +51,8 @@ struct IntakeResult
     int refreshed = 0; // known rows whose disk facts were stored again
     int known = 0;     // known rows left as they were
     int failed = 0;    // files that could not be added (copy, database or read failures)
+    // One line per failed file: its path and why, in list order.
+    QStringList failures;
     QList<int> addedIds;
     // The ids of the added files and of the known files, in list order (a path given twice
     // appears twice).

@@ -1,9 +1,13 @@
 #include "store/intake/RepositoryCopy.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +16,28 @@ namespace {
 // Another process that took the names in between is the only reason to try again; a bound
 // keeps a broken name generator from looping for ever.
 constexpr int kMaxAttempts = 1000;
+
+const QString kTemporaryPrefix = QStringLiteral(".pellam-part-");
+
+bool existsOrLink(const QByteArray& path)
+{
+    struct stat st
+    {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// rename() would replace a file that appeared at the final name; link() never does.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
 
 class FileDescriptor
 {
@@ -71,32 +97,119 @@ bool copyContent(int from, int to)
 
 } // namespace
 
-QString CopyIntoRepository(const QString& source, const std::function<QString()>& nextName)
+QString TemporaryCopyName(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + kTemporaryPrefix + info.fileName();
+}
+
+bool IsTemporaryCopyName(const QString& fileName)
+{
+    return fileName.startsWith(kTemporaryPrefix) && fileName.size() > kTemporaryPrefix.size();
+}
+
+PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function<QString()>& nextName)
 {
     FileDescriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStat
     {};
     if (from.get() < 0 || ::fstat(from.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode))
-        return QString();
+        return {};
 
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         const QString target = nextName();
         if (target.isEmpty())
-            return QString();
-        const QByteArray encoded = QFile::encodeName(target);
+            return {};
+        const PendingCopy copy{target, TemporaryCopyName(target)};
+        const QByteArray encoded = QFile::encodeName(copy.temporary);
         FileDescriptor to(::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (to.get() < 0) {
             if (errno == EEXIST)
                 continue;
-            return QString();
+            return {};
+        }
+        // The temporary reserves the final name too; one that is taken moves on.
+        if (existsOrLink(QFile::encodeName(target))) {
+            to.close();
+            ::unlink(encoded.constData());
+            continue;
         }
         const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
         const bool copied = copyContent(from.get(), to.get()) && ::futimens(to.get(), times) == 0;
         if (!to.close() || !copied) {
             ::unlink(encoded.constData());
-            return QString();
+            return {};
         }
-        return target;
+        return copy;
     }
-    return QString();
+    return {};
+}
+
+bool FinishRepositoryCopy(const PendingCopy& copy)
+{
+    return !copy.isNull() && renameNoReplace(QFile::encodeName(copy.temporary), QFile::encodeName(copy.path));
+}
+
+void DiscardRepositoryCopy(const PendingCopy& copy)
+{
+    if (!copy.isNull())
+        ::unlink(QFile::encodeName(copy.temporary).constData());
+}
+
+QString CopyIntoRepository(const QString& source, const std::function<QString()>& nextName)
+{
+    const PendingCopy copy = CopyIntoRepositoryPending(source, nextName);
+    if (copy.isNull())
+        return QString();
+    if (!FinishRepositoryCopy(copy)) {
+        DiscardRepositoryCopy(copy);
+        return QString();
+    }
+    return copy.path;
+}
+
+RepositoryFolderLock::RepositoryFolderLock(const QString& folder)
+    : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (m_fd < 0)
+        return;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_locked = m_exclusive = true;
+        return;
+    }
+    int result;
+    do
+        result = ::flock(m_fd, LOCK_SH);
+    while (result != 0 && errno == EINTR);
+    m_locked = result == 0;
+}
+
+RepositoryFolderLock::~RepositoryFolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void RepositoryFolderLock::share()
+{
+    if (m_exclusive && ::flock(m_fd, LOCK_SH) == 0)
+        m_exclusive = false;
+}
+
+int RecoverRepositoryCopies(const QString& folder, const std::function<bool(const QString& path)>& hasRow)
+{
+    const QDir dir(folder);
+    int finished = 0;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!IsTemporaryCopyName(name))
+            continue;
+        const PendingCopy copy{dir.filePath(name.mid(kTemporaryPrefix.size())), dir.filePath(name)};
+        // A lookup that fails raises and leaves this and the remaining temporaries as they are.
+        if (existsOrLink(QFile::encodeName(copy.path)) || !hasRow(copy.path))
+            DiscardRepositoryCopy(copy);
+        else if (FinishRepositoryCopy(copy))
+            ++finished;
+    }
+    return finished;
 }

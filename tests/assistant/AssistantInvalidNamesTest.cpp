@@ -1,0 +1,77 @@
+// The assistant's scans meet names that are not valid UTF-8: refused by name in the log, nothing
+// stored, in both library modes.
+
+#include "AssistantIntake.h"
+#include "FolderScan.h"
+#include "WatchedFolderEntry.h"
+
+#include "StoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList g_log;
+
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_log << text;
+}
+
+bool makeRaw(const QString& folder, const QByteArray& name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "text", 4) == 4;
+    ::close(fd);
+    return written;
+}
+
+class AssistantInvalidNamesTest : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(AssistantInvalidNamesTest, RefusedByNameNothingStored)
+{
+    StoreTest::TempLibrary library;
+    ASSERT_TRUE(library.open());
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    if (!makeRaw(files.path(), "bad\xff.txt") || !makeRaw(files.path(), "bad\xfe.txt"))
+        GTEST_SKIP() << "the file system refuses names that are not UTF-8";
+    ASSERT_TRUE(makeRaw(files.path(), "good.txt"));
+
+    const std::atomic_bool pause{false};
+    QStringList paths;
+    ASSERT_TRUE(CollectFolderFiles(files.path(), false, paths, pause));
+    CTWatchedFolder_Entry entry;
+    entry.mode = GetParam();
+    entry.lib = library.path();
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    const int added = AddWatchedFolderFiles(
+        entry, library.db(), library.home().dataFolder() + QStringLiteral("Repository/names/"), paths, pause);
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(StoreTest::QueryRows(library.db(), QStringLiteral("select Name from Files")),
+              QStringList{QStringLiteral("good.txt")});
+    const QString shown = QDir(files.path()).filePath(QStringLiteral("bad\uFFFD.txt"));
+    EXPECT_EQ(g_log.filter(shown).size(), 2) << g_log.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, AssistantInvalidNamesTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& mode) {
+                             return std::string(mode.param == 1 ? "Repository" : "Direct");
+                         });
+
+} // namespace
