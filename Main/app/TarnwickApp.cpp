@@ -9,6 +9,7 @@
 #include "LibraryWindows.h"
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
+#include "PdfWindows.h"
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
@@ -57,6 +58,7 @@ CTarnwickApp::~CTarnwickApp()
 {
     // The frame and its library windows first: they use the parts below while they go.
     m_ownedFrame.reset();
+    m_pdfWindows.reset();
     m_libraryWindows.reset();
     m_openLibraries.reset();
     m_router.reset();
@@ -153,6 +155,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_openLibraries = std::make_unique<OpenLibraryRegistry>();
     m_libraryWindows = std::make_unique<LibraryWindows>(
         *m_router, *m_openLibraries, DocumentTemplates::library(), DocumentTemplates::pdf());
+    m_pdfWindows = std::make_unique<PdfWindows>(DocumentTemplates::pdf(), *m_libraryWindows);
     installLibraryCommands(*m_router, *m_libraryWindows);
     installAppCommands();
 
@@ -272,11 +275,11 @@ void CTarnwickApp::EnsureOptionDefaults()
 QObject* CTarnwickApp::OpenDocumentFile(const QString& path)
 {
     if (IsPdfPath(path)) {
-        CChildFrame* child = DocumentTemplates::openDocument(DocumentTemplates::pdf(), path);
-        if (!child)
-            return nullptr;
-        RecentFileList::add(path);
-        return child->document();
+        // An open window of the same file comes to the front instead of a second one.
+        QObject* document = m_libraryWindows ? m_libraryWindows->openLibraryFile(path, QString()) : nullptr;
+        if (document)
+            RecentFileList::add(path);
+        return document;
     }
     OpenPath(path);
     return nullptr;
