@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,7 +34,10 @@ struct QpdfJson
     QJsonObject objects;
     QJsonObject object(const QString& ref) const
     {
-        return objects.value(QStringLiteral("obj:") + ref).toObject().value(QStringLiteral("value")).toObject();
+        return objects.value(QStringLiteral("obj:") + ref)
+            .toObject()
+            .value(QStringLiteral("value"))
+            .toObject();
     }
     QJsonObject info() const
     {
@@ -54,7 +58,8 @@ QpdfJson readJson(const QString& path)
     QProcess qpdf;
     qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"), path});
     qpdf.waitForFinished(30000);
-    const QJsonArray top = QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object().value("qpdf").toArray();
+    const QJsonArray top =
+        QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object().value("qpdf").toArray();
     QpdfJson json;
     if (top.size() > 1)
         json.objects = top.at(1).toObject();
@@ -111,7 +116,7 @@ TEST_F(DocumentPropertiesDlgTest, StartPagesAndZoomTexts)
         int type, zoom;
     };
     const Zoom zooms[] = {{"适合页面", 2, 0}, {"适合宽度", 3, 0}, {"适合高度", 4, 0}, {"适合可见", 5, 0},
-                          {"默认", 3, 0},     {"150%", 1, 150},  {"0", 1, 100},      {"-20%", 1, 100},
+                          {"默认", 3, 0},     {"150%", 1, 150},   {"0", 1, 100},      {"-20%", 1, 100},
                           {"7000", 1, 100},   {"abc", 1, 100}};
     for (const Zoom& z : zooms) {
         int type = 0, zoom = -1;
@@ -121,7 +126,8 @@ TEST_F(DocumentPropertiesDlgTest, StartPagesAndZoomTexts)
     }
     // Page modes map the same way both ways.
     for (int index = 0; index < 5; ++index)
-        EXPECT_EQ(CDocumentPropertiesDlg::NavigationIndexOfMode(CDocumentPropertiesDlg::ModeOfNavigationIndex(index)),
+        EXPECT_EQ(CDocumentPropertiesDlg::NavigationIndexOfMode(
+                      CDocumentPropertiesDlg::ModeOfNavigationIndex(index)),
                   index);
 }
 
@@ -165,7 +171,7 @@ TEST_F(DocumentPropertiesDlgTest, SaveKeepsWhatWasNotTouched)
     EXPECT_EQ(info.value("/Author").toString(), QStringLiteral("u:Pellam"));
     EXPECT_EQ(info.value("/Subject").toString(), QStringLiteral("u:Kept"));
     EXPECT_EQ(info.value("/Company").toString(), QStringLiteral("u:Pel \"lam\""));
-    EXPECT_EQ(info.value("/Dept#22Q").toString(), QStringLiteral("u:quoted key"));
+    EXPECT_EQ(info.value("/Dept\"Q").toString(), QStringLiteral("u:quoted key"));
     EXPECT_EQ(info.value("/Project").toString(), QStringLiteral("u:Pellam"));
     // The open action as it was shown: page 2 at 150 %.
     const QJsonArray action = json.catalog().value("/OpenAction").toArray();

@@ -24,7 +24,8 @@ bool WriteHandPdf(const QString& path, const HandPdf& pdf)
     for (int i = 0; i < n; ++i) {
         const HandPdf::Page& p = pdf.pages.at(i);
         QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(p.width) + " " +
-                          QByteArray::number(p.height) + "] /Resources << /Font << /F1 4 0 R >> >> /Contents " +
+                          QByteArray::number(p.height) +
+                          "] /Resources << /Font << /F1 4 0 R >> >> /Contents " +
                           QByteArray::number(6 + 2 * i) + " 0 R";
         if (p.rotate)
             page += " /Rotate " + QByteArray::number(p.rotate);

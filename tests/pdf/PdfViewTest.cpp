@@ -1,8 +1,8 @@
 // The PDF window's view and commands against the full component, with a fake ribbon and
 // answers in place of every dialog.
+#include "PDFView.h"
 #include "CommandIds.h"
 #include "PDFDoc.h"
-#include "PDFView.h"
 #include "PdfComponent.h"
 #include "PdfLibraryDispatch.h"
 #include "PdfRibbon.h"
@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinter>
-#include <QFileInfo>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -176,7 +176,8 @@ TEST_F(PdfViewTest, ZoomStepsFromValuesOffTheTable)
     {
         int from, in, out;
     };
-    const Case cases[] = {{87, 100, 75}, {5, 10, 5}, {10, 25, 10}, {400, 400, 200}, {450, 450, 400}, {100, 125, 75}};
+    const Case cases[] = {{87, 100, 75},   {5, 10, 5},      {10, 25, 10},
+                          {400, 400, 200}, {450, 450, 400}, {100, 125, 75}};
     for (const Case& c : cases) {
         EXPECT_EQ(CPDFView::ZoomInFrom(c.from), c.in) << c.from;
         EXPECT_EQ(CPDFView::ZoomOutFrom(c.from), c.out) << c.from;
@@ -211,7 +212,8 @@ TEST_F(PdfViewTest, StartViewFollowsTheOpenAction)
     };
     // No action: page 1 at the zoom box's 75 %; zoom null or 0 keeps the box's; beyond 400 is 400;
     // a page beyond the last is the last.
-    const Case cases[] = {{0, -1, 1, 75}, {3, 1.5, 3, 150}, {3, 0, 3, 75}, {3, -1, 3, 75}, {3, 10, 3, 400}, {2, 0.05, 2, 10}};
+    const Case cases[] = {{0, -1, 1, 75}, {3, 1.5, 3, 150}, {3, 0, 3, 75},
+                          {3, -1, 3, 75}, {3, 10, 3, 400},  {2, 0.05, 2, 10}};
     for (const Case& c : cases) {
         HandPdf pdf = pagesOf(4);
         pdf.openPage = c.page;
@@ -291,7 +293,8 @@ TEST_F(PdfViewTest, BitmapStaysBoundedForHugePagesAndPrinters)
     auto view = open(write(pdf));
     view->SetZoom(400);
     ASSERT_FALSE(view->PageBitmap.isNull());
-    EXPECT_LE(qint64(view->PageBitmap.width()) * view->PageBitmap.height(), CPDFView::kMaxBitmapPixels + 100000);
+    EXPECT_LE(qint64(view->PageBitmap.width()) * view->PageBitmap.height(),
+              CPDFView::kMaxBitmapPixels + 100000);
     // Shown at its full size all the same.
     EXPECT_EQ(view->PageWidthPx, int(14400 * view->Dpi / 72.0 * 4));
 }

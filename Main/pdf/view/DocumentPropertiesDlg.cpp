@@ -221,10 +221,9 @@ struct SecurityRow
     const char* label;
     int key; // -1: none
 };
-const SecurityRow kSecurityRows[10] = {{"打印:", 3},        {"修改文档:", 4},          {"文档组合:", 9},
-                                       {"内容复制:", 5},    {"复制内容用于辅助工具:", 8}, {"页面提取:", 5},
-                                       {"备注:", 6},        {"填写表单:", 6},          {"签名:", 7},
-                                       {"创建模板页面:", -1}};
+const SecurityRow kSecurityRows[10] = {
+    {"打印:", 3},     {"修改文档:", 4}, {"文档组合:", 9}, {"内容复制:", 5}, {"复制内容用于辅助工具:", 8},
+    {"页面提取:", 5}, {"备注:", 6},     {"填写表单:", 6}, {"签名:", 7},     {"创建模板页面:", -1}};
 
 } // namespace
 
@@ -270,8 +269,8 @@ QWidget* CDocumentPropertiesDlg::buildFonts()
 
 void CDocumentPropertiesDlg::loadFonts()
 {
-    static const char* const types[] = {"Standard", "TrueType", "Embedded TrueType", "Packaged",
-                                        "Type1",    "Subsetted", "Type3"};
+    static const char* const types[] = {"Standard",  "TrueType", "Embedded TrueType", "Packaged", "Type1",
+                                        "Subsetted", "Type3"};
     m_pdf->FindFonts();
     const int count = m_pdf->FontCount();
     for (int i = 1; i <= count; ++i) {
@@ -295,7 +294,8 @@ QWidget* CDocumentPropertiesDlg::buildInitialView()
     auto* layoutGroup = new QGroupBox(trText("布局与缩放"));
     auto* form = new QFormLayout(layoutGroup);
     navigation = new QComboBox;
-    for (const char* item : {"仅限页面", "书签面板和页面", "页面面板和页面", "内容组面板和页面", "附件面板和页面"})
+    for (const char* item :
+         {"仅限页面", "书签面板和页面", "页面面板和页面", "内容组面板和页面", "附件面板和页面"})
         navigation->addItem(trText(item));
     layout = new QComboBox;
     for (const char* item : {"单页", "单页连续", "对开", "连续对开"})
@@ -320,8 +320,8 @@ QWidget* CDocumentPropertiesDlg::buildInitialView()
 
     auto* prefGroup = new QGroupBox(trText("查看器首选项"));
     auto* prefs = new QVBoxLayout(prefGroup);
-    const char* const checks[6] = {"隐藏工具栏",           "隐藏菜单栏",   "隐藏窗口控件",
-                                   "将窗口大小调整为初始页面", "屏幕居中显示", "全屏打开"};
+    const char* const checks[6] = {"隐藏工具栏",   "隐藏菜单栏", "隐藏窗口控件", "将窗口大小调整为初始页面",
+                                   "屏幕居中显示", "全屏打开"};
     for (int i = 0; i < 6; ++i) {
         preferences[i] = new QCheckBox(trText(checks[i]));
         prefs->addWidget(preferences[i]);

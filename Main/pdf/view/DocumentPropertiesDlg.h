@@ -51,8 +51,8 @@ public:
 
     // The controls, named as in the dialog (for the pages' tests).
     QLineEdit *title = nullptr, *author = nullptr, *subject = nullptr, *keywords = nullptr;
-    QLabel *created = nullptr, *modified = nullptr, *producer = nullptr, *creator = nullptr, *version = nullptr,
-           *pages = nullptr, *fastWebView = nullptr;
+    QLabel *created = nullptr, *modified = nullptr, *producer = nullptr, *creator = nullptr,
+           *version = nullptr, *pages = nullptr, *fastWebView = nullptr;
     QLabel* security[10] = {};
     QTreeWidget* fonts = nullptr;
     QComboBox *navigation = nullptr, *layout = nullptr, *zoom = nullptr, *display = nullptr;

@@ -211,7 +211,8 @@ void CPDFView::RenderCurrentPage()
     const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const int wanted = int(Dpi * ZoomFactor * ratio);
     int used = wanted;
-    PageBitmap = (PageWidthPx > 0 && PageHeightPx > 0 && FileHandle) ? renderPage(PageRef, wanted, &used) : QImage();
+    PageBitmap =
+        (PageWidthPx > 0 && PageHeightPx > 0 && FileHandle) ? renderPage(PageRef, wanted, &used) : QImage();
     if (!PageBitmap.isNull())
         PageBitmap.setDevicePixelRatio(ratio * used / wanted);
     updateScrollBars();
@@ -222,8 +223,8 @@ int CPDFView::ComputeFitZoom()
 {
     const int current = int(std::lround(ZoomFactor * 100));
     int requested = 0;
-    const int index = m_ribbon ? m_ribbon->zoomIndex() : int(std::find(ZoomTable.begin(), ZoomTable.end(), 75) -
-                                                                  ZoomTable.begin());
+    const int index = m_ribbon ? m_ribbon->zoomIndex()
+                               : int(std::find(ZoomTable.begin(), ZoomTable.end(), 75) - ZoomTable.begin());
     if (index >= 0 && index < int(ZoomTable.size()))
         requested = ZoomTable[index];
     else if (m_ribbon)
@@ -245,7 +246,7 @@ int CPDFView::ComputeFitZoom()
         return current;
     if (requested == ZOOM_FIT)
         requested = double(H) / W < double(PageHeightPx) / std::max(1, PageWidthPx) ? ZOOM_FIT_HEIGHT
-                                                                                     : ZOOM_FIT_WIDTH;
+                                                                                    : ZOOM_FIT_WIDTH;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     int z;
     if (requested == ZOOM_FIT_WIDTH) {
@@ -318,13 +319,15 @@ void CPDFView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     const QSize area = viewport()->size();
-    const int x0 = PageWidthPx < area.width() ? (area.width() - PageWidthPx) / 2 : -horizontalScrollBar()->value();
+    const int x0 =
+        PageWidthPx < area.width() ? (area.width() - PageWidthPx) / 2 : -horizontalScrollBar()->value();
     const int y0 =
         PageHeightPx < area.height() ? (area.height() - PageHeightPx) / 2 : -verticalScrollBar()->value();
     // 1:1 in device pixels; the bitmap's pixel ratio gives its size in the view.
     const QSizeF shown = PageBitmap.deviceIndependentSize();
     const QRect page(x0, y0, int(std::ceil(shown.width())), int(std::ceil(shown.height())));
-    const QRegion background = QRegion(viewport()->rect()) - (PageBitmap.isNull() ? QRegion() : QRegion(page));
+    const QRegion background =
+        QRegion(viewport()->rect()) - (PageBitmap.isNull() ? QRegion() : QRegion(page));
     for (const QRect& band : background)
         painter.fillRect(band, kBackground);
     if (!PageBitmap.isNull())

@@ -30,8 +30,8 @@ public:
     static constexpr int kMinZoom = 10;
     static constexpr int kMaxZoom = 400;
     // Parallel to the zoom box's items.
-    static constexpr std::array<int, 12> ZoomTable = {10,  25,  50,  75,       100,            125,
-                                                      150, 200, 400, ZOOM_FIT, ZOOM_FIT_WIDTH, ZOOM_FIT_HEIGHT};
+    static constexpr std::array<int, 12> ZoomTable = {
+        10, 25, 50, 75, 100, 125, 150, 200, 400, ZOOM_FIT, ZOOM_FIT_WIDTH, ZOOM_FIT_HEIGHT};
     // The most pixels a page bitmap (screen or printer) may have; a larger page is rendered at a
     // lower resolution and drawn scaled, so no zoom or printer asks for gigabytes.
     static constexpr qint64 kMaxBitmapPixels = 40'000'000;
