@@ -244,8 +244,17 @@ bool CMainFrame::BuildRibbon()
                 }
                 }
                 // The page box and its page-count button share a row.
-                if (e.kind == Kind::Button && e.id == Cmd::PdfPageCount)
+                if (e.kind == Kind::Button && e.id == Cmd::PdfPageCount) {
                     panel->endGroup();
+                    // Its caption is the open document's page count, set by the view's update.
+                    if (auto* label = qobject_cast<QAbstractButton*>(panel->items().constLast().widget)) {
+                        QAction* action = router.action(e.id);
+                        connect(action, &QAction::changed, label, [label, action] {
+                            if (!action->text().isEmpty())
+                                label->setText(action->text());
+                        });
+                    }
+                }
             }
         }
     }

@@ -11,14 +11,15 @@
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
 #include "OptionsCommands.h"
+#include "PdfWindows.h"
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
-#include "store/schema/GlobalSettings.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -59,6 +60,7 @@ CTarnwickApp::~CTarnwickApp()
 {
     // The frame and its library windows first: they use the parts below while they go.
     m_ownedFrame.reset();
+    m_pdfWindows.reset();
     m_libraryWindows.reset();
     m_openLibraries.reset();
     m_router.reset();
@@ -159,6 +161,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_openLibraries = std::make_unique<OpenLibraryRegistry>();
     m_libraryWindows = std::make_unique<LibraryWindows>(
         *m_router, *m_openLibraries, DocumentTemplates::library(), DocumentTemplates::pdf());
+    m_pdfWindows = std::make_unique<PdfWindows>(DocumentTemplates::pdf(), *m_libraryWindows);
     installLibraryCommands(*m_router, *m_libraryWindows);
     installAppCommands();
 
@@ -279,11 +282,11 @@ void CTarnwickApp::EnsureOptionDefaults()
 QObject* CTarnwickApp::OpenDocumentFile(const QString& path)
 {
     if (IsPdfPath(path)) {
-        CChildFrame* child = DocumentTemplates::openDocument(DocumentTemplates::pdf(), path);
-        if (!child)
-            return nullptr;
-        RecentFileList::add(path);
-        return child->document();
+        // An open window of the same file comes to the front instead of a second one.
+        QObject* document = m_libraryWindows ? m_libraryWindows->openLibraryFile(path, QString()) : nullptr;
+        if (document)
+            RecentFileList::add(path);
+        return document;
     }
     OpenPath(path);
     return nullptr;

@@ -15,6 +15,7 @@ class CMainFrame;
 class CommandRouter;
 class LibraryWindows;
 class OpenLibraryRegistry;
+class PdfWindows;
 class SingleInstance;
 
 // The application object: the start-up in its order, the command line, the update-check
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<OpenLibraryRegistry> m_openLibraries;
     std::unique_ptr<LibraryWindows> m_libraryWindows;
+    std::unique_ptr<PdfWindows> m_pdfWindows;
     AssistantHandshake* m_handshake = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
     CMainFrame* m_frame = nullptr;

@@ -103,6 +103,8 @@ enum : int
     PdfZoomIn = 35014,
     PdfZoomOut = 35015,
     PdfSaveAs = 35016,
+    PdfLastPage = 35017,
+    PdfFirstPage = 35018,
     PdfPageCount = 35019,
     PdfPageBox = 35020,
     PdfZoomBox = 35021,

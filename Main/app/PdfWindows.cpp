@@ -1,0 +1,170 @@
+#include "PdfWindows.h"
+
+#include "ChildFrame.h"
+#include "DocumentTemplates.h"
+#include "LibraryWindows.h"
+#include "MainFrame.h"
+#include "Prompt.h"
+#include "RibbonBar.h"
+
+#include "DesktopShell.h"
+#include "DocumentPropertiesDlg.h"
+#include "PDFDoc.h"
+#include "PDFView.h"
+#include "PdfRibbon.h"
+#include "store/intake/FilesIntake.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/TFiles.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
+namespace {
+
+// The main frame's PDF category, as the PDF views see it.
+class FramePdfRibbon : public IPdfRibbon
+{
+public:
+    explicit FramePdfRibbon(LibraryWindows& windows) : m_windows(windows) {}
+
+    void activatePdfCategory() override
+    {
+        if (CMainFrame* frame = m_windows.frame(); frame && frame->ribbon())
+            frame->ribbon()->setActiveCategory(frame->pdfCategory());
+    }
+    int zoomIndex() const override
+    {
+        QComboBox* box = zoomBox();
+        if (!box)
+            return -1;
+        // A text typed over the selection is no item.
+        const int index = box->currentIndex();
+        return index >= 0 && box->currentText() == box->itemText(index) ? index : -1;
+    }
+    QString zoomText() const override
+    {
+        QComboBox* box = zoomBox();
+        return box ? box->currentText() : QString();
+    }
+    bool selectZoomData(int percent) override
+    {
+        QComboBox* box = zoomBox();
+        const int index = box ? box->findData(percent) : -1;
+        if (index < 0)
+            return false;
+        box->setCurrentIndex(index);
+        return true;
+    }
+    void setPageText(const QString& text) override
+    {
+        if (CMainFrame* frame = m_windows.frame(); frame && frame->pageBox())
+            frame->pageBox()->setText(text);
+    }
+    int pageEditNumber() const override
+    {
+        CMainFrame* frame = m_windows.frame();
+        return frame ? frame->GetPageEditNumber() : 0;
+    }
+
+private:
+    QComboBox* zoomBox() const
+    {
+        CMainFrame* frame = m_windows.frame();
+        return frame ? frame->zoomBox() : nullptr;
+    }
+    LibraryWindows& m_windows;
+};
+
+bool ReimportIntoLibrary(const QString& libraryPath, const QString& path)
+{
+    try {
+        CLibraryDatabase database;
+        if (!database.Open(libraryPath))
+            return false;
+        LibraryContext context;
+        context.database = &database;
+        context.libraryPath = libraryPath;
+        CTFiles files(&context);
+        ReimportFile(files, {path});
+        database.Close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+PdfWindows::PdfWindows(DocumentTemplate& pdfTemplate, LibraryWindows& windows)
+    : m_pdf(pdfTemplate), m_windows(windows), m_ribbon(std::make_unique<FramePdfRibbon>(windows))
+{
+    m_pdf.createDocument = [](const QString& path) -> std::unique_ptr<QObject> {
+        auto doc = std::make_unique<CPDFDoc>();
+        if (!doc->OnOpenDocument(path))
+            return nullptr;
+        return doc;
+    };
+    m_pdf.createView = [this](QObject* document, CChildFrame* frame) -> QWidget* {
+        auto* doc = qobject_cast<CPDFDoc*>(document);
+        if (!doc)
+            return nullptr;
+        auto* view = new CPDFView(doc, m_ribbon.get(), servicesFor(frame), frame->dockHost());
+        // Once the window has its size, so that a fit zoom fits it.
+        QTimer::singleShot(0, view, [view] { view->OnInitialUpdate(); });
+        return view;
+    };
+}
+
+PdfWindows::~PdfWindows()
+{
+    m_pdf.createDocument = {};
+    m_pdf.createView = {};
+}
+
+PdfViewServices PdfWindows::servicesFor(CChildFrame* frame)
+{
+    QPointer<CChildFrame> child(frame);
+    PdfViewServices s;
+    s.ask = [child](const QString& text, PdfViewServices::Buttons buttons) {
+        return Prompt::ask(text, CMainFrame::kTitle,
+                           buttons == PdfViewServices::YesNo ? Prompt::YesNo : Prompt::OkOnly,
+                           buttons == PdfViewServices::YesNo ? Prompt::Question : Prompt::Warning, child);
+    };
+    s.chooseSaveFile = [child](const QString& title, const QString& proposed) {
+        QFileDialog dialog(child, title, proposed, QStringLiteral("*.pdf"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(proposed);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+    s.choosePrinter = [child](QPrinter& printer, int pageCount) {
+        QPrintDialog dialog(&printer, child);
+        dialog.setMinMax(1, pageCount);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    s.runPropertiesDialog = [child](const QString& path, const QString& startPage) {
+        CDocumentPropertiesDlg dialog(child);
+        dialog.setPath(path);
+        dialog.setStartPage(startPage);
+        dialog.OnInitDialog();
+        return dialog.exec() == QDialog::Accepted;
+    };
+    s.reimportFile = ReimportIntoLibrary;
+    s.openFileWithViewer = [this](const QString& path, const QString& libraryPath) {
+        m_windows.openLibraryFile(path, libraryPath);
+    };
+    s.openInReader = [](const QString& path) { OpenPath(path); };
+    s.closeWindow = [child] {
+        if (child)
+            child->close();
+    };
+    return s;
+}

@@ -1,0 +1,512 @@
+#include "PDFView.h"
+
+#include "CommandIds.h"
+#include "PDFDoc.h"
+#include "PdfLibraryDispatch.h"
+#include "PdfRibbon.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kBackground(100, 100, 100);
+
+// Pixels of a side of points at dpi, as the component rounds its page box.
+qint64 sidePixels(double points, int dpi)
+{
+    return qint64(std::ceil(points * dpi / 72.0 - 0.001));
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() ? ca == QFileInfo(b).canonicalFilePath() : QFileInfo(a) == QFileInfo(b);
+}
+
+} // namespace
+
+CPDFView::CPDFView(CPDFDoc* document, IPdfRibbon* ribbon, PdfViewServices services, QWidget* parent)
+    : QAbstractScrollArea(parent), Pdf(std::make_unique<CPdfLibraryDispatch>()), m_doc(document),
+      m_ribbon(ribbon), m_services(std::move(services))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::StyledPanel);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    installCommands();
+}
+
+CPDFView::~CPDFView()
+{
+    if (FileHandle)
+        Pdf->DACloseFile(FileHandle);
+    FileHandle = 0;
+    if (OpenInReaderOnClose && m_services.openInReader)
+        m_services.openInReader(Path);
+    CurrentPage = 0;
+}
+
+void CPDFView::installCommands()
+{
+    commands()
+        .on(Cmd::PdfPreviousPage,
+            [this] {
+                if (m_doc->CurrentPage > 1)
+                    --m_doc->CurrentPage;
+                GoToPage(m_doc->CurrentPage);
+            })
+        .onUpdate(Cmd::PdfPreviousPage, [this](CommandState& s) { s.enable(m_doc->CurrentPage > 1); })
+        .on(Cmd::PdfNextPage,
+            [this] {
+                if (m_doc->CurrentPage < m_doc->PageCount)
+                    ++m_doc->CurrentPage;
+                GoToPage(m_doc->CurrentPage);
+            })
+        .onUpdate(Cmd::PdfNextPage,
+                  [this](CommandState& s) { s.enable(m_doc->CurrentPage < m_doc->PageCount); })
+        .on(Cmd::PdfFirstPage, [this] { showPage(1); })
+        .on(Cmd::PdfLastPage, [this] { showPage(m_doc->PageCount); })
+        .on(Cmd::PdfPageCount, [this] { showPage(m_doc->PageCount); })
+        .onUpdate(Cmd::PdfPageCount,
+                  [this](CommandState& s) { s.setText(QStringLiteral("/%1 ").arg(m_doc->PageCount)); })
+        .on(Cmd::PdfPageBox, [this] { showPage(m_ribbon ? m_ribbon->pageEditNumber() : 1); })
+        .on(Cmd::PdfZoomBox, [this] { applyZoomBox(); })
+        .on(Cmd::PdfZoomIn, [this] { SetZoom(ZoomInFrom(ComputeFitZoom())); })
+        .onUpdate(Cmd::PdfZoomIn, [this](CommandState& s) { s.enable(ComputeFitZoom() < kMaxZoom); })
+        .on(Cmd::PdfZoomOut, [this] { SetZoom(ZoomOutFrom(ComputeFitZoom())); })
+        .onUpdate(Cmd::PdfZoomOut, [this](CommandState& s) { s.enable(ComputeFitZoom() > kMinZoom); })
+        .on(Cmd::PdfPrint, [this] { OnFilePrint(); })
+        .on(Cmd::PdfSaveAs, [this] { OnSaveAs(); })
+        .on(Cmd::PdfExport, [this] { OnExport(); })
+        .on(Cmd::PdfProperties, [this] { OnProperties(); })
+        .on(Cmd::PdfOpenExternal, [this] { OnOpenInReader(); })
+        .onUpdate(Cmd::StatusPane,
+                  [this](CommandState& s) { s.setText(QStringLiteral("Page: %1").arg(m_doc->CurrentPage)); });
+    for (int id : {Cmd::PdfFirstPage, Cmd::PdfLastPage, Cmd::PdfPageBox, Cmd::PdfZoomBox, Cmd::PdfPrint,
+                   Cmd::PdfSaveAs, Cmd::PdfExport, Cmd::PdfProperties, Cmd::PdfOpenExternal})
+        commands().onUpdate(id, [](CommandState& s) { s.enable(true); });
+}
+
+void CPDFView::showPage(int page)
+{
+    m_doc->CurrentPage = std::clamp(page, 1, std::max(1, m_doc->PageCount));
+    GoToPage(m_doc->CurrentPage);
+}
+
+void CPDFView::OnInitialUpdate()
+{
+    ZoomPercent = 100;
+    if (!Pdf->Created())
+        return;
+    if (m_ribbon)
+        m_ribbon->activatePdfCategory();
+    Path = m_doc->FilePath();
+    FileHandle = Pdf->DAOpenFile(Path, QString());
+    PageRef = Pdf->DAFindPage(FileHandle, CurrentPage);
+    PageCount = Pdf->DAGetPageCount(FileHandle);
+    m_doc->PageCount = PageCount;
+    m_doc->CurrentPage = 1;
+    Dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    computePageSize(ZoomFactor, PageWidthPx, PageHeightPx);
+    OpenInitialView();
+}
+
+void CPDFView::OpenInitialView()
+{
+    // The open action is read through an instance of its own; the view's file stays open.
+    CPdfLibraryDispatch reader;
+    if (!reader.Created())
+        return;
+    int page = 1;
+    double zoom = 0;
+    bool fromAction = false;
+    if (reader.LoadFromFile(Path, QString()) == 1) {
+        const int destination = reader.GetOpenActionDestination();
+        if (destination != 0) {
+            fromAction = true;
+            zoom = reader.GetDestValue(destination, 5);
+            page = reader.GetDestPage(destination);
+        }
+    }
+    if (FileHandle == 0) {
+        m_services.message(tr("打开PDF错误"));
+        return;
+    }
+    // The page named by the file, within the document, as every other page change.
+    m_doc->CurrentPage = std::clamp(page, 1, std::max(1, PageCount));
+    GoToPage(m_doc->CurrentPage);
+    if (fromAction && zoom > 0)
+        SetZoom(LimitZoom(int(std::min(zoom, 1e6))));
+    else
+        applyZoomBox();
+}
+
+void CPDFView::GoToPage(int page)
+{
+    CurrentPage = std::clamp(page, 1, std::max(1, PageCount));
+    PageRef = Pdf->DAFindPage(FileHandle, CurrentPage);
+    if (m_ribbon)
+        m_ribbon->setPageText(QString::number(CurrentPage));
+    RenderCurrentPage();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+void CPDFView::computePageSize(double factor, int& width, int& height)
+{
+    const double w = Pdf->DAGetPageWidth(FileHandle, PageRef);
+    const double h = Pdf->DAGetPageHeight(FileHandle, PageRef);
+    width = int(w * Dpi / 72.0 * factor);
+    height = int(h * Dpi / 72.0 * factor);
+}
+
+QImage CPDFView::renderPage(int pageRef, int dpi, int* usedDpi)
+{
+    double w = Pdf->DAGetPageWidth(FileHandle, pageRef);
+    double h = Pdf->DAGetPageHeight(FileHandle, pageRef);
+    const int rotation = Pdf->DAPageRotation(FileHandle, pageRef);
+    if (rotation == 90 || rotation == 270)
+        std::swap(w, h);
+    if (w <= 0 || h <= 0 || dpi < 1)
+        return {};
+    // Within the pixel bound: a lower resolution, drawn scaled by the caller.
+    const double pixels = w * h * dpi * dpi / (72.0 * 72.0);
+    if (pixels > double(kMaxBitmapPixels))
+        dpi = std::max(1, int(std::floor(dpi * std::sqrt(double(kMaxBitmapPixels) / pixels))));
+    const qint64 width = sidePixels(w, dpi);
+    const qint64 height = sidePixels(h, dpi);
+    if (width <= 0 || height <= 0 || width * height > kMaxBitmapPixels + 2 * (width + height))
+        return {};
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        Pdf->DARenderPageToDC(FileHandle, pageRef, dpi, &painter);
+    }
+    if (usedDpi)
+        *usedDpi = dpi;
+    return image;
+}
+
+void CPDFView::RenderCurrentPage()
+{
+    computePageSize(ZoomFactor, PageWidthPx, PageHeightPx);
+    const int rotation = Pdf->DAPageRotation(FileHandle, PageRef);
+    if (rotation == 90 || rotation == 270)
+        std::swap(PageWidthPx, PageHeightPx);
+    // Device pixels: crisp on a scaled screen.
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const int wanted = int(Dpi * ZoomFactor * ratio);
+    int used = wanted;
+    PageBitmap =
+        (PageWidthPx > 0 && PageHeightPx > 0 && FileHandle) ? renderPage(PageRef, wanted, &used) : QImage();
+    if (!PageBitmap.isNull())
+        PageBitmap.setDevicePixelRatio(ratio * used / wanted);
+    updateScrollBars();
+    setFocus(Qt::OtherFocusReason);
+}
+
+int CPDFView::ComputeFitZoom()
+{
+    const int current = int(std::lround(ZoomFactor * 100));
+    int requested = 0;
+    const int index = m_ribbon ? m_ribbon->zoomIndex()
+                               : int(std::find(ZoomTable.begin(), ZoomTable.end(), 75) - ZoomTable.begin());
+    if (index >= 0 && index < int(ZoomTable.size()))
+        requested = ZoomTable[index];
+    else if (m_ribbon)
+        requested = ZoomFromText(m_ribbon->zoomText());
+    // A text that says no zoom changes nothing.
+    if (requested <= 0)
+        return current;
+    if (requested < ZOOM_FIT)
+        return requested;
+
+    const int W = width();
+    const int H = height();
+    const double pageW = Pdf->DAGetPageWidth(FileHandle, PageRef);
+    const double pageH = Pdf->DAGetPageHeight(FileHandle, PageRef);
+    const int baseW = int(pageW * Dpi / 72.0);
+    const int baseH = int(pageH * Dpi / 72.0);
+    // No page, or one without size: nothing to fit.
+    if (W <= 0 || H <= 0 || baseW <= 0 || baseH <= 0)
+        return current;
+    if (requested == ZOOM_FIT)
+        requested = double(H) / W < double(PageHeightPx) / std::max(1, PageWidthPx) ? ZOOM_FIT_HEIGHT
+                                                                                    : ZOOM_FIT_WIDTH;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int z;
+    if (requested == ZOOM_FIT_WIDTH) {
+        z = W * 100 / baseW;
+        z = int(pageH * Dpi / 72.0 * z / 100) <= H ? z - 1 : (W - bar) * 100 / baseW - 1;
+    } else {
+        z = H * 100 / baseH;
+        z = int(pageW * Dpi / 72.0 * z / 100) <= W ? z - 1 : (H - bar) * 100 / baseH - 1;
+    }
+    return z;
+}
+
+void CPDFView::SetZoom(int percent)
+{
+    if (m_ribbon)
+        m_ribbon->selectZoomData(percent);
+    ZoomPercent = percent;
+    ZoomFactor = percent / 100.0;
+    RenderCurrentPage();
+    viewport()->update();
+}
+
+void CPDFView::applyZoomBox()
+{
+    SetZoom(LimitZoom(ComputeFitZoom()));
+}
+
+int CPDFView::LimitZoom(int percent)
+{
+    return std::clamp(percent, kMinZoom, kMaxZoom);
+}
+
+int CPDFView::ZoomInFrom(int a)
+{
+    for (int i = 0; i < 9; ++i) {
+        if (ZoomTable[i] > a)
+            return ZoomTable[i];
+    }
+    return a;
+}
+
+int CPDFView::ZoomOutFrom(int a)
+{
+    for (int i = 8; i >= 0; --i) {
+        if (ZoomTable[i] < a)
+            return ZoomTable[i];
+    }
+    return a;
+}
+
+int CPDFView::ZoomFromText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([0-9]{1,7})\\s*%?\\s*$"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+void CPDFView::updateScrollBars()
+{
+    const QSize area = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, PageWidthPx - area.width()));
+    verticalScrollBar()->setRange(0, std::max(0, PageHeightPx - area.height()));
+    horizontalScrollBar()->setPageStep(std::max(1, area.width()));
+    verticalScrollBar()->setPageStep(std::max(1, area.height()));
+    horizontalScrollBar()->setSingleStep(std::max(1, area.width() / 10));
+    verticalScrollBar()->setSingleStep(std::max(1, area.height() / 10));
+}
+
+void CPDFView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QSize area = viewport()->size();
+    const int x0 =
+        PageWidthPx < area.width() ? (area.width() - PageWidthPx) / 2 : -horizontalScrollBar()->value();
+    const int y0 =
+        PageHeightPx < area.height() ? (area.height() - PageHeightPx) / 2 : -verticalScrollBar()->value();
+    // 1:1 in device pixels; the bitmap's pixel ratio gives its size in the view.
+    const QSizeF shown = PageBitmap.deviceIndependentSize();
+    const QRect page(x0, y0, int(std::ceil(shown.width())), int(std::ceil(shown.height())));
+    const QRegion background =
+        QRegion(viewport()->rect()) - (PageBitmap.isNull() ? QRegion() : QRegion(page));
+    for (const QRect& band : background)
+        painter.fillRect(band, kBackground);
+    if (!PageBitmap.isNull())
+        painter.drawImage(QPointF(x0, y0), PageBitmap);
+}
+
+void CPDFView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void CPDFView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void CPDFView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_ribbon)
+        m_ribbon->activatePdfCategory();
+}
+
+void CPDFView::keyPressEvent(QKeyEvent* event)
+{
+    int id = 0;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        id = Cmd::PdfPreviousPage;
+        break;
+    case Qt::Key_PageDown:
+        id = Cmd::PdfNextPage;
+        break;
+    case Qt::Key_Home:
+        id = Cmd::PdfFirstPage;
+        break;
+    case Qt::Key_End:
+        id = Cmd::PdfLastPage;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    // Consumed: the scroll area would otherwise scroll the new page.
+    onCommand(id);
+    event->accept();
+}
+
+bool CPDFView::reopenFile()
+{
+    Path = m_doc->FilePath();
+    FileHandle = Pdf->DAOpenFile(Path, QString());
+    if (FileHandle == 0) {
+        m_services.message(tr("打开PDF错误"));
+        return false;
+    }
+    PageRef = Pdf->DAFindPage(FileHandle, CurrentPage);
+    return true;
+}
+
+void CPDFView::OnSaveAs()
+{
+    const QString target =
+        m_services.chooseSaveFile ? m_services.chooseSaveFile(tr("Save As"), Path) : QString();
+    if (target.isEmpty())
+        return;
+    // Kept before the window goes.
+    const QString libraryPath = m_doc->LibraryPath();
+    const bool sameFile = samePath(target, Path);
+    // Onto its own path the file is already there: writing it over itself could only lose it.
+    if (!sameFile && Pdf->DASaveAsFile(FileHandle, target) == 0) {
+        m_services.message(tr("创建PDF错误"));
+        return;
+    }
+    if (libraryPath.isEmpty()) {
+        m_services.message(tr("此PDF不属于任何文件库，副本未加入文件库。"));
+    } else if (!m_services.reimportFile || !m_services.reimportFile(libraryPath, target)) {
+        return;
+    }
+    if (sameFile)
+        return;
+    Pdf->DACloseFile(FileHandle);
+    FileHandle = 0;
+    if (m_services.closeWindow)
+        m_services.closeWindow();
+    if (m_services.openFileWithViewer)
+        m_services.openFileWithViewer(target, libraryPath);
+}
+
+void CPDFView::OnExport()
+{
+    const QString target =
+        m_services.chooseSaveFile ? m_services.chooseSaveFile(tr("Export to"), Path) : QString();
+    if (target.isEmpty() || samePath(target, Path))
+        return;
+    // The dialog asked before overwriting; the old file goes only once the copy is complete.
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    bool copied = QFile::copy(Path, partial);
+    if (copied) {
+        QFile::remove(target);
+        copied = QFile::rename(partial, target);
+    }
+    if (!copied) {
+        QFile::remove(partial);
+        m_services.message(tr("导出文件失败：%1").arg(target));
+    }
+}
+
+void CPDFView::OnProperties()
+{
+    Pdf->DACloseFile(FileHandle);
+    FileHandle = 0;
+    const bool saved = m_services.runPropertiesDialog &&
+                       m_services.runPropertiesDialog(Path, QStringLiteral("CMD_DOCUMENTSEC"));
+    if (saved && !m_doc->LibraryPath().isEmpty() && m_services.reimportFile)
+        m_services.reimportFile(m_doc->LibraryPath(), Path);
+    reopenFile();
+}
+
+void CPDFView::OnOpenInReader()
+{
+    if (m_services.message(tr("此 PDF 预览选项卡将关闭，您确定吗？"), PdfViewServices::YesNo) !=
+        PdfViewServices::Yes)
+        return;
+    OpenInReaderOnClose = true;
+    if (m_services.closeWindow)
+        m_services.closeWindow();
+}
+
+void CPDFView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!OnPreparePrinting(printer))
+        return;
+    if (!PrintPages(printer))
+        m_services.message(tr("打印失败"));
+}
+
+bool CPDFView::OnPreparePrinting(QPrinter& printer)
+{
+    printer.setFromTo(1, std::max(1, PageCount));
+    return m_services.choosePrinter ? m_services.choosePrinter(printer, std::max(1, PageCount)) : false;
+}
+
+bool CPDFView::PrintPages(QPrinter& printer)
+{
+    if (FileHandle == 0 || PageCount <= 0)
+        return false;
+    int first = printer.fromPage();
+    int last = printer.toPage();
+    if (first <= 0 || last <= 0 || printer.printRange() == QPrinter::AllPages) {
+        first = 1;
+        last = PageCount;
+    }
+    first = std::clamp(first, 1, PageCount);
+    last = std::clamp(last, first, PageCount);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !printer.newPage())
+            return false;
+        OnPrint(painter, printer, page);
+    }
+    return painter.end();
+}
+
+void CPDFView::OnPrint(QPainter& painter, QPrinter& printer, int page)
+{
+    const int ref = Pdf->DAFindPage(FileHandle, page);
+    const int dpi = printer.resolution();
+    int used = dpi;
+    const QImage image = renderPage(ref, dpi, &used);
+    if (image.isNull())
+        return;
+    // At the printer's resolution, without margins or scaling of its own.
+    const double scale = double(dpi) / used;
+    painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "CommandTarget.h"
+#include "PdfViewServices.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class CPDFDoc;
+class CPdfLibraryDispatch;
+class IPdfRibbon;
+class QPainter;
+class QPrinter;
+
+// The PDF window's view: one page at a time, rendered by the view's own PDF component instance
+// into a bitmap at the screen's device pixels times the zoom, drawn 1:1 and centred on grey when
+// smaller than the window, with scroll bars when larger. The bitmap is kept for every repaint.
+class CPDFView : public QAbstractScrollArea, public CommandTargetBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ZOOM_FIT = 10000;
+    static constexpr int ZOOM_FIT_WIDTH = 10001;
+    static constexpr int ZOOM_FIT_HEIGHT = 10002;
+    static constexpr int kMinZoom = 10;
+    static constexpr int kMaxZoom = 400;
+    // Parallel to the zoom box's items.
+    static constexpr std::array<int, 12> ZoomTable = {
+        10, 25, 50, 75, 100, 125, 150, 200, 400, ZOOM_FIT, ZOOM_FIT_WIDTH, ZOOM_FIT_HEIGHT};
+    // The most pixels a page bitmap (screen or printer) may have; a larger page is rendered at a
+    // lower resolution and drawn scaled, so no zoom or printer asks for gigabytes.
+    static constexpr qint64 kMaxBitmapPixels = 40'000'000;
+
+    // The ribbon is not owned and must outlive the view.
+    CPDFView(CPDFDoc* document, IPdfRibbon* ribbon, PdfViewServices services, QWidget* parent = nullptr);
+    ~CPDFView() override;
+
+    CPDFDoc* document() const { return m_doc; }
+
+    void OnInitialUpdate();
+    void OpenInitialView();
+    void GoToPage(int page);
+    void RenderCurrentPage();
+    int ComputeFitZoom();
+    void SetZoom(int percent);
+
+    // Printing: the print dialog over pages 1 to PageCount, then every chosen page.
+    bool OnPreparePrinting(QPrinter& printer);
+    void OnPrint(QPainter& painter, QPrinter& printer, int page);
+    // Prints the printer's page range (all pages when none) without a dialog; false on failure.
+    bool PrintPages(QPrinter& printer);
+
+    // The zoom of a typed text ("130%", " 85 "); 0 when it holds no number.
+    static int ZoomFromText(const QString& text);
+    static int LimitZoom(int percent);
+    // The next table percentage above (below) a; a itself when none.
+    static int ZoomInFrom(int a);
+    static int ZoomOutFrom(int a);
+
+    QString Path;
+    bool OpenInReaderOnClose = false;
+    std::unique_ptr<CPdfLibraryDispatch> Pdf;
+    int FileHandle = 0;
+    int PageRef = 0;
+    int CurrentPage = 1;
+    int PageCount = 0;
+    // The page bitmap, in device pixels; its size in the view's pixels below.
+    QImage PageBitmap;
+    int PageWidthPx = 0;
+    int PageHeightPx = 0;
+    double ZoomFactor = 1.0;
+    int ZoomPercent = 100;
+    int Dpi = 96;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void installCommands();
+    void computePageSize(double factor, int& width, int& height);
+    void updateScrollBars();
+    void showPage(int page);
+    void applyZoomBox();
+    bool reopenFile();
+    void OnSaveAs();
+    void OnExport();
+    void OnProperties();
+    void OnOpenInReader();
+    void OnFilePrint();
+    // The page rendered at dpi (lowered to stay within the pixel bound) into a white bitmap.
+    QImage renderPage(int pageRef, int dpi, int* usedDpi);
+
+    CPDFDoc* m_doc;
+    IPdfRibbon* m_ribbon;
+    PdfViewServices m_services;
+};

@@ -1,0 +1,82 @@
+// A library's PDF file opens in a PDF window that the main frame's PDF category drives.
+#include "PdfWindows.h"
+#include "ChildFrame.h"
+#include "CommandIds.h"
+#include "LibraryProgram.h"
+#include "PDFDoc.h"
+#include "PDFView.h"
+#include "PdfComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool writePages(const QString& path, int pages)
+{
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(200, 200, QStringLiteral("Page %1").arg(i + 1));
+    }
+    return painter.end();
+}
+
+TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
+{
+    RegisterFullPdfComponent();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(writePages(path, 3));
+
+    LibraryProgram program;
+    {
+        PdfWindows pdfWindows(DocumentTemplates::pdf(), program.windows);
+        program.frame->show();
+        QObject* document = program.windows.openLibraryFile(path, QStringLiteral("/libs/a.twk"));
+        auto* doc = qobject_cast<CPDFDoc*>(document);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->LibraryPath(), QStringLiteral("/libs/a.twk"));
+        ASSERT_EQ(program.windowCount(), 1);
+        auto* child = program.frame->activeChild();
+        ASSERT_NE(child, nullptr);
+        auto* view = qobject_cast<CPDFView*>(child->view());
+        ASSERT_NE(view, nullptr);
+        QTRY_COMPARE(view->PageCount, 3);
+        EXPECT_FALSE(view->PageBitmap.isNull());
+        // The zoom box's 75 %.
+        EXPECT_EQ(view->ZoomPercent, 75);
+
+        program.router.route(Cmd::PdfNextPage);
+        EXPECT_EQ(program.frame->pageBox()->text(), QStringLiteral("2"));
+        program.frame->pageBox()->setText(QStringLiteral("9"));
+        program.router.route(Cmd::PdfPageBox);
+        EXPECT_EQ(view->CurrentPage, 3);
+        program.frame->zoomBox()->setCurrentIndex(7); // 200 %
+        program.router.route(Cmd::PdfZoomBox);
+        EXPECT_EQ(view->ZoomPercent, 200);
+        program.router.updateNow();
+        EXPECT_EQ(program.router.action(Cmd::PdfPageCount)->text(), QStringLiteral("/3 "));
+        EXPECT_FALSE(program.router.action(Cmd::PdfNextPage)->isEnabled());
+        EXPECT_TRUE(program.router.action(Cmd::PdfPreviousPage)->isEnabled());
+
+        // The same file again: its window comes to the front, no second one.
+        EXPECT_EQ(program.windows.openLibraryFile(path, QStringLiteral("/libs/a.twk")), document);
+        EXPECT_EQ(program.windowCount(), 1);
+        qDeleteAll(program.frame->mdiArea()->subWindowList());
+    }
+    // Without the PDF windows the template opens nothing again.
+    EXPECT_FALSE(DocumentTemplates::pdf().canOpen());
+}
+
+} // namespace

@@ -1,0 +1,436 @@
+// The PDF window's view and commands against the full component, with a fake ribbon and
+// answers in place of every dialog.
+#include "PDFView.h"
+#include "CommandIds.h"
+#include "PDFDoc.h"
+#include "PdfComponent.h"
+#include "PdfLibraryDispatch.h"
+#include "PdfRibbon.h"
+#include "PdfViewFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+class FakeRibbon : public IPdfRibbon
+{
+public:
+    void activatePdfCategory() override { ++activations; }
+    int zoomIndex() const override { return index; }
+    QString zoomText() const override { return text; }
+    bool selectZoomData(int percent) override
+    {
+        for (int i = 0; i < 9; ++i) {
+            if (CPDFView::ZoomTable[i] == percent) {
+                index = i;
+                return true;
+            }
+        }
+        return false;
+    }
+    void setPageText(const QString& t) override { pageText = t; }
+    int pageEditNumber() const override { return pageNumber; }
+
+    int activations = 0;
+    int index = 3; // "75%"
+    QString text;
+    QString pageText;
+    int pageNumber = 0;
+};
+
+struct Recorded
+{
+    QStringList messages;
+    int answer = PdfViewServices::Yes;
+    QString chosen;
+    QStringList opened;
+    QString openedLibrary;
+    QStringList reimported;
+    QStringList readers;
+    int closes = 0;
+    bool propertiesOk = false;
+    int propertiesRuns = 0;
+};
+
+class PdfViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        RegisterFullPdfComponent();
+    }
+
+    QString write(const HandPdf& pdf, const QString& name = QStringLiteral("doc.pdf"))
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(WriteHandPdf(path, pdf));
+        return path;
+    }
+
+    PdfViewServices services()
+    {
+        PdfViewServices s;
+        Recorded* r = &rec;
+        s.ask = [r](const QString& text, PdfViewServices::Buttons buttons) {
+            r->messages << text;
+            return buttons == PdfViewServices::YesNo ? r->answer : int(PdfViewServices::Ok);
+        };
+        s.chooseSaveFile = [r](const QString&, const QString&) { return r->chosen; };
+        s.choosePrinter = [](QPrinter&, int) { return true; };
+        s.runPropertiesDialog = [r](const QString&, const QString&) {
+            ++r->propertiesRuns;
+            return r->propertiesOk;
+        };
+        s.reimportFile = [r](const QString& library, const QString& path) {
+            r->reimported << library + QLatin1Char('|') + path;
+            return true;
+        };
+        s.openFileWithViewer = [r](const QString& path, const QString& library) {
+            r->opened << path;
+            r->openedLibrary = library;
+        };
+        s.openInReader = [r](const QString& path) { r->readers << path; };
+        s.closeWindow = [r] { ++r->closes; };
+        return s;
+    }
+
+    // A view of the file, sized and opened as the window does it.
+    std::unique_ptr<CPDFView> open(const QString& path, QSize size = QSize(800, 600))
+    {
+        doc = std::make_unique<CPDFDoc>();
+        EXPECT_TRUE(doc->OnOpenDocument(path));
+        doc->setLibraryPath(QStringLiteral("/libs/one.twk"));
+        auto view = std::make_unique<CPDFView>(doc.get(), &ribbon, services());
+        view->resize(size);
+        view->OnInitialUpdate();
+        return view;
+    }
+
+    QTemporaryDir dir;
+    FakeRibbon ribbon;
+    Recorded rec;
+    std::unique_ptr<CPDFDoc> doc;
+};
+
+HandPdf pagesOf(int count)
+{
+    HandPdf pdf;
+    pdf.pages.clear();
+    for (int i = 0; i < count; ++i)
+        pdf.pages << HandPdf::Page{};
+    return pdf;
+}
+
+TEST_F(PdfViewTest, FitItemsFollowTheWindowAndKeepTheZoomWithoutAPage)
+{
+    auto view = open(write(pagesOf(1)), QSize(800, 600));
+    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view.get());
+    const int baseW = int(612 * view->Dpi / 72.0);
+    const int baseH = int(792 * view->Dpi / 72.0);
+    struct Case
+    {
+        int index;
+        int expected;
+    };
+    // Fit width of a tall page in a wide window needs the vertical scroll bar; fit page is fit
+    // height there.
+    const Case cases[] = {
+        {10, (800 - bar) * 100 / baseW - 1},
+        {11, 600 * 100 / baseH - 1},
+        {9, 600 * 100 / baseH - 1},
+        {4, 100},
+        {0, 10},
+    };
+    for (const Case& c : cases) {
+        ribbon.index = c.index;
+        EXPECT_EQ(view->ComputeFitZoom(), c.expected) << c.index;
+    }
+    // A typed text is read as a percentage; one without a number changes nothing.
+    ribbon.index = -1;
+    ribbon.text = QStringLiteral("130%");
+    EXPECT_EQ(view->ComputeFitZoom(), 130);
+    view->SetZoom(87);
+    ribbon.text = QStringLiteral("abc");
+    EXPECT_EQ(view->ComputeFitZoom(), 87);
+    // No open file: no page size to fit, the current zoom stays.
+    ribbon.index = 9;
+    view->FileHandle = 0;
+    EXPECT_EQ(view->ComputeFitZoom(), 87);
+}
+
+TEST_F(PdfViewTest, ZoomStepsFromValuesOffTheTable)
+{
+    struct Case
+    {
+        int from, in, out;
+    };
+    const Case cases[] = {{87, 100, 75},   {5, 10, 5},      {10, 25, 10},
+                          {400, 400, 200}, {450, 450, 400}, {100, 125, 75}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CPDFView::ZoomInFrom(c.from), c.in) << c.from;
+        EXPECT_EQ(CPDFView::ZoomOutFrom(c.from), c.out) << c.from;
+    }
+    EXPECT_EQ(CPDFView::ZoomFromText(QStringLiteral(" 85 ")), 85);
+    EXPECT_EQ(CPDFView::ZoomFromText(QStringLiteral("85%x")), 0);
+    EXPECT_EQ(CPDFView::LimitZoom(1000), 400);
+    EXPECT_EQ(CPDFView::LimitZoom(0), 10);
+
+    auto view = open(write(pagesOf(1)));
+    ribbon.index = -1;
+    ribbon.text = QStringLiteral("87%");
+    ASSERT_TRUE(view->onCommand(Cmd::PdfZoomIn));
+    EXPECT_EQ(view->ZoomPercent, 100);
+    EXPECT_EQ(ribbon.index, 4);
+    ribbon.index = 8;
+    CommandState in{Cmd::PdfZoomIn}, out{Cmd::PdfZoomOut};
+    view->onUpdateCommand(in);
+    view->onUpdateCommand(out);
+    EXPECT_FALSE(in.enabled);
+    EXPECT_TRUE(out.enabled);
+}
+
+TEST_F(PdfViewTest, StartViewFollowsTheOpenAction)
+{
+    struct Case
+    {
+        int page;
+        double zoom;
+        int expectedPage;
+        int expectedZoom;
+    };
+    // No action: page 1 at the zoom box's 75 %; zoom null or 0 keeps the box's; beyond 400 is 400;
+    // a page beyond the last is the last.
+    const Case cases[] = {{0, -1, 1, 75}, {3, 1.5, 3, 150}, {3, 0, 3, 75},
+                          {3, -1, 3, 75}, {3, 10, 3, 400},  {2, 0.05, 2, 10}};
+    for (const Case& c : cases) {
+        HandPdf pdf = pagesOf(4);
+        pdf.openPage = c.page;
+        pdf.openZoom = c.zoom;
+        ribbon.index = 3;
+        auto view = open(write(pdf, QStringLiteral("action%1.pdf").arg(c.page)));
+        EXPECT_EQ(view->CurrentPage, c.expectedPage) << c.page << " " << c.zoom;
+        EXPECT_EQ(doc->CurrentPage, c.expectedPage);
+        EXPECT_EQ(view->ZoomPercent, c.expectedZoom) << c.page << " " << c.zoom;
+        EXPECT_EQ(ribbon.pageText, QString::number(c.expectedPage));
+    }
+}
+
+TEST_F(PdfViewTest, NavigationStaysWithinTheDocument)
+{
+    auto view = open(write(pagesOf(3)));
+    ASSERT_EQ(view->PageCount, 3);
+    CommandState label{Cmd::PdfPageCount};
+    view->onUpdateCommand(label);
+    EXPECT_EQ(label.text, QStringLiteral("/3 "));
+
+    struct Step
+    {
+        int id;
+        int typed;
+        int expected;
+    };
+    const Step steps[] = {{Cmd::PdfPreviousPage, 0, 1}, {Cmd::PdfPageBox, 0, 1},  {Cmd::PdfPageBox, -4, 1},
+                          {Cmd::PdfPageBox, 99, 3},     {Cmd::PdfNextPage, 0, 3}, {Cmd::PdfFirstPage, 0, 1},
+                          {Cmd::PdfNextPage, 0, 2},     {Cmd::PdfLastPage, 0, 3}, {Cmd::PdfPageCount, 0, 3}};
+    for (const Step& s : steps) {
+        ribbon.pageNumber = s.typed;
+        ASSERT_TRUE(view->onCommand(s.id)) << s.id;
+        EXPECT_EQ(view->CurrentPage, s.expected) << s.id << " " << s.typed;
+        EXPECT_EQ(doc->CurrentPage, s.expected);
+        EXPECT_EQ(ribbon.pageText, QString::number(s.expected));
+    }
+
+    // Keys act and are consumed: the new page is not scrolled by the same key.
+    ribbon.index = 8;
+    view->SetZoom(400);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &up);
+    EXPECT_TRUE(up.isAccepted());
+    EXPECT_EQ(view->CurrentPage, 2);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &down);
+    EXPECT_EQ(view->CurrentPage, 3);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(PdfViewTest, RotatedPageIsShownOnItsSide)
+{
+    HandPdf pdf;
+    pdf.pages = {HandPdf::Page{612, 792, 0}, HandPdf::Page{612, 792, 90}, HandPdf::Page{612, 792, 270}};
+    auto view = open(write(pdf));
+    ribbon.index = 4;
+    view->SetZoom(100);
+    const int w = int(612 * view->Dpi / 72.0);
+    const int h = int(792 * view->Dpi / 72.0);
+    EXPECT_EQ(view->PageWidthPx, w);
+    EXPECT_EQ(view->PageHeightPx, h);
+    for (int page : {2, 3}) {
+        view->GoToPage(page);
+        EXPECT_EQ(view->PageWidthPx, h);
+        EXPECT_EQ(view->PageHeightPx, w);
+        EXPECT_GT(view->PageBitmap.width(), view->PageBitmap.height());
+    }
+}
+
+TEST_F(PdfViewTest, BitmapStaysBoundedForHugePagesAndPrinters)
+{
+    HandPdf pdf;
+    pdf.pages = {HandPdf::Page{14400, 14400, 0}};
+    auto view = open(write(pdf));
+    view->SetZoom(400);
+    ASSERT_FALSE(view->PageBitmap.isNull());
+    EXPECT_LE(qint64(view->PageBitmap.width()) * view->PageBitmap.height(),
+              CPDFView::kMaxBitmapPixels + 100000);
+    // Shown at its full size all the same.
+    EXPECT_EQ(view->PageWidthPx, int(14400 * view->Dpi / 72.0 * 4));
+}
+
+TEST_F(PdfViewTest, PrintingToAFileGivesEveryPage)
+{
+    auto view = open(write(pagesOf(3)));
+    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    printer.setResolution(1200);
+    ASSERT_TRUE(view->OnPreparePrinting(printer));
+    EXPECT_EQ(printer.fromPage(), 1);
+    EXPECT_EQ(printer.toPage(), 3);
+    printer.setPrintRange(QPrinter::AllPages);
+    ASSERT_TRUE(view->PrintPages(printer));
+
+    CPdfLibraryDispatch check;
+    const int handle = check.DAOpenFile(out, QString());
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(check.DAGetPageCount(handle), 3);
+    check.DACloseFile(handle);
+
+    QPrinter some(QPrinter::HighResolution);
+    some.setOutputFormat(QPrinter::PdfFormat);
+    some.setOutputFileName(dir.filePath(QStringLiteral("some.pdf")));
+    some.setPrintRange(QPrinter::PageRange);
+    some.setFromTo(2, 3);
+    ASSERT_TRUE(view->PrintPages(some));
+    const int part = check.DAOpenFile(some.outputFileName(), QString());
+    EXPECT_EQ(check.DAGetPageCount(part), 2);
+}
+
+TEST_F(PdfViewTest, SaveAsCopiesAddsToTheLibraryAndReplacesTheWindow)
+{
+    const QString source = write(pagesOf(2));
+    auto view = open(source);
+
+    // Cancel changes nothing.
+    rec.chosen.clear();
+    view->onCommand(Cmd::PdfSaveAs);
+    EXPECT_EQ(rec.closes, 0);
+    EXPECT_TRUE(rec.reimported.isEmpty());
+
+    // Onto its own path: nothing written, the row renewed, the window kept.
+    const QByteArray before = [&] {
+        QFile f(source);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    rec.chosen = source;
+    view->onCommand(Cmd::PdfSaveAs);
+    EXPECT_EQ(rec.closes, 0);
+    QFile same(source);
+    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
+    EXPECT_EQ(same.readAll(), before);
+
+    rec.chosen = dir.filePath(QStringLiteral("copy.pdf"));
+    view->onCommand(Cmd::PdfSaveAs);
+    EXPECT_TRUE(QFile::exists(rec.chosen));
+    EXPECT_EQ(rec.closes, 1);
+    EXPECT_EQ(rec.opened, QStringList{rec.chosen});
+    EXPECT_EQ(rec.openedLibrary, QStringLiteral("/libs/one.twk"));
+    EXPECT_TRUE(rec.reimported.contains(QStringLiteral("/libs/one.twk|") + rec.chosen));
+
+    // A PDF of no library: the copy is made, the library step is skipped and said so.
+    auto lone = open(source);
+    doc->setLibraryPath(QString());
+    rec = Recorded{};
+    rec.chosen = dir.filePath(QStringLiteral("lone.pdf"));
+    lone->onCommand(Cmd::PdfSaveAs);
+    EXPECT_TRUE(QFile::exists(rec.chosen));
+    EXPECT_TRUE(rec.reimported.isEmpty());
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.openedLibrary, QString());
+}
+
+TEST_F(PdfViewTest, ExportOverwritesAndReportsAFailedCopy)
+{
+    const QString source = write(pagesOf(1));
+    auto view = open(source);
+    const QString target = dir.filePath(QStringLiteral("exported.pdf"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    rec.chosen = target;
+    view->onCommand(Cmd::PdfExport);
+    EXPECT_EQ(QFileInfo(target).size(), QFileInfo(source).size());
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    rec.chosen = dir.filePath(QStringLiteral("missing-folder/exported.pdf"));
+    view->onCommand(Cmd::PdfExport);
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.closes, 0);
+}
+
+TEST_F(PdfViewTest, PropertiesReopenAndOpenInReaderAsks)
+{
+    auto view = open(write(pagesOf(3)));
+    view->onCommand(Cmd::PdfNextPage);
+    rec.propertiesOk = false;
+    view->onCommand(Cmd::PdfProperties);
+    EXPECT_EQ(rec.propertiesRuns, 1);
+    EXPECT_TRUE(rec.reimported.isEmpty());
+    EXPECT_NE(view->FileHandle, 0);
+    EXPECT_EQ(view->PageRef, 2);
+    rec.propertiesOk = true;
+    view->onCommand(Cmd::PdfProperties);
+    EXPECT_EQ(rec.reimported.size(), 1);
+    EXPECT_NE(view->FileHandle, 0);
+
+    rec.answer = PdfViewServices::No;
+    view->onCommand(Cmd::PdfOpenExternal);
+    EXPECT_EQ(rec.closes, 0);
+    rec.answer = PdfViewServices::Yes;
+    view->onCommand(Cmd::PdfOpenExternal);
+    EXPECT_EQ(rec.closes, 1);
+    const QString path = view->Path;
+    view.reset();
+    EXPECT_EQ(rec.readers, QStringList{path});
+}
+
+TEST_F(PdfViewTest, AFileThatDoesNotOpenShowsTheMessage)
+{
+    const QString path = dir.filePath(QStringLiteral("broken.pdf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a pdf");
+    f.close();
+    auto view = open(path);
+    EXPECT_EQ(view->FileHandle, 0);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("打开PDF错误")});
+    EXPECT_TRUE(view->PageBitmap.isNull());
+    EXPECT_TRUE(view->onCommand(Cmd::PdfNextPage));
+}
+
+} // namespace
