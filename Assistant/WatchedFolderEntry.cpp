@@ -20,17 +20,7 @@ CTWatchedFolder_Entry entryFromFolder(const CTWatchedFolder& folder, const Watch
 {
     CTWatchedFolder_Entry entry;
     entry.collection = folder.collectionId;
-    entry.useTitle = folder.UseTitle;
-    entry.useAuthor = folder.UseAuthor;
-    entry.useSubject = folder.UseSubject;
-    entry.useCategory = folder.UseCategories;
-    entry.useComments = folder.UseComments;
-    entry.useTags = folder.UseTags;
-    entry.title = folder.Title;
-    entry.author = folder.Author;
-    entry.subject = folder.Subject;
-    entry.category = folder.Categories;
-    entry.comments = folder.Comments;
+    entry.texts = folder.texts;
     entry.idWFolder = folder.id;
     entry.mode = library.mode;
     entry.lib = library.lib;
@@ -67,9 +57,9 @@ bool LoadWatchedFolderEntries(const WatchedLibrary& library, QList<CTWatchedFold
         // the keywords they carry.
         CIDData folderTags;
         tags.LoadWatchedFolderTags(folderTags, entry.idWFolder);
-        entry.tags = folderTags.names.join(QLatin1Char(';'));
-        if (entry.tags.isEmpty())
-            entry.useTags = 0;
+        entry.texts.tags = folderTags.names.join(QLatin1Char(';'));
+        if (entry.texts.tags.isEmpty())
+            entry.texts.given.tags = false;
     }
     return true;
 }

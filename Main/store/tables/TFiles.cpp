@@ -181,7 +181,7 @@ bool CTFiles::RefreshFromDisk(const DocumentInfoReader& readDocumentInfo)
         if (!(disk.ftLastWriteTime == findData.ftLastWriteTime) ||
             !(disk.ftCreationTime == findData.ftCreationTime)) {
             findData = disk;
-            fillTitle = fillSubject = fillAuthor = fillCategory = fillTags = fillComments = true;
+            fill = DocumentFields().inverted();
             if (readDocumentInfo)
                 readDocumentInfo(*this);
         }

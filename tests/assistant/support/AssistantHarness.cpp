@@ -136,7 +136,7 @@ int TestLibrary::addWatchedFolder(const QString& folder, int frequency, const QS
     watched.IncludeSubfolders = true;
     watched.AllFileType = typeNames.isEmpty();
     watched.Frequency = frequency;
-    watched.UseTags = useTags;
+    watched.texts.given.tags = useTags;
     if (!watched.Save(&typeIds, &tagIds))
         return -1;
     return watched.id;
