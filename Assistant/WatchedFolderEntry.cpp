@@ -2,17 +2,17 @@
 
 #include "AssistantIntake.h"
 #include "AssistantStoreHost.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "FolderScan.h"
-#include "store/tables/IDData.h"
 #include "LibraryAccess.h"
-#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
+#include "WatchDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 #include "store/schema/SetInfo.h"
+#include "store/tables/IDData.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
-#include "WatchDatabase.h"
+#include "store/tables/TableRows.h"
 
 namespace {
 
@@ -82,23 +82,29 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
         return 0;
     }
     try {
-        if (!allFileType) {
-            CIDData types;
-            CTFExtensions(&database).LoadWatchedFolderExtensions(types, idWFolder);
-            FilterByExtensions(files, types.names);
-            if (files.isEmpty())
-                return 0;
-        }
-        QString repository;
-        if (!GetLibrarySetting(database, QString::fromLatin1(kSettingRepository), repository)) {
-            environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
-            return 0;
-        }
-        const int added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);
-        environment.failures.clear(lib);
+        int added = 0;
+        QString databaseError;
+        const bool ran = RunCatchingDatabaseErrors(
+            [&] {
+                if (!allFileType) {
+                    CIDData types;
+                    CTFExtensions(&database).LoadWatchedFolderExtensions(types, idWFolder);
+                    FilterByExtensions(files, types.names);
+                    if (files.isEmpty())
+                        return;
+                }
+                QString repository;
+                if (!GetLibrarySetting(database, QString::fromLatin1(kSettingRepository), repository)) {
+                    environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
+                    return;
+                }
+                added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);
+                environment.failures.clear(lib);
+            },
+            databaseError);
+        if (!ran)
+            environment.failures.report(lib, QStringLiteral("%1: %2").arg(lib, databaseError));
         return added;
-    } catch (const CppSQLite3Exception& e) {
-        environment.failures.report(lib, QStringLiteral("%1: %2").arg(lib, e.errorMessage()));
     } catch (const AssistantFatalError&) {
         environment.failures.report(lib, QStringLiteral("%1 cannot be scanned").arg(lib));
     }
