@@ -77,11 +77,12 @@ TEST_F(ScanSchedulerTest, PausedPassesScanNothing)
     EXPECT_EQ(m_changes, 1);
 }
 
-// Names that look like placeholders are stored as they are, so a second pass knows them.
+// Names that look like placeholders are stored as they are, so a second pass knows them. They have
+// an extension: the repository import leaves files without one alone.
 TEST_F(ScanSchedulerTest, NamesWithPercentSignsAreAddedOncePerFolderInBothModes)
 {
-    const QStringList names = {QStringLiteral("%1"), QStringLiteral("%2C.txt"), QStringLiteral("a%3Ab.txt"),
-                               QStringLiteral("100%.txt")};
+    const QStringList names = {QStringLiteral("%1.txt"), QStringLiteral("%2C.txt"),
+                               QStringLiteral("a%3Ab.txt"), QStringLiteral("100%.txt")};
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         const QString tag = QString::number(mode);
@@ -107,7 +108,7 @@ TEST_F(ScanSchedulerTest, NamesWithPercentSignsAreAddedOncePerFolderInBothModes)
             EXPECT_EQ(QDir(library.repositoryFolder()).entryList(QDir::Files).size(), names.size());
         else
             EXPECT_EQ(library.queryInt(QStringLiteral("select count(*) from Files where Name in "
-                                                      "('%1', '%2C.txt', 'a%3Ab.txt', '100%.txt')")),
+                                                      "('%1.txt', '%2C.txt', 'a%3Ab.txt', '100%.txt')")),
                       names.size());
     }
 }
