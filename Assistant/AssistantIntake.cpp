@@ -1,15 +1,15 @@
 #include "AssistantIntake.h"
 
+#include "FolderScan.h"
+#include "WatchedFolderEntry.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
-#include "FolderScan.h"
 #include "store/intake/IntakeRun.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/tables/RepositoryInfo.h"
 #include "store/tables/KnownSources.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
-#include "WatchedFolderEntry.h"
 
 #include <QDebug>
 #include <QFile>
@@ -37,19 +37,10 @@ AddFileOptions WatchedFolderOptions(const CTWatchedFolder_Entry& entry)
 {
     AddFileOptions options;
     options.collectionValue = entry.collection;
-    options.UseTitle = entry.useTitle;
-    options.UseAuthor = entry.useAuthor;
-    options.UseSubject = entry.useSubject;
-    options.UseCategory = entry.useCategory;
-    options.UseComments = entry.useComments;
+    options.texts = entry.texts;
     // Without tags of its own a folder gives none, and the files keep their keywords.
-    options.UseTags = entry.tags.isEmpty() ? 0 : entry.useTags;
-    options.Title = entry.title;
-    options.Author = entry.author;
-    options.Subject = entry.subject;
-    options.Category = entry.category;
-    options.Comments = entry.comments;
-    options.Tags = entry.tags;
+    if (entry.texts.tags.isEmpty())
+        options.texts.given.tags = false;
     return options;
 }
 

@@ -2,17 +2,17 @@
 
 #include "AssistantIntake.h"
 #include "AssistantStoreHost.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "FolderScan.h"
-#include "store/tables/IDData.h"
 #include "LibraryAccess.h"
-#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
+#include "WatchDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 #include "store/schema/SetInfo.h"
+#include "store/tables/IDData.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
-#include "WatchDatabase.h"
+#include "store/tables/TableRows.h"
 
 namespace {
 
@@ -20,17 +20,7 @@ CTWatchedFolder_Entry entryFromFolder(const CTWatchedFolder& folder, const Watch
 {
     CTWatchedFolder_Entry entry;
     entry.collection = folder.collectionId;
-    entry.useTitle = folder.UseTitle;
-    entry.useAuthor = folder.UseAuthor;
-    entry.useSubject = folder.UseSubject;
-    entry.useCategory = folder.UseCategories;
-    entry.useComments = folder.UseComments;
-    entry.useTags = folder.UseTags;
-    entry.title = folder.Title;
-    entry.author = folder.Author;
-    entry.subject = folder.Subject;
-    entry.category = folder.Categories;
-    entry.comments = folder.Comments;
+    entry.texts = folder.texts;
     entry.idWFolder = folder.id;
     entry.mode = library.mode;
     entry.lib = library.lib;
@@ -67,9 +57,9 @@ bool LoadWatchedFolderEntries(const WatchedLibrary& library, QList<CTWatchedFold
         // the keywords they carry.
         CIDData folderTags;
         tags.LoadWatchedFolderTags(folderTags, entry.idWFolder);
-        entry.tags = folderTags.names.join(QLatin1Char(';'));
-        if (entry.tags.isEmpty())
-            entry.useTags = 0;
+        entry.texts.tags = folderTags.names.join(QLatin1Char(';'));
+        if (entry.texts.tags.isEmpty())
+            entry.texts.given.tags = false;
     }
     return true;
 }
@@ -92,23 +82,29 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
         return 0;
     }
     try {
-        if (!allFileType) {
-            CIDData types;
-            CTFExtensions(&database).LoadWatchedFolderExtensions(types, idWFolder);
-            FilterByExtensions(files, types.names);
-            if (files.isEmpty())
-                return 0;
-        }
-        QString repository;
-        if (!GetLibrarySetting(database, QString::fromLatin1(kSettingRepository), repository)) {
-            environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
-            return 0;
-        }
-        const int added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);
-        environment.failures.clear(lib);
+        int added = 0;
+        QString databaseError;
+        const bool ran = RunCatchingDatabaseErrors(
+            [&] {
+                if (!allFileType) {
+                    CIDData types;
+                    CTFExtensions(&database).LoadWatchedFolderExtensions(types, idWFolder);
+                    FilterByExtensions(files, types.names);
+                    if (files.isEmpty())
+                        return;
+                }
+                QString repository;
+                if (!GetLibrarySetting(database, QString::fromLatin1(kSettingRepository), repository)) {
+                    environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
+                    return;
+                }
+                added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);
+                environment.failures.clear(lib);
+            },
+            databaseError);
+        if (!ran)
+            environment.failures.report(lib, QStringLiteral("%1: %2").arg(lib, databaseError));
         return added;
-    } catch (const CppSQLite3Exception& e) {
-        environment.failures.report(lib, QStringLiteral("%1: %2").arg(lib, e.errorMessage()));
     } catch (const AssistantFatalError&) {
         environment.failures.report(lib, QStringLiteral("%1 cannot be scanned").arg(lib));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/tables/DocumentTexts.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,24 +10,13 @@ struct ScanEnvironment;
 struct WatchedLibrary;
 
 // One watched folder of one library, as a scan uses it: what to apply to the files it adds
-// (the folder's collection, Use flags, texts and own tags), then where to look and how often.
+// (the folder's collection and document texts), then where to look and how often.
 struct CTWatchedFolder_Entry
 {
     // Applied to every added file.
     int collection = -1; // linked when greater than 0
-    int useTitle = 0;
-    int useAuthor = 0;
-    int useSubject = 0;
-    int useCategory = 0;
-    int useComments = 0;
-    int useTags = 0;
-    QString title;
-    QString author;
-    QString subject;
-    QString category;
-    QString comments;
-    // The folder's own tags, ";"-separated.
-    QString tags;
+    // The folder's Use flags and texts; its own tags, ";"-separated, as texts.tags.
+    DocumentTexts texts;
 
     int idWFolder = 0;
     int mode = 0; // the library's mode: 0 direct, else repository

@@ -411,8 +411,9 @@ void CMainFrame::refreshRecentFiles()
         before = actions.at(at + 1);
     int number = 1;
     for (const QString& path : paths) {
-        auto* entry =
-            new QAction(QStringLiteral("&%1 %2").arg(number % 10).arg(QFileInfo(path).fileName()), m_appMenu);
+        auto* entry = new QAction(
+            QStringLiteral("&%1 %2").arg(QString::number(number % 10), QFileInfo(path).fileName()),
+            m_appMenu);
         entry->setToolTip(path);
         connect(entry, &QAction::triggered, this, [this, path] { Q_EMIT recentFileChosen(path); });
         m_appMenu->insertAction(before, entry);

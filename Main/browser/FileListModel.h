@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileViewMode.h"
 #include "ThumbnailLoader.h"
 
 #include <QAbstractTableModel>
@@ -22,12 +23,7 @@ class CFileListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum ViewMode
-    {
-        Details = 0,
-        Icons = 1,
-        Thumbnails = 2
-    };
+    using enum FileListView::Mode;
     enum Role
     {
         IdFileRole = Qt::UserRole + 1,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileListColumns.h"
+#include "FileViewMode.h"
 #include "store/tables/CollectionItemData.h"
 
 #include "CommandTarget.h"
@@ -29,12 +30,7 @@ class CLibraryView : public QWidget, public CommandTargetBase
 {
     Q_OBJECT
 public:
-    enum ViewMode
-    {
-        Details = 0,
-        Icons = 1,
-        Thumbnails = 2
-    };
+    using enum FileListView::Mode;
 
     // The library's mode settings from its SetInfo table.
     struct LibrarySettings

@@ -88,10 +88,10 @@ bool CGetInfoInfoTabDlg::SavePage()
             fill = true;
         }
     };
-    take(title->text(), record.Title, record.fillTitle);
-    take(author->text(), record.Author, record.fillAuthor);
-    take(category->text(), record.Category, record.fillCategory);
-    take(subject->text(), record.Subject, record.fillSubject);
-    take(comments->toPlainText(), record.Comments, record.fillComments);
+    take(title->text(), record.Title, record.fill.title);
+    take(author->text(), record.Author, record.fill.author);
+    take(category->text(), record.Category, record.fill.category);
+    take(subject->text(), record.Subject, record.fill.subject);
+    take(comments->toPlainText(), record.Comments, record.fill.comments);
     return true;
 }

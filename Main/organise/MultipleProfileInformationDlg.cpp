@@ -33,15 +33,15 @@ std::pair<QString*, bool*> fieldOf(CTFiles& record, int field)
 {
     switch (field) {
     case CMultipleProfileInformationDlg::Title:
-        return {&record.Title, &record.fillTitle};
+        return {&record.Title, &record.fill.title};
     case CMultipleProfileInformationDlg::Author:
-        return {&record.Author, &record.fillAuthor};
+        return {&record.Author, &record.fill.author};
     case CMultipleProfileInformationDlg::Subject:
-        return {&record.Subject, &record.fillSubject};
+        return {&record.Subject, &record.fill.subject};
     case CMultipleProfileInformationDlg::Category:
-        return {&record.Category, &record.fillCategory};
+        return {&record.Category, &record.fill.category};
     case CMultipleProfileInformationDlg::Comments:
-        return {&record.Comments, &record.fillComments};
+        return {&record.Comments, &record.fill.comments};
     default:
         return {nullptr, nullptr};
     }
@@ -145,8 +145,8 @@ void CMultipleProfileInformationDlg::accept()
                 *text = m_edits[field]->text();
             *flag = checked;
         }
-        record.fillTags = m_checks[Tags]->isChecked();
-        if (record.fillTags) {
+        record.fill.tags = m_checks[Tags]->isChecked();
+        if (record.fill.tags) {
             ReplaceFileTags(m_context.database, id, CommonTags.ids);
             record.Tags = CommonTags.JoinNames();
         }

@@ -162,7 +162,7 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
             CTTags tags(context.database);
             tags.GetFileTagsText(row.id, record.Tags);
             record.Path = target;
-            record.fillTitle = record.fillSubject = record.fillAuthor = record.fillTags = true;
+            record.fill.title = record.fill.subject = record.fill.author = record.fill.tags = true;
             WriteSummaryProperties(record);
         }
         ++report.exported;

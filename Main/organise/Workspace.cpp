@@ -275,8 +275,8 @@ bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
         Q_EMIT fileRefreshed(idFile);
         return true;
     }
-    row.fillTitle = row.fillSubject = row.fillAuthor = true;
-    row.fillCategory = row.fillTags = row.fillComments = true;
+    row.fill.title = row.fill.subject = row.fill.author = true;
+    row.fill.category = row.fill.tags = row.fill.comments = true;
     WriteSummaryProperties(row);
     // Stamps of an earlier copy would make the new one look changed.
     RemoveWorkspaceStamps(copy);

@@ -65,8 +65,8 @@ WorkspaceProperties ReadCopyProperties(const QString& copyPath)
 {
     CTFiles record;
     record.Path = copyPath;
-    record.fillTitle = record.fillSubject = record.fillAuthor = true;
-    record.fillCategory = record.fillTags = record.fillComments = true;
+    record.fill.title = record.fill.subject = record.fill.author = true;
+    record.fill.category = record.fill.tags = record.fill.comments = true;
     ReadDocumentInfo(record);
     return {record.Title, record.Author, record.Subject, record.Category, record.Tags, record.Comments};
 }

@@ -14,8 +14,9 @@
 #include "PdfComponentRegistry.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/IDData.h"
 #include "store/tables/SelectBuilder.h"
+#include "store/tables/TableRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -161,9 +163,12 @@ int main(int argc, char** argv)
         ComposeFileListQuery(builder, FileListFilter(), cold.Context());
         fill.restart();
         const double cpuStatement = ThreadCpuMs();
-        int rows = 0;
-        for (CppSQLite3Query q = cold.Database().Query(builder.Build()); !q.Eof(); q.NextRow())
-            rows += q.ColumnInt(0) > 0 ? 1 : 0;
+        // Ids and the tags text, through the store's row walk.
+        CIDData listed;
+        AppendIdNameRows(
+            &cold.Database(), [&] { return builder.Build(); }, listed);
+        const int rows =
+            int(std::count_if(listed.ids.cbegin(), listed.ids.cend(), [](int id) { return id > 0; }));
         std::printf("  the list statement alone on a new connection: %.0f ms (processor %.0f ms, %d rows)\n",
                     fill.nsecsElapsed() / 1e6, ThreadCpuMs() - cpuStatement, rows);
     }

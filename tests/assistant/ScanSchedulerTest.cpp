@@ -3,6 +3,7 @@
 #include "ScanEnvironment.h"
 #include "WatchDatabase.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,42 @@ TEST_F(ScanSchedulerTest, PausedPassesScanNothing)
     scheduler.waitForWorkers();
     EXPECT_EQ(library.fileCount(), 1);
     EXPECT_EQ(m_changes, 1);
+}
+
+// Names that look like placeholders are stored as they are, so a second pass knows them. They have
+// an extension: the repository import leaves files without one alone.
+TEST_F(ScanSchedulerTest, NamesWithPercentSignsAreAddedOncePerFolderInBothModes)
+{
+    const QStringList names = {QStringLiteral("%1.txt"), QStringLiteral("%2C.txt"),
+                               QStringLiteral("a%3Ab.txt"), QStringLiteral("100%.txt")};
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const QString tag = QString::number(mode);
+        TestLibrary library(m_home.filePath(QStringLiteral("percent") + tag + QStringLiteral(".twk")));
+        ASSERT_TRUE(library.isOpen());
+        const QString folder = m_home.filePath(QStringLiteral("percent-in") + tag);
+        ASSERT_GT(library.addWatchedFolder(folder, 0), 0);
+        for (const QString& name : names)
+            WriteSettledFile(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(m_watch.SetLibraryState(library.path(), mode, 1));
+
+        ScanScheduler scheduler(m_watch, m_environment);
+        ASSERT_TRUE(scheduler.ReloadWatchedFolders());
+        m_environment.pause = false;
+        m_changes = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            scheduler.ScanTimerProc(0);
+            scheduler.waitForWorkers();
+            EXPECT_EQ(library.fileCount(), names.size()) << "pass " << pass;
+        }
+        EXPECT_EQ(m_changes, 1);
+        if (mode == 1)
+            EXPECT_EQ(QDir(library.repositoryFolder()).entryList(QDir::Files).size(), names.size());
+        else
+            EXPECT_EQ(library.queryInt(QStringLiteral("select count(*) from Files where Name in "
+                                                      "('%1.txt', '%2C.txt', 'a%3Ab.txt', '100%.txt')")),
+                      names.size());
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "store/intake/AddFileOptions.h"
 #include "AssistantIntake.h"
 #include "WatchedFolderEntry.h"
+#include "store/intake/AddFileOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +10,31 @@ TEST(WatchedFolderOptionsTest, CarriesTheFolderSettings)
 {
     CTWatchedFolder_Entry entry;
     entry.collection = 7;
-    entry.useTitle = 1;
-    entry.title = QStringLiteral("Scan");
-    entry.useComments = 1;
-    entry.comments = QStringLiteral("from the inbox");
-    entry.useTags = 1;
-    entry.tags = QStringLiteral("inbox;scan");
+    entry.texts.given.title = true;
+    entry.texts.title = QStringLiteral("Scan");
+    entry.texts.given.comments = true;
+    entry.texts.comments = QStringLiteral("from the inbox");
+    entry.texts.given.tags = true;
+    entry.texts.tags = QStringLiteral("inbox;scan");
     const AddFileOptions options = WatchedFolderOptions(entry);
     EXPECT_EQ(options.collectionValue, 7);
     EXPECT_EQ(options.collectionOffset, 0);
-    EXPECT_EQ(options.UseTitle, 1);
-    EXPECT_EQ(options.Title, QStringLiteral("Scan"));
-    EXPECT_EQ(options.UseComments, 1);
-    EXPECT_EQ(options.UseAuthor, 0);
-    EXPECT_EQ(options.UseTags, 1);
-    EXPECT_EQ(options.Tags, QStringLiteral("inbox;scan"));
+    EXPECT_TRUE(options.texts.given.title);
+    EXPECT_EQ(options.texts.title, QStringLiteral("Scan"));
+    EXPECT_TRUE(options.texts.given.comments);
+    EXPECT_FALSE(options.texts.given.author);
+    EXPECT_TRUE(options.texts.given.tags);
+    EXPECT_EQ(options.texts.tags, QStringLiteral("inbox;scan"));
     EXPECT_TRUE(options.acceptedTypes.IsEmpty());
 }
 
 TEST(WatchedFolderOptionsTest, FolderWithoutTagsLeavesTheKeywordsAlone)
 {
     CTWatchedFolder_Entry entry;
-    entry.useTags = 1;
+    entry.texts.given.tags = true;
     const AddFileOptions options = WatchedFolderOptions(entry);
-    EXPECT_EQ(options.UseTags, 0);
-    EXPECT_TRUE(options.Tags.isEmpty());
+    EXPECT_FALSE(options.texts.given.tags);
+    EXPECT_TRUE(options.texts.tags.isEmpty());
 }
 
 } // namespace

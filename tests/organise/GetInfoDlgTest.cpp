@@ -125,8 +125,8 @@ TEST_F(GetInfoDlgTest, OkStoresTheChangedRowAndTags)
     dialog.batch().tags(0).Add(tag, QStringLiteral("chosen"));
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(dialog.batch().record(0).fillCategory);
-    EXPECT_FALSE(dialog.batch().record(0).fillTitle);
+    EXPECT_TRUE(dialog.batch().record(0).fill.category);
+    EXPECT_FALSE(dialog.batch().record(0).fill.title);
     const auto stored = row(ids[0]);
     EXPECT_EQ(stored->Category, QStringLiteral("新类别"));
     EXPECT_EQ(stored->Comments, QStringLiteral("备注"));

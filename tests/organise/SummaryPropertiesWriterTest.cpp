@@ -105,7 +105,7 @@ TEST_P(WritePackage, WritesPropertiesAndKeepsOtherMembers)
 
     CTFiles record(&context);
     record.Path = file;
-    record.fillTitle = record.fillAuthor = record.fillSubject = record.fillTags = record.fillComments = true;
+    record.fill.title = record.fill.author = record.fill.subject = record.fill.tags = record.fill.comments = true;
     record.Title = QStringLiteral("新标题 & <more>");
     record.Author = QStringLiteral("Zoë");
     record.Subject = QStringLiteral("主题");

@@ -1,13 +1,13 @@
 #include "store/properties/DocumentProperties.h"
-#include "store/intake/AddFileOptions.h"
-#include "store/properties/AutoMetadata.h"
-#include "store/intake/FilesIntake.h"
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "PdfProperties.h"
-#include "store/intake/RepositoryImport.h"
-#include "store/tables/RepositoryInfo.h"
 #include "StoreTestSupport.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/FilesIntake.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/properties/AutoMetadata.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
 
 #include "IntakeTestSupport.h"
@@ -95,8 +95,8 @@ TEST_F(DocumentPropertiesTest, RepositoryCopiesAreReadAndTheSourcesLeftAlone)
     info.context = &context;
     info.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/test/"));
     AddFileOptions options;
-    options.UseSubject = 1;
-    options.Subject = QStringLiteral("Given");
+    options.texts.given.subject = true;
+    options.texts.subject = QStringLiteral("Given");
     ASSERT_EQ(ImportFilesToRepository({source}, &options, info, true), 1);
     EXPECT_EQ(rows(QStringLiteral("select Title, Author, Subject from Files")),
               QStringList{QStringLiteral("Copied|Zoë|Given")});
@@ -133,7 +133,7 @@ TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
     CTFiles record(&context);
     record.Path = path;
     EXPECT_FALSE(WriteSummaryProperties(record)); // nothing flagged
-    record.fillTitle = true;
+    record.fill.title = true;
     record.Title = QStringLiteral("Old title");
     EXPECT_FALSE(WriteSummaryProperties(record)); // nothing new
     record.Title.clear();
@@ -141,7 +141,7 @@ TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
     EXPECT_EQ(readBack(path).Title, QStringLiteral("Old title"));
 
     record.Title = QStringLiteral("新标题");
-    record.fillAuthor = true; // flagged but empty: the author stays
+    record.fill.author = true; // flagged but empty: the author stays
     EXPECT_TRUE(WriteSummaryProperties(record));
     const PdfInfoRecord after = readBack(path);
     EXPECT_EQ(after.Title, QStringLiteral("新标题"));
@@ -154,7 +154,7 @@ TEST_F(DocumentPropertiesTest, OtherFilesAreNeverWrittenInto)
     const QDateTime modified = QFileInfo(text).lastModified();
     CTFiles record(&context);
     record.Path = text;
-    record.fillTitle = record.fillAuthor = record.fillTags = true;
+    record.fill.title = record.fill.author = record.fill.tags = true;
     record.Title = QStringLiteral("T");
     EXPECT_FALSE(WriteSummaryProperties(record));
     QFile file(text);

@@ -1,9 +1,9 @@
 #include "store/intake/FileIntake.h"
+#include "StoreTestSupport.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
-#include "StoreTestSupport.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
 #include "IntakeFixture.h"
@@ -26,8 +26,8 @@ protected:
     static AddFileOptions withTags(const QString& tags)
     {
         AddFileOptions options;
-        options.UseTags = 1;
-        options.Tags = tags;
+        options.texts.given.tags = true;
+        options.texts.tags = tags;
         return options;
     }
     int addFiles(const QStringList& paths, QList<int>* ids = nullptr, const AddFileOptions* options = nullptr)
@@ -79,10 +79,10 @@ TEST_F(FileIntakeTest, GivenPropertiesTrimmedTagsAndCollection)
     library.db().Execute(QStringLiteral("insert into Collections values (NULL, 'Mine', NULL, -1)"));
     const int collection = library.db().QueryInt(QStringLiteral("select max(idCollection) from Collections"));
     AddFileOptions options;
-    options.UseTitle = 1;
-    options.Title = QStringLiteral("Given title");
-    options.UseTags = 1;
-    options.Tags = QStringLiteral(" alpha ; beta;;alpha; ");
+    options.texts.given.title = true;
+    options.texts.title = QStringLiteral("Given title");
+    options.texts.given.tags = true;
+    options.texts.tags = QStringLiteral(" alpha ; beta;;alpha; ");
     options.collectionValue = collection + 1;
     options.collectionOffset = 1;
     QList<int> ids;

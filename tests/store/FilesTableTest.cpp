@@ -1,5 +1,5 @@
-#include "store/schema/LibrarySchema.h"
 #include "TableTestSupport.h"
+#include "store/schema/LibrarySchema.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -237,7 +237,7 @@ TEST_F(FilesRefresh, AnUnchangedFileIsNotReadAgain)
     CTFiles record(context());
     EXPECT_EQ(refresh(record), 0);
     EXPECT_TRUE(record.Title.isEmpty());
-    EXPECT_FALSE(record.fillTitle);
+    EXPECT_FALSE(record.fill.title);
 }
 
 TEST_F(FilesRefresh, AChangedFileBringsItsFindDataAndProperties)
@@ -246,8 +246,8 @@ TEST_F(FilesRefresh, AChangedFileBringsItsFindDataAndProperties)
     CTFiles record(context());
     EXPECT_EQ(refresh(record), 1);
     EXPECT_EQ(record.Title, QStringLiteral("read again"));
-    EXPECT_TRUE(record.fillTitle && record.fillSubject && record.fillAuthor && record.fillCategory &&
-                record.fillTags && record.fillComments);
+    EXPECT_TRUE(record.fill.title && record.fill.subject && record.fill.author && record.fill.category &&
+                record.fill.tags && record.fill.comments);
     EXPECT_EQ(FindDataSize(record.findData), quint64(15));
     // Nothing is written until Update.
     EXPECT_EQ(rows(QStringLiteral("select SizeLo, Title from Files")), QStringList{QStringLiteral("5|")});

@@ -1,8 +1,8 @@
 #include "store/tables/GetInfoBatch.h"
-#include "store/intake/FilesIntake.h"
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "StoreTestSupport.h"
+#include "store/intake/FilesIntake.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
 #include "IntakeTestSupport.h"
@@ -31,8 +31,8 @@ protected:
             ASSERT_TRUE(IntakeTest::writeFile(paths.last(), "x"));
         }
         AddFileOptions options;
-        options.UseTags = 1;
-        options.Tags = QStringLiteral("one");
+        options.texts.given.tags = true;
+        options.texts.tags = QStringLiteral("one");
         CTFiles record(&context);
         ASSERT_EQ(AddFiles(record, &ids, paths.mid(0, 1), &options), 1);
         ASSERT_EQ(AddFiles(record, &ids, paths.mid(1)), 5);

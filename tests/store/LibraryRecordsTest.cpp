@@ -1,8 +1,8 @@
+#include "TableTestSupport.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/tables/RepositoryInfo.h"
 #include "store/sql/SqlFormat.h"
-#include "TableTestSupport.h"
+#include "store/tables/RepositoryInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,23 +83,21 @@ TEST(AddFileOptions, CopiesAreIndependent)
     AddFileOptions options;
     EXPECT_EQ(options.collectionValue, -1);
     EXPECT_EQ(options.collectionOffset, 0);
-    EXPECT_EQ(options.UseTitle + options.UseAuthor + options.UseSubject + options.UseCategory +
-                  options.UseComments + options.UseTags,
-              0);
+    EXPECT_FALSE(options.texts.given.any());
     options.collectionValue = 5;
     options.collectionOffset = 1;
     options.acceptedTypes.Add(4, QStringLiteral("pdf"));
-    options.UseTags = 1;
-    options.Tags = QStringLiteral("a;b");
+    options.texts.given.tags = true;
+    options.texts.tags = QStringLiteral("a;b");
 
     AddFileOptions copy = options;
     copy.acceptedTypes.Add(23, QStringLiteral("docx"));
-    copy.Tags.clear();
+    copy.texts.tags.clear();
     EXPECT_EQ(copy.collectionValue - copy.collectionOffset, 4);
-    EXPECT_EQ(copy.UseTags, 1);
+    EXPECT_TRUE(copy.texts.given.tags);
     EXPECT_EQ(options.acceptedTypes.Count(), 1);
     EXPECT_EQ(options.acceptedTypes.names, QStringList{QStringLiteral("pdf")});
-    EXPECT_EQ(options.Tags, QStringLiteral("a;b"));
+    EXPECT_EQ(options.texts.tags, QStringLiteral("a;b"));
 }
 
 TEST(FormatSql, PlacesValuesInOnePass)

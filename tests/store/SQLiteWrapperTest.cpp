@@ -283,3 +283,46 @@ TEST(CppSQLite3DB, OpenFailureRaisesAndLeavesTheObjectClosed)
     EXPECT_THROW(db.open(dir.filePath(QStringLiteral("no/such/folder/x.twk"))), CppSQLite3Exception);
     EXPECT_FALSE(db.isOpen());
 }
+
+TEST_F(Wrapper, BoundValuesAreTakenAsTheyAre)
+{
+    const QString texts[] = {QStringLiteral("%1"), QStringLiteral("%2C"), QStringLiteral("a%3Ab"),
+                             QStringLiteral("100%"), QStringLiteral("O'Brien"), QStringLiteral("沛澜"),
+                             QStringLiteral("x'); drop table t; --"), QString()};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(CppSQLite3Statement(m_db, QStringLiteral("insert into t values (?, ?)"))
+                      .bind(1, text)
+                      .bind(2, qint64(1) << 40)
+                      .Execute(),
+                  SQLITE_OK);
+        CppSQLite3Query row =
+            CppSQLite3Statement(m_db, QStringLiteral("select a, b from t where a = ?")).bind(1, text).Query();
+        ASSERT_FALSE(row.Eof());
+        EXPECT_EQ(row.ColumnText(0), text.isNull() ? QString(QStringLiteral("")) : text);
+        EXPECT_FALSE(row.ColumnIsNull(0)); // a null text is stored as the empty text
+        EXPECT_EQ(row.ColumnInt64(1), qint64(1) << 40);
+    }
+    EXPECT_EQ(CppSQLite3Statement(m_db, QStringLiteral("select count(*) from t where b = ?")).bind(1, 7).QueryInt(),
+              0);
+    EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t")), int(std::size(texts)));
+    EXPECT_NE(raised([&] { CppSQLite3Statement(m_db, QStringLiteral("select ?")).bind(0, 1); }),
+              QStringLiteral("<none>"));
+    // An index past the placeholders is an error of SQLite, raised like a statement error.
+    EXPECT_NE(raised([&] { CppSQLite3Statement(m_db, QStringLiteral("select ?")).bind(2, 1).Query(); }),
+              QStringLiteral("<none>"));
+}
+
+TEST_F(Wrapper, BoundStatementIsPreparedAgainWithItsValues)
+{
+    SchemaChanger changer{m_path};
+    sqlite3_trace_v2(m_db.handle(), SQLITE_TRACE_STMT, changeSchemaOnStart, &changer);
+    EXPECT_EQ(CppSQLite3Statement(m_db, QStringLiteral("insert into t values (?, ?)"))
+                  .bind(1, QStringLiteral("%1"))
+                  .bind(2, 2)
+                  .Execute(),
+              SQLITE_OK);
+    EXPECT_EQ(changer.changesMade, 1);
+    sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t where a = '%1' and b = 2")), 1);
+}

@@ -1,5 +1,5 @@
-#include "store/tables/TWatchedFolder.h"
 #include "TableTestSupport.h"
+#include "store/tables/TWatchedFolder.h"
 
 namespace {
 
@@ -22,17 +22,17 @@ protected:
         folder.AllFileType = false;
         folder.collectionId = 2;
         folder.Frequency = 3;
-        folder.UseTitle = 1;
-        folder.Title = QStringLiteral("O'Brien's \"notes\"");
-        folder.UseAuthor = 1;
-        folder.Author = QStringLiteral("沛澜");
-        folder.UseSubject = 0;
-        folder.Subject = QStringLiteral("100%1 %s");
-        folder.UseCategories = 1;
-        folder.Categories = QStringLiteral("a;b");
-        folder.UseComments = 1;
-        folder.Comments = QStringLiteral("line 1\nline 2");
-        folder.UseTags = 1;
+        folder.texts.given.title = true;
+        folder.texts.title = QStringLiteral("O'Brien's \"notes\"");
+        folder.texts.given.author = true;
+        folder.texts.author = QStringLiteral("沛澜");
+        folder.texts.given.subject = false;
+        folder.texts.subject = QStringLiteral("100%1 %s");
+        folder.texts.given.category = true;
+        folder.texts.category = QStringLiteral("a;b");
+        folder.texts.given.comments = true;
+        folder.texts.comments = QStringLiteral("line 1\nline 2");
+        folder.texts.given.tags = true;
     }
 };
 
@@ -63,14 +63,14 @@ TEST_F(WatchedFolders, SaveNewThenAgainReplacesTheLinks)
     EXPECT_FALSE(loaded.AllFileType);
     EXPECT_EQ(loaded.collectionId, 2);
     EXPECT_EQ(loaded.Frequency, 3);
-    EXPECT_EQ(loaded.UseTitle, 1);
-    EXPECT_EQ(loaded.Title, QStringLiteral("O'Brien's \"notes\""));
-    EXPECT_EQ(loaded.Author, QStringLiteral("沛澜"));
-    EXPECT_EQ(loaded.UseSubject, 0);
-    EXPECT_EQ(loaded.Subject, QStringLiteral("100%1 %s"));
-    EXPECT_EQ(loaded.Categories, QStringLiteral("a;b"));
-    EXPECT_EQ(loaded.Comments, QStringLiteral("line 1\nline 2"));
-    EXPECT_EQ(loaded.UseTags, 1);
+    EXPECT_TRUE(loaded.texts.given.title);
+    EXPECT_EQ(loaded.texts.title, QStringLiteral("O'Brien's \"notes\""));
+    EXPECT_EQ(loaded.texts.author, QStringLiteral("沛澜"));
+    EXPECT_FALSE(loaded.texts.given.subject);
+    EXPECT_EQ(loaded.texts.subject, QStringLiteral("100%1 %s"));
+    EXPECT_EQ(loaded.texts.category, QStringLiteral("a;b"));
+    EXPECT_EQ(loaded.texts.comments, QStringLiteral("line 1\nline 2"));
+    EXPECT_TRUE(loaded.texts.given.tags);
 }
 
 TEST_F(WatchedFolders, ANewFolderAfterDeletingTheNewestTakesItsIdWithoutItsLinks)
@@ -141,11 +141,9 @@ TEST_F(WatchedFolders, RowsFromBeforeTheMetadataColumnsLoadEmpty)
     EXPECT_EQ(folder.Path, QStringLiteral("/old"));
     EXPECT_TRUE(folder.AllFileType);
     EXPECT_EQ(folder.collectionId, 0);
-    for (int use : {folder.UseTitle, folder.UseAuthor, folder.UseSubject, folder.UseCategories,
-                    folder.UseComments, folder.UseTags})
-        EXPECT_EQ(use, 0);
-    for (const QString& text :
-         {folder.Title, folder.Author, folder.Subject, folder.Categories, folder.Comments})
+    EXPECT_FALSE(folder.texts.given.any());
+    for (const QString& text : {folder.texts.title, folder.texts.author, folder.texts.subject,
+                                folder.texts.category, folder.texts.comments})
         EXPECT_TRUE(text.isEmpty());
 }
 

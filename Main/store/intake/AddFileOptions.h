@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/tables/DocumentTexts.h"
 #include "store/tables/IDData.h"
 
 #include <QString>
@@ -15,19 +16,6 @@ struct AddFileOptions
     // FExtensions ids and names; when not empty only files of these types are imported.
     CIDData acceptedTypes;
 
-    // Non-zero: the matching text below is given and overrides what the file says.
-    int UseTitle = 0;
-    int UseAuthor = 0;
-    int UseSubject = 0;
-    int UseCategory = 0;
-    int UseComments = 0;
-    int UseTags = 0;
-
-    QString Title;
-    QString Author;
-    QString Subject;
-    QString Category;
-    QString Comments;
-    // Tag names separated by ";".
-    QString Tags;
+    // The texts that override what the files say.
+    DocumentTexts texts;
 };

@@ -1,23 +1,23 @@
 #include "store/intake/FileIntake.h"
 
-#include "store/intake/AddFileOptions.h"
-#include "store/sql/CppSQLite3DB.h"
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/properties/DocumentProperties.h"
-#include "store/intake/FilesIntake.h"
 #include "store/files/FindData.h"
 #include "store/files/IntakeFilters.h"
+#include "store/files/RepositoryFolder.h"
+#include "store/host/StoreHost.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/FilesIntake.h"
+#include "store/intake/RepositoryCopy.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/properties/DocumentProperties.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlTransaction.h"
 #include "store/tables/KnownPaths.h"
 #include "store/tables/KnownSources.h"
 #include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
-#include "store/schema/LibrarySchema.h"
-#include "store/intake/RepositoryCopy.h"
-#include "store/files/RepositoryFolder.h"
-#include "store/intake/RepositoryImport.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/sql/SqlTransaction.h"
-#include "store/host/StoreHost.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
@@ -151,26 +151,23 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     record.Path = readFrom.isEmpty() ? path : readFrom;
     record.extensionId = -1;
     // Read from the file exactly what the options do not give.
-    record.fillTitle = !o.UseTitle;
-    record.fillSubject = !o.UseSubject;
-    record.fillAuthor = !o.UseAuthor;
-    record.fillCategory = !o.UseCategory;
-    record.fillTags = !o.UseTags;
-    record.fillComments = !o.UseComments;
+    const DocumentTexts& given = o.texts;
+    record.fill = given.given.inverted();
     FillFromDisk(record, &m_typeIds);
     record.Name = name.isEmpty() ? QFileInfo(path).fileName() : name;
 
-    auto give = [](int use, const QString& value, QString& field, bool& fill) {
-        fill = use != 0;
+    // From here on the flags name what the options give, which is what goes into the file.
+    record.fill = given.given;
+    auto give = [](bool use, const QString& value, QString& field) {
         if (use)
             field = value;
     };
-    give(o.UseTitle, o.Title, record.Title, record.fillTitle);
-    give(o.UseAuthor, o.Author, record.Author, record.fillAuthor);
-    give(o.UseSubject, o.Subject, record.Subject, record.fillSubject);
-    give(o.UseCategory, o.Category, record.Category, record.fillCategory);
-    give(o.UseComments, o.Comments, record.Comments, record.fillComments);
-    give(o.UseTags, o.Tags, record.Tags, record.fillTags);
+    give(given.given.title, given.title, record.Title);
+    give(given.given.author, given.author, record.Author);
+    give(given.given.subject, given.subject, record.Subject);
+    give(given.given.category, given.category, record.Category);
+    give(given.given.comments, given.comments, record.Comments);
+    give(given.given.tags, given.tags, record.Tags);
 
     GetCurrentFileTime(record.addedTime);
     // The given properties go into the file too (PDF files only).

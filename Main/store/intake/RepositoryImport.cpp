@@ -102,9 +102,12 @@ bool RecordAddedFile(const QString& source, LibraryContext& context, int id)
     if (id <= 0 || !sourceCreationTime(source, created))
         return false;
     try {
-        return context.database->Execute(
-                   FormatSql("insert into AddedFiles values (NULL, %d, '%s', %u, %u)",
-                             {id, source, created.dwHighDateTime, created.dwLowDateTime})) == 0;
+        return context.database->Prepare(QStringLiteral("insert into AddedFiles values (NULL, ?, ?, ?, ?)"))
+                   .bind(1, id)
+                   .bind(2, source)
+                   .bind(3, qint64(created.dwHighDateTime))
+                   .bind(4, qint64(created.dwLowDateTime))
+                   .Execute() == 0;
     } catch (const CppSQLite3Exception&) {
         return false;
     }

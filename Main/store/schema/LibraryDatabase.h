@@ -45,6 +45,8 @@ public:
     int Execute(const QString& sql) { return m_db.Execute(sql); }
     CppSQLite3Query Query(const QString& sql) { return m_db.Query(sql); }
     int QueryInt(const QString& sql) { return m_db.QueryInt(sql); }
+    // A statement with "?" placeholders for the values bound to it.
+    CppSQLite3Statement Prepare(const QString& sql) { return CppSQLite3Statement(m_db, sql); }
 
     // Records the path and its file title without opening anything.
     void setPath(const QString& path);

@@ -110,7 +110,7 @@ void CppSQLite3DB::checkOpen() const
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Database not open"));
 }
 
-sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql)
+sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql, const CppSQLite3Statement* values)
 {
     sqlite3_stmt* statement = nullptr;
     const int rc = sqlite3_prepare16(m_db, sql.utf16(), -1, &statement, nullptr);
@@ -118,14 +118,41 @@ sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql)
         sqlite3_finalize(statement);
         throw CppSQLite3Exception(rc, connectionErrorText(m_db));
     }
+    if (!values || !statement)
+        return statement;
+    for (std::size_t i = 0; i < values->m_values.size(); ++i) {
+        const CppSQLite3Statement::Value& value = values->m_values[i];
+        const int index = int(i) + 1;
+        int bound = SQLITE_OK;
+        if (const qint64* number = std::get_if<qint64>(&value))
+            bound = sqlite3_bind_int64(statement, index, *number);
+        else if (const QString* text = std::get_if<QString>(&value))
+            bound =
+                sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2), SQLITE_TRANSIENT);
+        if (bound != SQLITE_OK) {
+            const QString why = connectionErrorText(m_db);
+            sqlite3_finalize(statement);
+            throw CppSQLite3Exception(bound, why);
+        }
+    }
     return statement;
 }
 
 int CppSQLite3DB::Execute(const QString& sql)
 {
+    return execute(sql, nullptr);
+}
+
+CppSQLite3Query CppSQLite3DB::Query(const QString& sql)
+{
+    return query(sql, nullptr);
+}
+
+int CppSQLite3DB::execute(const QString& sql, const CppSQLite3Statement* values)
+{
     for (int attempt = 0;; ++attempt) {
         checkOpen();
-        sqlite3_stmt* statement = prepare(sql);
+        sqlite3_stmt* statement = prepare(sql, values);
         if (!statement)
             return SQLITE_OK; // only white space or comments
         const int stepResult = sqlite3_step(statement);
@@ -145,11 +172,11 @@ int CppSQLite3DB::Execute(const QString& sql)
     }
 }
 
-CppSQLite3Query CppSQLite3DB::Query(const QString& sql)
+CppSQLite3Query CppSQLite3DB::query(const QString& sql, const CppSQLite3Statement* values)
 {
     checkOpen();
     for (int attempt = 0;; ++attempt) {
-        sqlite3_stmt* statement = prepare(sql);
+        sqlite3_stmt* statement = prepare(sql, values);
         if (!statement)
             return CppSQLite3Query();
         const int stepResult = sqlite3_step(statement);
@@ -167,13 +194,63 @@ CppSQLite3Query CppSQLite3DB::Query(const QString& sql)
 
 int CppSQLite3DB::QueryInt(const QString& sql)
 {
-    CppSQLite3Query query = Query(sql);
+    return scalar(Query(sql));
+}
+
+int CppSQLite3DB::scalar(CppSQLite3Query query)
+{
     if (!query.HasStatement())
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
                                   QStringLiteral("Null Virtual Machine pointer"));
     if (query.Eof() || query.ColumnCount() < 1)
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Invalid scalar query"));
     return ParseLeadingInt(query.ColumnText(0));
+}
+
+CppSQLite3Statement::CppSQLite3Statement(CppSQLite3DB& database, const QString& sql)
+    : m_database(database), m_sql(sql)
+{}
+
+CppSQLite3Statement::Value& CppSQLite3Statement::slot(int index)
+{
+    if (index < 1)
+        throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Invalid bind index"));
+    if (m_values.size() < std::size_t(index))
+        m_values.resize(std::size_t(index));
+    return m_values[std::size_t(index) - 1];
+}
+
+CppSQLite3Statement& CppSQLite3Statement::bind(int index, const QString& text)
+{
+    // A null QString would bind as NULL; the formatted statements always gave a text.
+    slot(index) = text.isNull() ? QStringLiteral("") : text;
+    return *this;
+}
+
+CppSQLite3Statement& CppSQLite3Statement::bind(int index, int value)
+{
+    return bind(index, qint64(value));
+}
+
+CppSQLite3Statement& CppSQLite3Statement::bind(int index, qint64 value)
+{
+    slot(index) = value;
+    return *this;
+}
+
+int CppSQLite3Statement::Execute()
+{
+    return m_database.execute(m_sql, this);
+}
+
+CppSQLite3Query CppSQLite3Statement::Query()
+{
+    return m_database.query(m_sql, this);
+}
+
+int CppSQLite3Statement::QueryInt()
+{
+    return CppSQLite3DB::scalar(Query());
 }
 
 int ParseLeadingInt(const QString& text)

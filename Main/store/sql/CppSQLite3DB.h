@@ -4,7 +4,38 @@
 
 #include <QString>
 
+#include <variant>
+#include <vector>
+
 struct sqlite3;
+class CppSQLite3DB;
+
+// A statement whose values are bound to its "?" placeholders by index (from 1), so a text reaches
+// SQL only as a value and is never read as SQL. Runs like the connection's own calls, including
+// the bounded preparing again after a schema change by another connection.
+class CppSQLite3Statement
+{
+public:
+    CppSQLite3Statement(CppSQLite3DB& database, const QString& sql);
+
+    CppSQLite3Statement& bind(int index, const QString& text);
+    CppSQLite3Statement& bind(int index, int value);
+    CppSQLite3Statement& bind(int index, qint64 value);
+
+    // As CppSQLite3DB::Execute, Query and QueryInt.
+    int Execute();
+    CppSQLite3Query Query();
+    int QueryInt();
+
+private:
+    friend class CppSQLite3DB;
+    using Value = std::variant<std::monostate, qint64, QString>;
+    Value& slot(int index);
+
+    CppSQLite3DB& m_database;
+    QString m_sql;
+    std::vector<Value> m_values;
+};
 
 // One SQLite connection. All SQL text and all text results are UTF-16. CLibraryDatabase opens and
 // closes it and sets its busy time-out.
@@ -51,8 +82,12 @@ public:
     int changes() const;
 
 private:
+    friend class CppSQLite3Statement;
     void checkOpen() const;
-    struct sqlite3_stmt* prepare(const QString& sql);
+    struct sqlite3_stmt* prepare(const QString& sql, const CppSQLite3Statement* values = nullptr);
+    int execute(const QString& sql, const CppSQLite3Statement* values);
+    CppSQLite3Query query(const QString& sql, const CppSQLite3Statement* values);
+    static int scalar(CppSQLite3Query query);
 
     sqlite3* m_db = nullptr;
     int m_busyTimeout = 60000;

@@ -48,8 +48,12 @@ bool KnownSources::importedBefore(const QString& source, const FILETIME& created
 int ImportedFileId(CLibraryDatabase& database, const QString& source, const QList<int>& ids)
 {
     try {
-        CppSQLite3Query row = database.Query(
-            FormatSql("select FileID from AddedFiles where FileName = '%s' order by FileID desc", {source}));
+        CppSQLite3Query row =
+            database
+                .Prepare(
+                    QStringLiteral("select FileID from AddedFiles where FileName = ? order by FileID desc"))
+                .bind(1, source)
+                .Query();
         for (; !row.Eof(); row.NextRow()) {
             if (ids.contains(row.ColumnInt(0)))
                 return row.ColumnInt(0);

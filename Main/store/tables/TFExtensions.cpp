@@ -55,12 +55,16 @@ int CTFExtensions::FindOrAdd(const QString& extension)
     if (dot >= 0)
         name = name.mid(dot + 1);
     try {
-        const QString select = FormatSql("select * from FExtensions where Name = '%s';", {name});
-        m_query = m_database->Query(select);
+        CppSQLite3Statement select =
+            m_database->Prepare(QStringLiteral("select * from FExtensions where Name = ?;"));
+        select.bind(1, name);
+        m_query = select.Query();
         if (m_query.Eof()) {
-            m_database->Execute(
-                FormatSql("insert into FExtensions values (NULL, '%s', '', NULL, %u)", {name, kOtherGroup}));
-            m_query = m_database->Query(select);
+            m_database->Prepare(QStringLiteral("insert into FExtensions values (NULL, ?, '', NULL, ?)"))
+                .bind(1, name)
+                .bind(2, qint64(kOtherGroup))
+                .Execute();
+            m_query = select.Query();
         }
         if (!LoadRow() || !m_rowLoaded)
             return -1;

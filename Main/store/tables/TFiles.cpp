@@ -59,8 +59,9 @@ int CTFiles::FindIDByPath(const QString& path)
         return -1;
     try {
         // Exact: on Linux "A.pdf" and "a.pdf" are two files.
-        CppSQLite3Query query =
-            m_database->Query(FormatSql("select idFile from Files where Path = '%s'", {path}));
+        CppSQLite3Query query = m_database->Prepare(QStringLiteral("select idFile from Files where Path = ?"))
+                                    .bind(1, path)
+                                    .Query();
         if (query.Eof())
             return -1;
         return query.ColumnInt(0);
@@ -147,9 +148,16 @@ bool CTFiles::SetFlags(quint32 newFlags)
 
 bool CTFiles::UpdatePath(const QString& newPath, const QString& oldPath)
 {
-    return ExecuteStatement(m_database, [&] {
-        return FormatSql("update Files set Path = '%s' where Path = '%s';", {newPath, oldPath});
-    });
+    if (!m_database)
+        return false;
+    try {
+        return m_database->Prepare(QStringLiteral("update Files set Path = ? where Path = ?;"))
+                   .bind(1, newPath)
+                   .bind(2, oldPath)
+                   .Execute() == 0;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
 }
 
 bool CTFiles::PrefixAllPaths(const QString& prefix, bool relativeOnly)
@@ -181,7 +189,7 @@ bool CTFiles::RefreshFromDisk(const DocumentInfoReader& readDocumentInfo)
         if (!(disk.ftLastWriteTime == findData.ftLastWriteTime) ||
             !(disk.ftCreationTime == findData.ftCreationTime)) {
             findData = disk;
-            fillTitle = fillSubject = fillAuthor = fillCategory = fillTags = fillComments = true;
+            fill = DocumentFields().inverted();
             if (readDocumentInfo)
                 readDocumentInfo(*this);
         }

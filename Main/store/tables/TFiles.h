@@ -3,6 +3,7 @@
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"
 #include "store/tables/DBTable.h"
+#include "store/tables/DocumentTexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,12 +82,7 @@ public:
     // FExtensions id of the file's extension; -1 until known.
     int extensionId = -1;
     // Which properties the document-property code reads from or writes into the file.
-    bool fillTitle = false;
-    bool fillSubject = false;
-    bool fillAuthor = false;
-    bool fillCategory = false;
-    bool fillTags = false;
-    bool fillComments = false;
+    DocumentFields fill;
     // When the file was added: local wall-clock time in FILETIME form.
     FILETIME addedTime;
 

@@ -1,9 +1,9 @@
 #include "store/tables/TTags.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/tables/IDData.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
+#include "store/tables/IDData.h"
 #include "store/tables/TableRows.h"
 
 CTTags::CTTags(CLibraryDatabase* database) : CDBTable(database) {}
@@ -42,16 +42,20 @@ int CTTags::FindOrAdd(const QString& name)
     if (!m_database)
         return 0;
     try {
-        const QString select = FormatSql("select idTag from Tags where Name = '%s';", {name});
+        CppSQLite3Statement select =
+            m_database->Prepare(QStringLiteral("select idTag from Tags where Name = ?;"));
+        select.bind(1, name);
         {
-            CppSQLite3Query found = m_database->Query(select);
+            CppSQLite3Query found = select.Query();
             if (!found.Eof())
                 return found.ColumnInt(0);
         }
-        m_database->Execute(FormatSql("insert into Tags values (NULL, '%s', NULL)", {name}));
+        m_database->Prepare(QStringLiteral("insert into Tags values (NULL, ?, NULL)"))
+            .bind(1, name)
+            .Execute();
         // Selected again rather than taken from the insert: when another process added the same
         // name at the same moment, both then use the same (first) row.
-        CppSQLite3Query added = m_database->Query(select);
+        CppSQLite3Query added = select.Query();
         return added.Eof() ? 0 : added.ColumnInt(0);
     } catch (const CppSQLite3Exception&) {
         return 0;

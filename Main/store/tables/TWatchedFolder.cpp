@@ -18,17 +18,18 @@ bool CTWatchedFolder::LoadRow()
         AllFileType = q.ColumnInt(4) != 0;
         collectionId = q.ColumnInt(5);
         Frequency = q.ColumnInt(6);
-        UseTitle = q.ColumnInt(7);
-        Title = q.ColumnText(8);
-        UseAuthor = q.ColumnInt(9);
-        Author = q.ColumnText(10);
-        UseSubject = q.ColumnInt(11);
-        Subject = q.ColumnText(12);
-        UseCategories = q.ColumnInt(13);
-        Categories = q.ColumnText(14);
-        UseComments = q.ColumnInt(15);
-        Comments = q.ColumnText(16);
-        UseTags = q.ColumnInt(17);
+        texts = DocumentTexts();
+        texts.given.title = q.ColumnInt(7) != 0;
+        texts.title = q.ColumnText(8);
+        texts.given.author = q.ColumnInt(9) != 0;
+        texts.author = q.ColumnText(10);
+        texts.given.subject = q.ColumnInt(11) != 0;
+        texts.subject = q.ColumnText(12);
+        texts.given.category = q.ColumnInt(13) != 0;
+        texts.category = q.ColumnText(14);
+        texts.given.comments = q.ColumnInt(15) != 0;
+        texts.comments = q.ColumnText(16);
+        texts.given.tags = q.ColumnInt(17) != 0;
     });
 }
 
@@ -57,8 +58,9 @@ bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
                 "Categories = '%s', UseComments = %d, Comments = '%s', UseTags = %d where idWFolder "
                 "= %u;",
                 {Path, quint32(IncludeSubfolders), int(AllFileType), quint32(collectionId), Frequency,
-                 UseTitle, Title, UseAuthor, Author, UseSubject, Subject, UseCategories, Categories,
-                 UseComments, Comments, UseTags, quint32(id)})) != 0)
+                 int(texts.given.title), texts.title, int(texts.given.author), texts.author,
+                 int(texts.given.subject), texts.subject, int(texts.given.category), texts.category,
+                 int(texts.given.comments), texts.comments, int(texts.given.tags), quint32(id)})) != 0)
             return false;
     } else {
         id = db.QueryInt(QStringLiteral("select max(idWFolder) from WFolders;")) + 1;
@@ -66,8 +68,9 @@ bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
                 "insert into WFolders values (%u, '', '%s', %u, %d, %u, %d, %d, '%s', %d, '%s', %d, "
                 "'%s', %d, '%s', %d, '%s', %d)",
                 {quint32(id), Path, quint32(IncludeSubfolders), int(AllFileType), quint32(collectionId),
-                 Frequency, UseTitle, Title, UseAuthor, Author, UseSubject, Subject, UseCategories,
-                 Categories, UseComments, Comments, UseTags})) != 0)
+                 Frequency, int(texts.given.title), texts.title, int(texts.given.author), texts.author,
+                 int(texts.given.subject), texts.subject, int(texts.given.category), texts.category,
+                 int(texts.given.comments), texts.comments, int(texts.given.tags)})) != 0)
             return false;
     }
     if (typeIds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/tables/DBTable.h"
+#include "store/tables/DocumentTexts.h"
 
 #include <QList>
 #include <QString>
@@ -34,17 +35,8 @@ public:
     int collectionId = 0;
     // Index of the scan interval.
     int Frequency = 0;
-    int UseTitle = 0;
-    int UseAuthor = 0;
-    int UseSubject = 0;
-    int UseCategories = 0;
-    int UseComments = 0;
-    int UseTags = 0;
-    QString Title;
-    QString Author;
-    QString Subject;
-    QString Categories;
-    QString Comments;
+    // The Use flags and texts of the row; tags are the linked rows, so texts.tags stays empty.
+    DocumentTexts texts;
 
 private:
     bool store(const QList<int>* typeIds, const QList<int>* tagIds);

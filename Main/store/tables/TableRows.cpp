@@ -1,11 +1,11 @@
 #include "store/tables/TableRows.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/tables/IDData.h"
-#include "store/sql/IDListSql.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/IDListSql.h"
 #include "store/sql/SqlFormat.h"
 #include "store/sql/SqlTransaction.h"
+#include "store/tables/IDData.h"
 
 bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>& sql)
 {
@@ -15,6 +15,28 @@ bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>
         return database->Execute(sql()) == 0;
     } catch (const CppSQLite3Exception&) {
         return false;
+    }
+}
+
+bool RunCatchingDatabaseErrors(const std::function<void()>& work, QString& why)
+{
+    try {
+        work();
+        return true;
+    } catch (const CppSQLite3Exception& e) {
+        why = e.errorMessage();
+        return false;
+    }
+}
+
+int QueryIntOr(CLibraryDatabase* database, const std::function<QString()>& sql, int fallback)
+{
+    if (!database)
+        return fallback;
+    try {
+        return database->QueryInt(sql());
+    } catch (const CppSQLite3Exception&) {
+        return fallback;
     }
 }
 

@@ -77,13 +77,13 @@ QString WatchDatabasePath(const QString& dataHome)
     return dataHome + QStringLiteral("/Pellam Software/Pellam Document/Watch/watch.twk");
 }
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/SetInfo.h"
-#include "store/sql/SqlText.h"
+#include "store/tables/IDData.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
+#include "store/tables/TableRows.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -103,21 +103,13 @@ bool TestLibrary::isOpen() const
 
 bool TestLibrary::execute(const QString& sql)
 {
-    try {
-        m_database->Execute(sql);
-        return true;
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
+    return ExecuteStatement(m_database.get(), [&] { return sql; });
 }
 
 int TestLibrary::queryInt(const QString& sql)
 {
-    try {
-        return m_database->QueryInt(sql);
-    } catch (const CppSQLite3Exception&) {
-        return -1;
-    }
+    return QueryIntOr(
+        m_database.get(), [&] { return sql; }, -1);
 }
 
 int TestLibrary::addWatchedFolder(const QString& folder, int frequency, const QStringList& typeNames,
@@ -136,7 +128,7 @@ int TestLibrary::addWatchedFolder(const QString& folder, int frequency, const QS
     watched.IncludeSubfolders = true;
     watched.AllFileType = typeNames.isEmpty();
     watched.Frequency = frequency;
-    watched.UseTags = useTags;
+    watched.texts.given.tags = useTags;
     if (!watched.Save(&typeIds, &tagIds))
         return -1;
     return watched.id;
@@ -149,23 +141,17 @@ int TestLibrary::fileCount()
 
 QList<int> TestLibrary::fileIds()
 {
-    QList<int> ids;
-    try {
-        CppSQLite3Query row = m_database->Query(QStringLiteral("select idFile from Files order by idFile"));
-        for (; !row.Eof(); row.NextRow())
-            ids.append(row.ColumnInt(0));
-    } catch (const CppSQLite3Exception&) {
-    }
-    return ids;
+    CIDData rows;
+    AppendIdNameRows(
+        m_database.get(), [] { return QStringLiteral("select idFile, Path from Files order by idFile"); },
+        rows);
+    return rows.ids;
 }
 
 QString TestLibrary::repositoryFolder()
 {
     QString folder;
-    try {
-        GetLibrarySetting(*m_database, QString::fromLatin1(kSettingRepository), folder);
-    } catch (const CppSQLite3Exception&) {
-    }
+    ReadLibrarySetting(*m_database, QString::fromLatin1(kSettingRepository), folder);
     return folder;
 }
 
@@ -189,11 +175,6 @@ bool MakeForeignDatabase(const QString& path)
     CLibraryDatabase database;
     if (!database.OpenConnection(path))
         return false;
-    try {
-        database.Execute(QStringLiteral("create table other (x integer)"));
-        database.Execute(QStringLiteral("insert into other values (1)"));
-    } catch (const CppSQLite3Exception&) {
-        return false;
-    }
-    return true;
+    return ExecuteStatement(&database, [] { return QStringLiteral("create table other (x integer)"); }) &&
+           ExecuteStatement(&database, [] { return QStringLiteral("insert into other values (1)"); });
 }
