@@ -12,6 +12,7 @@
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
+#include "store/tables/UnchangedFiles.h"
 #include "WatchDatabase.h"
 
 namespace {
@@ -102,6 +103,12 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
         QString repository;
         if (!GetLibrarySetting(database, QString::fromLatin1(kSettingRepository), repository)) {
             environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
+            return 0;
+        }
+        // Files the library holds as they are now are not taken in again.
+        DropUnchangedFiles(database, mode != 0, files);
+        if (files.isEmpty()) {
+            environment.failures.clear(lib);
             return 0;
         }
         const int added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);

@@ -109,13 +109,24 @@ KnownPaths& CFileIntake::known()
     return *m_known;
 }
 
-bool CFileIntake::importedBefore(const QString& source)
+void CFileIntake::setWriteLocked(bool locked)
+{
+    known().setWriteLocked(locked);
+    if (m_sources)
+        m_sources->setWriteLocked(locked);
+}
+
+bool CFileIntake::importedBefore(const QString& source, std::optional<FILETIME>& created)
 {
     WIN32_FIND_DATAW data;
+    created.reset();
     if (!ReadFindData(source, data))
-        return true;
-    if (!m_sources)
+        return false;
+    created = data.ftCreationTime;
+    if (!m_sources) {
         m_sources = std::make_unique<KnownSources>(*m_context.database);
+        m_sources->setWriteLocked(m_batch || m_reading);
+    }
     try {
         return m_sources->importedBefore(source, data.ftCreationTime);
     } catch (const CppSQLite3Exception&) {
@@ -297,7 +308,7 @@ void CFileIntake::beginReading()
     }
     m_reading = true;
     m_batchAge.start();
-    known().setWriteLocked(true);
+    setWriteLocked(true);
 }
 
 void CFileIntake::endReading()
@@ -305,7 +316,7 @@ void CFileIntake::endReading()
     if (!m_reading)
         return;
     m_reading = false;
-    known().setWriteLocked(false);
+    setWriteLocked(false);
     CppSQLite3DB& db = m_context.database->db();
     if (!db.isOpen() || sqlite3_get_autocommit(db.handle()) != 0)
         return;
@@ -330,7 +341,7 @@ bool CFileIntake::beginWrite()
         return false;
     m_batch = std::move(batch);
     m_batchAge.start();
-    known().setWriteLocked(true);
+    setWriteLocked(true);
     return true;
 }
 
@@ -350,7 +361,7 @@ void CFileIntake::commitBatch()
         return;
     const bool stored = m_batch->commit();
     m_batch.reset();
-    known().setWriteLocked(false);
+    setWriteLocked(false);
     if (!stored)
         m_typeIds.clear(); // types added in the batch are gone with it
     for (const Pending& pending : std::as_const(m_pending)) {
@@ -453,9 +464,8 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
     }
     m_batching = true;
     // Looked at again once the lock is taken: another program may have imported it meanwhile.
-    auto importedAlready = [&](const QString& source) {
-        return QFileInfo::exists(source) && importedBefore(source);
-    };
+    std::optional<FILETIME> created;
+    auto importedAlready = [&](const QString& source) { return importedBefore(source, created); };
     for (const QString& source : sources) {
         if (!PassesIgnoreOptions(source))
             continue;
@@ -485,7 +495,12 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
             }
             const Outcome outcome = addResolved(resolved(target), name, [&](int id) {
                 // A source that vanished meanwhile cannot be recorded; its file still counts.
-                return RecordAddedFile(source, m_context, id) || !QFileInfo::exists(source);
+                // Missing when it was looked up, the source is looked at again.
+                const bool recorded = created ? RecordAddedFile(source, m_context, id, *created)
+                                              : RecordAddedFile(source, m_context, id);
+                if (recorded && created && m_sources)
+                    m_sources->added(source, id, *created);
+                return recorded || !QFileInfo::exists(source);
             });
             if (outcome.kind != Outcome::Added && repository)
                 QFile::remove(target); // the copy has no row of its own (its savepoint rolled back)

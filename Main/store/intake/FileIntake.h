@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/files/FileTime.h"
 #include "store/intake/IntakeRun.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CTFiles;
 class IStoreProgress;
@@ -85,8 +87,11 @@ private:
     // Ends a run: stores the open batch, closes the progress window, reports failures.
     IntakeResult finish();
     KnownPaths& known();
-    // Whether the source was imported before (or is gone, or the library cannot answer).
-    bool importedBefore(const QString& source);
+    // Whether the source was imported before (or the library cannot answer); false for a source
+    // that is gone. created gets the source's creation time, which identifies it in the records.
+    bool importedBefore(const QString& source, std::optional<FILETIME>& created);
+    // Both lookups of the run know whether this run holds the write lock.
+    void setWriteLocked(bool locked);
     // The batch of a run of many files: opened at the run's first write, so that a run that
     // writes nothing never takes the library's write lock; stored when it has grown, before a
     // question and at the end. Files of a batch count only once it is stored; a batch that cannot
