@@ -2,18 +2,18 @@
 
 #include "AssistantIntake.h"
 #include "AssistantStoreHost.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "FolderScan.h"
-#include "store/tables/IDData.h"
 #include "LibraryAccess.h"
-#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
+#include "WatchDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 #include "store/schema/SetInfo.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/IDData.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
 #include "store/tables/UnchangedFiles.h"
-#include "WatchDatabase.h"
 
 namespace {
 
@@ -81,8 +81,6 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
         return 0;
     QStringList files;
     CollectFolderFiles(path, includeSubfolders != 0, files, environment.pause);
-    // A file still being written waits for the next pass, so no cut copy is taken for done.
-    DropFilesBeingWritten(files);
     if (files.isEmpty() || environment.pause)
         return 0;
 
@@ -105,8 +103,10 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
             environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
             return 0;
         }
-        // Files the library holds as they are now are not taken in again.
+        // Files the library holds as they are now are not taken in again; of the others, a file
+        // still being written waits for the next pass, so no cut copy is taken for done.
         DropUnchangedFiles(database, mode != 0, files);
+        DropFilesBeingWritten(files);
         if (files.isEmpty()) {
             environment.failures.clear(lib);
             return 0;

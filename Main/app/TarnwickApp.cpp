@@ -15,8 +15,8 @@
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
-#include "store/schema/GlobalSettings.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QApplication>
 #include <QDBusConnection>

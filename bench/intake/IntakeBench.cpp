@@ -5,11 +5,11 @@
 //   bench_intake [N]      (N text files, default 10000, and N/10 PDFs)
 
 #include "store/files/FileTime.h"
-#include "store/intake/FilesIntake.h"
 #include "store/files/FindData.h"
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
+#include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
 

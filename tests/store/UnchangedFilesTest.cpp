@@ -52,22 +52,30 @@ TEST_F(UnchangedFilesTest, FilesByReferenceComeBackWhenAnythingTheRowHoldsChange
     };
     const Case cases[] = {
         {"unchanged", [](UnchangedFilesTest&, const QString&) {}, false},
-        {"grown", [](UnchangedFilesTest&, const QString& path) {
+        {"grown",
+         [](UnchangedFilesTest&, const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write("more");
-         }, true},
+         },
+         true},
         {"touched", [](UnchangedFilesTest&, const QString& path) { setModified(path, -60); }, true},
-        {"made read-only", [](UnchangedFilesTest&, const QString& path) {
+        {"made read-only",
+         [](UnchangedFilesTest&, const QString& path) {
              QFile::setPermissions(path, QFileDevice::ReadOwner);
-         }, true},
-        {"row marked missing", [](UnchangedFilesTest& t, const QString& path) {
+         },
+         true},
+        {"row marked missing",
+         [](UnchangedFilesTest& t, const QString& path) {
              t.library.db().Execute(
                  QStringLiteral("update Files set TarnFlags = 1 where Path = '%1'").arg(path));
-         }, true},
-        {"row gone", [](UnchangedFilesTest& t, const QString& path) {
+         },
+         true},
+        {"row gone",
+         [](UnchangedFilesTest& t, const QString& path) {
              t.library.db().Execute(QStringLiteral("delete from Files where Path = '%1'").arg(path));
-         }, true},
+         },
+         true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -114,8 +122,8 @@ TEST_F(UnchangedFilesTest, ImportedSourcesComeBackOnceTheirFileIsGone)
     ASSERT_EQ(ImportFilesToRepository({a, b}, nullptr, info, true), 2);
     EXPECT_EQ(kept(true, {a, b, c}), QStringList{c});
 
-    library.db().Execute(QStringLiteral("update AddedFiles set CreatedLo = CreatedLo + 1 where FileName = '%1'")
-                             .arg(b));
+    library.db().Execute(
+        QStringLiteral("update AddedFiles set CreatedLo = CreatedLo + 1 where FileName = '%1'").arg(b));
     CTFiles record(&context);
     ASSERT_TRUE(record.DeleteByID(1));
     EXPECT_EQ(kept(true, {a, b, c}), (QStringList{a, b, c}));

@@ -83,7 +83,8 @@ namespace {
 
 // One statx and, for the read-only bit, one access: the attributes QFileInfo would give without
 // its further metadata calls. flags AT_SYMLINK_NOFOLLOW stops at a link (false).
-bool readFindData(const QString& path, WIN32_FIND_DATAW& data, int flags)
+// path is relative to folder (AT_FDCWD: the working folder).
+bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int flags)
 {
     data = WIN32_FIND_DATAW();
     if (path.isEmpty())
@@ -91,7 +92,7 @@ bool readFindData(const QString& path, WIN32_FIND_DATAW& data, int flags)
     struct statx st
     {};
     const QByteArray encoded = QFile::encodeName(path);
-    if (statx(AT_FDCWD, encoded.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+    if (statx(folder, encoded.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return false;
     if (S_ISLNK(st.stx_mode))
         return false;
@@ -99,7 +100,7 @@ bool readFindData(const QString& path, WIN32_FIND_DATAW& data, int flags)
     quint32 attributes = 0;
     if (S_ISDIR(st.stx_mode))
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if (::access(encoded.constData(), W_OK) != 0)
+    if (::faccessat(folder, encoded.constData(), W_OK, 0) != 0)
         attributes |= FILE_ATTRIBUTE_READONLY;
     if (name.startsWith(QLatin1Char('.')))
         attributes |= FILE_ATTRIBUTE_HIDDEN;
@@ -121,12 +122,17 @@ bool readFindData(const QString& path, WIN32_FIND_DATAW& data, int flags)
 
 bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data)
 {
-    return readFindData(path, data, 0);
+    return readFindData(AT_FDCWD, path, data, 0);
 }
 
 bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data)
 {
-    return readFindData(path, data, AT_SYMLINK_NOFOLLOW);
+    return readFindData(AT_FDCWD, path, data, AT_SYMLINK_NOFOLLOW);
+}
+
+bool ReadFindDataAt(int folder, const QString& name, WIN32_FIND_DATAW& data, bool followLinks)
+{
+    return readFindData(folder, name, data, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name)
