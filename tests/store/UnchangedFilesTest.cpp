@@ -47,33 +47,30 @@ TEST_F(UnchangedFilesTest, FilesByReferenceComeBackWhenAnythingTheRowHoldsChange
     struct Case
     {
         const char* what;
-        std::function<void(UnchangedFilesTest&, const QString& path)> change;
+        std::function<void(CLibraryDatabase& db, const QString& path)> change;
         bool keptAfter;
     };
     const Case cases[] = {
-        {"unchanged", [](UnchangedFilesTest&, const QString&) {}, false},
+        {"unchanged", [](CLibraryDatabase&, const QString&) {}, false},
         {"grown",
-         [](UnchangedFilesTest&, const QString& path) {
+         [](CLibraryDatabase&, const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write("more");
          },
          true},
-        {"touched", [](UnchangedFilesTest&, const QString& path) { setModified(path, -60); }, true},
+        {"touched", [](CLibraryDatabase&, const QString& path) { setModified(path, -60); }, true},
         {"made read-only",
-         [](UnchangedFilesTest&, const QString& path) {
-             QFile::setPermissions(path, QFileDevice::ReadOwner);
-         },
+         [](CLibraryDatabase&, const QString& path) { QFile::setPermissions(path, QFileDevice::ReadOwner); },
          true},
         {"row marked missing",
-         [](UnchangedFilesTest& t, const QString& path) {
-             t.library.db().Execute(
-                 QStringLiteral("update Files set TarnFlags = 1 where Path = '%1'").arg(path));
+         [](CLibraryDatabase& db, const QString& path) {
+             db.Execute(QStringLiteral("update Files set TarnFlags = 1 where Path = '%1'").arg(path));
          },
          true},
         {"row gone",
-         [](UnchangedFilesTest& t, const QString& path) {
-             t.library.db().Execute(QStringLiteral("delete from Files where Path = '%1'").arg(path));
+         [](CLibraryDatabase& db, const QString& path) {
+             db.Execute(QStringLiteral("delete from Files where Path = '%1'").arg(path));
          },
          true},
     };
@@ -82,7 +79,7 @@ TEST_F(UnchangedFilesTest, FilesByReferenceComeBackWhenAnythingTheRowHoldsChange
         const QString path = makeOld(QStringLiteral("file%1.txt").arg(n++));
         CTFiles table(&context);
         ASSERT_EQ(AddFiles(table, nullptr, {path}), 1) << c.what;
-        c.change(*this, path);
+        c.change(library.db(), path);
         // Whoever may write any file (root) sees no read-only bit, and neither does the intake.
         const bool expected =
             QByteArray(c.what) == "made read-only" ? !QFileInfo(path).isWritable() : c.keptAfter;
