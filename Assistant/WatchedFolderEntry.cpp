@@ -13,6 +13,7 @@
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
 #include "store/tables/TableRows.h"
+#include "store/tables/UnchangedFiles.h"
 
 namespace {
 
@@ -70,8 +71,6 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
         return 0;
     QStringList files;
     CollectFolderFiles(path, includeSubfolders != 0, files, environment.pause);
-    // A file still being written waits for the next pass, so no cut copy is taken for done.
-    DropFilesBeingWritten(files);
     if (files.isEmpty() || environment.pause)
         return 0;
 
@@ -96,6 +95,14 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
                 QString repository;
                 if (!GetLibrarySetting(database, QString::fromLatin1(kSettingRepository), repository)) {
                     environment.failures.report(lib, QStringLiteral("Get Repository Failed: %1").arg(lib));
+                    return;
+                }
+                // Files the library holds as they are now are not taken in again; of the others, a
+                // file still being written waits for the next pass, so no cut copy is taken for done.
+                DropUnchangedFiles(database, mode != 0, files);
+                DropFilesBeingWritten(files);
+                if (files.isEmpty()) {
+                    environment.failures.clear(lib);
                     return;
                 }
                 added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);

@@ -23,13 +23,10 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <clocale>
@@ -67,26 +64,13 @@ CTarnwickApp::~CTarnwickApp()
     SetStoreHost(nullptr);
 }
 
-bool CTarnwickApp::StartAssistant(const QString& programFolder, int waitMs)
+bool CTarnwickApp::StartAssistant(const QString& programFolder)
 {
     const QString program = programFolder + QLatin1Char('/') + kAssistantProgram;
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
         return false;
-    if (!QProcess::startDetached(info.absoluteFilePath(), {}, programFolder))
-        return false;
-    // Give it the moment it needs to be on the bus before the main window greets it.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || waitMs <= 0)
-        return true;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < waitMs) {
-        if (bus.interface()->isServiceRegistered(AppBus::kAssistantService))
-            break;
-        QThread::msleep(50);
-    }
-    return true;
+    return QProcess::startDetached(info.absoluteFilePath(), {}, programFolder);
 }
 
 QString CTarnwickApp::programFolder() const
@@ -135,8 +119,9 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     QCoreApplication::setApplicationName(CRegistry::kApplication);
     SetStoreHost(&m_storeHost);
 
-    // The assistant is started at every start; a second one ends by itself.
-    StartAssistant(programFolder(), 1000);
+    // The assistant is started at every start; a second one ends by itself. Nobody waits for it
+    // here: the handshake watches the bus and greets it once it is there.
+    StartAssistant(programFolder());
 
     // The automation object is there before the bus name that leads callers to it.
     InstallAutomationServer(

@@ -57,8 +57,8 @@ public:
     static void EnsureOptionDefaults();
 
     // Starts the assistant program from this program's folder (never by a search of PATH); true
-    // when it started. Waits up to waitMs for it to appear on the bus.
-    static bool StartAssistant(const QString& programFolder, int waitMs);
+    // when it started. Never waits: the handshake greets the assistant once it is on the bus.
+    static bool StartAssistant(const QString& programFolder);
 
     // The framework's opening of a file (recent-file list, dropped files): a PDF file opens in
     // the PDF window, anything else in its own program.

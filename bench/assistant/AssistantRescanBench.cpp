@@ -1,18 +1,22 @@
 // Rescans a watched folder of 10,000 unchanged files, once for a direct-mode and once for a
 // repository-mode library, and prints the time of a rescan and the number of database writes
-// it made (rows changed and transactions committed, over every connection of the process).
+// it made (rows changed and transactions committed, over every connection of the process), next
+// to the floor: find's stat walk of the same folder, timed in the same run.
+//
+//   bench_assistant_rescan [FILES [RESCANS]]      (default 10000 files, 5 rescans)
 
 #include "AssistantStoreHost.h"
-#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
 #include "WatchDatabase.h"
 #include "WatchedFolderEntry.h"
+#include "store/schema/LibraryDatabase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -70,6 +74,23 @@ void insertWatchedFolder(const QString& libraryPath, const QString& folder)
             .arg(escaped));
 }
 
+// find printing each file's path, size, modification and change time: one stat per file.
+double statWalkMs(const QString& folder, int rounds)
+{
+    qint64 total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        QProcess find;
+        find.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        find.start(QStringLiteral("find"),
+                   {folder, QStringLiteral("-printf"), QStringLiteral("%p %s %T@ %C@\\n")});
+        find.waitForFinished(-1);
+        total += clock.nsecsElapsed();
+    }
+    return total / 1e6 / rounds;
+}
+
 bool run(const QString& root, const char* label, int mode, int fileCount, int rescans)
 {
     const QString libraryPath = QStringLiteral("%1/%2.twk").arg(root, QLatin1String(label));
@@ -93,6 +114,7 @@ bool run(const QString& root, const char* label, int mode, int fileCount, int re
     std::printf("%-10s first scan: %d files added in %lld ms\n", label, added, qlonglong(clock.elapsed()));
 
     qint64 total = 0;
+    double floorMs = 0;
     long rows = 0;
     long commits = 0;
     for (int i = 0; i < rescans; ++i) {
@@ -105,10 +127,14 @@ bool run(const QString& root, const char* label, int mode, int fileCount, int re
         commits += g_commits;
         if (again != 0)
             std::printf("%-10s rescan %d added %d files\n", label, i + 1, again);
+        floorMs += statWalkMs(folder, 1) / rescans; // in turn with the rescans, as the machine drifts
     }
+    const double rescanMs = double(total) / rescans;
     std::printf("%-10s rescan of %d unchanged files: %.1f ms on average, %.1f row writes and %.1f commits "
                 "per rescan\n",
-                label, fileCount, double(total) / rescans, double(rows) / rescans, double(commits) / rescans);
+                label, fileCount, rescanMs, double(rows) / rescans, double(commits) / rescans);
+    std::printf("%-10s stat walk of the folder (find): %.1f ms; rescan / stat walk: %.2fx  [goal <= 3x]\n",
+                label, floorMs, rescanMs / floorMs);
     return true;
 }
 
@@ -126,7 +152,7 @@ int main(int argc, char** argv)
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
 
     const int fileCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const int rescans = 5;
+    const int rescans = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     bool ok = run(home.path(), "direct", 0, fileCount, rescans);
     ok = run(home.path(), "repository", 1, fileCount, rescans) && ok;
     SetStoreHost(nullptr);

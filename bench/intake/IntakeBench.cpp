@@ -5,11 +5,11 @@
 //   bench_intake [N]      (N text files, default 10000, and N/10 PDFs)
 
 #include "store/files/FileTime.h"
-#include "store/intake/FilesIntake.h"
 #include "store/files/FindData.h"
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
+#include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
 
@@ -133,9 +133,11 @@ qint64 direct(const QString& libraryPath, const QStringList& paths)
     return elapsed;
 }
 
-qint64 repository(const QString& libraryPath, const QString& folder, const QStringList& paths)
+// repositoryFlag 0 is the drop road of a direct-mode library: in place, with source records.
+qint64 repository(const QString& libraryPath, const QString& folder, const QStringList& paths,
+                  int repositoryFlag = 1)
 {
-    Library library(libraryPath, 1);
+    Library library(libraryPath, repositoryFlag);
     RepositoryInfo info;
     info.context = &library.context;
     info.SetFolder(folder);
@@ -179,6 +181,8 @@ int main(int argc, char** argv)
     const qint64 repositoryPdf = repository(dir.filePath(QStringLiteral("repo-pdf.twk")),
                                             repositoryRoot + QStringLiteral("pdf/"), pdfs);
 
+    const qint64 dropText = repository(dir.filePath(QStringLiteral("drop-text.twk")), QString(), texts, 0);
+
     report("find data of the text files (stat cost)", texts.size(), statCost);
     report("raw SQLite insert of the same rows", texts.size(), raw);
     report("raw insert + stat cost", texts.size(), raw + statCost);
@@ -186,6 +190,9 @@ int main(int argc, char** argv)
     report("direct mode, PDF files", pdfs.size(), directPdf);
     report("repository mode, text files", texts.size(), repositoryText);
     report("repository mode, PDF files", pdfs.size(), repositoryPdf);
+    report("drop road (direct mode), text files", texts.size(), dropText);
     std::printf("direct text / (raw insert + stat): %.2fx\n", double(directText) / double(raw + statCost));
+    std::printf("drop road text / (raw insert + stat): %.2fx  [goal <= 2.5x]\n",
+                double(dropText) / double(raw + statCost));
     return 0;
 }

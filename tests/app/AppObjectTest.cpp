@@ -116,10 +116,10 @@ TEST_F(AppObjectTest, VersionComesFromTheBuild)
 TEST_F(AppObjectTest, AssistantIsStartedFromTheGivenFolderOnly)
 {
     StubAssistant stub(home.filePath("bin"));
-    EXPECT_TRUE(CTarnwickApp::StartAssistant(stub.folder, 0));
+    EXPECT_TRUE(CTarnwickApp::StartAssistant(stub.folder));
     QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
     // Nothing there: nothing started, nothing searched for.
-    EXPECT_FALSE(CTarnwickApp::StartAssistant(home.filePath("empty"), 0));
+    EXPECT_FALSE(CTarnwickApp::StartAssistant(home.filePath("empty")));
 }
 
 TEST_F(AppObjectTest, ActivationFileQuotesTheProgramPath)

@@ -174,7 +174,10 @@ void CFileFinder::search(const FindFileOptions& options)
 bool CFileFinder::passes(const FindFileOptions& options, const QFileInfo& entry)
 {
     const quint32 bits = options.options;
-    if ((bits & FindFileOptions::AttributeMask) && !(WindowsFileAttributes(entry) & options.attributeMask))
+    // A regular file always carries the archive bit: a mask with it needs no read-only test.
+    const bool archived = (options.attributeMask & FILE_ATTRIBUTE_ARCHIVE) && entry.isFile();
+    if ((bits & FindFileOptions::AttributeMask) && !archived &&
+        !(WindowsFileAttributes(entry) & options.attributeMask))
         return false;
     if (bits & FindFileOptions::SizeBounds) {
         const quint64 size = entry.isDir() ? 0 : quint64(entry.size());

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,7 +79,12 @@ private:
 
 } // namespace
 
-bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data)
+namespace {
+
+// One statx and, for the read-only bit, one access: the attributes QFileInfo would give without
+// its further metadata calls. flags AT_SYMLINK_NOFOLLOW stops at a link (false).
+// path is relative to folder (AT_FDCWD: the working folder).
+bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int flags)
 {
     data = WIN32_FIND_DATAW();
     if (path.isEmpty())
@@ -86,10 +92,21 @@ bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data)
     struct statx st
     {};
     const QByteArray encoded = QFile::encodeName(path);
-    if (statx(AT_FDCWD, encoded.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+    if (statx(folder, encoded.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return false;
-    const QFileInfo info(path);
-    data.dwFileAttributes = WindowsFileAttributes(info);
+    if (S_ISLNK(st.stx_mode))
+        return false;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    quint32 attributes = 0;
+    if (S_ISDIR(st.stx_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (::faccessat(folder, encoded.constData(), W_OK, 0) != 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (name.startsWith(QLatin1Char('.')))
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (S_ISREG(st.stx_mode))
+        attributes |= FILE_ATTRIBUTE_ARCHIVE;
+    data.dwFileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
     data.ftLastWriteTime = fromStatx(st.stx_mtime);
     data.ftLastAccessTime = fromStatx(st.stx_atime);
     data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? fromStatx(st.stx_btime) : data.ftLastWriteTime;
@@ -97,8 +114,25 @@ bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data)
     const quint64 size = S_ISDIR(st.stx_mode) ? 0 : st.stx_size;
     data.nFileSizeHigh = quint32(size >> 32);
     data.nFileSizeLow = quint32(size & 0xffffffffu);
-    SetFindDataFileName(data, info.fileName());
+    SetFindDataFileName(data, name);
     return true;
+}
+
+} // namespace
+
+bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data)
+{
+    return readFindData(AT_FDCWD, path, data, 0);
+}
+
+bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data)
+{
+    return readFindData(AT_FDCWD, path, data, AT_SYMLINK_NOFOLLOW);
+}
+
+bool ReadFindDataAt(int folder, const QString& name, WIN32_FIND_DATAW& data, bool followLinks)
+{
+    return readFindData(folder, name, data, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name)

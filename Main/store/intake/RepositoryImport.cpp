@@ -99,7 +99,12 @@ bool FindAddedFile(const QString& source, LibraryContext& context)
 bool RecordAddedFile(const QString& source, LibraryContext& context, int id)
 {
     FILETIME created;
-    if (id <= 0 || !sourceCreationTime(source, created))
+    return id > 0 && sourceCreationTime(source, created) && RecordAddedFile(source, context, id, created);
+}
+
+bool RecordAddedFile(const QString& source, LibraryContext& context, int id, const FILETIME& created)
+{
+    if (id <= 0)
         return false;
     try {
         return context.database->Prepare(QStringLiteral("insert into AddedFiles values (NULL, ?, ?, ?, ?)"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/files/FileTime.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,3 +24,5 @@ bool FindAddedFile(const QString& source, LibraryContext& context);
 // Remembers that source became the library file id; false when the source is gone or on a
 // database error.
 bool RecordAddedFile(const QString& source, LibraryContext& context, int id);
+// The same with the source's creation time as read before.
+bool RecordAddedFile(const QString& source, LibraryContext& context, int id, const FILETIME& created);

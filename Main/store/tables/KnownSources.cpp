@@ -20,9 +20,23 @@ void KnownSources::catchUp()
     }
 }
 
+void KnownSources::setWriteLocked(bool locked)
+{
+    m_locked = locked;
+    m_caughtUp = false;
+}
+
+void KnownSources::added(const QString& source, int fileId, const FILETIME& created)
+{
+    m_records[source].append({fileId, created});
+}
+
 bool KnownSources::importedBefore(const QString& source, const FILETIME& created)
 {
-    catchUp();
+    if (!m_locked || !m_caughtUp) {
+        catchUp();
+        m_caughtUp = true;
+    }
     auto found = m_records.find(source);
     if (found == m_records.end())
         return false;

@@ -18,6 +18,11 @@ public:
     // True when a record of this source with this creation time names a file the library still
     // has. Stale records (their file was deleted) are removed. Raises CppSQLite3Exception.
     bool importedBefore(const QString& source, const FILETIME& created);
+    // While this run holds the library's write lock nobody else records imports: the records are
+    // read again only once the lock is taken. Released, every test reads the records added since.
+    void setWriteLocked(bool locked);
+    // A record this run added.
+    void added(const QString& source, int fileId, const FILETIME& created);
 
 private:
     struct Record
@@ -30,6 +35,8 @@ private:
     CLibraryDatabase& m_database;
     QHash<QString, QList<Record>> m_records;
     int m_lastId = 0;
+    bool m_locked = false;
+    bool m_caughtUp = false;
 };
 
 // Of the files made from source (its AddedFiles records, newest first), the first whose id is
