@@ -1,5 +1,8 @@
 #include "LibraryWindows.h"
 
+#include <QCoreApplication>
+#include <QFileDialog>
+
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
@@ -11,10 +14,10 @@
 #include "ShellUtilities.h"
 
 #include "DesktopShell.h"
-#include "store/schema/GlobalSettings.h"
 #include "LibraryArchiveImport.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,6 +179,12 @@ void LibraryWindows::libraryFailed(const QString& libraryPath, int mode)
 void LibraryWindows::openFileWithViewer(const QString& path, const QString& libraryPath)
 {
     openLibraryFile(path, libraryPath);
+}
+
+QStringList LibraryWindows::chooseFilesToAdd(QWidget* owner)
+{
+    return QFileDialog::getOpenFileNames(owner, QString(), QString(),
+                                         QCoreApplication::translate("LibraryWindows", "所有文件 (*)"));
 }
 
 void LibraryWindows::showLibraryCategory()

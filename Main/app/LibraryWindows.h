@@ -54,6 +54,7 @@ public:
     void libraryFailed(const QString& libraryPath, int mode) override;
     void openFileWithViewer(const QString& path, const QString& libraryPath) override;
     void showLibraryCategory() override;
+    QStringList chooseFilesToAdd(QWidget* owner) override;
     void addWorkspaceButtons() override;
 
 private:

@@ -15,8 +15,8 @@
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
-#include "store/schema/GlobalSettings.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+
+#include "QtTranslations.h"
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -127,6 +129,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
+    InstallQtTranslations(QCoreApplication::instance());
     QCoreApplication::setOrganizationName(CRegistry::kOrganisation);
     QCoreApplication::setApplicationName(CRegistry::kApplication);
     SetStoreHost(&m_storeHost);
@@ -172,6 +175,10 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     connect(m_instance.get(), &SingleInstance::activationRequested, m_frame, &CMainFrame::showAndActivate);
     connect(m_frame, &CMainFrame::recentFileChosen, this,
             [this](const QString& path) { OpenDocumentFile(path); });
+    connect(m_frame, &CMainFrame::filesDropped, this, [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            OpenDocumentFile(path);
+    });
     // Library windows that close with the frame stay recorded as open for the next start.
     connect(m_frame, &CMainFrame::closeRequested, m_openLibraries.get(),
             [this] { m_openLibraries->setProgramEnding(true); });

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 class CLibraryView;
 class CommandRouter;
@@ -41,5 +44,11 @@ public:
     }
     // The ribbon shows the library category; repository libraries add the workspace buttons.
     virtual void showLibraryCategory() {}
+    // The files the user picks to add (the open-file dialog for several files); empty on cancel.
+    virtual QStringList chooseFilesToAdd(QWidget* owner)
+    {
+        Q_UNUSED(owner);
+        return {};
+    }
     virtual void addWorkspaceButtons() {}
 };

@@ -13,6 +13,8 @@
 #include "CommandTarget.h"
 #include "DesktopShell.h"
 #include "store/host/StoreHost.h"
+#include "store/intake/FilesIntake.h"
+#include "store/intake/RepositoryImport.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
@@ -241,6 +243,31 @@ void FillCollectionLevel(CLibraryDatabase& db, QMenu* menu, int parent, const QL
     }
 }
 
+void AddFilesFromDialog(CLibraryView& view)
+{
+    const QStringList paths = view.Host().chooseFilesToAdd(view.window());
+    if (paths.isEmpty())
+        return;
+    CLibraryDoc* doc = view.Document();
+    if (view.Settings().repositoryFlag == 1) {
+        ImportFilesToRepository(paths, nullptr, doc->Repository(), false);
+    } else {
+        CTFiles files(doc->Context());
+        QList<int> ids;
+        const int added = AddFiles(files, &ids, paths, nullptr);
+        if (added > 0) {
+            StoreHost().message(QCoreApplication::translate("LibraryCommands", "已增加%1个文件").arg(added),
+                                QCoreApplication::translate("LibraryCommands", "沛澜智慧文档管理"),
+                                IStoreHost::Information);
+            if (ids.size() == 1)
+                StoreHost().showFileInformation(doc->Context(), ids.first());
+            else if (ids.size() > 1)
+                StoreHost().showMultipleFileInformation(doc->Context(), ids);
+        }
+    }
+    view.RefreshLibraryView();
+}
+
 void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
 {
     state.enable(IsCollection(view.SelectedCollectionItem()));
@@ -372,7 +399,8 @@ void Install(CLibraryView& view, CommandMap& commands)
 {
     CLibraryView* v = &view;
     auto anySelected = [v](CommandState& s) { s.enable(SelectedCount(*v) > 0); };
-    commands.on(Cmd::NewCollection, [v] { NewCollection(*v, false); })
+    commands.on(Cmd::AddFiles, [v] { AddFilesFromDialog(*v); })
+        .on(Cmd::NewCollection, [v] { NewCollection(*v, false); })
         .on(Cmd::NewSubCollection, [v] { NewCollection(*v, true); })
         .onUpdate(Cmd::NewSubCollection, [v](CommandState& s) { NewSubCollectionUpdate(*v, s); })
         .on(Cmd::ShowNavigationPane,
