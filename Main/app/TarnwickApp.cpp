@@ -12,11 +12,12 @@
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
-#include "store/host/StoreHost.h"
 #include "store/schema/GlobalSettings.h"
+#include "store/host/StoreHost.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -25,8 +26,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
-
-#include "QtTranslations.h"
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
