@@ -268,6 +268,30 @@ void AddFilesFromDialog(CLibraryView& view)
     view.RefreshLibraryView();
 }
 
+// Whether a selected file is a PDF; a large selection is judged by its first rows, so that the
+// state is cheap to ask at every focus change.
+bool AnySelectedPdf(CLibraryView& view)
+{
+    if (!view.FileList())
+        return false;
+    constexpr int kMostLooked = 200;
+    CTFiles record(view.Document()->Context());
+    int looked = 0;
+    for (int row : view.FileList()->SelectedRows()) {
+        if (++looked > kMostLooked)
+            break;
+        const _CTFiles_Entry* entry = view.Document()->Entry(row);
+        if (!entry)
+            continue;
+        QString path = entry->Path;
+        if (!entry->loaded && record.SelectByID(entry->idFile) && record.rowLoaded())
+            path = record.Path;
+        if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
 {
     state.enable(IsCollection(view.SelectedCollectionItem()));
@@ -445,6 +469,39 @@ void Install(CLibraryView& view, CommandMap& commands)
                       if (total >= 0)
                           s.setText(StatusText(total, v->Document()->EntryCount(), SelectedCount(*v)));
                   })
+        .on(Cmd::OpenSelected,
+            [v] {
+                if (v->FileList())
+                    v->OpenFiles(v->FileList()->SelectedRows());
+            })
+        .onUpdate(Cmd::OpenSelected,
+                  [v](CommandState& s) {
+                      bool any = false;
+                      if (v->FileList()) {
+                          for (int row : v->FileList()->SelectedRows()) {
+                              const _CTFiles_Entry* entry = v->Document()->Entry(row);
+                              if (entry && !entry->checkedOut) {
+                                  any = true;
+                                  break;
+                              }
+                          }
+                      }
+                      s.enable(any);
+                  })
+        .on(Cmd::PdfPreview,
+            [v] {
+                if (v->FileList() && v->FileList()->SelectedRows().size() == 1)
+                    v->OpenFiles(v->FileList()->SelectedRows());
+            })
+        .onUpdate(Cmd::PdfPreview, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
+        .on(Cmd::OpenInPdfViewer,
+            [v] {
+                for (const SelectedFile& file : SelectedFiles(*v)) {
+                    if (CLibraryView::FileExistsOnDisk(file.path))
+                        OpenPath(file.path);
+                }
+            })
+        .onUpdate(Cmd::OpenInPdfViewer, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
         .on(Cmd::PrintSelected, [v] { PrintFiles(*v); })
         .onUpdate(Cmd::PrintSelected, anySelected)
         .on(Cmd::SendByMail, [v] { MailFiles(*v); })

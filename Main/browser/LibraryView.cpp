@@ -216,6 +216,8 @@ void CLibraryView::LoadFileList()
     m_list->SetViewMode(m_viewMode);
     m_list->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
+    // The status text and the commands' states follow the new list.
+    m_host.commandRouter().requestUpdate();
 }
 
 void CLibraryView::SetViewMode(int mode)

@@ -73,9 +73,10 @@ void Generate(const QString& path, int files)
                 .arg(10 + i % 15)
                 .arg(1 + i % 9));
         db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + i % 50));
-        if (i % 2 == 0)
-            db.Execute(
-                QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + (i / 2) % 50));
+        if (i % 2 == 0) // a second tag, never the first one again
+            db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)")
+                           .arg(i)
+                           .arg(1001 + (i % 50 + 1 + (i / 2) % 49) % 50));
         if (i % 3 == 0)
             db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
                            .arg(1001 + i % 20)

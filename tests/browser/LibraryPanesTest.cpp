@@ -337,8 +337,15 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_FALSE(fixture.view->StateOf(Cmd::RenameFile).enabled);
     EXPECT_FALSE(fixture.view->StateOf(Cmd::ConvertToPdf).enabled);
     EXPECT_FALSE(fixture.view->StateOf(Cmd::PrintSelected).enabled);
+    EXPECT_FALSE(fixture.view->StateOf(Cmd::OpenSelected).enabled);
     fixture.List()->SelectRows({0});
     EXPECT_TRUE(fixture.view->StateOf(Cmd::PrintSelected).enabled);
+    EXPECT_TRUE(fixture.view->StateOf(Cmd::OpenSelected).enabled);
+    // A PDF among the selected rows, also before its row was loaded, enables the PDF entries.
+    fixture.List()->SelectRows({Names().indexOf("beta.docx")});
+    EXPECT_FALSE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
+    fixture.List()->SelectRows({Names().indexOf("alpha 报告.pdf")});
+    EXPECT_TRUE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
     std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({0}, nullptr));
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
