@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -185,6 +187,11 @@ QStringList LibraryWindows::chooseFilesToAdd(QWidget* owner)
 {
     return QFileDialog::getOpenFileNames(owner, QString(), QString(),
                                          QCoreApplication::translate("LibraryWindows", "所有文件 (*)"));
+}
+
+QString LibraryWindows::askText(QWidget* owner, const QString& caption, const QString& label, const QString& initial)
+{
+    return QInputDialog::getText(owner, caption, label, QLineEdit::Normal, initial);
 }
 
 void LibraryWindows::showLibraryCategory()

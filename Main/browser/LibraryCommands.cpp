@@ -18,6 +18,7 @@
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/FileRename.h"
 #include "store/tables/IDData.h"
 #include "store/tables/PaneQueries.h"
 #include "store/tables/TCollections.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -268,6 +270,49 @@ void AddFilesFromDialog(CLibraryView& view)
     view.RefreshLibraryView();
 }
 
+void RenameSelectedFile(CLibraryView& view)
+{
+    const QList<SelectedFile> files = SelectedFiles(view);
+    if (files.size() != 1)
+        return;
+    const SelectedFile& file = files.first();
+    auto tr = [](const char* text) { return QCoreApplication::translate("LibraryCommands", text); };
+    const QString typed = view.Host().askText(view.window(), tr("重命名"), tr("新名称："), file.name);
+    const QString name = typed.trimmed();
+    if (typed.isNull() || name == file.name)
+        return;
+    auto refuse = [&](const QString& text) { StoreHost().message(text, tr("重命名"), IStoreHost::Warning); };
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        refuse(tr("文件名不能为空"));
+        return;
+    }
+    if (name.contains(QLatin1Char('/'))) {
+        refuse(tr("文件名不能包含“/”"));
+        return;
+    }
+    // A repository copy keeps its stored name on disk; a direct file is renamed in its folder.
+    QString path = file.path;
+    if (view.Settings().repositoryFlag == 0) {
+        const QFileInfo old(file.path);
+        path = old.dir().filePath(name);
+        if (QFileInfo::exists(path)) {
+            refuse(tr("已存在同名文件：%1").arg(name));
+            return;
+        }
+        if (!QFile::rename(file.path, path)) {
+            refuse(tr("无法重命名文件“%1”").arg(file.name));
+            return;
+        }
+    }
+    if (!RenameFileRecord(view.Document()->Database(), file.id, path, name)) {
+        if (path != file.path)
+            QFile::rename(path, file.path);
+        refuse(tr("无法重命名文件“%1”").arg(file.name));
+        return;
+    }
+    view.RefreshLibraryView();
+}
+
 // Whether a selected file is a PDF; a large selection is judged by its first rows, so that the
 // state is cheap to ask at every focus change.
 bool AnySelectedPdf(CLibraryView& view)
@@ -502,6 +547,8 @@ void Install(CLibraryView& view, CommandMap& commands)
                 }
             })
         .onUpdate(Cmd::OpenInPdfViewer, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
+        .on(Cmd::RenameFile, [v] { RenameSelectedFile(*v); })
+        .onUpdate(Cmd::RenameFile, [v](CommandState& s) { s.enable(SelectedCount(*v) == 1); })
         .on(Cmd::PrintSelected, [v] { PrintFiles(*v); })
         .onUpdate(Cmd::PrintSelected, anySelected)
         .on(Cmd::SendByMail, [v] { MailFiles(*v); })

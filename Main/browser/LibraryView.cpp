@@ -345,7 +345,7 @@ QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
         connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
         action->setEnabled(StateOf(id).enabled);
         if (id == Cmd::RenameFile)
-            action->setEnabled(action->isEnabled() && rows.size() == 1);
+            action->setEnabled(hasCommand(id) && rows.size() == 1);
     }
     LibraryCommands::FillSubmenus(*this, ids, submenus[0], submenus[1], submenus[2], submenus[3]);
     return menu;

@@ -349,10 +349,34 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({0}, nullptr));
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("重命名") || action->text() == QStringLiteral("转换为 PDF"))
+        if (action->text() == QStringLiteral("转换为 PDF"))
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
         EXPECT_NE(action->text(), QStringLiteral("在 Windows 资源管理器中显示"));
     }
+}
+
+TEST_F(LibraryPanesTest, RenamingRefusesEmptyAndTakenNamesAndMovesTheFileWithItsRow)
+{
+    const int row = Names().indexOf("delta.txt");
+    fixture.List()->SelectRows({row});
+    struct Case
+    {
+        const char* typed;
+        bool renamed;
+    };
+    const Case cases[] = {{"   ", false}, {"a/b.txt", false}, {"beta.docx", false}, {"新 名字.txt", true}};
+    for (const Case& c : cases) {
+        fixture.storeHost.messages.clear();
+        fixture.browserHost.typed = QString::fromUtf8(c.typed);
+        fixture.view->RouteCommand(Cmd::RenameFile);
+        EXPECT_EQ(fixture.storeHost.messages.isEmpty(), c.renamed)
+            << c.typed << " " << fixture.storeHost.messages.join(",").toStdString();
+        EXPECT_EQ(Names().contains("新 名字.txt"), c.renamed) << c.typed;
+        EXPECT_EQ(QFile::exists(fixture.dir.path() + "/delta.txt"), !c.renamed) << c.typed;
+        fixture.List()->SelectRows({Names().indexOf(c.renamed ? "新 名字.txt" : "delta.txt")});
+    }
+    EXPECT_TRUE(QFile::exists(fixture.dir.path() + "/新 名字.txt"));
+    EXPECT_TRUE(QFile::exists(fixture.dir.path() + "/beta.docx"));
 }
 
 TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
