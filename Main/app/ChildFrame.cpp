@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QMainWindow>
+#include <QMenu>
 
 CChildFrame::CChildFrame(const DocumentTemplate* docTemplate, QWidget* parent)
     : QMdiSubWindow(parent), m_template(docTemplate)
@@ -16,6 +17,12 @@ CChildFrame::CChildFrame(const DocumentTemplate* docTemplate, QWidget* parent)
     m_host->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                            QMainWindow::AllowTabbedDocks);
     setWidget(m_host);
+    // The window menu's own keys (Ctrl+W closes, Ctrl+F4 ...) would take keys that belong to the
+    // program's commands; the menu keeps its entries without them.
+    if (QMenu* menu = systemMenu()) {
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
+    }
 }
 
 CChildFrame::~CChildFrame()

@@ -1,5 +1,10 @@
 #include "LibraryWindows.h"
 
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
@@ -176,6 +181,17 @@ void LibraryWindows::libraryFailed(const QString& libraryPath, int mode)
 void LibraryWindows::openFileWithViewer(const QString& path, const QString& libraryPath)
 {
     openLibraryFile(path, libraryPath);
+}
+
+QStringList LibraryWindows::chooseFilesToAdd(QWidget* owner)
+{
+    return QFileDialog::getOpenFileNames(owner, QString(), QString(),
+                                         QCoreApplication::translate("LibraryWindows", "所有文件 (*)"));
+}
+
+QString LibraryWindows::askText(QWidget* owner, const QString& caption, const QString& label, const QString& initial)
+{
+    return QInputDialog::getText(owner, caption, label, QLineEdit::Normal, initial);
 }
 
 void LibraryWindows::showLibraryCategory()

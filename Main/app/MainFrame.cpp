@@ -25,6 +25,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +34,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -107,8 +111,12 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
         CChildFrame* child = activeChild();
         return child ? child->commandTargets() : QList<ICommandTarget*>{};
     });
+    setAcceptDrops(true);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
         refreshCaption();
+        // A library window that becomes active shows the library category.
+        if (activeIsLibrary() && m_ribbon)
+            m_ribbon->setActiveCategory(libraryCategory());
         m_router.requestUpdate();
     });
     // Also while the frame goes: the router outlives it.
@@ -119,7 +127,11 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     registerCommands();
     buildTrayIcon();
     refreshCaption();
-    resize(1200, 800);
+    // The first size fits the screen's free area, whatever its scale.
+    QSize size(1200, 800);
+    if (QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    resize(size);
 
     router.updateNow();
 }
@@ -737,4 +749,23 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_tray)
         m_tray->hide();
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Q_EMIT filesDropped(paths);
 }

@@ -102,10 +102,14 @@ Q_SIGNALS:
     void recentFileChosen(const QString& path);
     // The window is asked to close; its library windows close with it.
     void closeRequested();
+    // Files were dropped on the window (not on a library window's list or tree).
+    void filesDropped(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool BuildRibbon();

@@ -387,6 +387,8 @@ void CRibbonBar::setLook(int look)
                        "#ribbonPages QToolButton, #ribbonPages QCheckBox, #ribbonPages QRadioButton,"
                        " #ribbonPages QLabel { color: %4; }"
                        "#ribbonPanelCaption { color: %3; }"
+                       "#ribbonPages QToolButton:disabled, #ribbonPages QCheckBox:disabled,"
+                       " #ribbonPages QRadioButton:disabled, #ribbonPages QLabel:disabled { color: #9a9fa6; }"
                        "#ribbonApplicationButton { font-weight: bold; padding: 2px 8px; }")
             .arg(QLatin1String(c.top), QLatin1String(c.bottom), QLatin1String(c.caption),
                  QLatin1String(c.text)));

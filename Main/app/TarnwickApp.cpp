@@ -15,6 +15,7 @@
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
@@ -115,6 +116,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
+    InstallQtTranslations(QCoreApplication::instance());
     QCoreApplication::setOrganizationName(CRegistry::kOrganisation);
     QCoreApplication::setApplicationName(CRegistry::kApplication);
     SetStoreHost(&m_storeHost);
@@ -166,6 +168,10 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     connect(m_instance.get(), &SingleInstance::activationRequested, m_frame, &CMainFrame::showAndActivate);
     connect(m_frame, &CMainFrame::recentFileChosen, this,
             [this](const QString& path) { OpenDocumentFile(path); });
+    connect(m_frame, &CMainFrame::filesDropped, this, [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            OpenDocumentFile(path);
+    });
     // Library windows that close with the frame stay recorded as open for the next start.
     connect(m_frame, &CMainFrame::closeRequested, m_openLibraries.get(),
             [this] { m_openLibraries->setProgramEnding(true); });

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 class CLibraryView;
 class CommandRouter;
@@ -41,5 +44,21 @@ public:
     }
     // The ribbon shows the library category; repository libraries add the workspace buttons.
     virtual void showLibraryCategory() {}
+    // A text the user types (a new name); empty when cancelled.
+    virtual QString askText(QWidget* owner, const QString& caption, const QString& label,
+                            const QString& initial)
+    {
+        Q_UNUSED(owner);
+        Q_UNUSED(caption);
+        Q_UNUSED(label);
+        Q_UNUSED(initial);
+        return {};
+    }
+    // The files the user picks to add (the open-file dialog for several files); empty on cancel.
+    virtual QStringList chooseFilesToAdd(QWidget* owner)
+    {
+        Q_UNUSED(owner);
+        return {};
+    }
     virtual void addWorkspaceButtons() {}
 };

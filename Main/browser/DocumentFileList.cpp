@@ -156,6 +156,8 @@ CDocumentFileList::CDocumentFileList(CommandRouter& router, QWidget* parent)
     m_icons->setMovement(QListView::Static);
     m_icons->setUniformItemSizes(true);
     m_icons->setWordWrap(true);
+    // Long names as a file manager shows them: wrapped, the middle left out.
+    m_icons->setTextElideMode(Qt::ElideMiddle);
     m_icons->setLayoutMode(QListView::Batched);
     m_icons->setBatchSize(500);
 

@@ -2,9 +2,11 @@
 
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
+#include "LibraryCommands.h"
 #include "LibraryDoc.h"
 #include "LibraryOrganiseCommands.h"
 #include "ViewWorkspace.h"
+#include "LibraryPanes.h"
 #include "store/tables/FileListQuery.h"
 
 #include "ConvertLibraryFiles.h"
@@ -164,6 +166,22 @@ void CLibraryView::createDocks()
     m_previewDock = makeDock(QStringLiteral("Preview"), "preview", Qt::LeftDockWidgetArea);
     m_dockHost->splitDockWidget(m_shortcutsDock, m_previewDock, Qt::Vertical);
     m_previewDock->hide();
+    m_paneSet = new LibraryPanes(*this, m_shortcutsDock, m_browserDock, m_tagsDock, m_previewDock);
+}
+
+void CLibraryView::RouteCommand(int id)
+{
+    if (!onCommand(id))
+        m_host.commandRouter().route(id);
+}
+
+CommandState CLibraryView::StateOf(int id)
+{
+    CommandState state;
+    state.id = id;
+    if (!onUpdateCommand(state))
+        state.enabled = hasCommand(id);
+    return state;
 }
 
 void CLibraryView::InitialUpdate()
@@ -208,6 +226,8 @@ void CLibraryView::LoadFileList()
     m_list->SetViewMode(m_viewMode);
     m_list->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
+    // The status text and the commands' states follow the new list.
+    m_host.commandRouter().requestUpdate();
 }
 
 void CLibraryView::SetViewMode(int mode)
@@ -298,12 +318,12 @@ QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
         {Cmd::OpenInPdfViewer, QT_TRANSLATE_NOOP("CLibraryView", "从默认 PDF 查看器中打开")},
         {Cmd::ConvertToPdf, QT_TRANSLATE_NOOP("CLibraryView", "转换为 PDF")},
         {0, nullptr},
-        {Cmd::AddToCollection, QT_TRANSLATE_NOOP("CLibraryView", "添加到收藏")},
-        {Cmd::RemoveFromCollection, QT_TRANSLATE_NOOP("CLibraryView", "从分类中移除")},
-        {Cmd::AddToTag, QT_TRANSLATE_NOOP("CLibraryView", "添加到标签")},
-        {Cmd::RemoveFromTag, QT_TRANSLATE_NOOP("CLibraryView", "从标签内移除")},
+        {Cmd::AddToCollection, QT_TRANSLATE_NOOP("CLibraryView", "添加至分类")},
+        {Cmd::RemoveFromCollection, QT_TRANSLATE_NOOP("CLibraryView", "移除分类")},
+        {Cmd::AddToTag, QT_TRANSLATE_NOOP("CLibraryView", "添加至标签")},
+        {Cmd::RemoveFromTag, QT_TRANSLATE_NOOP("CLibraryView", "移除标签")},
         {0, nullptr},
-        {Cmd::ShowInFolder, QT_TRANSLATE_NOOP("CLibraryView", "在 Windows 资源管理器中显示")},
+        {Cmd::ShowInFolder, QT_TRANSLATE_NOOP("CLibraryView", "在文件管理器中显示")},
         {Cmd::CopyFiles, QT_TRANSLATE_NOOP("CLibraryView", "复制")},
         {Cmd::DeleteFiles, QT_TRANSLATE_NOOP("CLibraryView", "删除")},
         {Cmd::RenameFile, QT_TRANSLATE_NOOP("CLibraryView", "重命名")},
@@ -312,6 +332,12 @@ QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
     };
     auto* menu = new QMenu(parent);
     QMenu* target = menu;
+    QList<int> ids;
+    for (int row : rows) {
+        if (const _CTFiles_Entry* entry = m_doc->Entry(row))
+            ids << entry->idFile;
+    }
+    std::array<QMenu*, 4> submenus{};
     for (const Item& item : items) {
         if (!item.caption) {
             target = menu;
@@ -321,15 +347,19 @@ QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
         if (item.id == Cmd::ExportSelectedToZip)
             target = menu->addMenu(tr("导出至"));
         const QString caption = QCoreApplication::translate("CLibraryView", item.caption);
-        QAction* action = target->addAction(caption);
         const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { m_host.commandRouter().route(id); });
-        // The collection and tag items become submenus once the library commands build them.
-        if (id >= Cmd::AddToCollection && id <= Cmd::RemoveFromTag)
-            action->setEnabled(false);
+        // The collection and tag items are submenus whose items carry their own ids.
+        if (id >= Cmd::AddToCollection && id <= Cmd::RemoveFromTag) {
+            submenus[size_t(id - Cmd::AddToCollection)] = target->addMenu(caption);
+            continue;
+        }
+        QAction* action = target->addAction(caption);
+        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+        action->setEnabled(StateOf(id).enabled);
         if (id == Cmd::RenameFile)
-            action->setEnabled(rows.size() == 1);
+            action->setEnabled(hasCommand(id) && rows.size() == 1);
     }
+    LibraryCommands::FillSubmenus(*this, ids, submenus[0], submenus[1], submenus[2], submenus[3]);
     return menu;
 }
 
@@ -449,6 +479,7 @@ void CLibraryView::registerCommands()
                 RefreshLibraryView();
             })
         .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); });
+    LibraryCommands::Install(*this, commands());
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
         commands().on(ignored, [] {});

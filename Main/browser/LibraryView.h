@@ -17,6 +17,7 @@
 class CDocumentFileList;
 class IBrowserHost;
 class CLibraryDoc;
+class LibraryPanes;
 class CPdfLibraryDispatch;
 class CWorkspace;
 class QDockWidget;
@@ -71,6 +72,13 @@ public:
     CWorkspace& Workspace() { return *m_workspace; }
     IBrowserHost& Host() { return m_host; }
     Panes& PaneHooks() { return m_panes; }
+    // The panes once the window has its docks; null without them.
+    LibraryPanes* PaneSet() const { return m_paneSet; }
+    IBrowserHost& Host() const { return m_host; }
+    // Runs a command of this window (or, when the window has none for it, of the program).
+    void RouteCommand(int id);
+    // The state this window gives a command; a command without a handler is disabled.
+    CommandState StateOf(int id);
 
     void RefreshLibraryView();
     void LoadFileList();
@@ -131,6 +139,7 @@ private:
     QDockWidget* m_browserDock = nullptr;
     QDockWidget* m_tagsDock = nullptr;
     QDockWidget* m_previewDock = nullptr;
+    LibraryPanes* m_paneSet = nullptr;
     QString m_createError;
     bool m_created = false;
 };

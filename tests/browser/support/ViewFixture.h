@@ -36,10 +36,13 @@ public:
         states << QStringLiteral("0 %1 %2").arg(mode).arg(path);
     }
     void openFileWithViewer(const QString& path, const QString&) override { opened << path; }
+    QString askText(QWidget*, const QString&, const QString&, const QString&) override { return typed; }
 
     CommandRouter router;
 
     QString search;
+    // What the user types when asked for a text (a null text cancels).
+    QString typed;
     int field = 0;
     QStringList states;
     QStringList registered;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QListWidget>
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+struct LibraryContext;
+
+// A value list of the browser pane: a typed character jumps to the first value that starts with
+// it; every other key is the list's own.
+class CBrowserValueList : public QListWidget
+{
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+Q_SIGNALS:
+    void selectionMoved();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The browser pane: four columns, each a dimension (author, category, ...) and the distinct values
+// of that dimension among the files in scope. A column's selection narrows the list and the
+// columns to its right.
+class CBrowserPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kColumns = 4;
+
+    CBrowserPanel(LibraryContext* context, QWidget* parent = nullptr);
+
+    // The collection-tree item whose files are in scope.
+    void SetScope(quint32 itemData) { m_scope = itemData; }
+    // Reloads the four columns, keeping the selected values that are still there.
+    void Refresh();
+    // Every column back to "- 所有 -".
+    void SelectAllItems();
+    // One column's condition (empty for "- 所有 -"), and the whole pane's (empty while hidden
+    // unless ignoreVisibility).
+    QString ColumnCriteria(int column) const;
+    QString Criteria(bool ignoreVisibility = false) const;
+
+    QComboBox* Combo(int column) const { return m_combos[size_t(column)]; }
+    CBrowserValueList* List(int column) const { return m_lists[size_t(column)]; }
+    int Dimension(int column) const;
+    // Chooses the dimension of a column (its values are reloaded).
+    void SetDimension(int column, int dimension);
+    // Selects the values (texts as shown) in one column, as clicks would.
+    void SelectValues(int column, const QStringList& values);
+
+Q_SIGNALS:
+    // The selection changed: the window shows the narrowed list.
+    void selectionChanged();
+
+private:
+    void loadColumn(int column, const QStringList& keep);
+    void fillCombo(int column);
+    void onSelectionChanged(int column);
+    QStringList selectedTexts(int column) const;
+
+    LibraryContext* m_context;
+    quint32 m_scope;
+    std::array<QComboBox*, kColumns> m_combos{};
+    std::array<CBrowserValueList*, kColumns> m_lists{};
+    bool m_loading = false;
+};

@@ -1,0 +1,586 @@
+#include "LibraryCommands.h"
+
+#include "BrowserHost.h"
+#include "BrowserPanel.h"
+#include "CollectionPanel.h"
+#include "DocumentFileList.h"
+#include "LibraryDoc.h"
+#include "LibraryPanes.h"
+#include "LibraryView.h"
+#include "TagsPanel.h"
+
+#include "CommandIds.h"
+#include "CommandTarget.h"
+#include "DesktopShell.h"
+#include "store/host/StoreHost.h"
+#include "store/intake/FilesIntake.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/properties/DocumentProperties.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/tables/CollectionItemData.h"
+#include "store/tables/FileRename.h"
+#include "store/tables/IDData.h"
+#include "store/tables/PaneQueries.h"
+#include "store/tables/TCollections.h"
+#include "store/tables/TFiles.h"
+#include "store/tables/TTags.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QUrl>
+
+using namespace CollectionItemData;
+
+namespace LibraryCommands {
+
+namespace {
+
+struct SelectedFile
+{
+    int id = 0;
+    QString path;
+    QString name;
+    bool checkedOut = false;
+};
+
+// The selected rows read by id, also rows the list has not loaded yet.
+QList<SelectedFile> SelectedFiles(CLibraryView& view)
+{
+    QList<SelectedFile> files;
+    if (!view.FileList())
+        return files;
+    CTFiles record(view.Document()->Context());
+    for (int row : view.FileList()->SelectedRows()) {
+        const _CTFiles_Entry* entry = view.Document()->Entry(row);
+        if (!entry)
+            continue;
+        SelectedFile file;
+        file.id = entry->idFile;
+        file.checkedOut = entry->checkedOut;
+        if (record.SelectByID(entry->idFile) && record.rowLoaded()) {
+            file.path = record.Path;
+            file.name = record.Name;
+        } else {
+            file.path = entry->Path;
+            file.name = entry->Name;
+        }
+        files << file;
+    }
+    return files;
+}
+
+int SelectedCount(CLibraryView& view)
+{
+    return view.FileList() ? int(view.FileList()->SelectedRows().size()) : 0;
+}
+
+QList<int> Ids(const QList<SelectedFile>& files)
+{
+    QList<int> ids;
+    for (const SelectedFile& file : files)
+        ids << file.id;
+    return ids;
+}
+
+void DeleteFiles(CLibraryView& view)
+{
+    const QList<SelectedFile> files = SelectedFiles(view);
+    if (files.isEmpty())
+        return;
+    QStringList names;
+    for (const SelectedFile& file : files)
+        names << file.name;
+    const DeletePlan plan = PlanDelete(view.SelectedCollectionItem(), view.Settings().repositoryFlag, names);
+    if (StoreHost().ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
+        IStoreHost::Yes)
+        return;
+    CLibraryDatabase& db = view.Document()->Database();
+    if (plan.fromCollection) {
+        for (const SelectedFile& file : files)
+            RemoveFileFromCollection(db, plan.collectionId, file.id);
+        view.RefreshLibraryView();
+        return;
+    }
+    QStringList kept;
+    {
+        std::unique_ptr<IStoreProgress> progress = StoreHost().beginProgress(
+            QCoreApplication::translate("LibraryCommands", "删除中..."), int(files.size()));
+        CTFiles record(view.Document()->Context());
+        for (const SelectedFile& file : files) {
+            if (progress) {
+                progress->setText(
+                    QCoreApplication::translate("LibraryCommands", "删除文件 %1").arg(file.path));
+                progress->step();
+                if (progress->cancelled())
+                    break;
+            }
+            // The repository copy goes to the trash first: a copy that cannot go there keeps its row,
+            // so nothing is left on disk that the library no longer knows.
+            if (plan.trashFiles && QFileInfo::exists(file.path) && !DeleteToRecycleBin({file.path})) {
+                kept << file.path;
+                continue;
+            }
+            record.DeleteByID(file.id);
+        }
+    }
+    if (!kept.isEmpty()) {
+        StoreHost().message(QCoreApplication::translate("LibraryCommands",
+                                                        "无法将这些文件移至回收站，它们保留在文件库中：\n%1")
+                                .arg(kept.join(QLatin1Char('\n'))),
+                            plan.caption, IStoreHost::Warning);
+    }
+    view.RefreshLibraryView();
+}
+
+void PrintFiles(CLibraryView& view)
+{
+    const QString profile = QDir::tempPath() + QStringLiteral("/pellam-print-profile");
+    QStringList refused;
+    for (const SelectedFile& file : SelectedFiles(view)) {
+        const PrintCommand command = PrintCommandFor(file.path, profile);
+        if (command.program.isEmpty() || !QProcess::startDetached(command.program, command.arguments))
+            refused << file.name;
+    }
+    if (!refused.isEmpty()) {
+        StoreHost().message(QCoreApplication::translate("LibraryCommands", "无法打印这些文件：\n%1")
+                                .arg(refused.join(QLatin1Char('\n'))),
+                            QCoreApplication::translate("LibraryCommands", "打印"), IStoreHost::Warning);
+    }
+}
+
+void MailFiles(CLibraryView& view)
+{
+    if (StoreHost().ask(
+            QCoreApplication::translate("LibraryCommands", "您希望将所选文件附加到您的默认电子邮件程序吗？"),
+            QCoreApplication::translate("LibraryCommands", "发送邮件"), IStoreHost::YesNo,
+            IStoreHost::Question) != IStoreHost::Yes)
+        return;
+    const QList<SelectedFile> files = SelectedFiles(view);
+    QStringList paths;
+    for (const SelectedFile& file : files)
+        paths << file.path;
+    const QString subject = files.size() == 1
+                                ? QFileInfo(files.first().path).fileName()
+                                : QCoreApplication::translate("LibraryCommands", "文件来自沛澜智慧文档管理");
+    if (!paths.isEmpty())
+        SendFilesByMail(view.window(), subject, paths);
+}
+
+void ChangeLinks(CLibraryView& view, int id, bool collection, bool add)
+{
+    const QList<SelectedFile> files = SelectedFiles(view);
+    CLibraryDatabase& db = view.Document()->Database();
+    CTFiles record(view.Document()->Context());
+    CTTags tags(&db);
+    for (const SelectedFile& file : files) {
+        if (collection) {
+            if (add)
+                AddFileToCollection(db, id, file.id);
+            else
+                RemoveFileFromCollection(db, id, file.id);
+            continue;
+        }
+        // A checked-out copy is the workspace's to settle first.
+        if (view.Settings().repositoryFlag == 1 && file.checkedOut)
+            continue;
+        if (add)
+            AddTagToFile(db, file.id, id);
+        else
+            RemoveTagFromFile(db, file.id, id);
+        if (record.SelectByID(file.id) && record.rowLoaded()) {
+            QString text;
+            tags.GetFileTagsText(file.id, text);
+            record.Tags = text;
+            WriteSummaryProperties(record);
+            // What the refresh read from the file is kept.
+            record.RefreshFromDisk([](CTFiles& r) { ReadDocumentInfo(r); });
+            record.Update();
+        }
+    }
+    view.RefreshLibraryView();
+}
+
+// One level of a collection submenu; enabled decides which items act.
+void FillCollectionLevel(CLibraryDatabase& db, QMenu* menu, int parent, const QList<int>& enabled,
+                         const QString& currentCaption, const std::function<void(int)>& run, QSet<int>& seen)
+{
+    struct Row
+    {
+        int id;
+        QString name;
+    };
+    QList<Row> rows;
+    {
+        CTCollections collections(&db);
+        if (!collections.SelectChildren(parent))
+            return;
+        while (collections.rowLoaded()) {
+            rows.append({collections.id, collections.Name});
+            if (!collections.MoveNext())
+                break;
+        }
+    }
+    for (const Row& row : rows) {
+        if (seen.contains(row.id))
+            continue;
+        seen.insert(row.id);
+        CTCollections probe(&db);
+        const int id = row.id;
+        if (probe.HasChildren(row.id)) {
+            QMenu* sub = menu->addMenu(row.name);
+            QAction* current = sub->addAction(currentCaption, menu, [run, id] { run(id); });
+            current->setEnabled(enabled.contains(id));
+            sub->addSeparator();
+            FillCollectionLevel(db, sub, row.id, enabled, currentCaption, run, seen);
+        } else {
+            QAction* item = menu->addAction(row.name, menu, [run, id] { run(id); });
+            item->setEnabled(enabled.contains(id));
+        }
+    }
+}
+
+void AddFilesFromDialog(CLibraryView& view)
+{
+    const QStringList paths = view.Host().chooseFilesToAdd(view.window());
+    if (paths.isEmpty())
+        return;
+    CLibraryDoc* doc = view.Document();
+    if (view.Settings().repositoryFlag == 1) {
+        ImportFilesToRepository(paths, nullptr, doc->Repository(), false);
+    } else {
+        CTFiles files(doc->Context());
+        QList<int> ids;
+        const int added = AddFiles(files, &ids, paths, nullptr);
+        if (added > 0) {
+            StoreHost().message(QCoreApplication::translate("LibraryCommands", "已增加%1个文件").arg(added),
+                                QCoreApplication::translate("LibraryCommands", "沛澜智慧文档管理"),
+                                IStoreHost::Information);
+            if (ids.size() == 1)
+                StoreHost().showFileInformation(doc->Context(), ids.first());
+            else if (ids.size() > 1)
+                StoreHost().showMultipleFileInformation(doc->Context(), ids);
+        }
+    }
+    view.RefreshLibraryView();
+}
+
+void RenameSelectedFile(CLibraryView& view)
+{
+    const QList<SelectedFile> files = SelectedFiles(view);
+    if (files.size() != 1)
+        return;
+    const SelectedFile& file = files.first();
+    auto tr = [](const char* text) { return QCoreApplication::translate("LibraryCommands", text); };
+    const QString typed = view.Host().askText(view.window(), tr("重命名"), tr("新名称："), file.name);
+    const QString name = typed.trimmed();
+    if (typed.isNull() || name == file.name)
+        return;
+    auto refuse = [&](const QString& text) { StoreHost().message(text, tr("重命名"), IStoreHost::Warning); };
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        refuse(tr("文件名不能为空"));
+        return;
+    }
+    if (name.contains(QLatin1Char('/'))) {
+        refuse(tr("文件名不能包含“/”"));
+        return;
+    }
+    // A repository copy keeps its stored name on disk; a direct file is renamed in its folder.
+    QString path = file.path;
+    if (view.Settings().repositoryFlag == 0) {
+        const QFileInfo old(file.path);
+        path = old.dir().filePath(name);
+        if (QFileInfo::exists(path)) {
+            refuse(tr("已存在同名文件：%1").arg(name));
+            return;
+        }
+        if (!QFile::rename(file.path, path)) {
+            refuse(tr("无法重命名文件“%1”").arg(file.name));
+            return;
+        }
+    }
+    if (!RenameFileRecord(view.Document()->Database(), file.id, path, name)) {
+        if (path != file.path)
+            QFile::rename(path, file.path);
+        refuse(tr("无法重命名文件“%1”").arg(file.name));
+        return;
+    }
+    view.RefreshLibraryView();
+}
+
+// Whether a selected file is a PDF; a large selection is judged by its first rows, so that the
+// state is cheap to ask at every focus change.
+bool AnySelectedPdf(CLibraryView& view)
+{
+    if (!view.FileList())
+        return false;
+    constexpr int kMostLooked = 200;
+    CTFiles record(view.Document()->Context());
+    int looked = 0;
+    for (int row : view.FileList()->SelectedRows()) {
+        if (++looked > kMostLooked)
+            break;
+        const _CTFiles_Entry* entry = view.Document()->Entry(row);
+        if (!entry)
+            continue;
+        QString path = entry->Path;
+        if (!entry->loaded && record.SelectByID(entry->idFile) && record.rowLoaded())
+            path = record.Path;
+        if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
+{
+    state.enable(IsCollection(view.SelectedCollectionItem()));
+}
+
+} // namespace
+
+DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& names)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("LibraryCommands", text); };
+    DeletePlan plan;
+    const bool one = names.size() == 1;
+    const QString name = one ? names.first() : QString();
+    if (IsCollection(itemData)) {
+        plan.fromCollection = true;
+        plan.collectionId = CollectionId(itemData);
+        plan.caption = tr("从分类中删除文件");
+        plan.question = one ? tr("您确定要从所选分类中删除“%1”吗？").arg(name)
+                            : tr("您确定要从所选分类中删除选中的多个文件吗？");
+        return plan;
+    }
+    plan.caption = tr("删除文件");
+    plan.trashFiles = repositoryFlag == 1;
+    if (plan.trashFiles)
+        plan.question = one ? tr("您确定要删除“%1”并将其移至回收站吗？").arg(name)
+                            : tr("您确定要删除选定的文件并将它们移至回收站吗？");
+    else
+        plan.question = one ? tr("您确定要删除'%1'吗").arg(name) : tr("您确定要删除选定的文件吗？");
+    return plan;
+}
+
+PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder)
+{
+    PrintCommand command;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    static const QStringList office = {QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
+                                       QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
+                                       QStringLiteral("odt"),  QStringLiteral("ods"),  QStringLiteral("odp"),
+                                       QStringLiteral("rtf"),  QStringLiteral("wps"),  QStringLiteral("et"),
+                                       QStringLiteral("dps")};
+    if (office.contains(suffix)) {
+        command.program = QStringLiteral("soffice");
+        command.arguments = {QStringLiteral("-env:UserInstallation=") +
+                                 QUrl::fromLocalFile(profileFolder).toString(),
+                             QStringLiteral("--headless"), QStringLiteral("-p"), path};
+        return command;
+    }
+    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    const bool printable =
+        mime == QLatin1String("application/pdf") || mime == QLatin1String("application/postscript") ||
+        mime.startsWith(QLatin1String("image/")) || mime.startsWith(QLatin1String("text/"));
+    if (printable) {
+        command.program = QStringLiteral("lp");
+        // "--" so that a file named like an option is still a file.
+        command.arguments = {QStringLiteral("--"), path};
+    }
+    return command;
+}
+
+QString StatusText(int total, int listed, int selected)
+{
+    return QCoreApplication::translate("LibraryCommands", "共%1个文件｜当前分类包含文件%2个｜已选中%3个文件")
+        .arg(total)
+        .arg(listed)
+        .arg(selected);
+}
+
+int NewCollection(CLibraryView& view, bool asChild)
+{
+    const int parent = asChild && IsCollection(view.SelectedCollectionItem())
+                           ? CollectionId(view.SelectedCollectionItem())
+                           : CTCollections::kTopLevel;
+    const int id = CreateUniqueCollection(&view.Document()->Database(),
+                                          QCoreApplication::translate("LibraryCommands", "新分类"), parent);
+    if (id < 0) {
+        StoreHost().message(QCoreApplication::translate("LibraryCommands", "无法创建分类"),
+                            QCoreApplication::translate("LibraryCommands", "创建 新分类"), IStoreHost::Error);
+        return -1;
+    }
+    if (LibraryPanes* panes = view.PaneSet()) {
+        view.SetSelectedCollectionItem(quint32(id) + kCollectionOffset);
+        panes->Collections()->AddCollectionToTree(id);
+    } else {
+        view.SetSelectedCollectionItem(quint32(id) + kCollectionOffset);
+        view.RefreshLibraryView();
+    }
+    return id;
+}
+
+void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addCollection,
+                  QMenu* removeCollection, QMenu* addTag, QMenu* removeTag)
+{
+    CLibraryDatabase& db = view.Document()->Database();
+    CTCollections collections(&db);
+    CIDData notOf;
+    CIDData of;
+    collections.GetCollectionsNotOfFiles(fileIds, notOf);
+    collections.GetCollectionsOfFiles(fileIds, of);
+    CLibraryView* target = &view;
+    QSet<int> seenAdd;
+    FillCollectionLevel(
+        db, addCollection, CTCollections::kTopLevel, notOf.ids,
+        QCoreApplication::translate("LibraryCommands", "-当前-"),
+        [target](int id) { ChangeLinks(*target, id, true, true); }, seenAdd);
+    QSet<int> seenRemove;
+    FillCollectionLevel(
+        db, removeCollection, CTCollections::kTopLevel, of.ids,
+        QCoreApplication::translate("LibraryCommands", "-当前-"),
+        [target](int id) { ChangeLinks(*target, id, true, false); }, seenRemove);
+    CTTags tags(&db);
+    CIDData all;
+    tags.GetAllTags(all);
+    for (int i = 0; i < all.Count(); ++i) {
+        const int id = all.ids[i];
+        addTag->addAction(all.names[i], addTag, [target, id] { ChangeLinks(*target, id, false, true); });
+    }
+    CIDData ofFiles;
+    tags.GetTagsOfFiles(fileIds, ofFiles);
+    for (int i = 0; i < ofFiles.Count(); ++i) {
+        const int id = ofFiles.ids[i];
+        removeTag->addAction(ofFiles.names[i], removeTag,
+                             [target, id] { ChangeLinks(*target, id, false, false); });
+    }
+    for (QMenu* menu : {addCollection, removeCollection, addTag, removeTag})
+        menu->setEnabled(!menu->isEmpty());
+}
+
+void Install(CLibraryView& view, CommandMap& commands)
+{
+    CLibraryView* v = &view;
+    auto anySelected = [v](CommandState& s) { s.enable(SelectedCount(*v) > 0); };
+    commands.on(Cmd::AddFiles, [v] { AddFilesFromDialog(*v); })
+        .on(Cmd::NewCollection, [v] { NewCollection(*v, false); })
+        .on(Cmd::NewSubCollection, [v] { NewCollection(*v, true); })
+        .onUpdate(Cmd::NewSubCollection, [v](CommandState& s) { NewSubCollectionUpdate(*v, s); })
+        .on(Cmd::ShowNavigationPane,
+            [v] {
+                if (v->PaneSet())
+                    v->PaneSet()->ToggleBrowser();
+            })
+        .onUpdate(Cmd::ShowNavigationPane,
+                  [v](CommandState& s) {
+                      s.enable(v->PaneSet() != nullptr);
+                      s.check(v->PaneSet() && v->PaneSet()->BrowserDock()->isVisible());
+                  })
+        .on(Cmd::ShowTagsPane,
+            [v] {
+                if (v->PaneSet())
+                    v->PaneSet()->ToggleTags();
+            })
+        .onUpdate(Cmd::ShowTagsPane,
+                  [v](CommandState& s) {
+                      s.enable(v->PaneSet() != nullptr);
+                      s.check(v->PaneSet() && v->PaneSet()->TagsDock()->isVisible());
+                  })
+        .on(Cmd::ShowPreviewPane,
+            [v] {
+                if (v->PaneSet())
+                    v->PaneSet()->TogglePreview();
+            })
+        .onUpdate(Cmd::ShowPreviewPane,
+                  [v](CommandState& s) {
+                      s.enable(v->PaneSet() != nullptr);
+                      s.check(v->PaneSet() && v->PaneSet()->PreviewDock()->isVisible());
+                  })
+        .onUpdate(Cmd::ViewList, [v](CommandState& s) { s.check(v->ViewMode() == CLibraryView::Details); })
+        .onUpdate(Cmd::ViewIcons, [v](CommandState& s) { s.check(v->ViewMode() == CLibraryView::Icons); })
+        .onUpdate(Cmd::ViewThumbnails,
+                  [v](CommandState& s) { s.check(v->ViewMode() == CLibraryView::Thumbnails); })
+        // The search box's Enter runs the search: the list reloads with the box's text.
+        .on(Cmd::SearchBox, [v] { v->RefreshLibraryView(); })
+        .onUpdate(Cmd::StatusPane,
+                  [v](CommandState& s) {
+                      const int total = PaneQueries::CountAllFiles(v->Document()->Database());
+                      if (total >= 0)
+                          s.setText(StatusText(total, v->Document()->EntryCount(), SelectedCount(*v)));
+                  })
+        .on(Cmd::OpenSelected,
+            [v] {
+                if (v->FileList())
+                    v->OpenFiles(v->FileList()->SelectedRows());
+            })
+        .onUpdate(Cmd::OpenSelected,
+                  [v](CommandState& s) {
+                      bool any = false;
+                      if (v->FileList()) {
+                          for (int row : v->FileList()->SelectedRows()) {
+                              const _CTFiles_Entry* entry = v->Document()->Entry(row);
+                              if (entry && !entry->checkedOut) {
+                                  any = true;
+                                  break;
+                              }
+                          }
+                      }
+                      s.enable(any);
+                  })
+        .on(Cmd::PdfPreview,
+            [v] {
+                if (v->FileList() && v->FileList()->SelectedRows().size() == 1)
+                    v->OpenFiles(v->FileList()->SelectedRows());
+            })
+        .onUpdate(Cmd::PdfPreview, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
+        .on(Cmd::OpenInPdfViewer,
+            [v] {
+                for (const SelectedFile& file : SelectedFiles(*v)) {
+                    if (CLibraryView::FileExistsOnDisk(file.path))
+                        OpenPath(file.path);
+                }
+            })
+        .onUpdate(Cmd::OpenInPdfViewer, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
+        .on(Cmd::RenameFile, [v] { RenameSelectedFile(*v); })
+        .onUpdate(Cmd::RenameFile, [v](CommandState& s) { s.enable(SelectedCount(*v) == 1); })
+        .on(Cmd::PrintSelected, [v] { PrintFiles(*v); })
+        .onUpdate(Cmd::PrintSelected, anySelected)
+        .on(Cmd::SendByMail, [v] { MailFiles(*v); })
+        .onUpdate(Cmd::SendByMail, anySelected)
+        .on(Cmd::ShowInFolder,
+            [v] {
+                const QList<SelectedFile> files = SelectedFiles(*v);
+                if (files.size() == 1)
+                    ShowInFolder(files.first().path);
+            })
+        // A repository file is shown through its workspace copy, which the workspace makes.
+        .onUpdate(
+            Cmd::ShowInFolder,
+            [v](CommandState& s) { s.enable(SelectedCount(*v) == 1 && v->Settings().repositoryFlag == 0); })
+        .on(Cmd::CopyFiles,
+            [v] {
+                if (v->FileList())
+                    v->FileList()->CopyOrDragFiles(true);
+            })
+        .on(Cmd::DeleteFiles, [v] { DeleteFiles(*v); })
+        .onUpdate(Cmd::DeleteFiles, anySelected)
+        .on(Cmd::FileProperties,
+            [v] {
+                const QList<int> ids = Ids(SelectedFiles(*v));
+                if (ids.size() == 1)
+                    StoreHost().showFileInformation(v->Document()->Context(), ids.first());
+                else if (ids.size() > 1)
+                    StoreHost().showMultipleFileInformation(v->Document()->Context(), ids);
+                if (!ids.isEmpty())
+                    v->LoadFileList();
+            })
+        .onUpdate(Cmd::FileProperties, anySelected);
+}
+
+} // namespace LibraryCommands

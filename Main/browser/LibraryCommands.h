@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CLibraryView;
+class CommandMap;
+class QMenu;
+
+// The library window's own commands (files, collections, panes, search and status) installed into
+// its command table, and the collection and tag submenus of its row menu.
+namespace LibraryCommands {
+
+void Install(CLibraryView& view, CommandMap& commands);
+
+// The four submenus of the row menu for these file ids: each item carries its collection or tag id.
+void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addCollection,
+                  QMenu* removeCollection, QMenu* addTag, QMenu* removeTag);
+
+// What deleting the selected files asks, by the collection pane's item and the library's mode.
+struct DeletePlan
+{
+    // True: only the links to collectionId go; false: the files leave the library.
+    bool fromCollection = false;
+    int collectionId = -1;
+    // Repository mode: the repository copies go to the trash.
+    bool trashFiles = false;
+    QString caption;
+    QString question;
+};
+DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& names);
+
+// The program and arguments that print a file (lp, or LibreOffice for office documents); an
+// empty program when the type cannot be printed.
+struct PrintCommand
+{
+    QString program;
+    QStringList arguments;
+};
+PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder);
+
+// The status text of a library window.
+QString StatusText(int total, int listed, int selected);
+
+// Creates "新分类" (or the next free number) at the top level or below the chosen collection,
+// shows it in the pane and opens its name for editing; the new id, or -1.
+int NewCollection(CLibraryView& view, bool asChild);
+
+} // namespace LibraryCommands

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QRadioButton;
+class QTreeWidget;
+struct LibraryContext;
+
+// The tags pane: the tags of the files in scope with their file counts; the selected tags narrow
+// the list to files with any of them or with all of them.
+class CTagsPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    CTagsPanel(LibraryContext* context, QWidget* parent = nullptr);
+
+    // The scope the counts are taken over: a collection-tree item and the browser pane's criteria.
+    void SetScope(quint32 itemData, const QString& browserCriteria);
+    // Reloads the rows; the selected tags stay selected (by tag id) while they are still listed.
+    void Load();
+    void ClearSelection();
+    QList<int> SelectedTagIds() const;
+    void SelectTagIds(const QList<int>& ids);
+    bool MatchAll() const;
+    void SetMatchAll(bool all);
+    // The list's criteria for the selection; empty without a selection.
+    QString Criteria() const;
+    // Sort by name (0) or count (1); a second call for the same column reverses the order.
+    void SortBy(int column);
+
+    QTreeWidget* List() const { return m_list; }
+
+Q_SIGNALS:
+    void selectionChanged();
+
+private:
+    LibraryContext* m_context;
+    quint32 m_scope;
+    QString m_browserCriteria;
+    QTreeWidget* m_list;
+    QRadioButton* m_any;
+    QRadioButton* m_all;
+    int m_sortColumn = 0;
+    bool m_ascending = true;
+    bool m_loading = false;
+};

@@ -1,0 +1,239 @@
+#include "store/tables/PaneQueries.h"
+
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/SqlFormat.h"
+#include "store/tables/FileListQuery.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/SelectBuilder.h"
+
+#include <array>
+
+namespace PaneQueries {
+
+namespace {
+
+struct DimensionSql
+{
+    int code;
+    const char* value;     // the values column, without "distinct"
+    const char* order;     // may be null
+    const char* condition; // FormatSql form of one selected value
+};
+
+const DimensionSql kDimensionSql[] = {
+    {Author, "Files.Author", "Files.Author asc", "(Files.Author = '%s')"},
+    {Category, "Files.Category", "Files.Category asc", "(Files.Category = '%s')"},
+    {CreatedDay, "strftime('%d', Files.Created_TmStmp)", nullptr,
+     "(strftime('%%d', Files.Created_TmStmp) = '%s')"},
+    {ModifiedDay, "strftime('%d', Files.Modified_TmStmp)", nullptr,
+     "(strftime('%%d', Files.Modified_TmStmp) = '%s')"},
+    {FileType, "FExtensions.Name", nullptr, "(Files.FExtensions_idFExtension = %d)"},
+    {CreatedMonth, "strftime('%m', Files.Created_TmStmp)", nullptr,
+     "(strftime('%%m', Files.Created_TmStmp) = '%s')"},
+    {ModifiedMonth, "strftime('%m', Files.Modified_TmStmp)", nullptr,
+     "(strftime('%%m', Files.Modified_TmStmp) = '%s')"},
+    {Subject, "Files.Subject", "Files.Subject asc", "(Files.Subject = '%s')"},
+    {Title, "Files.Title", nullptr, "(Files.Title = '%s')"},
+    {CreatedYear, "strftime('%Y', Files.Created_TmStmp)", nullptr,
+     "(strftime('%%Y', Files.Created_TmStmp) = '%s')"},
+    {ModifiedYear, "strftime('%Y', Files.Modified_TmStmp)", nullptr,
+     "(strftime('%%Y', Files.Modified_TmStmp) = '%s')"},
+};
+
+const DimensionSql* FindDimension(int code)
+{
+    for (const DimensionSql& d : kDimensionSql) {
+        if (d.code == code)
+            return &d;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<DimensionInfo>& Dimensions()
+{
+    static const std::vector<DimensionInfo> dimensions = {
+        {Author, "作者"},
+        {Category, "类别"},
+        {CreatedDay, "创建时间"},
+        {ModifiedDay, "修改时间"},
+        {FileType, "文件类型"},
+        {CreatedMonth, "创建月份"},
+        {ModifiedMonth, "修改月份"},
+        {Subject, "主题"},
+        {Title, "标题"},
+        {CreatedYear, "创建年份"},
+        {ModifiedYear, "修改年份"},
+    };
+    return dimensions;
+}
+
+bool IsMonthDimension(int code)
+{
+    return code == CreatedMonth || code == ModifiedMonth;
+}
+
+QString ScopeCondition(LibraryContext* context, quint32 itemData)
+{
+    if (itemData == CollectionItemData::kAllFiles || itemData == 0)
+        return QString();
+    CSelectBuilder scope;
+    scope.AddColumn(FileListTexts::kIdColumn);
+    scope.AddTable(FileListTexts::kFilesTable);
+    BuildCollectionCriteria(itemData, scope, context);
+    QString sql = scope.Build();
+    if (sql.isEmpty())
+        return QString();
+    sql = sql.trimmed();
+    if (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return QStringLiteral("Files.idFile in (") + sql.trimmed() + QLatin1Char(')');
+}
+
+bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStringList& conditions,
+                         int dimension, QStringList& values)
+{
+    values.clear();
+    const DimensionSql* d = FindDimension(dimension);
+    if (!d || !context || !context->database || !context->database->isOpen())
+        return false;
+    CSelectBuilder builder;
+    builder.AddColumn(QStringLiteral("distinct ") + QString::fromLatin1(d->value));
+    builder.AddTable(FileListTexts::kFilesTable);
+    if (dimension == FileType) {
+        builder.AddTable(QStringLiteral("FExtensions"));
+        builder.AddCondition(QStringLiteral("(Files.FExtensions_idFExtension = FExtensions.idFExtension)"));
+    }
+    builder.AddCondition(ScopeCondition(context, itemData));
+    for (const QString& condition : conditions)
+        builder.AddCondition(condition);
+    if (d->order)
+        builder.AddOrderBy(QString::fromLatin1(d->order));
+    const bool month = IsMonthDimension(dimension);
+    std::array<bool, 13> months{};
+    try {
+        CppSQLite3Query query = context->database->Query(builder.Build());
+        while (!query.Eof()) {
+            const QString value = query.ColumnIsNull(0) ? QString() : query.ColumnText(0);
+            if (!value.isEmpty()) {
+                if (month) {
+                    const int number = value.toInt();
+                    if (number >= 1 && number <= 12)
+                        months[size_t(number)] = true;
+                } else {
+                    values << value;
+                }
+            }
+            query.NextRow();
+        }
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    if (month) {
+        for (int m = 1; m <= 12; ++m) {
+            if (months[size_t(m)])
+                values << QString::number(m);
+        }
+    }
+    return true;
+}
+
+QString DimensionCondition(CLibraryDatabase& database, int dimension, const QString& value)
+{
+    const DimensionSql* d = FindDimension(dimension);
+    if (!d)
+        return QString();
+    try {
+        if (dimension == FileType) {
+            int id = -1;
+            CppSQLite3Query query =
+                database.Query(FormatSql("select idFExtension from FExtensions where Name = '%s';", {value}));
+            if (!query.Eof() && !query.ColumnIsNull(0))
+                id = query.ColumnInt(0);
+            return FormatSql(d->condition, {id});
+        }
+        if (IsMonthDimension(dimension)) {
+            const int number = value.toInt();
+            return FormatSql(d->condition, {QString::asprintf("%.2d", number)});
+        }
+        return FormatSql(d->condition, {value});
+    } catch (const CppSQLite3Exception&) {
+        return QString();
+    }
+}
+
+bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& browserCriteria, int sortColumn,
+                   bool ascending, std::vector<TagCount>& rows)
+{
+    rows.clear();
+    if (!context || !context->database || !context->database->isOpen())
+        return false;
+    CSelectBuilder builder;
+    builder.AddColumn(QStringLiteral("Tags.idTag"));
+    builder.AddColumn(QStringLiteral("Tags.Name"));
+    builder.AddColumn(QStringLiteral("count(*) as total"));
+    builder.AddTable(QStringLiteral("Tags"));
+    builder.AddTable(QStringLiteral("Files_has_Tags"));
+    builder.AddTable(FileListTexts::kFilesTable);
+    builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
+    builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
+    builder.AddCondition(ScopeCondition(context, itemData));
+    AddBrowserCriteria(browserCriteria, builder);
+    builder.AddGroupBy(QStringLiteral("Tags.idTag"));
+    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    builder.AddOrderBy((sortColumn == 1 ? QStringLiteral("total") : QStringLiteral("Tags.Name")) + direction);
+    try {
+        CppSQLite3Query query = context->database->Query(builder.Build());
+        while (!query.Eof()) {
+            TagCount row;
+            row.idTag = query.ColumnIsNull(0) ? 0 : query.ColumnInt(0);
+            row.name = query.ColumnIsNull(1) ? QString() : query.ColumnText(1);
+            row.total = query.ColumnInt(2);
+            rows.push_back(row);
+            query.NextRow();
+        }
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    return true;
+}
+
+QString TagsCriteria(const QList<int>& tagIds, bool matchAll)
+{
+    if (tagIds.isEmpty())
+        return QString();
+    // The pane's criteria come with the table Files_has_Tags in the list's statement: one link row
+    // of each file is joined (the first tag's, or any selected tag's), so files are not multiplied.
+    QString text;
+    if (matchAll) {
+        text = FormatSql("(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag = %d",
+                         {tagIds.first()});
+        for (qsizetype i = 1; i < tagIds.size(); ++i) {
+            text +=
+                FormatSql(" and exists (select Files_has_Tags.Files_idFile from Files_has_Tags as T where "
+                          "T.Files_idFile = Files.idFile and T.Tags_idTag = %d)",
+                          {tagIds[i]});
+        }
+        return text + QLatin1Char(')');
+    }
+    QStringList ids;
+    for (int id : tagIds)
+        ids << QString::number(id);
+    return QStringLiteral("(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag in (") +
+           ids.join(QLatin1Char(',')) + QStringLiteral("))");
+}
+
+int CountAllFiles(CLibraryDatabase& database)
+{
+    if (!database.isOpen())
+        return -1;
+    try {
+        return database.QueryInt(QStringLiteral("select count (*) from Files;"));
+    } catch (const CppSQLite3Exception&) {
+        return -1;
+    }
+}
+
+} // namespace PaneQueries

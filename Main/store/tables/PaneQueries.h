@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CLibraryDatabase;
+struct LibraryContext;
+
+// The statements of the library window's panes: the browser pane's values and conditions, the
+// tags pane's counts and criteria, and the status bar's total.
+namespace PaneQueries {
+
+// The browser pane's dimensions, carried by its combo items.
+enum Dimension : int
+{
+    Author = 13000,
+    Category = 13001,
+    CreatedDay = 13003,
+    ModifiedDay = 13004,
+    FileType = 13005,
+    CreatedMonth = 13006,
+    ModifiedMonth = 13007,
+    Subject = 13008,
+    Title = 13010,
+    CreatedYear = 13011,
+    ModifiedYear = 13012,
+};
+
+struct DimensionInfo
+{
+    int code;
+    const char* caption;
+};
+// In the order a combo lists them.
+const std::vector<DimensionInfo>& Dimensions();
+bool IsMonthDimension(int code);
+
+// "Files.idFile in (...)" over the files of one collection-tree item, or empty for all files. A
+// list's own limit and order stay inside, so they never cut a pane's values or counts.
+QString ScopeCondition(LibraryContext* context, quint32 itemData);
+
+// The distinct, non-empty values of a dimension among the files in scope (the item's scope and
+// the given conditions). Month dimensions give the month numbers that occur, in calendar order.
+// False on a database error; values then holds what was read.
+bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStringList& conditions,
+                         int dimension, QStringList& values);
+
+// The condition of one selected value. File types are looked up by name and never added; an
+// unknown type matches nothing. Month values are month numbers 1 to 12.
+QString DimensionCondition(CLibraryDatabase& database, int dimension, const QString& value);
+
+struct TagCount
+{
+    int idTag = 0;
+    QString name;
+    int total = 0;
+};
+// The tags carried by files in scope with their file counts, by name (sortColumn 0) or count (1).
+bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& browserCriteria, int sortColumn,
+                   bool ascending, std::vector<TagCount>& rows);
+
+// The tags pane's criteria for the selected tag ids: every tag (matchAll) or any of them, each file
+// once. Empty without ids.
+QString TagsCriteria(const QList<int>& tagIds, bool matchAll);
+
+// Every file of the library; -1 on a database error.
+int CountAllFiles(CLibraryDatabase& database);
+
+} // namespace PaneQueries

@@ -1,0 +1,166 @@
+// Opens a generated library of 100,000 files (or the count given as the first argument) in a
+// library view with its panes and prints, for a click in each pane (a collection, a browser
+// value, a tag, match-all), the time until the narrowed list's first screen is painted.
+// Goal: under 0.3 s each.
+
+#include "BrowserHost.h"
+#include "BrowserPanel.h"
+#include "CollectionPanel.h"
+#include "DocumentFileList.h"
+#include "LibraryDoc.h"
+#include "LibraryPanes.h"
+#include "LibraryView.h"
+#include "TagsPanel.h"
+
+#include "CommandRouter.h"
+#include "PdfComponentRegistry.h"
+#include "store/host/StoreHost.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/PaneQueries.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class BenchHost : public DefaultStoreHost
+{
+public:
+    explicit BenchHost(const QString& folder) : m_folder(folder) {}
+    QString dataFolder(const QString& sub) override
+    {
+        const QString folder = m_folder + "/data/" + sub;
+        QDir().mkpath(folder);
+        return folder.endsWith('/') ? folder : folder + '/';
+    }
+
+private:
+    QString m_folder;
+};
+
+// Files with 300 authors, 12 categories, 50 tags (one or two a file) and 20 collections.
+void Generate(const QString& path, int files)
+{
+    CLibraryDatabase db;
+    if (!db.Open(path))
+        std::exit(1);
+    db.Execute("begin");
+    for (int t = 1; t <= 50; ++t)
+        db.Execute(QStringLiteral("insert into Tags (idTag, Name) values (%1, 'tag %1')").arg(1000 + t));
+    for (int c = 1; c <= 20; ++c)
+        db.Execute(
+            QStringLiteral(
+                "insert into Collections (idCollection, Name, idParentCollection) values (%1, 'c %1', -1)")
+                .arg(1000 + c));
+    for (int i = 1; i <= files; ++i) {
+        db.Execute(
+            QStringLiteral("insert into Files (idFile, Path, Name, Title, Subject, Author, Category, "
+                           "Created_TmStmp, Modified_TmStmp, FExtensions_idFExtension, TarnFlags) values "
+                           "(%1, '/srv/l/%2/d %1.pdf', 'd %1.pdf', 'T %1', 'S %2', 'A %3', 'K %4', "
+                           "'20%5-0%6-1%4 10:00:00', '20%5-0%6-1%4 10:00:00', 1, 0)")
+                .arg(i)
+                .arg(i % 100)
+                .arg(i % 300)
+                .arg(i % 10)
+                .arg(10 + i % 15)
+                .arg(1 + i % 9));
+        db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + i % 50));
+        if (i % 2 == 0) // a second tag, never the first one again
+            db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)")
+                           .arg(i)
+                           .arg(1001 + (i % 50 + 1 + (i / 2) % 49) % 50));
+        if (i % 3 == 0)
+            db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
+                           .arg(1001 + i % 20)
+                           .arg(i));
+    }
+    db.Execute("commit");
+    db.Close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+    BenchHost host(dir.path());
+    SetStoreHost(&host);
+    PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
+                                   [] { return std::make_unique<QObject>(); });
+    const QString path = dir.path() + "/Panes.twk";
+    QElapsedTimer timer;
+    timer.start();
+    Generate(path, files);
+    std::printf("generated %d files in %.1f s\n", files, timer.nsecsElapsed() / 1e9);
+    {
+        CLibraryDoc probe(path);
+    }
+
+    auto doc = std::make_unique<CLibraryDoc>(path);
+    struct ViewHost : IBrowserHost
+    {
+        CommandRouter router;
+        CommandRouter& commandRouter() override { return router; }
+    } viewHost;
+    auto window = std::make_unique<QMainWindow>();
+    timer.restart();
+    auto* view = new CLibraryView(doc.get(), viewHost, window.get());
+    if (!view->Create())
+        return 1;
+    window->setCentralWidget(view);
+    window->resize(1280, 800);
+    window->show();
+    view->InitialUpdate();
+    QApplication::processEvents();
+    std::printf("window with panes, first screen: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    LibraryPanes* panes = view->PaneSet();
+    QTableView* details = view->FileList()->DetailsView();
+
+    auto measure = [&](const char* what, const std::function<void()>& click) {
+        QElapsedTimer t;
+        t.start();
+        click();
+        QApplication::processEvents();
+        details->viewport()->repaint();
+        const double ms = t.nsecsElapsed() / 1e6;
+        std::printf("%-44s %6.0f ms, %6d files listed  [goal < 300 ms]\n", what, ms, doc->EntryCount());
+    };
+    measure("click a collection (c 1005)", [&] {
+        panes->Collections()->SelectItemData(1006);
+        view->SetSelectedCollectionItem(1006);
+        view->RefreshLibraryView();
+    });
+    measure("click all files", [&] {
+        panes->Collections()->SelectItemData(0x30001);
+        view->SetSelectedCollectionItem(0x30001);
+        view->RefreshLibraryView();
+    });
+    panes->Browser()->SetDimension(2, PaneQueries::Title);
+    panes->Browser()->SetDimension(0, PaneQueries::Author);
+    measure("click a browser value (author A 7)", [&] { panes->Browser()->SelectValues(0, {"A 7"}); });
+    measure("click a second column's value (category)", [&] { panes->Browser()->SelectValues(1, {"K 7"}); });
+    panes->Browser()->SelectAllItems();
+    view->RefreshLibraryView();
+    measure("click a tag (match any)", [&] { panes->Tags()->SelectTagIds({1010}); });
+    measure("two tags, match any", [&] { panes->Tags()->SelectTagIds({1010, 1020}); });
+    measure("two tags, match all", [&] { panes->Tags()->SetMatchAll(true); });
+    measure("a collection with tags and counts", [&] {
+        panes->Tags()->ClearSelection();
+        panes->Collections()->SelectItemData(1011);
+        view->SetSelectedCollectionItem(1011);
+        view->RefreshLibraryView();
+    });
+    return 0;
+}
