@@ -478,7 +478,9 @@ void CLibraryView::registerCommands()
                 SetViewMode(Thumbnails);
                 RefreshLibraryView();
             })
-        .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); });
+        .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); })
+        .onUpdate(Cmd::ConvertToPdf,
+                  [this](CommandState& state) { state.enable(m_list && !m_list->SelectedRows().isEmpty()); });
     LibraryCommands::Install(*this, commands());
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})

@@ -65,10 +65,10 @@ CEditFilePropertiesDlg::CEditFilePropertiesDlg(AddFileOptions* options, CIDData*
     if (tags)
         m_workingTags = *tags;
     const char* labels[PropertyCount] = {"标题:", "作者:", "主题:", "类别:", "标签：", "备注:"};
-    const int use[PropertyCount] = {m_options->UseTitle,    m_options->UseAuthor, m_options->UseSubject,
-                                    m_options->UseCategory, m_options->UseTags,   m_options->UseComments};
-    const QString texts[PropertyCount] = {m_options->Title,    m_options->Author, m_options->Subject,
-                                          m_options->Category, m_options->Tags,   m_options->Comments};
+    const int use[PropertyCount] = {m_options->texts.given.title,    m_options->texts.given.author, m_options->texts.given.subject,
+                                    m_options->texts.given.category, m_options->texts.given.tags,   m_options->texts.given.comments};
+    const QString texts[PropertyCount] = {m_options->texts.title,    m_options->texts.author, m_options->texts.subject,
+                                          m_options->texts.category, m_options->texts.tags,   m_options->texts.comments};
     auto* grid = new QGridLayout;
     for (int p = 0; p < PropertyCount; ++p) {
         m_use[p] = new QCheckBox(tr(labels[p]), this);
@@ -103,10 +103,10 @@ void CEditFilePropertiesDlg::editTags()
 
 void CEditFilePropertiesDlg::accept()
 {
-    int* use[PropertyCount] = {&m_options->UseTitle,    &m_options->UseAuthor, &m_options->UseSubject,
-                               &m_options->UseCategory, &m_options->UseTags,   &m_options->UseComments};
-    QString* texts[PropertyCount] = {&m_options->Title,    &m_options->Author, &m_options->Subject,
-                                     &m_options->Category, &m_options->Tags,   &m_options->Comments};
+    bool* use[PropertyCount] = {&m_options->texts.given.title,    &m_options->texts.given.author, &m_options->texts.given.subject,
+                               &m_options->texts.given.category, &m_options->texts.given.tags,   &m_options->texts.given.comments};
+    QString* texts[PropertyCount] = {&m_options->texts.title,    &m_options->texts.author, &m_options->texts.subject,
+                                     &m_options->texts.category, &m_options->texts.tags,   &m_options->texts.comments};
     for (int p = 0; p < PropertyCount; ++p) {
         *use[p] = m_use[p]->isChecked() ? 1 : 0;
         if (m_use[p]->isChecked())

@@ -161,10 +161,10 @@ CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContex
             (folder.AllFileType ? m_allTypes : m_chosenTypes)->setChecked(true);
             m_subfolders->setChecked(folder.IncludeSubfolders);
             m_frequency->setCurrentIndex(qBound(0, folder.Frequency, 3));
-            const int use[] = {folder.UseTitle,      folder.UseAuthor,   folder.UseSubject,
-                               folder.UseCategories, folder.UseComments, folder.UseTags};
-            const QString texts[] = {folder.Title, folder.Author, folder.Subject, folder.Categories,
-                                     folder.Comments};
+            const int use[] = {folder.texts.given.title,      folder.texts.given.author,   folder.texts.given.subject,
+                               folder.texts.given.category, folder.texts.given.comments, folder.texts.given.tags};
+            const QString texts[] = {folder.texts.title, folder.texts.author, folder.texts.subject, folder.texts.category,
+                                     folder.texts.comments};
             for (int p = 0; p < PropertyCount; ++p)
                 m_use[p]->setChecked(use[p] != 0);
             for (int p = 0; p < Tags; ++p)
@@ -282,17 +282,17 @@ void CWatchedFolderSettingsDlg::accept()
     folder.collectionId = m_collection->currentIndex() < 0 ? 0 : m_collection->currentData().toInt();
     folder.IncludeSubfolders = m_subfolders->isChecked();
     folder.Frequency = qMax(0, m_frequency->currentIndex());
-    folder.UseTitle = m_use[Title]->isChecked();
-    folder.UseAuthor = m_use[Author]->isChecked();
-    folder.UseSubject = m_use[Subject]->isChecked();
-    folder.UseCategories = m_use[Categories]->isChecked();
-    folder.UseComments = m_use[Comments]->isChecked();
-    folder.UseTags = m_use[Tags]->isChecked();
-    folder.Title = m_texts[Title]->text();
-    folder.Author = m_texts[Author]->text();
-    folder.Subject = m_texts[Subject]->text();
-    folder.Categories = m_texts[Categories]->text();
-    folder.Comments = m_texts[Comments]->text();
+    folder.texts.given.title = m_use[Title]->isChecked();
+    folder.texts.given.author = m_use[Author]->isChecked();
+    folder.texts.given.subject = m_use[Subject]->isChecked();
+    folder.texts.given.category = m_use[Categories]->isChecked();
+    folder.texts.given.comments = m_use[Comments]->isChecked();
+    folder.texts.given.tags = m_use[Tags]->isChecked();
+    folder.texts.title = m_texts[Title]->text();
+    folder.texts.author = m_texts[Author]->text();
+    folder.texts.subject = m_texts[Subject]->text();
+    folder.texts.category = m_texts[Categories]->text();
+    folder.texts.comments = m_texts[Comments]->text();
     if (!folder.Save(&m_fileTypes.ids, &m_tags.ids)) {
         StoreHost().message(tr("无法保存监听文件夹，请稍后重试。"), Caption(), IStoreHost::Error);
         return;

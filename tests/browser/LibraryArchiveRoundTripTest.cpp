@@ -129,10 +129,10 @@ TEST_P(LibraryArchiveRoundTrip, EveryFileAndEveryRowComesBack)
         AddFileOptions options;
         options.collectionValue = collection.id + 1;
         options.collectionOffset = 1;
-        options.UseTags = 1;
-        options.Tags = "甲;乙";
-        options.UseAuthor = 1;
-        options.Author = "作者";
+        options.texts.given.tags = true;
+        options.texts.tags = "甲;乙";
+        options.texts.given.author = true;
+        options.texts.author = "作者";
         ASSERT_EQ(ImportFilesToRepository(sources, &options, info, true), 3);
 
         const ExportReport report =

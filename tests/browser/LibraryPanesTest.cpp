@@ -350,7 +350,7 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
         if (action->text() == QStringLiteral("转换为 PDF"))
-            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+            EXPECT_TRUE(action->isEnabled()) << "a selection converts";
         EXPECT_NE(action->text(), QStringLiteral("在 Windows 资源管理器中显示"));
     }
 }

@@ -91,8 +91,8 @@ TEST_F(WatchedFolderDialogsTest, AFolderSetUpInTheDialogIsScannedByTheAssistant)
     EXPECT_FALSE(entry.allFileType);
     EXPECT_EQ(entry.includeSubfolders, 1);
     EXPECT_EQ(entry.frequency, 2);
-    EXPECT_EQ(entry.useTitle, 1);
-    EXPECT_EQ(entry.title, QStringLiteral("扫描件"));
+    EXPECT_TRUE(entry.texts.given.title);
+    EXPECT_EQ(entry.texts.title, QStringLiteral("扫描件"));
     EXPECT_GT(entry.collection, 0);
 
     // The next pass adds the new file of the chosen type, in any letter case, and nothing else.

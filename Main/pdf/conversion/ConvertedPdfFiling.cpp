@@ -68,14 +68,14 @@ int FileInLibrary(const QString& pdfPath, const PdfInfoRecord& record, int colle
     AddFileOptions options;
     options.collectionValue = collectionId;
     options.collectionOffset = 0;
-    options.UseTitle = options.UseAuthor = options.UseSubject = 1;
-    options.Title = record.Title;
-    options.Author = record.Author;
-    options.Subject = record.Subject;
-    options.UseComments = 1;
-    options.Comments = record.Comments;
-    options.UseTags = 1;
-    options.Tags = record.Keywords;
+    options.texts.given.title = options.texts.given.author = options.texts.given.subject = 1;
+    options.texts.title = record.Title;
+    options.texts.author = record.Author;
+    options.texts.subject = record.Subject;
+    options.texts.given.comments = 1;
+    options.texts.comments = record.Comments;
+    options.texts.given.tags = 1;
+    options.texts.tags = record.Keywords;
 
     const bool repositoryMode = target.context->repositoryFlag == 1;
     int added = 0;
