@@ -1,8 +1,8 @@
 #include "ScanScheduler.h"
 
-#include "store/schema/LibraryDatabase.h"
 #include "ScanEnvironment.h"
 #include "WatchDatabase.h"
+#include "store/schema/LibraryDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +37,8 @@ bool ScanScheduler::ReloadWatchedFolders()
     QList<WatchedLibrary> libraries;
     QString error;
     if (!m_watch.AllLibraries(libraries, error)) {
-        m_environment.failures.report(QStringLiteral("watch"), QStringLiteral("Watch DB read Error: %1").arg(error));
+        m_environment.failures.report(QStringLiteral("watch"),
+                                      QStringLiteral("Watch DB read Error: %1").arg(error));
         return false;
     }
     for (const WatchedLibrary& library : std::as_const(libraries)) {

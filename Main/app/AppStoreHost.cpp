@@ -3,8 +3,8 @@
 #include "Prompt.h"
 #include "Registry.h"
 
-#include "store/ui/DialogStoreProgress.h"
 #include "OrganiseDialogs.h"
+#include "store/ui/DialogStoreProgress.h"
 
 #include <QApplication>
 #include <QTimer>

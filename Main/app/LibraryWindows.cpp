@@ -16,10 +16,10 @@
 #include "ShellUtilities.h"
 
 #include "DesktopShell.h"
-#include "store/schema/GlobalSettings.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
 #include "TransferCommands.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -189,7 +189,8 @@ QStringList LibraryWindows::chooseFilesToAdd(QWidget* owner)
                                          QCoreApplication::translate("LibraryWindows", "所有文件 (*)"));
 }
 
-QString LibraryWindows::askText(QWidget* owner, const QString& caption, const QString& label, const QString& initial)
+QString LibraryWindows::askText(QWidget* owner, const QString& caption, const QString& label,
+                                const QString& initial)
 {
     return QInputDialog::getText(owner, caption, label, QLineEdit::Normal, initial);
 }

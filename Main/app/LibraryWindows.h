@@ -55,7 +55,8 @@ public:
     void openFileWithViewer(const QString& path, const QString& libraryPath) override;
     void showLibraryCategory() override;
     QStringList chooseFilesToAdd(QWidget* owner) override;
-    QString askText(QWidget* owner, const QString& caption, const QString& label, const QString& initial) override;
+    QString askText(QWidget* owner, const QString& caption, const QString& label,
+                    const QString& initial) override;
     void addWorkspaceButtons() override;
 
 private:

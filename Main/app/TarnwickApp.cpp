@@ -12,10 +12,10 @@
 #include "OpenLibraryRegistry.h"
 #include "OptionsCommands.h"
 #include "PdfWindows.h"
+#include "QtTranslations.h"
 #include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
-#include "QtTranslations.h"
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"

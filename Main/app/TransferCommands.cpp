@@ -6,11 +6,11 @@
 #include "CommandIds.h"
 #include "CommandTarget.h"
 #include "DocumentFileList.h"
-#include "store/tables/FileListQuery.h"
-#include "store/tables/FilesEntry.h"
 #include "LibraryArchiveImport.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
+#include "store/tables/FileListQuery.h"
+#include "store/tables/FilesEntry.h"
 
 #include "ExportDialogs.h"
 #include "ImportDialogs.h"
@@ -89,7 +89,8 @@ void ImportFolder(CLibraryView& view)
     CImportFolderDlg dialog(view.Document()->Context(), &view);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ImportFolderIntoLibrary(view.Document()->Repository(), dialog.SourcePath, dialog.IncludeSubfolders, dialog.Options);
+    ImportFolderIntoLibrary(view.Document()->Repository(), dialog.SourcePath, dialog.IncludeSubfolders,
+                            dialog.Options);
     view.RefreshLibraryView();
 }
 

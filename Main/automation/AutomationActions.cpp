@@ -3,9 +3,9 @@
 #include "ConversionRecords.h"
 #include "ConvertToPDFDlg.h"
 
+#include "store/host/StoreHost.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/host/StoreHost.h"
 
 #include <QFileInfo>
 

@@ -5,8 +5,8 @@
 #include "store/tables/RowLoading.h"
 
 #include "CommandTarget.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/SelectBuilder.h"
 

@@ -3,11 +3,11 @@
 #include "CommandIds.h"
 #include "CommandTarget.h"
 #include "DocumentFileList.h"
-#include "store/schema/GlobalSettings.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
-#include "store/schema/SetInfo.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/GlobalSettings.h"
+#include "store/schema/SetInfo.h"
 
 #include "LibrarySettingDlg.h"
 #include "ManageTagsDlg.h"

@@ -5,13 +5,13 @@
 #include "LibraryCommands.h"
 #include "LibraryDoc.h"
 #include "LibraryOrganiseCommands.h"
-#include "ViewWorkspace.h"
 #include "LibraryPanes.h"
+#include "ViewWorkspace.h"
 #include "store/tables/FileListQuery.h"
 
-#include "ConvertLibraryFiles.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
+#include "ConvertLibraryFiles.h"
 #include "Workspace.h"
 #include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"
@@ -49,8 +49,7 @@ const QString kHeaders = QStringLiteral("Headers");
 
 CLibraryView::CLibraryView(CLibraryDoc* doc, IBrowserHost& host, QMainWindow* dockHost, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_host(host), m_dockHost(dockHost),
-      m_pdf(std::make_unique<CPdfLibraryDispatch>()),
-      m_workspace(std::make_unique<CWorkspace>())
+      m_pdf(std::make_unique<CPdfLibraryDispatch>()), m_workspace(std::make_unique<CWorkspace>())
 {
     for (int c = 0; c < FileListColumns::kCount; ++c) {
         m_widths[size_t(c)] = FileListColumns::kColumns[c].initialWidth;

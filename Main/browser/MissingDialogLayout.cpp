@@ -13,8 +13,7 @@ void LayOutMissingDialog(QDialog* dialog, const QString& question, QPushButton* 
     auto* icon = new QLabel(dialog);
     icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     auto* texts = new QVBoxLayout;
-    auto* line =
-        new QLabel(QDialog::tr("应用程序 无法在文件管理器中找到此文件，它已被删除或移动。"), dialog);
+    auto* line = new QLabel(QDialog::tr("应用程序 无法在文件管理器中找到此文件，它已被删除或移动。"), dialog);
     line->setWordWrap(true);
     auto* ask = new QLabel(question, dialog);
     ask->setWordWrap(true);

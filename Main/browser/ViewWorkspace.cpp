@@ -19,8 +19,9 @@ void WireWorkspace(CLibraryView& view, CWorkspace& workspace)
     doc->workspace = &workspace;
     workspace.SetContext(doc->Context());
     const QString libraryPath = doc->Path();
-    workspace.SetFileOpener(
-        [&host = view.Host(), libraryPath](const QString& copy) { host.openFileWithViewer(copy, libraryPath); });
+    workspace.SetFileOpener([&host = view.Host(), libraryPath](const QString& copy) {
+        host.openFileWithViewer(copy, libraryPath);
+    });
     workspace.StartWorkspaceMonitor(view.Settings().workspaceFolder);
     CDocumentFileList* list = view.FileList();
     if (!list)

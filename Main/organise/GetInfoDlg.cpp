@@ -1,10 +1,10 @@
 #include "GetInfoDlg.h"
 
 #include "DialogButtons.h"
-#include "store/tables/GetInfoBatch.h"
 #include "GetInfoInfoTabDlg.h"
 #include "GetInfoPDFTabDlg.h"
 #include "GetInfoSummaryTabDlg.h"
+#include "store/tables/GetInfoBatch.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TFiles.h"

@@ -1,9 +1,9 @@
 #include "GetInfoInfoTabDlg.h"
 
-#include "store/tables/GetInfoBatch.h"
 #include "GetInfoPDFTabDlg.h"
-#include "store/tables/TFiles.h"
 #include "TagsSelectionDlg.h"
+#include "store/tables/GetInfoBatch.h"
+#include "store/tables/TFiles.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

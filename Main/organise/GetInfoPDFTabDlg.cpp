@@ -1,8 +1,8 @@
 #include "GetInfoPDFTabDlg.h"
 
-#include "store/tables/GetInfoBatch.h"
 #include "PDFPropertiesFrame.h"
 #include "PdfProperties.h"
+#include "store/tables/GetInfoBatch.h"
 #include "store/tables/TFiles.h"
 
 #include <QVBoxLayout>

@@ -65,10 +65,12 @@ CEditFilePropertiesDlg::CEditFilePropertiesDlg(AddFileOptions* options, CIDData*
     if (tags)
         m_workingTags = *tags;
     const char* labels[PropertyCount] = {"标题:", "作者:", "主题:", "类别:", "标签：", "备注:"};
-    const int use[PropertyCount] = {m_options->texts.given.title,    m_options->texts.given.author, m_options->texts.given.subject,
-                                    m_options->texts.given.category, m_options->texts.given.tags,   m_options->texts.given.comments};
-    const QString texts[PropertyCount] = {m_options->texts.title,    m_options->texts.author, m_options->texts.subject,
-                                          m_options->texts.category, m_options->texts.tags,   m_options->texts.comments};
+    const int use[PropertyCount] = {m_options->texts.given.title,   m_options->texts.given.author,
+                                    m_options->texts.given.subject, m_options->texts.given.category,
+                                    m_options->texts.given.tags,    m_options->texts.given.comments};
+    const QString texts[PropertyCount] = {m_options->texts.title,   m_options->texts.author,
+                                          m_options->texts.subject, m_options->texts.category,
+                                          m_options->texts.tags,    m_options->texts.comments};
     auto* grid = new QGridLayout;
     for (int p = 0; p < PropertyCount; ++p) {
         m_use[p] = new QCheckBox(tr(labels[p]), this);
@@ -103,10 +105,12 @@ void CEditFilePropertiesDlg::editTags()
 
 void CEditFilePropertiesDlg::accept()
 {
-    bool* use[PropertyCount] = {&m_options->texts.given.title,    &m_options->texts.given.author, &m_options->texts.given.subject,
-                               &m_options->texts.given.category, &m_options->texts.given.tags,   &m_options->texts.given.comments};
-    QString* texts[PropertyCount] = {&m_options->texts.title,    &m_options->texts.author, &m_options->texts.subject,
-                                     &m_options->texts.category, &m_options->texts.tags,   &m_options->texts.comments};
+    bool* use[PropertyCount] = {&m_options->texts.given.title,   &m_options->texts.given.author,
+                                &m_options->texts.given.subject, &m_options->texts.given.category,
+                                &m_options->texts.given.tags,    &m_options->texts.given.comments};
+    QString* texts[PropertyCount] = {&m_options->texts.title,   &m_options->texts.author,
+                                     &m_options->texts.subject, &m_options->texts.category,
+                                     &m_options->texts.tags,    &m_options->texts.comments};
     for (int p = 0; p < PropertyCount; ++p) {
         *use[p] = m_use[p]->isChecked() ? 1 : 0;
         if (m_use[p]->isChecked())

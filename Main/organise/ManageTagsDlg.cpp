@@ -3,12 +3,12 @@
 #include "AddMultipleTagsDlg.h"
 #include "AddTagsDlg.h"
 #include "DialogButtons.h"
+#include "TagListFile.h"
+#include "TagsEditTagDlg.h"
 #include "store/tables/IDData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TTags.h"
-#include "TagListFile.h"
-#include "TagsEditTagDlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

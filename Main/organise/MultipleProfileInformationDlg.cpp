@@ -1,13 +1,13 @@
 #include "MultipleProfileInformationDlg.h"
 
 #include "DialogButtons.h"
+#include "TagsSelectionDlg.h"
 #include "store/properties/DocumentProperties.h"
+#include "store/properties/SummaryPropertiesWriter.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
-#include "store/properties/SummaryPropertiesWriter.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
-#include "TagsSelectionDlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 #include "TagsSelectionDlg.h"
 
 #include "DialogButtons.h"
+#include "ManageTagsDlg.h"
 #include "store/tables/IDData.h"
 #include "store/tables/LibraryContext.h"
-#include "ManageTagsDlg.h"
 #include "store/tables/TTags.h"
 
 #include <QDialogButtonBox>

@@ -3,12 +3,12 @@
 #include "ZipWriter.h"
 
 #include "store/files/DataFolder.h"
-#include "store/properties/DocumentProperties.h"
-#include "store/tables/FileLocations.h"
-#include "store/sql/LibraryBackup.h"
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "store/host/StoreHost.h"
+#include "store/properties/DocumentProperties.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/LibraryBackup.h"
+#include "store/tables/FileLocations.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
 

@@ -3,8 +3,8 @@
 #include "WatchedFolderRules.h"
 
 #include "store/files/DataFolder.h"
-#include "store/tables/LibraryContext.h"
 #include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
@@ -161,10 +161,11 @@ CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContex
             (folder.AllFileType ? m_allTypes : m_chosenTypes)->setChecked(true);
             m_subfolders->setChecked(folder.IncludeSubfolders);
             m_frequency->setCurrentIndex(qBound(0, folder.Frequency, 3));
-            const int use[] = {folder.texts.given.title,      folder.texts.given.author,   folder.texts.given.subject,
-                               folder.texts.given.category, folder.texts.given.comments, folder.texts.given.tags};
-            const QString texts[] = {folder.texts.title, folder.texts.author, folder.texts.subject, folder.texts.category,
-                                     folder.texts.comments};
+            const int use[] = {folder.texts.given.title,    folder.texts.given.author,
+                               folder.texts.given.subject,  folder.texts.given.category,
+                               folder.texts.given.comments, folder.texts.given.tags};
+            const QString texts[] = {folder.texts.title, folder.texts.author, folder.texts.subject,
+                                     folder.texts.category, folder.texts.comments};
             for (int p = 0; p < PropertyCount; ++p)
                 m_use[p]->setChecked(use[p] != 0);
             for (int p = 0; p < Tags; ++p)

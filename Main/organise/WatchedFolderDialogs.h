@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/tables/IDData.h"
 #include "TransferSeams.h"
+#include "store/tables/IDData.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "WatchedFolderRules.h"
 
-#include "store/tables/LibraryContext.h"
 #include "store/schema/SetInfo.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QCoreApplication>
 #include <QDir>

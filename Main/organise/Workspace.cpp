@@ -3,10 +3,10 @@
 #include "WorkspaceNotifier.h"
 #include "WorkspaceStamp.h"
 
-#include "store/properties/DocumentProperties.h"
 #include "store/files/FindData.h"
-#include "store/tables/LibraryContext.h"
 #include "store/host/StoreHost.h"
+#include "store/properties/DocumentProperties.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "WorkspaceStamp.h"
 
-#include "store/properties/DocumentProperties.h"
 #include "store/files/FindData.h"
+#include "store/properties/DocumentProperties.h"
 #include "store/tables/TFiles.h"
 
 #include <QFile>

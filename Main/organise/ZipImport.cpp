@@ -1,11 +1,11 @@
 #include "ZipImport.h"
 
-#include "store/intake/AddFileOptions.h"
 #include "store/files/DataFolder.h"
-#include "store/tables/LibraryContext.h"
-#include "store/intake/RepositoryImport.h"
-#include "store/tables/RepositoryInfo.h"
 #include "store/host/StoreHost.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "ConvertImageToPdf.h"
 #include "ConvertedPdfFiling.h"
 
-#include "store/tables/LibraryContext.h"
 #include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "ConversionTarget.h"
 #include "ConvertedPdfFiling.h"
 
-#include "store/tables/LibraryContext.h"
 #include "PdfLibraryDispatch.h"
 #include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

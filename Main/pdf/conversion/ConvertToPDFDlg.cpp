@@ -4,8 +4,8 @@
 
 #include "PDFPropertiesDlg.h"
 
-#include "store/tables/LibraryContext.h"
 #include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TCollections.h"
 
 #include <QComboBox>

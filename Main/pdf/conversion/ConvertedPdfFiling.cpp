@@ -2,13 +2,13 @@
 
 #include "ConversionTarget.h"
 
+#include "PdfProperties.h"
+#include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
-#include "store/tables/LibraryContext.h"
-#include "PdfProperties.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/host/StoreHost.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
