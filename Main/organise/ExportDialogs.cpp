@@ -1,5 +1,7 @@
 #include "ExportDialogs.h"
 
+#include "DialogParts.h"
+
 #include "CollectionChoices.h"
 
 #include "store/host/StoreHost.h"
@@ -16,20 +18,9 @@
 
 namespace {
 
-QString Caption()
-{
-    return QObject::tr("沛澜智慧文档管理");
-}
+using DialogParts::Caption;
 
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QObject::tr("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QObject::tr("取消"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
+using DialogParts::OkCancel;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "WatchedFolderDialogs.h"
 
+#include "DialogParts.h"
+
 #include "WatchedFolderRules.h"
 
 #include "store/files/DataFolder.h"
@@ -28,10 +30,7 @@
 
 namespace {
 
-QString Caption()
-{
-    return QObject::tr("沛澜智慧文档管理");
-}
+using DialogParts::Caption;
 
 QTreeWidget* MakeList(QWidget* parent, const QStringList& headers)
 {
