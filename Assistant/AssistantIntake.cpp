@@ -1,5 +1,6 @@
 #include "AssistantIntake.h"
 
+#include "AssistantStoreHost.h"
 #include "FolderScan.h"
 #include "WatchedFolderEntry.h"
 #include "store/intake/AddFileOptions.h"
@@ -104,10 +105,13 @@ bool AddFileToLibrary(const AddFileOptions& options, LibraryContext& context, co
 
 int AddWatchedFolderFiles(const CTWatchedFolder_Entry& entry, CLibraryDatabase& database,
                           const QString& repositoryFolder, const QStringList& paths,
-                          const std::atomic_bool& pause)
+                          IDocumentPropertyAccess& properties, const std::atomic_bool& pause)
 {
+    AssistantStoreHost host;
     LibraryContext context;
     context.database = &database;
+    context.host = &host;
+    context.properties = &properties;
     context.repositoryFlag = entry.mode == 1 ? 1 : 0;
     context.libraryPath = entry.lib;
     if (entry.mode == 0) {

@@ -7,6 +7,7 @@
 #include <atomic>
 
 class CLibraryDatabase;
+class IDocumentPropertyAccess;
 struct AddFileOptions;
 struct CTWatchedFolder_Entry;
 struct LibraryContext;
@@ -33,6 +34,7 @@ bool AddFileToLibrary(const AddFileOptions& options, LibraryContext& context, co
                       const QString& name);
 
 // One folder's files into the library by its mode; the number of files added.
+// properties reads what the files say about themselves.
 int AddWatchedFolderFiles(const CTWatchedFolder_Entry& entry, CLibraryDatabase& database,
                           const QString& repositoryFolder, const QStringList& paths,
-                          const std::atomic_bool& pause);
+                          IDocumentPropertyAccess& properties, const std::atomic_bool& pause);

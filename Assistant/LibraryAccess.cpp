@@ -19,7 +19,8 @@ bool OpenExistingLibrary(CLibraryDatabase& database, const QString& path, QStrin
         return false;
     }
     try {
-        if (!database.Open(path)) {
+        AssistantStoreHost host;
+        if (!database.Open(path, host)) {
             why = QStringLiteral("%1 cannot be opened").arg(path);
             return false;
         }

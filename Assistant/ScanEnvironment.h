@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+class IDocumentPropertyAccess;
+
 // Problems of one library are logged once, not at every 10-second pass; a library that works
 // again may be reported anew later.
 class FailureLog
@@ -30,4 +32,7 @@ struct ScanEnvironment
     // Tells the main program that files were added to the library (waits for its answer).
     std::function<void(const QString& libraryPath)> libraryChanged;
     FailureLog failures;
+    // How the scans read the properties inside the files they add; set by the program before the
+    // first scan, not owned. Without it no folder is scanned.
+    IDocumentPropertyAccess* properties = nullptr;
 };

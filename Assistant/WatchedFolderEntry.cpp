@@ -67,7 +67,7 @@ bool LoadWatchedFolderEntries(const WatchedLibrary& library, QList<CTWatchedFold
 
 int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
 {
-    if (environment.pause)
+    if (environment.pause || !environment.properties)
         return 0;
     QStringList files;
     CollectFolderFiles(path, includeSubfolders != 0, files, environment.pause);
@@ -105,7 +105,8 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
                     environment.failures.clear(lib);
                     return;
                 }
-                added = AddWatchedFolderFiles(*this, database, repository, files, environment.pause);
+                added = AddWatchedFolderFiles(*this, database, repository, files, *environment.properties,
+                                              environment.pause);
                 environment.failures.clear(lib);
             },
             databaseError);

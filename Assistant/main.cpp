@@ -1,4 +1,3 @@
-#include "AssistantStoreHost.h"
 #include "TarnwickAssistantApp.h"
 
 #include <QCoreApplication>
@@ -9,6 +8,7 @@
 #include <csignal>
 
 #include "PdfCoreComponent.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 namespace {
 
@@ -33,17 +33,16 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
     });
     endWatch.start(200);
-    AssistantStoreHost host;
-    SetStoreHost(&host);
     // The document structure is all the assistant reads of a PDF.
     RegisterCorePdfComponent();
     CTarnwickAssistantApp assistant(QDBusConnection::sessionBus(), ScanPeriods::FromText(qEnvironmentVariable(
                                                                        "PELLAM_ASSISTANT_SCAN_PERIODS")));
+    DocumentPropertyAccess properties;
+    assistant.environment().properties = &properties;
     if (!assistant.InitInstance())
         return assistant.exitCode();
     assistant.RunAssistantLoop();
     const int result = QCoreApplication::exec();
     assistant.ExitInstance();
-    SetStoreHost(nullptr);
     return result;
 }

@@ -5,13 +5,15 @@
 #include <QApplication>
 
 #include "PdfComponent.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
     RegisterFullPdfComponent();
-    CTarnwickApp theApp;
+    DocumentPropertyAccess properties;
+    CTarnwickApp theApp(properties);
     // A logout or a lost session bus ends the program as the user's closing of the window does:
     // the libraries open now stay recorded as open. Watched from before the start, so a signal
     // during it is handled once the event loop runs.

@@ -11,7 +11,7 @@
 #include "AutomationActions.h"
 #include "TarnwickAutomation.h"
 
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/GlobalSettings.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "store/files/DataFolder.h"
 #include "store/schema/LibraryFileCheck.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -36,7 +37,7 @@ FileKind CheckLibraryFile(const QString& path)
 
 QString StartLibraryPath()
 {
-    return GetAppDataFolder() + QStringLiteral("开始.db");
+    return GetAppDataFolder(StoreHost()) + QStringLiteral("开始.db");
 }
 
 void setChooser(Chooser chooser)

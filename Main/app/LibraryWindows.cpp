@@ -40,11 +40,13 @@ QString trText(const char* text)
 } // namespace
 
 LibraryWindows::LibraryWindows(CommandRouter& router, OpenLibraryRegistry& registry,
-                               DocumentTemplate& libraryTemplate, DocumentTemplate& pdfTemplate)
-    : m_router(router), m_registry(registry), m_library(libraryTemplate), m_pdf(pdfTemplate)
+                               DocumentTemplate& libraryTemplate, DocumentTemplate& pdfTemplate,
+                               IStoreHost& host, IDocumentPropertyAccess& properties)
+    : m_router(router), m_registry(registry), m_library(libraryTemplate), m_pdf(pdfTemplate), m_host(host),
+      m_properties(properties)
 {
-    m_library.createDocument = [](const QString& path) -> std::unique_ptr<QObject> {
-        return std::make_unique<CLibraryDoc>(path);
+    m_library.createDocument = [this](const QString& path) -> std::unique_ptr<QObject> {
+        return std::make_unique<CLibraryDoc>(path, m_host, m_properties);
     };
     m_library.createView = [this](QObject* document, CChildFrame* frame) -> QWidget* {
         auto* doc = qobject_cast<CLibraryDoc*>(document);

@@ -9,6 +9,8 @@
 class CChildFrame;
 class CMainFrame;
 class CommandRouter;
+class IDocumentPropertyAccess;
+class IStoreHost;
 class OpenLibraryRegistry;
 struct DocumentTemplate;
 
@@ -17,9 +19,13 @@ struct DocumentTemplate;
 class LibraryWindows : public IBrowserHost
 {
 public:
+    // host and properties go to every library the windows open; not owned.
     LibraryWindows(CommandRouter& router, OpenLibraryRegistry& registry, DocumentTemplate& libraryTemplate,
-                   DocumentTemplate& pdfTemplate);
+                   DocumentTemplate& pdfTemplate, IStoreHost& host, IDocumentPropertyAccess& properties);
     ~LibraryWindows() override;
+
+    IStoreHost& storeHost() const { return m_host; }
+    IDocumentPropertyAccess& documentProperties() const { return m_properties; }
 
     // The main frame, once it exists: its search box, its ribbon and its child windows.
     void setFrame(CMainFrame* frame) { m_frame = frame; }
@@ -64,6 +70,8 @@ private:
     OpenLibraryRegistry& m_registry;
     DocumentTemplate& m_library;
     DocumentTemplate& m_pdf;
+    IStoreHost& m_host;
+    IDocumentPropertyAccess& m_properties;
     QPointer<CMainFrame> m_frame;
 };
 

@@ -81,15 +81,17 @@ private:
     LibraryWindows& m_windows;
 };
 
-bool ReimportIntoLibrary(const QString& libraryPath, const QString& path)
+bool ReimportIntoLibrary(LibraryWindows& windows, const QString& libraryPath, const QString& path)
 {
     try {
         CLibraryDatabase database;
-        if (!database.Open(libraryPath))
+        if (!database.Open(libraryPath, windows.storeHost()))
             return false;
         LibraryContext context;
         context.database = &database;
         context.libraryPath = libraryPath;
+        context.host = &windows.storeHost();
+        context.properties = &windows.documentProperties();
         CTFiles files(&context);
         ReimportFile(files, {path});
         database.Close();
@@ -157,7 +159,9 @@ PdfViewServices PdfWindows::servicesFor(CChildFrame* frame)
         dialog.OnInitDialog();
         return dialog.exec() == QDialog::Accepted;
     };
-    s.reimportFile = ReimportIntoLibrary;
+    s.reimportFile = [this](const QString& libraryPath, const QString& path) {
+        return ReimportIntoLibrary(m_windows, libraryPath, path);
+    };
     s.openFileWithViewer = [this](const QString& path, const QString& libraryPath) {
         m_windows.openLibraryFile(path, libraryPath);
     };

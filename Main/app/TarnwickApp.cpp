@@ -19,7 +19,7 @@
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/GlobalSettings.h"
 
 #include <QApplication>
@@ -52,7 +52,9 @@ void setChineseLocale()
 
 } // namespace
 
-CTarnwickApp::CTarnwickApp(QObject* parent) : QObject(parent) {}
+CTarnwickApp::CTarnwickApp(IDocumentPropertyAccess& properties, QObject* parent)
+    : QObject(parent), m_properties(properties)
+{}
 
 CTarnwickApp::~CTarnwickApp()
 {
@@ -141,13 +143,14 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
                                       Cmd::LookDefault);
 
     // The program goes on without the global settings database; only the default library is lost.
-    OpenGlobalSettings(StandardDataFolder() + QStringLiteral("DefaultLibrary.twk"));
+    OpenGlobalSettings(StandardDataFolder() + QStringLiteral("DefaultLibrary.twk"), m_storeHost);
 
     // The commands and the library windows exist before any window that shows them.
     m_router = std::make_unique<CommandRouter>();
     m_openLibraries = std::make_unique<OpenLibraryRegistry>();
     m_libraryWindows = std::make_unique<LibraryWindows>(
-        *m_router, *m_openLibraries, DocumentTemplates::library(), DocumentTemplates::pdf());
+        *m_router, *m_openLibraries, DocumentTemplates::library(), DocumentTemplates::pdf(), m_storeHost,
+        m_properties);
     m_pdfWindows = std::make_unique<PdfWindows>(DocumentTemplates::pdf(), *m_libraryWindows);
     installLibraryCommands(*m_router, *m_libraryWindows);
     installAppCommands();

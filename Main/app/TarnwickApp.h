@@ -13,6 +13,7 @@
 class AssistantHandshake;
 class CMainFrame;
 class CommandRouter;
+class IDocumentPropertyAccess;
 class LibraryWindows;
 class OpenLibraryRegistry;
 class PdfWindows;
@@ -39,7 +40,8 @@ public:
         bool unregisterServer = false;
     };
 
-    explicit CTarnwickApp(QObject* parent = nullptr);
+    // properties: how the program reads and writes the properties inside document files; not owned.
+    explicit CTarnwickApp(IDocumentPropertyAccess& properties, QObject* parent = nullptr);
     ~CTarnwickApp() override;
 
     // The start-up; false ends the process before the event loop runs.
@@ -89,6 +91,7 @@ private:
     void scheduleStartLibrary();
 
     AppStoreHost m_storeHost;
+    IDocumentPropertyAccess& m_properties;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<OpenLibraryRegistry> m_openLibraries;
     std::unique_ptr<LibraryWindows> m_libraryWindows;

@@ -19,7 +19,7 @@
 #include "ZipImport.h"
 
 #include "store/files/DataFolder.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
@@ -130,7 +130,7 @@ void ExportLibrary(CLibraryView& view)
     dialog.setWholeLibrary(true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString work = GetAppDataFolder(QStringLiteral("Temp"));
+    const QString work = GetAppDataFolder(StoreHost(), QStringLiteral("Temp"));
     if (work.isEmpty())
         return;
     const ExportReport report = ExportLibraryFilesToZip(*view.Document()->Context(), dialog.OutputPath, work,

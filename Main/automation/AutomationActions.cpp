@@ -35,7 +35,7 @@ void CAutomationActions::addFile(const QString& path, Done done)
     }
     QStringList sources;
     if (info.isDir())
-        GatherFilesForImport(info.absoluteFilePath(), true, sources);
+        GatherFilesForImport(info.absoluteFilePath(), true, sources, m_host);
     else
         sources << info.absoluteFilePath();
     const int added = sources.isEmpty() ? 0 : ImportFilesToRepository(sources, nullptr, *target, false);

@@ -2,7 +2,7 @@
 
 #include "CommandIds.h"
 #include "store/files/Shortcut.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"

@@ -1,7 +1,7 @@
 #include "LibraryArchiveImport.h"
 
 #include "ZipExtractor.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
@@ -67,7 +67,7 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
 bool PrefixRelativeLibraryPaths(const QString& libraryPath, const QString& folder)
 {
     CLibraryDatabase database;
-    if (!database.Open(libraryPath))
+    if (!database.Open(libraryPath, StoreHost()))
         return false;
     LibraryContext context;
     context.database = &database;

@@ -12,7 +12,7 @@
 #include "CommandIds.h"
 #include "CommandTarget.h"
 #include "DesktopShell.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/properties/DocumentProperties.h"
@@ -197,9 +197,10 @@ void ChangeLinks(CLibraryView& view, int id, bool collection, bool add)
             QString text;
             tags.GetFileTagsText(file.id, text);
             record.Tags = text;
-            WriteSummaryProperties(record);
+            IDocumentPropertyAccess& properties = *view.Document()->Context()->properties;
+            WriteSummaryProperties(record, properties);
             // What the refresh read from the file is kept.
-            record.RefreshFromDisk([](CTFiles& r) { ReadDocumentInfo(r); });
+            record.RefreshFromDisk([&properties](CTFiles& r) { ReadDocumentInfo(r, properties); });
             record.Update();
         }
     }

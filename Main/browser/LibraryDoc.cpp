@@ -5,17 +5,21 @@
 
 #include <QFileInfo>
 
-CLibraryDoc::CLibraryDoc(const QString& path, QObject* parent) : QObject(parent), m_path(path)
+CLibraryDoc::CLibraryDoc(const QString& path, IStoreHost& host, IDocumentPropertyAccess& properties,
+                         QObject* parent)
+    : QObject(parent), m_path(path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
         m_fileName = path.mid(slash + 1);
     m_title = QFileInfo(path).completeBaseName();
-    m_opened = !path.isEmpty() && m_database.Open(path);
+    m_opened = !path.isEmpty() && m_database.Open(path, host);
     m_context.database = &m_database;
     m_context.selectBuilder = &m_builder;
     m_context.specialFolders = &m_specialFolders;
     m_context.libraryPath = path;
+    m_context.host = &host;
+    m_context.properties = &properties;
     m_repositoryInfo.context = &m_context;
 }
 

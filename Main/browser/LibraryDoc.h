@@ -18,6 +18,8 @@
 #include <vector>
 
 class CWorkspace;
+class IDocumentPropertyAccess;
+class IStoreHost;
 
 // The document of one open library: its database, the context handed to every table object and
 // dialog of the library, the builder of the file list's statement and the rows of the file list.
@@ -28,7 +30,9 @@ class CLibraryDoc : public QObject, public ICommandTarget
 public:
     // Opens the library database on the path (creating or upgrading its schema). A library that
     // cannot be opened still gives a document; its queries then fail and its list stays empty.
-    explicit CLibraryDoc(const QString& path, QObject* parent = nullptr);
+    // host and properties go into the library's context; not owned.
+    CLibraryDoc(const QString& path, IStoreHost& host, IDocumentPropertyAccess& properties,
+                QObject* parent = nullptr);
     ~CLibraryDoc() override;
 
     // True when the database opened.

@@ -5,7 +5,7 @@
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/GlobalSettings.h"
 #include "store/schema/SetInfo.h"
 

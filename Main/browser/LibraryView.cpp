@@ -14,7 +14,7 @@
 #include "ConvertLibraryFiles.h"
 #include "Workspace.h"
 #include "store/files/Shortcut.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/SetInfo.h"
@@ -274,7 +274,7 @@ int CLibraryView::ImportDroppedFiles(const QStringList& paths)
         const QString target = ResolveLinkTarget(dropped);
         const QFileInfo item(target.isEmpty() ? dropped : target);
         if (item.isDir())
-            GatherFilesForImport(item.absoluteFilePath(), true, files);
+            GatherFilesForImport(item.absoluteFilePath(), true, files, *m_doc->Context()->host);
         else if (item.isFile())
             files << item.absoluteFilePath();
     }

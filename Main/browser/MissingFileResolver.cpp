@@ -2,7 +2,7 @@
 
 #include "MissingFileDlg.h"
 #include "MissingFilesDlg.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include "store/tables/MissingFileRelocation.h"
 #include "store/tables/TFiles.h"

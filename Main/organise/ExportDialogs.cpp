@@ -4,7 +4,7 @@
 
 #include "CollectionChoices.h"
 
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

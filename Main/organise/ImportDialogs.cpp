@@ -5,7 +5,7 @@
 #include "CollectionChoices.h"
 #include "WatchedFolderDialogs.h"
 
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>

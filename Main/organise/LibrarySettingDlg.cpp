@@ -2,6 +2,7 @@
 
 #include "DialogButtons.h"
 #include "store/files/RepositoryFolder.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,7 +78,7 @@ bool CLibrarySettingDlg::approveRepository()
 {
     const QString& folder = m_settings.Repository;
     const bool changed = folder != m_initialRepository;
-    if (!changed && (m_settings.isRepository == 0 || IsRepositoryFolderAllowed(folder)))
+    if (!changed && (m_settings.isRepository == 0 || IsRepositoryFolderAllowed(folder, StoreHost())))
         return true;
     const QString text =
         tr("程序将把添加到文件库的文件复制到文件夹 %1，并在其中创建和写入文件。是否允许使用此存储库文件夹？")

@@ -3,7 +3,7 @@
 #include "DialogButtons.h"
 #include "TagsSelectionDlg.h"
 #include "store/properties/DocumentProperties.h"
-#include "store/properties/SummaryPropertiesWriter.h"
+#include "store/properties/SummaryProperties.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TFiles.h"
@@ -152,7 +152,7 @@ void CMultipleProfileInformationDlg::accept()
         }
         record.Update();
         if (m_context.repositoryFlag != 1) {
-            const SummaryWrite written = WriteDocumentProperties(record);
+            const SummaryWrite written = WriteDocumentProperties(record, *m_context.properties);
             if (written == SummaryWrite::Refused || written == SummaryWrite::Failed)
                 notWritten << record.Path;
         }

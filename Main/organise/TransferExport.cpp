@@ -3,7 +3,7 @@
 #include "ZipWriter.h"
 
 #include "store/files/DataFolder.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/LibraryBackup.h"
@@ -163,7 +163,7 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
             tags.GetFileTagsText(row.id, record.Tags);
             record.Path = target;
             record.fill.title = record.fill.subject = record.fill.author = record.fill.tags = true;
-            WriteSummaryProperties(record);
+            WriteSummaryProperties(record, *context.properties);
         }
         ++report.exported;
     }

@@ -5,7 +5,7 @@
 #include "WatchedFolderRules.h"
 
 #include "store/files/DataFolder.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TFExtensions.h"
@@ -115,7 +115,7 @@ void CIncludeFileTypesDlg::accept()
 }
 
 CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(GetAppDataFolder()),
+    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(GetAppDataFolder(StoreHost())),
       m_folderId(folderId), m_context(context), m_path(new QLineEdit(this)),
       m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
       m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
@@ -301,7 +301,7 @@ void CWatchedFolderSettingsDlg::accept()
 }
 
 CManageWatchedFoldersDlg::CManageWatchedFoldersDlg(LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(GetAppDataFolder()),
+    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(GetAppDataFolder(StoreHost())),
       m_context(context), m_list(MakeList(this, {tr("目录"), tr("文件类型")})),
       m_edit(new QPushButton(tr("编辑"), this)), m_remove(new QPushButton(tr("删除"), this))
 {

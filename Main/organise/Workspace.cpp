@@ -4,7 +4,7 @@
 #include "WorkspaceStamp.h"
 
 #include "store/files/FindData.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
@@ -218,7 +218,7 @@ bool CWorkspace::IsInWorkspace(int idFile)
 
 bool CWorkspace::WriteWorkspaceStamp(const QString& copyPath)
 {
-    return ::WriteWorkspaceStamp(copyPath);
+    return ::WriteWorkspaceStamp(copyPath, *m_context->properties);
 }
 
 int CWorkspace::GetWorkspaceState(int idFile)
@@ -233,7 +233,7 @@ int CWorkspace::workspaceState(int idFile, bool reportFailures)
         return 0;
     switch (CompareCopyWithStamp(copy)) {
     case CopyChange::Unstamped:
-        ::WriteWorkspaceStamp(copy);
+        ::WriteWorkspaceStamp(copy, *m_context->properties);
         [[fallthrough]];
     case CopyChange::Missing:
     case CopyChange::Unchanged:
@@ -277,14 +277,14 @@ bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
     }
     row.fill.title = row.fill.subject = row.fill.author = true;
     row.fill.category = row.fill.tags = row.fill.comments = true;
-    WriteSummaryProperties(row);
+    WriteSummaryProperties(row, *m_context->properties);
     // Stamps of an earlier copy would make the new one look changed.
     RemoveWorkspaceStamps(copy);
     if (!QDir().mkpath(folder) || !QFile::copy(row.Path, copy)) {
         host().message(tr("复制文件失败"), tr("沛澜智慧文档管理"), IStoreHost::Error);
         return false;
     }
-    ::WriteWorkspaceStamp(copy);
+    ::WriteWorkspaceStamp(copy, *m_context->properties);
     if (ask && host().ask(copy + tr(" 已添加到工作区，是否立即打开？"), tr("沛澜智慧文档管理"),
                           IStoreHost::YesNo, IStoreHost::Question) == IStoreHost::Yes) {
         if (m_opener)
@@ -317,7 +317,7 @@ bool CWorkspace::restore(int idFile, bool reportFailures)
         report(reportFailures, tr("复制文件失败"));
         return false;
     }
-    const WorkspaceProperties current = ReadCopyProperties(copy);
+    const WorkspaceProperties current = ReadCopyProperties(copy, *m_context->properties);
     WorkspaceProperties stamped;
     ReadPropertyStamp(copy, stamped);
     if (!(current == stamped)) {
@@ -334,7 +334,7 @@ bool CWorkspace::restore(int idFile, bool reportFailures)
     row.RefreshFromDisk({});
     row.Update();
     forgetChanged(idFile);
-    ::WriteWorkspaceStamp(copy);
+    ::WriteWorkspaceStamp(copy, *m_context->properties);
     Q_EMIT fileRefreshed(idFile);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "WorkspaceNotifier.h"
 
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -61,13 +61,13 @@ bool WriteFindStamp(const QString& copyPath)
     return writeWhole(FindStampPath(copyPath), FindDataToBytes(data));
 }
 
-WorkspaceProperties ReadCopyProperties(const QString& copyPath)
+WorkspaceProperties ReadCopyProperties(const QString& copyPath, IDocumentPropertyAccess& properties)
 {
     CTFiles record;
     record.Path = copyPath;
     record.fill.title = record.fill.subject = record.fill.author = true;
     record.fill.category = record.fill.tags = record.fill.comments = true;
-    ReadDocumentInfo(record);
+    ReadDocumentInfo(record, properties);
     return {record.Title, record.Author, record.Subject, record.Category, record.Tags, record.Comments};
 }
 
@@ -95,12 +95,12 @@ bool ReadPropertyStamp(const QString& copyPath, WorkspaceProperties& properties)
     return true;
 }
 
-bool WriteWorkspaceStamp(const QString& copyPath)
+bool WriteWorkspaceStamp(const QString& copyPath, IDocumentPropertyAccess& properties)
 {
     if (!QFile::exists(copyPath) || !WriteFindStamp(copyPath))
         return false;
     // A property stamp that cannot be written reads back as empty texts at the restore.
-    WritePropertyStamp(copyPath, ReadCopyProperties(copyPath));
+    WritePropertyStamp(copyPath, ReadCopyProperties(copyPath, properties));
     return true;
 }
 

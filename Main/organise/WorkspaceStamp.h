@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class IDocumentPropertyAccess;
+
 // The stamp files kept beside a workspace copy: the copy's find record as it was when stamped
 // (".fdt") and the six document texts read from it then (".pdt"). Both are named after the copy's
 // whole file name, so the copies of "a.pdf" and "a.doc" never share a stamp.
@@ -37,12 +39,12 @@ bool WriteFindStamp(const QString& copyPath);
 
 // The copy's document texts, read as for adding a file (PDF files through the PDF component:
 // user-interface thread only).
-WorkspaceProperties ReadCopyProperties(const QString& copyPath);
+WorkspaceProperties ReadCopyProperties(const QString& copyPath, IDocumentPropertyAccess& properties);
 bool WritePropertyStamp(const QString& copyPath, const WorkspaceProperties& properties);
 // False (with the texts empty) when there is no readable property stamp.
 bool ReadPropertyStamp(const QString& copyPath, WorkspaceProperties& properties);
 
 // Both stamps for the copy; false when the copy is missing or its find stamp cannot be written.
-bool WriteWorkspaceStamp(const QString& copyPath);
+bool WriteWorkspaceStamp(const QString& copyPath, IDocumentPropertyAccess& properties);
 // Removes both stamps; a missing stamp is no failure.
 void RemoveWorkspaceStamps(const QString& copyPath);

@@ -1,7 +1,7 @@
 #include "ZipImport.h"
 
 #include "store/files/DataFolder.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/LibraryContext.h"
@@ -28,7 +28,7 @@ bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool i
                              const AddFileOptions& options)
 {
     QStringList paths;
-    if (!GatherFilesForImport(folder, includeSubfolders, paths))
+    if (!GatherFilesForImport(folder, includeSubfolders, paths, *info.context->host))
         return false;
     return ImportFilesToRepository(paths, &options, info, false) > 0;
 }
@@ -50,7 +50,7 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     outcome.opened = true;
 
     const bool direct = info.context->repositoryFlag == 0;
-    const QString parent = direct ? GetAppDataFolder(QString::fromLatin1(kImportsFolder)) : QDir::tempPath();
+    const QString parent = direct ? GetAppDataFolder(*info.context->host, QString::fromLatin1(kImportsFolder)) : QDir::tempPath();
     const QString stem = direct ? QFileInfo(archivePath).completeBaseName() + '-' : QStringLiteral("TZ");
     const QString folder = parent.isEmpty() ? QString() : MakePrivateFolder(parent, stem);
     if (folder.isEmpty()) {
@@ -77,7 +77,7 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     }
 
     QStringList paths;
-    GatherFilesForImport(folder, true, paths);
+    GatherFilesForImport(folder, true, paths, *info.context->host);
     outcome.added = paths.isEmpty() ? 0 : ImportFilesToRepository(paths, &options, info, false);
 
     if (direct && outcome.added > 0) {

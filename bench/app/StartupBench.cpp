@@ -5,6 +5,7 @@
 //   dbus-run-session bench_startup [RUNS]      (default 7 runs of each)
 
 #include "TarnwickApp.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include "PdfComponent.h"
 
@@ -47,7 +48,8 @@ int program(int argc, char** argv)
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
     RegisterFullPdfComponent();
-    CTarnwickApp theApp;
+    DocumentPropertyAccess properties;
+    CTarnwickApp theApp(properties);
     theApp.setProgramFolder(QStringLiteral(PELLAM_ASSISTANT_FOLDER));
     if (!theApp.InitInstance({QCoreApplication::applicationFilePath()}))
         return 1;

@@ -7,6 +7,7 @@
 
 #include "AssistantStoreHost.h"
 #include "ScanEnvironment.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "WatchDatabase.h"
 #include "WatchedFolderEntry.h"
 #include "store/schema/LibraryDatabase.h"
@@ -101,6 +102,8 @@ bool run(const QString& root, const char* label, int mode, int fileCount, int re
     QList<CTWatchedFolder_Entry> entries;
     ScanEnvironment environment;
     environment.pause = false;
+    DocumentPropertyAccess properties;
+    environment.properties = &properties;
     if (!LoadWatchedFolderEntries({libraryPath, mode, 1}, entries, environment.failures) ||
         entries.size() != 1) {
         std::printf("%s: the watched folder does not load\n", label);
@@ -147,14 +150,11 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 1;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    AssistantStoreHost host;
-    SetStoreHost(&host);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
 
     const int fileCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int rescans = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     bool ok = run(home.path(), "direct", 0, fileCount, rescans);
     ok = run(home.path(), "repository", 1, fileCount, rescans) && ok;
-    SetStoreHost(nullptr);
     return ok ? 0 : 1;
 }

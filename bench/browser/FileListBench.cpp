@@ -12,7 +12,8 @@
 
 #include "CommandRouter.h"
 #include "PdfComponentRegistry.h"
-#include "store/host/StoreHost.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/IDData.h"
 #include "store/tables/SelectBuilder.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     BenchHost host(dir.path());
     SetStoreHost(&host);
+    DocumentPropertyAccess properties;
     PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                    [] { return std::make_unique<QObject>(); });
     const QString path = dir.path() + "/Bench.twk";
@@ -147,18 +149,18 @@ int main(int argc, char** argv)
 
     timer.restart();
     {
-        CLibraryDoc probe(path); // the first open of a library adds the list's index
+        CLibraryDoc probe(path, host, properties); // the first open of a library adds the list's index
     }
     std::printf("first open of the generated library: %.0f ms\n", timer.nsecsElapsed() / 1e6);
     if (qEnvironmentVariableIsSet("PELLAM_BENCH_SPLIT")) {
-        CLibraryDoc probe(path);
+        CLibraryDoc probe(path, host, properties);
         QElapsedTimer fill;
         fill.start();
         const double cpuBefore = ThreadCpuMs();
         FillFileEntries(probe, FileListFilter());
         std::printf("  a first fill of the rows alone: %.0f ms (processor %.0f ms)\n",
                     fill.nsecsElapsed() / 1e6, ThreadCpuMs() - cpuBefore);
-        CLibraryDoc cold(path);
+        CLibraryDoc cold(path, host, properties);
         CSelectBuilder builder;
         ComposeFileListQuery(builder, FileListFilter(), cold.Context());
         fill.restart();
@@ -174,7 +176,7 @@ int main(int argc, char** argv)
     }
     timer.restart();
     const double cpuOpening = ThreadCpuMs();
-    auto doc = std::make_unique<CLibraryDoc>(path);
+    auto doc = std::make_unique<CLibraryDoc>(path, host, properties);
     std::printf("  opening the library again: %.0f ms\n", timer.nsecsElapsed() / 1e6);
     struct ViewHost : IBrowserHost
     {

@@ -14,7 +14,8 @@
 
 #include "CommandRouter.h"
 #include "PdfComponentRegistry.h"
-#include "store/host/StoreHost.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/PaneQueries.h"
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     BenchHost host(dir.path());
     SetStoreHost(&host);
+    DocumentPropertyAccess properties;
     PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                    [] { return std::make_unique<QObject>(); });
     const QString path = dir.path() + "/Panes.twk";
@@ -105,10 +107,10 @@ int main(int argc, char** argv)
     Generate(path, files);
     std::printf("generated %d files in %.1f s\n", files, timer.nsecsElapsed() / 1e9);
     {
-        CLibraryDoc probe(path);
+        CLibraryDoc probe(path, host, properties);
     }
 
-    auto doc = std::make_unique<CLibraryDoc>(path);
+    auto doc = std::make_unique<CLibraryDoc>(path, host, properties);
     struct ViewHost : IBrowserHost
     {
         CommandRouter router;

@@ -40,7 +40,11 @@ struct Library
         context.specialFolders = &specialFolders;
         context.repositoryFlag = repositoryFlag;
         context.libraryPath = path;
+        context.host = &host;
+        context.properties = &properties;
     }
+    DefaultStoreHost host;
+    DocumentPropertyAccess properties;
     CLibraryDatabase database;
     QStringList specialFolders;
     LibraryContext context;

@@ -13,7 +13,8 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/host/StoreHost.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "ZipExtractor.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,9 @@ bool MakeLibrary(const QString& folder, int count)
     context.database = &database;
     context.specialFolders = &specialFolders;
     context.libraryPath = LibraryPath(folder);
+    DocumentPropertyAccess properties;
+    context.host = &StoreHost();
+    context.properties = &properties;
     RepositoryInfo info;
     info.context = &context;
     return ImportFilesToRepository(paths, nullptr, info, true) == count;
@@ -87,6 +91,7 @@ bool Export(const QString& folder)
     LibraryContext context;
     context.database = &database;
     context.libraryPath = LibraryPath(folder);
+    context.host = &StoreHost();
     const ExportReport report = ExportLibraryFilesToZip(context, folder + "/out.zip", folder + "/work", {});
     return report.ok && report.failed.isEmpty();
 }

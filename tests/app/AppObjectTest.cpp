@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "StubAssistant.h"
 #include "TarnwickApp.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,7 +83,8 @@ TEST_F(AppObjectTest, UpdateCheckIsScheduledByItsOptionInSixtyFourBits)
             profile->setValue(QStringLiteral("Options/NextCheckForUpdates"), c.next);
         profile->sync();
 
-        CTarnwickApp app;
+        DocumentPropertyAccess properties;
+        CTarnwickApp app(properties);
         QList<bool> runs;
         app.setUpdateCheckStarter([&](bool interactive) { runs.append(interactive); });
         app.ScheduleUpdateCheck(c.now);

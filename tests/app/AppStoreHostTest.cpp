@@ -1,4 +1,5 @@
 #include "AppStoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "Prompt.h"
 #include "QtPrinters.h"
 #include "Registry.h"

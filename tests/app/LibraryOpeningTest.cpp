@@ -239,7 +239,7 @@ TEST(OpenLibraryRegistryTest, OpeningAndClosingAreAnnouncedExceptWhileTheProgram
     QTemporaryDir dir;
     const QString path = dir.path() + "/Shown.twk";
     ASSERT_TRUE(CreateFixtureLibrary(path));
-    CLibraryDoc doc(path);
+    CLibraryDoc doc(path, host, host.properties);
     struct Host : IBrowserHost
     {
         CommandRouter router;

@@ -3,6 +3,7 @@
 #include "CommandRouter.h"
 #include "MainFrame.h"
 #include "TarnwickApp.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "UpdateCheck.h"
 
 #include <QSettings>
@@ -18,7 +19,8 @@ TEST(OptionsCommandsTest, OptionsAndUpdateCheckAreHookedInWhileTheFrameLives)
 {
     QTemporaryDir home;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
-    CTarnwickApp app;
+    DocumentPropertyAccess properties;
+    CTarnwickApp app(properties);
     CommandRouter router(nullptr);
     auto frame = std::make_unique<CMainFrame>(router);
     CommandMap& commands = router.frameCommands();

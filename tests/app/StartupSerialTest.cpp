@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "StubAssistant.h"
 #include "TarnwickApp.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -35,7 +36,7 @@ protected:
 
     std::unique_ptr<CTarnwickApp> start(const QStringList& arguments, bool* started = nullptr)
     {
-        auto app = std::make_unique<CTarnwickApp>();
+        auto app = std::make_unique<CTarnwickApp>(properties);
         app->setProgramFolder(stub.folder);
         const bool ok = app->InitInstance(arguments);
         if (started)
@@ -45,6 +46,7 @@ protected:
 
     QTemporaryDir home;
     StubAssistant stub{home.filePath("bin")};
+    DocumentPropertyAccess properties;
 };
 
 TEST_F(StartupSerialTest, NormalStartShowsTheFrameStartsTheAssistantOnceAndOpensTheGlobalSettings)

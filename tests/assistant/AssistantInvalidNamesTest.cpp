@@ -4,6 +4,7 @@
 #include "AssistantIntake.h"
 #include "FolderScan.h"
 #include "WatchedFolderEntry.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include "StoreTestSupport.h"
 
@@ -51,6 +52,7 @@ TEST_P(AssistantInvalidNamesTest, RefusedByNameNothingStored)
     ASSERT_TRUE(makeRaw(files.path(), "good.txt"));
 
     const std::atomic_bool pause{false};
+    DocumentPropertyAccess properties;
     QStringList paths;
     ASSERT_TRUE(CollectFolderFiles(files.path(), false, paths, pause));
     CTWatchedFolder_Entry entry;
@@ -59,7 +61,8 @@ TEST_P(AssistantInvalidNamesTest, RefusedByNameNothingStored)
     g_log.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepLog);
     const int added = AddWatchedFolderFiles(
-        entry, library.db(), library.home().dataFolder() + QStringLiteral("Repository/names/"), paths, pause);
+        entry, library.db(), library.home().dataFolder() + QStringLiteral("Repository/names/"), paths,
+        properties, pause);
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(added, 1);

@@ -1,6 +1,7 @@
 #include "ScanScheduler.h"
 #include "AssistantHarness.h"
 #include "ScanEnvironment.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "WatchDatabase.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@ protected:
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         ASSERT_TRUE(m_watch.OpenWatchDatabase(m_home.filePath(QStringLiteral("watch.twk"))));
         m_environment.libraryChanged = [this](const QString&) { ++m_changes; };
+        m_environment.properties = &m_properties;
     }
 
     void TearDown() override { qputenv("XDG_DATA_HOME", m_savedHome); }
@@ -30,6 +32,7 @@ protected:
     QTemporaryDir m_home;
     QByteArray m_savedHome;
     WatchDatabase m_watch;
+    DocumentPropertyAccess m_properties;
     ScanEnvironment m_environment;
     std::atomic<int> m_changes{0};
 };

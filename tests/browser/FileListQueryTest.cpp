@@ -215,8 +215,10 @@ TEST(FileListQuery, IncompletePropertiesFollowTheSixOptions)
         host.options = {{"UFTitle", c.title},     {"UFAuthor", c.author},
                         {"UFSubject", c.subject}, {"UFCategories", c.categories},
                         {"UFTags", c.tags},       {"UFCollections", c.collections}};
+        LibraryContext context;
+        context.host = &host;
         CSelectBuilder builder;
-        ComposeFileListQuery(builder, With(0x40001), nullptr);
+        ComposeFileListQuery(builder, With(0x40001), &context);
         EXPECT_EQ(builder.Build().toStdString(),
                   (kHead + QStringLiteral("from Files where ") + QString::fromUtf8(c.condition) +
                    QStringLiteral(" order by lower(Files.Name) asc ;"))
@@ -228,7 +230,7 @@ TEST(FileListQuery, IncompletePropertiesFollowTheSixOptions)
 TEST(FileListQuery, IncompletePropertiesReadEveryOptionAsOneWhenUnset)
 {
     BrowserTestHost host;
-    EXPECT_EQ(IncompletePropertiesCondition().toStdString(), kIncomplete[0].condition);
+    EXPECT_EQ(IncompletePropertiesCondition(host).toStdString(), kIncomplete[0].condition);
 }
 
 } // namespace

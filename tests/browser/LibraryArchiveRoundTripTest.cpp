@@ -108,6 +108,7 @@ TEST_P(LibraryArchiveRoundTrip, EveryFileAndEveryRowComesBack)
         context.specialFolders = &specialFolders;
         context.libraryPath = libraryPath;
         context.repositoryFlag = c.repository;
+        host.wire(context);
         RepositoryInfo info;
         info.context = &context;
         info.SetFolder(host.dataFolder("Repository/rt"));

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(LibraryDocTest, TellsWhichFilesConvertToPdf)
 {
-    CLibraryDoc doc(path);
+    CLibraryDoc doc(path, host, host.properties);
     ASSERT_TRUE(doc.IsOpen());
     EXPECT_TRUE(doc.IsConvertibleFileType("/x/report.DOCX"));
     EXPECT_FALSE(doc.IsConvertibleFileType("/x/report.PDF"));
@@ -61,7 +61,7 @@ TEST_F(LibraryDocTest, TellsWhichFilesConvertToPdf)
 
 TEST_F(LibraryDocTest, TheCloseCommandIsTakenAndIgnored)
 {
-    CLibraryDoc doc(path);
+    CLibraryDoc doc(path, host, host.properties);
     EXPECT_TRUE(doc.hasCommand(Cmd::FileClose));
     EXPECT_TRUE(doc.onCommand(Cmd::FileClose));
     EXPECT_FALSE(doc.hasCommand(1480));
@@ -69,7 +69,7 @@ TEST_F(LibraryDocTest, TheCloseCommandIsTakenAndIgnored)
 
 TEST_F(LibraryDocTest, SelectsTheFilesOfOneTreeItem)
 {
-    CLibraryDoc doc(path);
+    CLibraryDoc doc(path, host, host.properties);
     struct Case
     {
         quint32 item;
@@ -94,7 +94,7 @@ TEST_F(LibraryDocTest, SelectsTheFilesOfOneTreeItem)
 
 TEST_F(LibraryDocTest, ALibraryThatCannotOpenGivesAnEmptyList)
 {
-    CLibraryDoc doc(dir.path() + "/missing/folder/None.twk");
+    CLibraryDoc doc(dir.path() + "/missing/folder/None.twk", host, host.properties);
     EXPECT_FALSE(doc.IsOpen());
     EXPECT_FALSE(FillFileEntries(doc, FileListFilter()) && doc.EntryCount() > 0);
     EXPECT_EQ(doc.EntryCount(), 0);

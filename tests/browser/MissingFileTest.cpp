@@ -1,7 +1,7 @@
 #include "MissingFileDlg.h"
 #include "MissingFileResolver.h"
 #include "MissingFilesDlg.h"
-#include "store/host/StoreHost.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
@@ -34,6 +34,7 @@ protected:
         ASSERT_TRUE(database.Open(dir.filePath("fixture.twk")));
         context.database = &database;
         context.libraryPath = dir.filePath("fixture.twk");
+        context.host = &host;
         QDir().mkpath(dir.filePath("docs"));
         present = add(write("docs/present.pdf"), 0);
         gone = add(dir.filePath("old/report.pdf"), CTFiles::MissingOnDisk);

@@ -4,6 +4,8 @@
 // seams that answer instead of a user.
 
 #include "DialogSeams.h"
+#include "TestProperties.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/tables/IDData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
@@ -54,6 +56,8 @@ protected:
         ASSERT_TRUE(m_database.Open(m_dir.filePath(QStringLiteral("t.twk"))));
         context.database = &m_database;
         context.libraryPath = m_dir.filePath(QStringLiteral("t.twk"));
+        context.host = &StoreHost();
+        context.properties = &OrganiseTest::properties();
         CIDData defaults;
         CTTags(&m_database).GetAllTags(defaults);
         for (int id : std::as_const(defaults.ids))

@@ -5,7 +5,8 @@
 
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/host/StoreHost.h"
+#include "TestProperties.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,8 @@ struct TempLibrary
     {
         context.database = &database;
         context.specialFolders = &specialFolders;
+        context.host = &StoreHost();
+        context.properties = &properties();
         QDir().mkpath(folder);
         context.libraryPath = folder + QLatin1Char('/') + name;
         EXPECT_TRUE(database.Open(context.libraryPath));

@@ -1,6 +1,7 @@
-#include "store/properties/SummaryPropertiesWriter.h"
+#include "store/properties/readers/SummaryPropertiesWriter.h"
 #include "store/properties/DocumentProperties.h"
-#include "store/properties/SummaryProperties.h"
+#include "TestProperties.h"
+#include "store/properties/readers/SummaryPropertiesReader.h"
 #include "store/tables/TFiles.h"
 
 #include "DialogTestSupport.h"
@@ -111,7 +112,7 @@ TEST_P(WritePackage, WritesPropertiesAndKeepsOtherMembers)
     record.Subject = QStringLiteral("主题");
     record.Tags = QStringLiteral("预算; 2026");
     record.Comments = QStringLiteral("line one");
-    EXPECT_EQ(WriteDocumentProperties(record), SummaryWrite::Written);
+    EXPECT_EQ(WriteDocumentProperties(record, OrganiseTest::properties()), SummaryWrite::Written);
 
     SummaryProperties read;
     ASSERT_TRUE(ReadSummaryProperties(file, read));
@@ -133,7 +134,7 @@ TEST_P(WritePackage, WritesPropertiesAndKeepsOtherMembers)
 
     // Nothing new: the file is not written again.
     const QByteArray bytes = OrganiseTest::readFile(file);
-    EXPECT_EQ(WriteDocumentProperties(record), SummaryWrite::Unchanged);
+    EXPECT_EQ(WriteDocumentProperties(record, OrganiseTest::properties()), SummaryWrite::Unchanged);
     EXPECT_EQ(OrganiseTest::readFile(file), bytes);
 }
 

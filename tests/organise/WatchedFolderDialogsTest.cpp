@@ -107,6 +107,7 @@ TEST_F(WatchedFolderDialogsTest, AFolderSetUpInTheDialogIsScannedByTheAssistant)
     }
     ScanEnvironment environment;
     environment.pause = false;
+    environment.properties = &OrganiseTest::properties();
     EXPECT_EQ(entry.ScanFolder(environment), 1);
     CTFiles lookup(&library->context);
     EXPECT_GT(lookup.FindIDByPath(watch + "/sub/scan.PDF"), 0);

@@ -10,7 +10,8 @@
 #include "store/files/FindData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/host/StoreHost.h"
+#include "TestProperties.h"
+#include "store/ui/ProgramStoreHost.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,8 @@ protected:
         context.database = &database;
         context.repositoryFlag = 1;
         context.libraryPath = database.path();
+        context.host = &host;
+        context.properties = &OrganiseTest::properties();
         workspace = std::make_unique<CWorkspace>(&host, &notifier);
         workspace->SetContext(&context);
         workspace->SetFolder(workspaceFolder);

@@ -40,7 +40,9 @@ TEST_F(IntakeFixture, ConcurrentRefreshRunsWaitForTheLockAndFailNoFile)
                 CLibraryDatabase database;
                 if (!database.Open(library.path()))
                     return;
+                DefaultStoreHost quiet;
                 LibraryContext own;
+                IntakeTest::wire(own, quiet);
                 own.database = &database;
                 own.libraryPath = library.path();
                 // Each run starts at another file, so the runs cross each other.

@@ -33,6 +33,7 @@ protected:
         ASSERT_TRUE(library.open());
         context.database = &library.db();
         context.specialFolders = &specialFolders;
+        IntakeTest::wire(context, host);
     }
 
     QString make(const QString& name, const QByteArray& content)
@@ -132,17 +133,17 @@ TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
         make(QStringLiteral("w.pdf"), pdf(QStringLiteral("Old title"), false, QStringLiteral("Ann")));
     CTFiles record(&context);
     record.Path = path;
-    EXPECT_FALSE(WriteSummaryProperties(record)); // nothing flagged
+    EXPECT_FALSE(WriteSummaryProperties(record, IntakeTest::properties())); // nothing flagged
     record.fill.title = true;
     record.Title = QStringLiteral("Old title");
-    EXPECT_FALSE(WriteSummaryProperties(record)); // nothing new
+    EXPECT_FALSE(WriteSummaryProperties(record, IntakeTest::properties())); // nothing new
     record.Title.clear();
-    EXPECT_FALSE(WriteSummaryProperties(record)); // an empty text never replaces a property
+    EXPECT_FALSE(WriteSummaryProperties(record, IntakeTest::properties())); // an empty text never replaces a property
     EXPECT_EQ(readBack(path).Title, QStringLiteral("Old title"));
 
     record.Title = QStringLiteral("新标题");
     record.fill.author = true; // flagged but empty: the author stays
-    EXPECT_TRUE(WriteSummaryProperties(record));
+    EXPECT_TRUE(WriteSummaryProperties(record, IntakeTest::properties()));
     const PdfInfoRecord after = readBack(path);
     EXPECT_EQ(after.Title, QStringLiteral("新标题"));
     EXPECT_EQ(after.Author, QStringLiteral("Ann"));
@@ -156,12 +157,12 @@ TEST_F(DocumentPropertiesTest, OtherFilesAreNeverWrittenInto)
     record.Path = text;
     record.fill.title = record.fill.author = record.fill.tags = true;
     record.Title = QStringLiteral("T");
-    EXPECT_FALSE(WriteSummaryProperties(record));
+    EXPECT_FALSE(WriteSummaryProperties(record, IntakeTest::properties()));
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
     EXPECT_EQ(QFileInfo(text).lastModified(), modified);
-    EXPECT_FALSE(ReadDocumentInfo(record)); // no property storage in a text file
+    EXPECT_FALSE(ReadDocumentInfo(record, IntakeTest::properties())); // no property storage in a text file
     EXPECT_TRUE(record.Title.isEmpty());
 }
 

@@ -17,8 +17,7 @@ namespace {
 class LimitHost : public DefaultStoreHost
 {
 public:
-    explicit LimitHost(std::optional<QVariant> limit) : m_limit(std::move(limit)) { SetStoreHost(this); }
-    ~LimitHost() override { SetStoreHost(nullptr); }
+    explicit LimitHost(std::optional<QVariant> limit) : m_limit(std::move(limit)) {}
     QVariant option(const QString& key, const QVariant& fallback) override
     {
         return key == kMaximumFilesOption && m_limit ? *m_limit : fallback;
@@ -222,10 +221,10 @@ TEST_F(FileFinderTest, StopsAtTheFileCountLimit)
     FindFileOptions o = options(false);
     o.folder = m_root + QStringLiteral("five");
     CFileFinder finder;
-    EXPECT_EQ(finder.FindFiles(o), 0);
+    EXPECT_EQ(finder.FindFiles(o, FileCountLimit(host)), 0);
     EXPECT_EQ(finder.FoundCount(), 3);
     // Every further call adds nothing.
-    EXPECT_EQ(finder.FindFiles(o), 0);
+    EXPECT_EQ(finder.FindFiles(o, FileCountLimit(host)), 0);
     EXPECT_EQ(finder.FoundCount(), 3);
     // Without the limit everything is found once the list was emptied.
     finder.ClearFound();
@@ -240,7 +239,7 @@ TEST_F(FileFinderTest, ExactlyTheLimitIsNotCut)
     FindFileOptions o = options(false);
     o.folder = m_root + QStringLiteral("three");
     CFileFinder finder;
-    EXPECT_EQ(finder.FindFiles(o), 3);
+    EXPECT_EQ(finder.FindFiles(o, FileCountLimit(host)), 3);
 }
 
 TEST_F(FileFinderTest, LimitReachedInASubfolderGivesZero)
@@ -251,7 +250,7 @@ TEST_F(FileFinderTest, LimitReachedInASubfolderGivesZero)
     FindFileOptions o = options(true);
     o.folder = m_root + QStringLiteral("deep");
     CFileFinder finder;
-    EXPECT_EQ(finder.FindFiles(o), 0);
+    EXPECT_EQ(finder.FindFiles(o, FileCountLimit(host)), 0);
     EXPECT_EQ(finder.FoundCount(), 2);
 }
 
@@ -430,7 +429,7 @@ TEST(FileCountLimit, ReadsMaximumfiles)
     };
     for (const Case& c : cases) {
         LimitHost host(c.stored);
-        EXPECT_EQ(FileCountLimit(), c.expected);
+        EXPECT_EQ(FileCountLimit(host), c.expected);
     }
 }
 

@@ -25,6 +25,7 @@ protected:
         ASSERT_TRUE(library.open());
         context.database = &library.db();
         context.specialFolders = &specialFolders;
+        IntakeTest::wire(context, host);
         QStringList paths;
         for (int i = 0; i < 6; ++i) {
             paths << files.filePath(QStringLiteral("f%1.txt").arg(i));

@@ -21,13 +21,14 @@ class GlobalSettings : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(GetAppDataFolder(), m_home.dataFolder());
+        ASSERT_EQ(GetAppDataFolder(m_host), m_home.dataFolder());
         m_path = m_home.dataFolder() + QStringLiteral("DefaultLibrary.twk");
-        ASSERT_TRUE(OpenGlobalSettings(m_path));
+        ASSERT_TRUE(OpenGlobalSettings(m_path, m_host));
     }
     void TearDown() override { GlobalSettingsDatabase.Close(); }
 
     ScopedDataHome m_home;
+    DefaultStoreHost m_host;
     QString m_path;
 };
 
@@ -56,7 +57,7 @@ TEST_F(GlobalSettings, NewFileHasItsTablesAndTheFolderForNewLibraries)
         0);
 
     GlobalSettingsDatabase.Close();
-    ASSERT_TRUE(OpenGlobalSettings(m_path));
+    ASSERT_TRUE(OpenGlobalSettings(m_path, m_host));
     EXPECT_EQ(GlobalSettingsDatabase.QueryInt(QStringLiteral("select count(*) from globalsetting")), 1);
 }
 
@@ -122,7 +123,8 @@ TEST_F(GlobalSettings, FolderForNewLibrariesRoundTrips)
 TEST(GlobalSettingsOpen, FailsWhenTheFileCannotBeOpened)
 {
     ScopedDataHome home;
-    EXPECT_FALSE(OpenGlobalSettings(home.path() + QStringLiteral("/missing/folder/DefaultLibrary.twk")));
+    DefaultStoreHost host;
+    EXPECT_FALSE(OpenGlobalSettings(home.path() + QStringLiteral("/missing/folder/DefaultLibrary.twk"), host));
 }
 
 TEST(LibrarySetting, ReadsAndWritesSetInfoByKey)
@@ -179,8 +181,7 @@ TEST(GlobalSettingsOpen, EndsTheProcessWhenThereIsNoDataFolder)
     EXPECT_EXIT(
         {
             NoDataFolderHost host;
-            SetStoreHost(&host);
-            OpenGlobalSettings(path);
+            OpenGlobalSettings(path, host);
         },
         testing::ExitedWithCode(0), "shown: 获取工作区路径是错误");
 }
@@ -192,8 +193,7 @@ TEST(LibraryOpenWithoutDataFolder, EndsTheProcessAndLeavesNoHalfLibrary)
     EXPECT_EXIT(
         {
             NoDataFolderHost host;
-            SetStoreHost(&host);
-            lib.open();
+            lib.db().Open(lib.path(), host);
         },
         testing::ExitedWithCode(0), "shown: 获取工作区路径是错误");
     ASSERT_TRUE(lib.open());

@@ -27,8 +27,6 @@ struct IgnoreCase
 class IgnoreOptionsTest : public ::testing::TestWithParam<IgnoreCase>
 {
 protected:
-    void SetUp() override { SetStoreHost(&host); }
-    void TearDown() override { SetStoreHost(nullptr); }
     OptionsHost host;
 };
 
@@ -36,10 +34,10 @@ TEST_P(IgnoreOptionsTest, FollowsTheOptions)
 {
     const IgnoreCase& c = GetParam();
     const QString path = QString::fromUtf8(c.path);
-    EXPECT_EQ(PassesIgnoreOptions(path), c.passesWithDefaults) << c.path;
+    EXPECT_EQ(PassesIgnoreOptions(path, host), c.passesWithDefaults) << c.path;
     for (const char* key : {"IgnoreTmpFiles", "IgnoreLnkFiles", "IgnoreNoExtFiles", "IgnoreWinFiles"})
         host.options.insert(QString::fromLatin1(key), 0);
-    EXPECT_EQ(PassesIgnoreOptions(path), c.passesWithAllOff) << c.path;
+    EXPECT_EQ(PassesIgnoreOptions(path, host), c.passesWithAllOff) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(

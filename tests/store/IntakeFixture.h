@@ -25,6 +25,7 @@ protected:
         context.database = &library.db();
         context.specialFolders = &specialFolders;
         context.libraryPath = library.path();
+        IntakeTest::wire(context, host);
         ASSERT_TRUE(files.isValid());
     }
 

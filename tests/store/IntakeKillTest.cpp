@@ -55,7 +55,9 @@ protected:
         CLibraryDatabase database;
         if (!database.Open(libraryPath))
             _exit(2);
+        DefaultStoreHost quiet;
         LibraryContext child;
+        IntakeTest::wire(child, quiet);
         child.database = &database;
         child.libraryPath = libraryPath;
         child.repositoryFlag = repositoryFlag;

@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include "store/host/StoreHost.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "store/tables/LibraryContext.h"
 
 #include <dlfcn.h>
 #include <linux/capability.h>
@@ -135,9 +137,6 @@ inline bool registerPdfComponent()
 class RecordingHost : public DefaultStoreHost
 {
 public:
-    RecordingHost() { SetStoreHost(this); }
-    ~RecordingHost() override { SetStoreHost(nullptr); }
-
     int ask(const QString& text, const QString&, Buttons, Icon) override
     {
         questions << text;
@@ -169,3 +168,21 @@ public:
     QList<int> singleDialogs;
     QList<QList<int>> multipleDialogs;
 };
+
+namespace IntakeTest {
+
+// The document properties of real files, for the contexts of the tests.
+inline IDocumentPropertyAccess& properties()
+{
+    static DocumentPropertyAccess access;
+    return access;
+}
+
+// Gives a context the test's host and the real document properties.
+inline void wire(LibraryContext& context, IStoreHost& host)
+{
+    context.host = &host;
+    context.properties = &properties();
+}
+
+} // namespace IntakeTest

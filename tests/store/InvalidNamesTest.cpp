@@ -55,7 +55,7 @@ TEST_P(InvalidNamesTest, RefusedByNameNothingStored)
     make(QStringLiteral("good.txt"));
     // The folder listing, as every road gets it.
     QStringList paths;
-    ASSERT_TRUE(GatherFilesForImport(files.path(), false, paths));
+    ASSERT_TRUE(GatherFilesForImport(files.path(), false, paths, host));
     paths.sort();
     ASSERT_EQ(paths.size(), 3);
 

@@ -54,7 +54,7 @@ protected:
         QStringList paths = sources;
         if (GetParam().road == Road::FolderImport) {
             paths.clear();
-            EXPECT_TRUE(GatherFilesForImport(files.filePath(QStringLiteral("in")), true, paths));
+            EXPECT_TRUE(GatherFilesForImport(files.filePath(QStringLiteral("in")), true, paths, host));
         }
         return ImportFilesToRepository(paths, nullptr, info, true);
     }

@@ -21,6 +21,7 @@ protected:
     }
     QTemporaryDir dir;
     QString root;
+    DefaultStoreHost host;
 };
 
 TEST_F(RepositoryFolderTest, OnlyFoldersBelowTheDataRepositoryAreAllowed)
@@ -42,19 +43,19 @@ TEST_F(RepositoryFolderTest, OnlyFoldersBelowTheDataRepositoryAreAllowed)
         {QStringLiteral("Repository/Lib/"), false},   {QString(), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsRepositoryFolderAllowed(c.folder), c.allowed) << c.folder.toStdString();
+        EXPECT_EQ(IsRepositoryFolderAllowed(c.folder, host), c.allowed) << c.folder.toStdString();
 }
 
 TEST_F(RepositoryFolderTest, AFolderTheUserChoseIsAllowedWithItsSubFolders)
 {
     const QString chosen = dir.filePath(QStringLiteral("My Repo/"));
-    EXPECT_FALSE(IsRepositoryFolderAllowed(chosen));
+    EXPECT_FALSE(IsRepositoryFolderAllowed(chosen, host));
     ASSERT_TRUE(ApproveRepositoryFolder(chosen));
     ASSERT_TRUE(ApproveRepositoryFolder(chosen)); // twice is fine
-    EXPECT_TRUE(IsRepositoryFolderAllowed(chosen));
-    EXPECT_TRUE(IsRepositoryFolderAllowed(chosen + QStringLiteral("sub/")));
-    EXPECT_FALSE(IsRepositoryFolderAllowed(dir.filePath(QStringLiteral("My Repo2/"))));
-    EXPECT_FALSE(IsRepositoryFolderAllowed(chosen + QStringLiteral("../")));
+    EXPECT_TRUE(IsRepositoryFolderAllowed(chosen, host));
+    EXPECT_TRUE(IsRepositoryFolderAllowed(chosen + QStringLiteral("sub/"), host));
+    EXPECT_FALSE(IsRepositoryFolderAllowed(dir.filePath(QStringLiteral("My Repo2/")), host));
+    EXPECT_FALSE(IsRepositoryFolderAllowed(chosen + QStringLiteral("../"), host));
 }
 
 } // namespace

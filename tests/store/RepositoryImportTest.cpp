@@ -49,7 +49,7 @@ TEST_F(RepositoryImportTest, GathersAndCopiesAFolderTreeOnce)
     make(QStringLiteral("docs/.svn/entries.txt"));
     host.options.insert(QStringLiteral("IgnoreSVNFiles"), 1);
     QStringList paths;
-    ASSERT_TRUE(GatherFilesForImport(files.path(), true, paths));
+    ASSERT_TRUE(GatherFilesForImport(files.path(), true, paths, host));
     EXPECT_EQ(paths.size(), 6); // .svn is not entered; the rest is filtered by the import
     EXPECT_EQ(host.progressCaptions.value(0), QStringLiteral("收集文件中..."));
 
@@ -174,7 +174,7 @@ TEST_F(RepositoryImportTest, GatheringStopsAtTheFileLimit)
         make(QStringLiteral("f%1.txt").arg(i));
     host.options.insert(QStringLiteral("Maximumfiles"), 3);
     QStringList paths;
-    ASSERT_TRUE(GatherFilesForImport(files.path(), false, paths));
+    ASSERT_TRUE(GatherFilesForImport(files.path(), false, paths, host));
     EXPECT_EQ(paths.size(), 3);
     EXPECT_EQ(host.messages, QStringList{QStringLiteral("无法添加超过 3 个文件")});
 }

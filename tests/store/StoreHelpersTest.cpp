@@ -1,5 +1,6 @@
 #include "store/sql/CppSQLite3DB.h"
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/files/FileAttributes.h"
 #include "store/files/FileTime.h"
 #include "store/sql/JournalMode.h"
@@ -136,8 +137,9 @@ TEST(PathCompare, ComparesExactly)
 TEST(DataFolder, ComesFromTheHostAndGuidNamesAreFresh)
 {
     ScopedDataHome home;
-    EXPECT_EQ(GetAppDataFolder(), home.dataFolder());
-    EXPECT_EQ(GetAppDataFolder(QStringLiteral("Workspace/")),
+    DefaultStoreHost host;
+    EXPECT_EQ(GetAppDataFolder(host), home.dataFolder());
+    EXPECT_EQ(GetAppDataFolder(host, QStringLiteral("Workspace/")),
               home.dataFolder() + QStringLiteral("Workspace/"));
     EXPECT_TRUE(QFileInfo(home.dataFolder() + QStringLiteral("Workspace")).isDir());
     const QString a = MakeGuidName();

@@ -12,7 +12,7 @@ TEST(StoreHost, DataFolderLiesUnderXdgDataHomeAndIsCreated)
     QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", tmp.path().toLocal8Bit());
 
-    const QString folder = StoreHost().dataFolder(QStringLiteral("Watch"));
+    const QString folder = DefaultStoreHost().dataFolder(QStringLiteral("Watch"));
     EXPECT_EQ(folder, tmp.path() + QStringLiteral("/Pellam Software/Pellam Document/Watch/"));
     EXPECT_TRUE(QDir(folder).exists());
 

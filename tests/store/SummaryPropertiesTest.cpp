@@ -1,4 +1,4 @@
-#include "store/properties/SummaryProperties.h"
+#include "store/properties/readers/SummaryPropertiesReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 
 // Helpers of the table tests: a new library with a few files.
 
+#include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 #include "StoreTestSupport.h"
 #include "store/tables/TFiles.h"
@@ -19,6 +20,7 @@ protected:
         ASSERT_TRUE(m_library.open());
         m_context.database = &db();
         m_context.libraryPath = m_library.path();
+        m_context.host = &m_host;
     }
 
     CLibraryDatabase& db() { return m_library.db(); }
@@ -58,6 +60,7 @@ protected:
     QStringList rows(const QString& sql) { return StoreTest::QueryRows(db(), sql); }
 
     StoreTest::TempLibrary m_library;
+    DefaultStoreHost m_host;
     LibraryContext m_context;
 };
 

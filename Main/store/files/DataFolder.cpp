@@ -4,9 +4,9 @@
 
 #include <QUuid>
 
-QString GetAppDataFolder(const QString& sub)
+QString GetAppDataFolder(IStoreHost& host, const QString& sub)
 {
-    return StoreHost().dataFolder(sub);
+    return host.dataFolder(sub);
 }
 
 QString MakeGuidName()

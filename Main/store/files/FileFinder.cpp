@@ -73,20 +73,20 @@ void CFileFinder::SetCallback(Callback callback, void* userData)
     m_userData = userData;
 }
 
-int CFileFinder::FindFiles(const FindFileOptions& options)
+int CFileFinder::FindFiles(const FindFileOptions& options, int limit)
 {
-    return run(options, true);
+    return run(options, limit);
 }
 
 int CFileFinder::FindAllFiles(const FindFileOptions& options)
 {
-    return run(options, false);
+    return run(options, 0);
 }
 
-int CFileFinder::run(const FindFileOptions& options, bool limited)
+int CFileFinder::run(const FindFileOptions& options, int limit)
 {
     m_stop = 0;
-    m_limited = limited;
+    m_limit = limit;
     m_limitHit = false;
     m_visited.clear();
     if (atLimit())
@@ -99,7 +99,7 @@ int CFileFinder::run(const FindFileOptions& options, bool limited)
 
 bool CFileFinder::atLimit()
 {
-    if (m_limited && m_foundCount >= FileCountLimit())
+    if (m_limit > 0 && m_foundCount >= m_limit)
         m_limitHit = true;
     return m_limitHit;
 }

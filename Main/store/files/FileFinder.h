@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/files/FileCountLimit.h"
 #include "store/files/FindFileOptions.h"
 #include "store/files/Path.h"
 
@@ -32,9 +33,10 @@ public:
 
     void SetCallback(Callback callback, void* userData = nullptr);
 
-    // The number of found paths after the search, or 0 when the file-count limit stopped it.
-    // Found paths are never emptied here: a caller that searches again calls ClearFound first.
-    int FindFiles(const FindFileOptions& options);
+    // The number of found paths after the search, or 0 when limit (the file-count limit, see
+    // FileCountLimit) stopped it. Found paths are never emptied here: a caller that searches again
+    // calls ClearFound first.
+    int FindFiles(const FindFileOptions& options, int limit = kDefaultFileCountLimit);
     // The same search without the file-count limit.
     int FindAllFiles(const FindFileOptions& options);
 
@@ -54,7 +56,8 @@ public:
     bool FileContainsText(const QString& text, const QString& path);
 
 private:
-    int run(const FindFileOptions& options, bool limited);
+    // limit: 0 for none.
+    int run(const FindFileOptions& options, int limit);
     void search(const FindFileOptions& options);
     bool passes(const FindFileOptions& options, const QFileInfo& entry);
     bool atLimit();
@@ -68,7 +71,7 @@ private:
     QString m_currentFolder;
 
     // State of the running search.
-    bool m_limited = true;
+    int m_limit = 0;
     bool m_limitHit = false;
     QSet<QString> m_visited;
 };

@@ -5,14 +5,14 @@
 
 namespace {
 
-bool optionOn(const char* key)
+bool optionOn(IStoreHost& host, const char* key)
 {
-    return StoreHost().option(QString::fromLatin1(key), 1).toInt() != 0;
+    return host.option(QString::fromLatin1(key), 1).toInt() != 0;
 }
 
 } // namespace
 
-bool PassesIgnoreOptions(const QString& path)
+bool PassesIgnoreOptions(const QString& path, IStoreHost& host)
 {
     if (path.isEmpty())
         return false;
@@ -23,15 +23,15 @@ bool PassesIgnoreOptions(const QString& path)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
 
-    if (optionOn("IgnoreTmpFiles") &&
+    if (optionOn(host, "IgnoreTmpFiles") &&
         (name.startsWith(QLatin1Char('~')) || extension == QLatin1String("tmp")))
         return false;
-    if (optionOn("IgnoreLnkFiles") &&
+    if (optionOn(host, "IgnoreLnkFiles") &&
         (extension == QLatin1String("lnk") || extension == QLatin1String("desktop")))
         return false;
-    if (optionOn("IgnoreNoExtFiles") && extension.isEmpty())
+    if (optionOn(host, "IgnoreNoExtFiles") && extension.isEmpty())
         return false;
-    if (optionOn("IgnoreWinFiles")) {
+    if (optionOn(host, "IgnoreWinFiles")) {
         for (const QString& folder : SystemFolders()) {
             if (IsInsideFolder(path, folder))
                 return false;

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+class IStoreHost;
+
 // The filters that decide which found files enter a library.
 
-// True when the file at path is to be imported under the "Ignore" options (read at each call,
+// True when the file at path is to be imported under the host's "Ignore" options (read at each call,
 // each on by default): temporary files ("~" names, ".tmp"), links (".lnk" and ".desktop"),
 // names without extension, and files inside the system folders.
-bool PassesIgnoreOptions(const QString& path);
+bool PassesIgnoreOptions(const QString& path, IStoreHost& host);
 
 // The progress range of work whose number of steps is not known beforehand.
 int GetProgressRangeMax();

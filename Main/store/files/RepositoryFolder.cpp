@@ -63,13 +63,13 @@ QString ResolvedFolder(const QString& folder)
     return resolved;
 }
 
-bool IsRepositoryFolderAllowed(const QString& folder)
+bool IsRepositoryFolderAllowed(const QString& folder, IStoreHost& host)
 {
     const QString resolved = ResolvedFolder(folder);
     if (resolved.isEmpty())
         return false;
     QStringList roots;
-    roots << GetAppDataFolder(QStringLiteral("Repository/"))
+    roots << GetAppDataFolder(host, QStringLiteral("Repository/"))
           << StandardDataFolder(QStringLiteral("Repository/"));
     for (const QString& root : std::as_const(roots)) {
         const QString resolvedRoot = ResolvedFolder(root);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -19,8 +18,6 @@ public:
     void step() override {}
     bool cancelled() override { return false; }
 };
-
-std::atomic<IStoreHost*> g_host{nullptr};
 
 } // namespace
 
@@ -82,16 +79,4 @@ QString XdgDataFolder(const QString& root, const QString& sub)
 QString StandardDataFolder(const QString& sub)
 {
     return XdgDataFolder(QStringLiteral("Pellam Software/Pellam Document/"), sub);
-}
-
-IStoreHost& StoreHost()
-{
-    static DefaultStoreHost fallback;
-    IStoreHost* host = g_host.load();
-    return host ? *host : fallback;
-}
-
-void SetStoreHost(IStoreHost* host)
-{
-    g_host.store(host);
 }

@@ -9,9 +9,10 @@
 
 struct LibraryContext;
 
-// The store reaches the user interface only through this host. The main program installs
-// one with dialogs; the assistant and the tests install their own (or keep the default,
-// which shows nothing and answers every question with its default button).
+// The store reaches the user interface only through this host. Every store class and function
+// that asks, tells or reads an option is handed one by its caller (in its arguments or its
+// LibraryContext): the main program's shows dialogs, the assistant's and the tests' show nothing
+// (DefaultStoreHost answers every question with its default button).
 
 // One long operation's progress window.
 class IStoreProgress
@@ -106,7 +107,3 @@ QString XdgDataFolder(const QString& root, const QString& sub = QString());
 // The data folder under $XDG_DATA_HOME ("Pellam Software/Pellam Document/" and sub), created when
 // missing; empty when it cannot be made.
 QString StandardDataFolder(const QString& sub = QString());
-
-// The process-wide host; DefaultStoreHost until a program installs its own. The host is not owned.
-IStoreHost& StoreHost();
-void SetStoreHost(IStoreHost* host);

@@ -100,7 +100,7 @@ bool CFileIntake::confirmLibraryFile(const QString& path, Question question)
         break;
     }
     const QString title = QFileInfo(path).completeBaseName();
-    return StoreHost().ask(text.arg(title), caption, IStoreHost::OkCancel, IStoreHost::Warning) ==
+    return m_context.host->ask(text.arg(title), caption, IStoreHost::OkCancel, IStoreHost::Warning) ==
            IStoreHost::Ok;
 }
 
@@ -109,7 +109,7 @@ void CFileIntake::beginProgress(qsizetype count)
     m_result = IntakeResult();
     m_progress.reset();
     if (m_run.showProgress && count > 1)
-        m_progress = StoreHost().beginProgress(tr("导入文件..."), int(count));
+        m_progress = m_context.host->beginProgress(tr("导入文件..."), int(count));
 }
 
 bool CFileIntake::step(const QString& text)
@@ -153,7 +153,7 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     // Read from the file exactly what the options do not give.
     const DocumentTexts& given = o.texts;
     record.fill = given.given.inverted();
-    FillFromDisk(record, &m_typeIds);
+    FillFromDisk(record, *m_context.properties, *m_context.host, &m_typeIds);
     record.Name = name.isEmpty() ? QFileInfo(path).fileName() : name;
 
     // From here on the flags name what the options give, which is what goes into the file.
@@ -171,7 +171,7 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
 
     GetCurrentFileTime(record.addedTime);
     // The given properties go into the file too (PDF files only).
-    WriteSummaryProperties(record);
+    WriteSummaryProperties(record, *m_context.properties);
     record.Path = path;
 }
 
@@ -418,7 +418,7 @@ IntakeResult CFileIntake::finish()
             text += QLatin1Char('\n') + line;
         if (m_result.failed > kNamedFailures)
             text += QLatin1Char('\n') + tr("另有 %1 个文件未能添加。").arg(m_result.failed - kNamedFailures);
-        StoreHost().message(text, tr("警告"), IStoreHost::Warning);
+        m_context.host->message(text, tr("警告"), IStoreHost::Warning);
     }
     IntakeResult result = m_result;
     m_result = IntakeResult();
@@ -497,10 +497,10 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
 {
     beginProgress(sources.size());
     const bool repository = m_context.repositoryFlag == 1;
-    if (repository && !IsRepositoryFolderAllowed(info.folder)) {
+    if (repository && !IsRepositoryFolderAllowed(info.folder, *m_context.host)) {
         m_progress.reset();
         if (m_run.reportFailures)
-            StoreHost().message(
+            m_context.host->message(
                 tr("存储库文件夹 %1 不在程序的数据文件夹中，也不是在文件库设置中选择的文件夹，"
                    "文件未导入。")
                     .arg(info.folder),
@@ -524,7 +524,7 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         return QFileInfo::exists(source) && importedBefore(source);
     };
     for (const QString& source : sources) {
-        if (!PassesIgnoreOptions(source))
+        if (!PassesIgnoreOptions(source, *m_context.host))
             continue;
         if (!m_options->acceptedTypes.IsEmpty() &&
             FindExtensionInList(m_options->acceptedTypes, dotExtension(source)) < 0)
@@ -580,8 +580,8 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
     }
     const IntakeResult result = finish();
     if (m_run.showInformationDialogs && result.added == 1)
-        StoreHost().showFileInformation(&m_context, result.addedIds.first());
+        m_context.host->showFileInformation(&m_context, result.addedIds.first());
     else if (m_run.showInformationDialogs && result.added > 1)
-        StoreHost().showMultipleFileInformation(&m_context, result.addedIds);
+        m_context.host->showMultipleFileInformation(&m_context, result.addedIds);
     return result;
 }

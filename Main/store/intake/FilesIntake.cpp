@@ -16,7 +16,7 @@ namespace {
 // The context of the library a record is bound to.
 LibraryContext contextOf(CTFiles& files)
 {
-    LibraryContext context;
+    LibraryContext context = files.context() ? *files.context() : LibraryContext();
     context.database = files.database();
     context.specialFolders = files.specialFolders;
     return context;

@@ -48,9 +48,8 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
     return intake.importSources(sources, info).added;
 }
 
-bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths)
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host)
 {
-    IStoreHost& host = StoreHost();
     FindFileOptions options;
     options.folder = folder;
     options.subfolders = includeSubfolders ? 1 : 0;
@@ -75,8 +74,8 @@ bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QString
         },
         nullptr);
     finder.ClearFound();
-    finder.FindFiles(options);
-    const int limit = FileCountLimit();
+    const int limit = FileCountLimit(host);
+    finder.FindFiles(options, limit);
     if (finder.FoundCount() >= limit) {
         host.message(tr("无法添加超过 %1 个文件").arg(limit), QString(), IStoreHost::Warning);
     }

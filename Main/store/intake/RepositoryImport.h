@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class IStoreHost;
 struct AddFileOptions;
 struct LibraryContext;
 struct RepositoryInfo;
@@ -15,8 +16,9 @@ struct RepositoryInfo;
 int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
                             bool quiet);
 
-// Collects the files of folder (and its sub-folders) for an import into paths. Always true.
-bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths);
+// Collects the files of folder (and its sub-folders) for an import into paths, under the host's
+// options and with its activity window. Always true.
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host);
 
 // True when the source is to be skipped because it was imported before (or is gone, or the
 // library cannot answer).

@@ -4,25 +4,29 @@
 #include <QString>
 
 class CTFiles;
+class IDocumentPropertyAccess;
+class IStoreHost;
 enum class SummaryWrite;
 
 // Filling a file's record from the disk, and writing its properties back. The six fill flags of
-// the record choose which properties are read from a non-PDF file and which are written.
+// the record choose which properties are read from a non-PDF file and which are written. The file
+// formats are the caller's access; the options are its host's.
 
 // Document properties, automatic metadata, disk facts, missing flag and file type of the
 // record's Path. True. typeIds, when given, keeps the file type ids of one run by extension.
-bool FillFromDisk(CTFiles& record, QHash<QString, int>* typeIds = nullptr);
+bool FillFromDisk(CTFiles& record, IDocumentPropertyAccess& access, IStoreHost& host,
+                  QHash<QString, int>* typeIds = nullptr);
 // Empties the six texts and reads them from the file: PDF files (".pdf" in any letter case)
-// through the PDF component, others from their summary properties. False when a non-PDF file
+// through the access, others from their summary properties. False when a non-PDF file
 // has no readable property storage.
-bool ReadDocumentInfo(CTFiles& record);
+bool ReadDocumentInfo(CTFiles& record, IDocumentPropertyAccess& access);
 // Title from the file name, author from the login name, tags and subject from the folders, as
 // the "AutoGenerate" options say. True.
-bool AutoGenerateMetadata(CTFiles& record);
-// Writes the flagged properties that differ from the file's own into the file: a PDF file through
-// the PDF component's save, OOXML and ODF packages through their core properties. Empty texts
+bool AutoGenerateMetadata(CTFiles& record, IDocumentPropertyAccess& access, IStoreHost& host);
+// Writes the flagged properties that differ from the file's own into the file through the access:
+// a PDF file its document information, OOXML and ODF packages their core properties. Empty texts
 // never replace a property; nothing is written when nothing differs. Classic Office files are
 // refused; plain files have nothing to write.
-SummaryWrite WriteDocumentProperties(CTFiles& record);
+SummaryWrite WriteDocumentProperties(CTFiles& record, IDocumentPropertyAccess& access);
 // The same; true only when the file was written.
-bool WriteSummaryProperties(CTFiles& record);
+bool WriteSummaryProperties(CTFiles& record, IDocumentPropertyAccess& access);

@@ -2,9 +2,8 @@
 
 #include <QString>
 
-// The summary properties a document file carries about itself: the OLE2 property sets of
-// classic Office files and the core properties of OOXML and ODF packages. Reading only: the
-// store never writes into a user's non-PDF file.
+// The six texts a document file carries about itself: the PDF document information, the OLE2
+// property sets of classic Office files and the core properties of OOXML and ODF packages.
 struct SummaryProperties
 {
     QString title;
@@ -15,8 +14,27 @@ struct SummaryProperties
     QString comments;
 };
 
-// Reads the properties of the file at path (Office and OpenDocument types, told by their
-// extension and then by their content). False when the file has no property storage that can be
-// read (missing, unreadable, or a type without a reader); the record is then empty.
-// True with empty texts when the storage exists but holds no summary.
-bool ReadSummaryProperties(const QString& path, SummaryProperties& properties);
+// Which of the six summary properties a write carries.
+struct SummaryFields
+{
+    bool title = false;
+    bool subject = false;
+    bool author = false;
+    bool category = false;
+    bool keywords = false;
+    bool comments = false;
+};
+
+enum class SummaryWrite
+{
+    Written,
+    // Nothing flagged said something new; the file was not touched.
+    Unchanged,
+    // The file's type keeps no properties that can be written (plain files).
+    Unsupported,
+    // A classic Office (OLE2) file: rewriting its compound storage could lose what it holds, so
+    // it is left alone.
+    Refused,
+    // The write did not succeed; the file is as it was.
+    Failed
+};

@@ -17,16 +17,16 @@ const QString kFolderKey = QStringLiteral("defaultPathForCreateLibrary");
 
 } // namespace
 
-bool OpenGlobalSettings(const QString& path)
+bool OpenGlobalSettings(const QString& path, IStoreHost& host)
 {
     GlobalSettingsDatabase.setPath(path);
     if (!GlobalSettingsDatabase.OpenConnection(path))
         return false;
-    CreateGlobalSettingsTables();
+    CreateGlobalSettingsTables(host);
     return true;
 }
 
-int CreateGlobalSettingsTables()
+int CreateGlobalSettingsTables(IStoreHost& host)
 {
     CLibraryDatabase& db = GlobalSettingsDatabase;
     try {
@@ -42,11 +42,11 @@ int CreateGlobalSettingsTables()
     } catch (const CppSQLite3Exception&) {
         return 1;
     }
-    const QString folder = GetAppDataFolder();
+    const QString folder = GetAppDataFolder(host);
     if (folder.isEmpty()) {
-        StoreHost().message(QCoreApplication::translate("CLibraryDatabase", "获取工作区路径是错误"),
-                            QStringLiteral("Pellam Document"), IStoreHost::Error);
-        StoreHost().fatalExit(0);
+        host.message(QCoreApplication::translate("CLibraryDatabase", "获取工作区路径是错误"),
+                     QStringLiteral("Pellam Document"), IStoreHost::Error);
+        host.fatalExit(0);
     }
     try {
         db.Execute(QStringLiteral("insert into globalsetting values (1, 'defaultPathForCreateLibrary','%1')")

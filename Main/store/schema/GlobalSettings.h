@@ -3,15 +3,17 @@
 #include <QString>
 
 class CLibraryDatabase;
+class IStoreHost;
 
 // The process's global settings database "DefaultLibrary.twk", opened once at start-up.
 extern CLibraryDatabase GlobalSettingsDatabase;
 
 // Opens the global settings database at path and creates its tables; false when the connection fails.
-bool OpenGlobalSettings(const QString& path);
+bool OpenGlobalSettings(const QString& path, IStoreHost& host);
 // Creates defaultlibrary and globalsetting; a new globalsetting gets the folder for new libraries
-// (the data folder). Returns 1; ends the process when the data folder cannot be made.
-int CreateGlobalSettingsTables();
+// (the host's data folder). Returns 1; ends the process through the host when the data folder
+// cannot be made.
+int CreateGlobalSettingsTables(IStoreHost& host);
 
 // Records the default library; 1 on success, 0 on a database error, which keeps the previous row.
 int SetDefaultLibrary(const QString& path);

@@ -1,5 +1,6 @@
 #include "store/schema/LibraryDatabase.h"
 
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryFileCheck.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/schema/SchemaUpgrade.h"
@@ -52,6 +53,12 @@ void applyConnectionSettings(CppSQLite3DB& db)
 } // namespace
 
 bool CLibraryDatabase::Open(const QString& path)
+{
+    DefaultStoreHost nobody;
+    return Open(path, nobody);
+}
+
+bool CLibraryDatabase::Open(const QString& path, IStoreHost& host)
 try {
     setPath(path);
     m_createdNew = 0;
@@ -82,7 +89,7 @@ try {
     std::optional<SqlTransaction> creation;
     if (!HasEveryLibraryTable(*this))
         creation.emplace(m_db);
-    CreateLibrarySchema(*this);
+    CreateLibrarySchema(*this, host);
     if (m_createdNew) {
         const bool upgraded = UpgradeLibrarySchema(*this);
         CreateLibraryIndexes(*this);

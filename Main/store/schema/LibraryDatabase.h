@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class IStoreHost;
+
 // One open SQLite file: a library (".twk"), or, opened without the library schema, the global
 // settings database.
 class CLibraryDatabase
@@ -22,7 +24,11 @@ public:
     // pass IsLibraryFile first, and nothing is written to it before. A library of a newer version
     // or one the user may not write is opened read-only, without any write. False when the file
     // is no library or cannot be opened as a database or its version table can neither be read nor
-    // created; the connection may then stay open. No database error leaves.
+    // created; the connection may then stay open. No database error leaves. A new library's
+    // workspace and repository folders are made below the host's data folder, and the host shows
+    // the progress of its creation.
+    bool Open(const QString& path, IStoreHost& host);
+    // The same with nobody to ask: a DefaultStoreHost (no window, the standard data folder).
     bool Open(const QString& path);
     // Only the connection: sqlite3_open16, the busy time-out and the journal mode. No exception leaves.
     bool OpenConnection(const QString& path);

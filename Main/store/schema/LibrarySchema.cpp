@@ -84,27 +84,26 @@ bool tryCreate(CLibraryDatabase& database, const char* sql)
     }
 }
 
-QString folderOrExit(const QString& sub)
+QString folderOrExit(IStoreHost& host, const QString& sub)
 {
-    const QString folder = GetAppDataFolder(sub);
+    const QString folder = GetAppDataFolder(host, sub);
     if (folder.isEmpty()) {
-        StoreHost().message(trText("获取工作区路径是错误"), QStringLiteral("Pellam Document"),
-                            IStoreHost::Error);
-        StoreHost().fatalExit(0);
+        host.message(trText("获取工作区路径是错误"), QStringLiteral("Pellam Document"), IStoreHost::Error);
+        host.fatalExit(0);
     }
     return folder;
 }
 
-void insertSetInfoRows(CLibraryDatabase& database)
+void insertSetInfoRows(CLibraryDatabase& database, IStoreHost& host)
 {
     try {
         database.Execute(QStringLiteral("insert into SetInfo values (1, 'isRepository', 'NO')"));
         const QString workspace =
-            folderOrExit(QStringLiteral("Workspace/")) + MakeGuidName() + QLatin1Char('/');
+            folderOrExit(host, QStringLiteral("Workspace/")) + MakeGuidName() + QLatin1Char('/');
         database.Execute(
             QStringLiteral("insert into SetInfo values (2, 'Workspace', '%1')").arg(EscapeQuotes(workspace)));
         const QString repository =
-            folderOrExit(QStringLiteral("Repository/")) + database.name() + QLatin1Char('/');
+            folderOrExit(host, QStringLiteral("Repository/")) + database.name() + QLatin1Char('/');
         database.Execute(QStringLiteral("insert into SetInfo values (3, 'Repository', '%1')")
                              .arg(EscapeQuotes(repository)));
         database.Execute(QStringLiteral("insert into SetInfo values (4, 'WorkspaceType', '2')"));
@@ -160,10 +159,9 @@ int InsertDefaultRows(CLibraryDatabase& database)
     return 1;
 }
 
-bool CreateLibrarySchema(CLibraryDatabase& database)
+bool CreateLibrarySchema(CLibraryDatabase& database, IStoreHost& host)
 {
-    std::unique_ptr<IStoreProgress> progress =
-        StoreHost().beginProgress(QStringLiteral("Pellam Document"), 12);
+    std::unique_ptr<IStoreProgress> progress = host.beginProgress(QStringLiteral("Pellam Document"), 12);
     progress->setText(trText("正在创建/加载数据库"));
 
     // All or nothing: a crash must never leave tables without their default rows. A complete
@@ -182,7 +180,7 @@ bool CreateLibrarySchema(CLibraryDatabase& database)
             else if (name == QLatin1String("WFolders_has_Tags"))
                 InsertDefaultRows(database);
             else if (name == QLatin1String("SetInfo"))
-                insertSetInfoRows(database);
+                insertSetInfoRows(database, host);
         }
         if (i < kTables.size() - 1)
             progress->step();

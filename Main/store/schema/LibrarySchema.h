@@ -4,6 +4,7 @@
 #include <QString>
 
 class CLibraryDatabase;
+class IStoreHost;
 
 // One table of the library file: its name and its CREATE text exactly as stored in sqlite_master.
 struct LibraryTableDefinition
@@ -17,8 +18,9 @@ const QList<LibraryTableDefinition>& LibraryTableDefinitions();
 
 // Creates every missing table; a new library gets its default rows and SetInfo rows with its
 // tables, in one transaction (taken only when a table is missing). Sets the database's
-// created-new flag when it created Collections. Shows a progress window. Returns true.
-bool CreateLibrarySchema(CLibraryDatabase& database);
+// created-new flag when it created Collections. The host shows a progress window and gives the
+// data folder below which a new library's folders are made. Returns true.
+bool CreateLibrarySchema(CLibraryDatabase& database, IStoreHost& host);
 // The default file types, type groups and tags; 0 when one insert raised (the rest are not run).
 int InsertDefaultRows(CLibraryDatabase& database);
 

@@ -1,6 +1,7 @@
 #include "store/tables/FileListQuery.h"
 
 #include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
@@ -69,7 +70,7 @@ size_t ExpectedRowCount(const FileListSource& doc)
 
 } // namespace
 
-QString IncompletePropertiesCondition()
+QString IncompletePropertiesCondition(IStoreHost& host)
 {
     struct Option
     {
@@ -89,7 +90,7 @@ QString IncompletePropertiesCondition()
     };
     QString text;
     for (const Option& option : options) {
-        if (StoreHost().option(QString::fromLatin1(option.name), 1).toInt() != 1)
+        if (host.option(QString::fromLatin1(option.name), 1).toInt() != 1)
             continue;
         if (text.isEmpty() || !option.second) {
             text = QString::fromLatin1(option.first);
@@ -119,7 +120,10 @@ void BuildCollectionCriteria(quint32 itemData, CSelectBuilder& builder, LibraryC
             BuildSmartCollectionCriteria(smart, int(itemData - kSmartCollectionBase), builder);
         }
     } else if (itemData == kIncompleteProperties) {
-        builder.AddCondition(IncompletePropertiesCondition());
+        // Without a host the options keep their defaults.
+        DefaultStoreHost defaults;
+        builder.AddCondition(
+            IncompletePropertiesCondition(context && context->host ? *context->host : defaults));
     } else if (itemData == kLastModified) {
         builder.AddOrderBy(QStringLiteral("Files.ModifiedHi desc"));
         builder.AddOrderBy(QStringLiteral("Files.ModifiedLo desc"));

@@ -7,6 +7,7 @@
 
 class CSelectBuilder;
 class CTFiles;
+class IStoreHost;
 struct LibraryContext;
 
 // The statement texts of the file list query.
@@ -43,8 +44,8 @@ void AddBrowserCriteria(const QString& criteria, CSelectBuilder& builder);
 void AddTagsCriteria(CSelectBuilder& builder, const QString& criteria);
 void BuildQuickSearchCriteria(CSelectBuilder& builder, int searchField, bool tagsListed, const QString& text);
 void BuildSortOrder(CSelectBuilder& builder, int column, bool ascending);
-// The condition of the incomplete-properties list, from the six "UF" options.
-QString IncompletePropertiesCondition();
+// The condition of the incomplete-properties list, from the host's six "UF" options.
+QString IncompletePropertiesCondition(IStoreHost& host);
 
 // Clears the builder and puts the whole list statement into it: the id and the two joined
 // texts, the table, then every filter and the order, in that order.

@@ -5,6 +5,8 @@
 
 class CLibraryDatabase;
 class CSelectBuilder;
+class IDocumentPropertyAccess;
+class IStoreHost;
 
 // Which library, in which mode: one per open library, owned by its document and handed by pointer
 // to its views, dialogs, table objects and the intake. The assistant builds one per scan.
@@ -21,4 +23,9 @@ struct LibraryContext
     int workspaceType = 0;
     // The library file's path, whole (never cut to a fixed length).
     QString libraryPath;
+    // Where the store asks and tells the user about this library, and how it reads and writes the
+    // properties inside files; not owned. Whoever builds the context sets both before the intake
+    // or a property edit runs on it.
+    IStoreHost* host = nullptr;
+    IDocumentPropertyAccess* properties = nullptr;
 };

@@ -33,7 +33,7 @@ QString RepositoryInfo::MakeFileName(const QString& sourceName, int number) cons
     const QString base = QString::asprintf("%06d_", number) + sourceName;
 
     // A library file may name any folder; only allowed ones are created and written.
-    if (folder.isEmpty() || !IsRepositoryFolderAllowed(folder) || !QDir().mkpath(folder))
+    if (folder.isEmpty() || !IsRepositoryFolderAllowed(folder, *context->host) || !QDir().mkpath(folder))
         return QString();
 
     const QString first = AddTrailingBackslash(folder) + base;

@@ -17,7 +17,7 @@ quint32 half(const CppSQLite3Query& query, int column)
 
 CTFiles::CTFiles(LibraryContext* context)
     : CDBTable(context ? context->database : nullptr),
-      specialFolders(context ? context->specialFolders : nullptr)
+      specialFolders(context ? context->specialFolders : nullptr), m_context(context)
 {}
 
 CTFiles::CTFiles() : CDBTable(nullptr) {}

@@ -64,6 +64,9 @@ public:
     using DocumentInfoReader = std::function<void(CTFiles& record)>;
     bool RefreshFromDisk(const DocumentInfoReader& readDocumentInfo);
 
+    // The context the record was bound to; null for a record without a database.
+    LibraryContext* context() const { return m_context; }
+
     int idFile = 0;
     // Borrowed from the context; used by the automatic metadata.
     QStringList* specialFolders = nullptr;
@@ -87,6 +90,7 @@ public:
     FILETIME addedTime;
 
 private:
+    LibraryContext* m_context = nullptr;
     bool execute(const QString& sql);
     // The values that an insert and an update of the row both write, in the order of both
     // statements: sizes, file times, attributes, document information, time of adding and flags;

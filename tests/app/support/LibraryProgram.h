@@ -6,6 +6,8 @@
 #include "LibraryWindows.h"
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,7 +38,10 @@ struct LibraryProgram
 
     CommandRouter router;
     OpenLibraryRegistry registry;
-    LibraryWindows windows{router, registry, DocumentTemplates::library(), DocumentTemplates::pdf()};
+    DocumentPropertyAccess properties;
+    // The host the test installed before it made the program, as the program's start installs its own.
+    LibraryWindows windows{router,    registry,     DocumentTemplates::library(), DocumentTemplates::pdf(),
+                           StoreHost(), properties};
     std::unique_ptr<CMainFrame> frame = std::make_unique<CMainFrame>(router);
     AssistantHandshake* handshake = nullptr;
 };

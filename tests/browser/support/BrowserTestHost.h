@@ -1,6 +1,8 @@
 #pragma once
 
-#include "store/host/StoreHost.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "store/tables/LibraryContext.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QDir>
 #include <QHash>
@@ -47,6 +49,15 @@ public:
     int answer = Ok;
     QStringList questions;
     QStringList messages;
+    // The real document properties, for the libraries the tests open.
+    DocumentPropertyAccess properties;
+
+    // Gives a context this host and the document properties.
+    void wire(LibraryContext& context)
+    {
+        context.host = this;
+        context.properties = &properties;
+    }
 
 private:
     QTemporaryDir m_data;

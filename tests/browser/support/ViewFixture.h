@@ -82,7 +82,7 @@ public:
     bool Open()
     {
         Close();
-        doc = std::make_unique<CLibraryDoc>(libraryPath);
+        doc = std::make_unique<CLibraryDoc>(libraryPath, storeHost, storeHost.properties);
         host = std::make_unique<QMainWindow>();
         view = new CLibraryView(doc.get(), browserHost, host.get());
         if (!view->Create()) {

@@ -1,4 +1,5 @@
-#include "store/properties/SummaryPropertiesWriter.h"
+#include "store/properties/readers/SummaryPropertiesWriter.h"
+#include "store/properties/readers/SummaryPropertiesReader.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "store/properties/readers/DocumentPropertyAccess.h"
+
+namespace OrganiseTest {
+
+// The document properties of real files, for the libraries of the tests.
+inline IDocumentPropertyAccess& properties()
+{
+    static DocumentPropertyAccess access;
+    return access;
+}
+
+} // namespace OrganiseTest
