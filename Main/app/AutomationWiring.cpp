@@ -11,8 +11,8 @@
 #include "AutomationActions.h"
 #include "TarnwickAutomation.h"
 
-#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/GlobalSettings.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -11,7 +11,6 @@ QString DocumentTemplate::field(int index) const
     return index >= 0 && index < fields.size() ? fields.at(index) : QString();
 }
 
-namespace DocumentTemplates {
 namespace {
 
 DocumentTemplate makeTemplate(DocumentTemplate::Kind kind, const char* templateString)
@@ -22,46 +21,28 @@ DocumentTemplate makeTemplate(DocumentTemplate::Kind kind, const char* templateS
     return t;
 }
 
-ChildOpener& opener()
-{
-    static ChildOpener value;
-    return value;
-}
-
 } // namespace
 
-DocumentTemplate& library()
-{
-    static DocumentTemplate t =
-        makeTemplate(DocumentTemplate::Library,
-                     "\nLibrary\nLibrary\nLibrary Files (*.twkl)\n.twkl\nLibrary.Document\nLibrary.Document");
-    return t;
-}
+DocumentTemplates::DocumentTemplates()
+    : m_library(makeTemplate(DocumentTemplate::Library, "\nLibrary\nLibrary\nLibrary Files (*.twkl)\n.twkl\n"
+                                                        "Library.Document\nLibrary.Document")),
+      m_pdf(makeTemplate(DocumentTemplate::Pdf,
+                         "\nPDF\nPDF\nPDF Files (*.pdf)\n.pdf\nPDF.Document\nPDF.Document"))
+{}
 
-DocumentTemplate& pdf()
-{
-    static DocumentTemplate t = makeTemplate(
-        DocumentTemplate::Pdf, "\nPDF\nPDF\nPDF Files (*.pdf)\n.pdf\nPDF.Document\nPDF.Document");
-    return t;
-}
-
-DocumentTemplate* find(DocumentTemplate::Kind kind)
+DocumentTemplate* DocumentTemplates::find(DocumentTemplate::Kind kind)
 {
     switch (kind) {
     case DocumentTemplate::Library:
-        return &library();
+        return &m_library;
     case DocumentTemplate::Pdf:
-        return &pdf();
+        return &m_pdf;
     }
     return nullptr;
 }
 
-void setChildOpener(ChildOpener value)
-{
-    opener() = std::move(value);
-}
-
-CChildFrame* openDocument(DocumentTemplate& docTemplate, const QString& path)
+CChildFrame* DocumentTemplates::openDocument(DocumentTemplate& docTemplate, const QString& path,
+                                             const ChildOpener& opener)
 {
     if (!docTemplate.canOpen())
         return nullptr;
@@ -79,10 +60,8 @@ CChildFrame* openDocument(DocumentTemplate& docTemplate, const QString& path)
     child->setView(view);
     if (child->windowTitle().isEmpty())
         child->setDocumentTitle(QFileInfo(path).completeBaseName());
-    if (opener())
-        opener()(child);
+    if (opener)
+        opener(child);
     child->showMaximized();
     return child;
 }
-
-} // namespace DocumentTemplates

@@ -35,19 +35,25 @@ struct DocumentTemplate
     bool canOpen() const { return createDocument && createView; }
 };
 
-// The program's two templates, library first, as the start-up registers them.
-namespace DocumentTemplates {
+// The program's two templates, library first, as the start-up registers them. The application
+// object owns them; tests make their own.
+class DocumentTemplates
+{
+public:
+    DocumentTemplates();
 
-DocumentTemplate& library();
-DocumentTemplate& pdf();
-DocumentTemplate* find(DocumentTemplate::Kind kind);
+    DocumentTemplate& library() { return m_library; }
+    DocumentTemplate& pdf() { return m_pdf; }
+    DocumentTemplate* find(DocumentTemplate::Kind kind);
 
-// Makes the document and view of a new child frame for the path and hands it to the main frame's
-// child area (through the opener the frame installs). Null when the template cannot open it.
-CChildFrame* openDocument(DocumentTemplate& docTemplate, const QString& path);
+    // Puts a new child into the main frame's MDI area.
+    using ChildOpener = std::function<void(CChildFrame* child)>;
+    // Makes the document and view of a new child frame for the path and hands it to opener (when
+    // given) before it is shown. Null when the template cannot open it.
+    static CChildFrame* openDocument(DocumentTemplate& docTemplate, const QString& path,
+                                     const ChildOpener& opener = {});
 
-// The main frame puts the new child into its MDI area.
-using ChildOpener = std::function<void(CChildFrame* child)>;
-void setChildOpener(ChildOpener opener);
-
-} // namespace DocumentTemplates
+private:
+    DocumentTemplate m_library;
+    DocumentTemplate m_pdf;
+};

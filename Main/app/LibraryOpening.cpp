@@ -12,12 +12,6 @@ namespace LibraryOpening {
 
 namespace {
 
-Chooser& chooserSlot()
-{
-    static Chooser chooser;
-    return chooser;
-}
-
 } // namespace
 
 FileKind CheckLibraryFile(const QString& path)
@@ -40,15 +34,11 @@ QString StartLibraryPath()
     return GetAppDataFolder(StoreHost()) + QStringLiteral("开始.db");
 }
 
-void setChooser(Chooser chooser)
+QString choose(const Chooser& chooser, Choice choice, const QString& title, const QString& folder,
+               QWidget* owner)
 {
-    chooserSlot() = std::move(chooser);
-}
-
-QString choose(Choice choice, const QString& title, const QString& folder, QWidget* owner)
-{
-    if (chooserSlot())
-        return chooserSlot()(choice, title, folder);
+    if (chooser)
+        return chooser(choice, title, folder);
     const QString libraries = QStringLiteral("TWK Files (*.twk);;All Files(*.*)");
     switch (choice) {
     case Choice::SaveLibrary: {

@@ -33,8 +33,8 @@ enum class Choice
     Folder
 };
 using Chooser = std::function<QString(Choice choice, const QString& title, const QString& folder)>;
-void setChooser(Chooser chooser);
-// The dialogs, owned by the given window, unless a chooser is set.
-QString choose(Choice choice, const QString& title, const QString& folder, QWidget* owner = nullptr);
+// Asks chooser when it is set (tests), else shows the dialogs, owned by the given window.
+QString choose(const Chooser& chooser, Choice choice, const QString& title, const QString& folder,
+               QWidget* owner = nullptr);
 
 } // namespace LibraryOpening

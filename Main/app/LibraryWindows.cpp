@@ -67,6 +67,19 @@ LibraryWindows::LibraryWindows(CommandRouter& router, OpenLibraryRegistry& regis
     };
 }
 
+QString LibraryWindows::choose(LibraryOpening::Choice choice, const QString& title, const QString& folder)
+{
+    return LibraryOpening::choose(m_chooser, choice, title, folder, m_frame);
+}
+
+DocumentTemplates::ChildOpener LibraryWindows::childOpener()
+{
+    return [this](CChildFrame* child) {
+        if (m_frame)
+            m_frame->addChild(child);
+    };
+}
+
 LibraryWindows::~LibraryWindows()
 {
     m_library.createDocument = {};
@@ -106,7 +119,7 @@ bool LibraryWindows::openLibrary(const QString& path, Opening how, LibraryOpenin
     }
     if (!m_registry.reserve(path))
         return false;
-    if (!DocumentTemplates::openDocument(m_library, path)) {
+    if (!DocumentTemplates::openDocument(m_library, path, childOpener())) {
         // The window did not open: its slot is free again.
         m_registry.release(path);
         return false;
@@ -145,7 +158,7 @@ QObject* LibraryWindows::openLibraryFile(const QString& path, const QString& lib
             }
         }
     }
-    CChildFrame* child = DocumentTemplates::openDocument(m_pdf, path);
+    CChildFrame* child = DocumentTemplates::openDocument(m_pdf, path, childOpener());
     if (!child || !child->document())
         return nullptr;
     child->document()->setProperty("Path", path);
@@ -232,8 +245,8 @@ void RememberFolder(const QString& path)
 
 void OnNewLibrary(LibraryWindows& windows)
 {
-    const QString path = LibraryOpening::choose(LibraryOpening::Choice::SaveLibrary, trText("新文件库"),
-                                                ProposedFolder(), windows.frame());
+    const QString path =
+        windows.choose(LibraryOpening::Choice::SaveLibrary, trText("新文件库"), ProposedFolder());
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)) {
@@ -259,8 +272,8 @@ void OnNewLibrary(LibraryWindows& windows)
 
 void OnOpenLibrary(LibraryWindows& windows)
 {
-    const QString path = LibraryOpening::choose(LibraryOpening::Choice::OpenLibrary, trText("打开文件库"),
-                                                ProposedFolder(), windows.frame());
+    const QString path =
+        windows.choose(LibraryOpening::Choice::OpenLibrary, trText("打开文件库"), ProposedFolder());
     if (path.isEmpty())
         return;
     if (windows.openLibrary(path))

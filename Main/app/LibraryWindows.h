@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserHost.h"
+#include "DocumentTemplates.h"
 #include "LibraryOpening.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@ class CommandRouter;
 class IDocumentPropertyAccess;
 class IStoreHost;
 class OpenLibraryRegistry;
-struct DocumentTemplate;
 
 // The library windows inside the application: it makes their documents and views through the
 // library template, opens libraries and library files, and is the host of every library view.
@@ -50,6 +50,10 @@ public:
     // Opens a library's file for the user: a PDF in the program's PDF window (returned, with the
     // library path kept on it), any other file in its own program (null is returned).
     QObject* openLibraryFile(const QString& path, const QString& libraryPath);
+    // How the library commands ask for a file or folder: the dialogs, owned by the frame, unless
+    // a chooser is set (tests set one).
+    void setChooser(LibraryOpening::Chooser chooser) { m_chooser = std::move(chooser); }
+    QString choose(LibraryOpening::Choice choice, const QString& title, const QString& folder);
     // The library window that is active in the main frame, or null.
     CLibraryView* activeLibraryView() const;
 
@@ -66,6 +70,9 @@ public:
     void addWorkspaceButtons() override;
 
 private:
+    // Puts a new child into the main frame's MDI area, once there is a frame.
+    DocumentTemplates::ChildOpener childOpener();
+
     CommandRouter& m_router;
     OpenLibraryRegistry& m_registry;
     DocumentTemplate& m_library;
@@ -73,6 +80,7 @@ private:
     IStoreHost& m_host;
     IDocumentPropertyAccess& m_properties;
     QPointer<CMainFrame> m_frame;
+    LibraryOpening::Chooser m_chooser;
 };
 
 // The application's library commands: new, open, import from and export to an archive.

@@ -122,7 +122,6 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     // Also while the frame goes: the router outlives it.
     connect(qApp, &QApplication::focusChanged, &m_router, [r = &m_router] { r->requestUpdate(); });
     connect(&router, &CommandRouter::updated, this, &CMainFrame::onUpdated);
-    DocumentTemplates::setChildOpener([this](CChildFrame* child) { addChild(child); });
 
     registerCommands();
     buildTrayIcon();
@@ -148,7 +147,6 @@ CMainFrame::~CMainFrame()
     for (int id : m_registered)
         router.frameCommands().remove(id);
     router.setChainProvider({});
-    DocumentTemplates::setChildOpener({});
 }
 
 int CMainFrame::libraryCategory() const

@@ -19,8 +19,8 @@
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/GlobalSettings.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -62,6 +62,7 @@ CTarnwickApp::~CTarnwickApp()
     m_ownedFrame.reset();
     m_pdfWindows.reset();
     m_libraryWindows.reset();
+    m_templates.reset();
     m_openLibraries.reset();
     m_router.reset();
     SetStoreHost(nullptr);
@@ -147,11 +148,11 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 
     // The commands and the library windows exist before any window that shows them.
     m_router = std::make_unique<CommandRouter>();
+    m_templates = std::make_unique<DocumentTemplates>();
     m_openLibraries = std::make_unique<OpenLibraryRegistry>();
-    m_libraryWindows = std::make_unique<LibraryWindows>(
-        *m_router, *m_openLibraries, DocumentTemplates::library(), DocumentTemplates::pdf(), m_storeHost,
-        m_properties);
-    m_pdfWindows = std::make_unique<PdfWindows>(DocumentTemplates::pdf(), *m_libraryWindows);
+    m_libraryWindows = std::make_unique<LibraryWindows>(*m_router, *m_openLibraries, m_templates->library(),
+                                                        m_templates->pdf(), m_storeHost, m_properties);
+    m_pdfWindows = std::make_unique<PdfWindows>(m_templates->pdf(), *m_libraryWindows);
     installLibraryCommands(*m_router, *m_libraryWindows);
     installAppCommands();
 

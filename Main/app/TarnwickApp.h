@@ -13,6 +13,7 @@
 class AssistantHandshake;
 class CMainFrame;
 class CommandRouter;
+class DocumentTemplates;
 class IDocumentPropertyAccess;
 class LibraryWindows;
 class OpenLibraryRegistry;
@@ -93,6 +94,8 @@ private:
     AppStoreHost m_storeHost;
     IDocumentPropertyAccess& m_properties;
     std::unique_ptr<CommandRouter> m_router;
+    // Before the windows that hold on to the templates, so that it goes after them.
+    std::unique_ptr<DocumentTemplates> m_templates;
     std::unique_ptr<OpenLibraryRegistry> m_openLibraries;
     std::unique_ptr<LibraryWindows> m_libraryWindows;
     std::unique_ptr<PdfWindows> m_pdfWindows;

@@ -19,8 +19,8 @@
 #include "ZipImport.h"
 
 #include "store/files/DataFolder.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/tables/TFiles.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,6 @@
 
 #include "CommandIds.h"
 #include "store/files/Shortcut.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
@@ -10,6 +9,7 @@
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,10 +1,10 @@
 #include "LibraryArchiveImport.h"
 
 #include "ZipExtractor.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,6 @@
 #include "CommandIds.h"
 #include "CommandTarget.h"
 #include "DesktopShell.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/properties/DocumentProperties.h"
@@ -24,6 +23,7 @@
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>

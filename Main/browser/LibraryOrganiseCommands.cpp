@@ -5,9 +5,9 @@
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/GlobalSettings.h"
 #include "store/schema/SetInfo.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include "LibrarySettingDlg.h"
 #include "ManageTagsDlg.h"

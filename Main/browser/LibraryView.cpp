@@ -14,10 +14,10 @@
 #include "ConvertLibraryFiles.h"
 #include "Workspace.h"
 #include "store/files/Shortcut.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/SetInfo.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include "PdfLibraryDispatch.h"
 

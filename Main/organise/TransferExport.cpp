@@ -3,7 +3,6 @@
 #include "ZipWriter.h"
 
 #include "store/files/DataFolder.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/LibraryBackup.h"
@@ -11,6 +10,7 @@
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>

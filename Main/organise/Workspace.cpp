@@ -4,10 +4,10 @@
 #include "WorkspaceStamp.h"
 
 #include "store/files/FindData.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "ZipImport.h"
 
 #include "store/files/DataFolder.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +50,8 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     outcome.opened = true;
 
     const bool direct = info.context->repositoryFlag == 0;
-    const QString parent = direct ? GetAppDataFolder(*info.context->host, QString::fromLatin1(kImportsFolder)) : QDir::tempPath();
+    const QString parent = direct ? GetAppDataFolder(*info.context->host, QString::fromLatin1(kImportsFolder))
+                                  : QDir::tempPath();
     const QString stem = direct ? QFileInfo(archivePath).completeBaseName() + '-' : QStringLiteral("TZ");
     const QString folder = parent.isEmpty() ? QString() : MakePrivateFolder(parent, stem);
     if (folder.isEmpty()) {

@@ -7,9 +7,9 @@
 
 #include "AssistantStoreHost.h"
 #include "ScanEnvironment.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "WatchDatabase.h"
 #include "WatchedFolderEntry.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
 
 #include <QCoreApplication>

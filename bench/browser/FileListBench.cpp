@@ -13,11 +13,11 @@
 #include "CommandRouter.h"
 #include "PdfComponentRegistry.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/IDData.h"
 #include "store/tables/SelectBuilder.h"
 #include "store/tables/TableRows.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,9 +15,9 @@
 #include "CommandRouter.h"
 #include "PdfComponentRegistry.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/PaneQueries.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,13 +9,13 @@
 
 #include "TransferExport.h"
 
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
-#include "store/intake/RepositoryImport.h"
-#include "store/tables/RepositoryInfo.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "ZipExtractor.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RepositoryInfo.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>

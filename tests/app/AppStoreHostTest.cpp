@@ -1,8 +1,8 @@
 #include "AppStoreHost.h"
-#include "store/ui/ProgramStoreHost.h"
 #include "Prompt.h"
 #include "QtPrinters.h"
 #include "Registry.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QTemporaryDir>
 

@@ -45,8 +45,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
         g_log.clear();
-        saved = DocumentTemplates::library();
-        DocumentTemplate& t = DocumentTemplates::library();
+        DocumentTemplate& t = templates.library();
         t.createDocument = [](const QString&) { return std::make_unique<TestDocument>(); };
         t.createView = [](QObject*, CChildFrame*) { return new TestView; };
         t.closing = [this](CChildFrame*) { ++closings; };
@@ -56,13 +55,19 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        DocumentTemplates::library() = saved;
         router.frameCommands().remove(91001);
         router.frameCommands().remove(91003);
     }
 
+    // A new child goes into the frame's MDI area, as the library windows put it there.
+    CChildFrame* open(DocumentTemplate& docTemplate, const QString& path)
+    {
+        return DocumentTemplates::openDocument(docTemplate, path,
+                                               [this](CChildFrame* child) { frame->addChild(child); });
+    }
+
     QTemporaryDir home;
-    DocumentTemplate saved;
+    DocumentTemplates templates;
     CommandRouter router;
     std::unique_ptr<CMainFrame> frame;
     int closings = 0;
@@ -77,7 +82,7 @@ TEST_F(ChildRoutingTest, ActiveViewThenDocumentThenFrame)
     router.route(91001);
     EXPECT_EQ(g_log, QStringList{"frame91001"});
 
-    CChildFrame* child = DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/Projects.twk");
+    CChildFrame* child = open(templates.library(), "/libs/Projects.twk");
     ASSERT_NE(child, nullptr);
     frame->mdiArea()->setActiveSubWindow(child);
     EXPECT_EQ(frame->activeChild(), child);
@@ -109,8 +114,8 @@ TEST_F(ChildRoutingTest, ActiveViewThenDocumentThenFrame)
 
 TEST_F(ChildRoutingTest, ClosingTheMainWindowLeavesTheLibrariesRecordedAsOpen)
 {
-    ASSERT_NE(DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/A.twk"), nullptr);
-    ASSERT_NE(DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/B.twk"), nullptr);
+    ASSERT_NE(open(templates.library(), "/libs/A.twk"), nullptr);
+    ASSERT_NE(open(templates.library(), "/libs/B.twk"), nullptr);
     frame->close();
     frame.reset();
     EXPECT_EQ(closings, 0);
@@ -118,7 +123,7 @@ TEST_F(ChildRoutingTest, ClosingTheMainWindowLeavesTheLibrariesRecordedAsOpen)
 
 TEST_F(ChildRoutingTest, SearchMenuChecksTheFieldOfALibraryWindow)
 {
-    CChildFrame* child = DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/A.twk");
+    CChildFrame* child = open(templates.library(), "/libs/A.twk");
     ASSERT_NE(child, nullptr);
     frame->mdiArea()->setActiveSubWindow(child);
     router.route(Cmd::SearchTitle);
@@ -131,10 +136,10 @@ TEST_F(ChildRoutingTest, SearchMenuChecksTheFieldOfALibraryWindow)
 
 TEST_F(ChildRoutingTest, TemplateWithoutFactoriesOpensNothing)
 {
-    EXPECT_EQ(DocumentTemplates::openDocument(DocumentTemplates::pdf(), "/docs/a.pdf"), nullptr);
+    EXPECT_EQ(open(templates.pdf(), "/docs/a.pdf"), nullptr);
     EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
-    EXPECT_EQ(DocumentTemplates::pdf().field(4), QStringLiteral(".pdf"));
-    EXPECT_EQ(DocumentTemplates::library().field(3), QStringLiteral("Library Files (*.twkl)"));
+    EXPECT_EQ(templates.pdf().field(4), QStringLiteral(".pdf"));
+    EXPECT_EQ(templates.library().field(3), QStringLiteral("Library Files (*.twkl)"));
 }
 
 } // namespace

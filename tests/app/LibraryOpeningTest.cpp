@@ -143,7 +143,7 @@ TEST_F(LibraryOpeningTest, NothingOpensWhenTheTableIsFull)
 TEST_F(LibraryOpeningTest, NewLibraryCreatesItAndNeverReplacesAnOpenOne)
 {
     const QString path = dir.path() + "/Fresh.twk";
-    LibraryOpening::setChooser([&](LibraryOpening::Choice, const QString&, const QString&) { return path; });
+    program->windows.setChooser([&](LibraryOpening::Choice, const QString&, const QString&) { return path; });
     program->router.route(Cmd::NewLibrary);
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(path), LibraryOpening::FileKind::Library);
@@ -159,11 +159,10 @@ TEST_F(LibraryOpeningTest, NewLibraryCreatesItAndNeverReplacesAnOpenOne)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("text");
     file.close();
-    LibraryOpening::setChooser([&](LibraryOpening::Choice, const QString&, const QString&) { return text; });
+    program->windows.setChooser([&](LibraryOpening::Choice, const QString&, const QString&) { return text; });
     program->router.route(Cmd::OpenLibrary);
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(QFileInfo(text).size(), 4);
-    LibraryOpening::setChooser({});
 }
 
 TEST_F(LibraryOpeningTest, TheAssistantsChangeReloadsOnlyTheActiveLibrary)

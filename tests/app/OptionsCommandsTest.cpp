@@ -3,8 +3,8 @@
 #include "CommandRouter.h"
 #include "MainFrame.h"
 #include "TarnwickApp.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "UpdateCheck.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

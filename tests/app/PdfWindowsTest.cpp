@@ -41,7 +41,7 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
 
     LibraryProgram program;
     {
-        PdfWindows pdfWindows(DocumentTemplates::pdf(), program.windows);
+        PdfWindows pdfWindows(program.templates.pdf(), program.windows);
         program.frame->show();
         QObject* document = program.windows.openLibraryFile(path, QStringLiteral("/libs/a.twk"));
         auto* doc = qobject_cast<CPDFDoc*>(document);
@@ -76,7 +76,7 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
         qDeleteAll(program.frame->mdiArea()->subWindowList());
     }
     // Without the PDF windows the template opens nothing again.
-    EXPECT_FALSE(DocumentTemplates::pdf().canOpen());
+    EXPECT_FALSE(program.templates.pdf().canOpen());
 }
 
 } // namespace

@@ -60,9 +60,9 @@ TEST_P(AssistantInvalidNamesTest, RefusedByNameNothingStored)
     entry.lib = library.path();
     g_log.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepLog);
-    const int added = AddWatchedFolderFiles(
-        entry, library.db(), library.home().dataFolder() + QStringLiteral("Repository/names/"), paths,
-        properties, pause);
+    const int added = AddWatchedFolderFiles(entry, library.db(),
+                                            library.home().dataFolder() + QStringLiteral("Repository/names/"),
+                                            paths, properties, pause);
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(added, 1);

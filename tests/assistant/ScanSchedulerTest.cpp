@@ -1,8 +1,8 @@
 #include "ScanScheduler.h"
 #include "AssistantHarness.h"
 #include "ScanEnvironment.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "WatchDatabase.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include <QDir>
 #include <QTemporaryDir>

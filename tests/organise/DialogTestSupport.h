@@ -5,13 +5,13 @@
 
 #include "DialogSeams.h"
 #include "TestProperties.h"
-#include "store/ui/ProgramStoreHost.h"
+#include "store/schema/LibraryDatabase.h"
 #include "store/tables/IDData.h"
 #include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDialog>

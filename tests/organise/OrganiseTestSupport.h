@@ -3,9 +3,9 @@
 // Header-only support of the transfer tests: a recording store host with a private data folder,
 // a library in a temporary folder, and an application object for the widget tests.
 
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "TestProperties.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>

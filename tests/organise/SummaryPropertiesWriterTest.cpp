@@ -1,6 +1,6 @@
 #include "store/properties/readers/SummaryPropertiesWriter.h"
-#include "store/properties/DocumentProperties.h"
 #include "TestProperties.h"
+#include "store/properties/DocumentProperties.h"
 #include "store/properties/readers/SummaryPropertiesReader.h"
 #include "store/tables/TFiles.h"
 

@@ -7,12 +7,12 @@
 #include "WorkspaceNotifier.h"
 #include "WorkspaceStamp.h"
 
-#include "store/files/FindData.h"
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "TestProperties.h"
-#include "store/ui/ProgramStoreHost.h"
+#include "store/files/FindData.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
+#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -138,7 +138,8 @@ TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
     record.Title = QStringLiteral("Old title");
     EXPECT_FALSE(WriteSummaryProperties(record, IntakeTest::properties())); // nothing new
     record.Title.clear();
-    EXPECT_FALSE(WriteSummaryProperties(record, IntakeTest::properties())); // an empty text never replaces a property
+    EXPECT_FALSE(
+        WriteSummaryProperties(record, IntakeTest::properties())); // an empty text never replaces a property
     EXPECT_EQ(readBack(path).Title, QStringLiteral("Old title"));
 
     record.Title = QStringLiteral("新标题");

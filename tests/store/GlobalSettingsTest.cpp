@@ -124,7 +124,8 @@ TEST(GlobalSettingsOpen, FailsWhenTheFileCannotBeOpened)
 {
     ScopedDataHome home;
     DefaultStoreHost host;
-    EXPECT_FALSE(OpenGlobalSettings(home.path() + QStringLiteral("/missing/folder/DefaultLibrary.twk"), host));
+    EXPECT_FALSE(
+        OpenGlobalSettings(home.path() + QStringLiteral("/missing/folder/DefaultLibrary.twk"), host));
 }
 
 TEST(LibrarySetting, ReadsAndWritesSetInfoByKey)

@@ -1,6 +1,5 @@
 #include "store/sql/CppSQLite3DB.h"
 #include "store/files/DataFolder.h"
-#include "store/host/StoreHost.h"
 #include "store/files/FileAttributes.h"
 #include "store/files/FileTime.h"
 #include "store/sql/JournalMode.h"
@@ -8,6 +7,7 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/files/PathCompare.h"
 #include "StoreTestSupport.h"
+#include "store/host/StoreHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 // Helpers of the table tests: a new library with a few files.
 
+#include "StoreTestSupport.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
-#include "StoreTestSupport.h"
 #include "store/tables/TFiles.h"
 
 #include <gtest/gtest.h>

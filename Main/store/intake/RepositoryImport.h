@@ -18,7 +18,8 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
 
 // Collects the files of folder (and its sub-folders) for an import into paths, under the host's
 // options and with its activity window. Always true.
-bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host);
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths,
+                          IStoreHost& host);
 
 // True when the source is to be skipped because it was imported before (or is gone, or the
 // library cannot answer).

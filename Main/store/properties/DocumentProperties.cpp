@@ -109,7 +109,8 @@ bool AutoGenerateMetadata(CTFiles& record, IDocumentPropertyAccess& access, ISto
     return true;
 }
 
-bool FillFromDisk(CTFiles& record, IDocumentPropertyAccess& access, IStoreHost& host, QHash<QString, int>* typeIds)
+bool FillFromDisk(CTFiles& record, IDocumentPropertyAccess& access, IStoreHost& host,
+                  QHash<QString, int>* typeIds)
 {
     ReadDocumentInfo(record, access);
     AutoGenerateMetadata(record, access, host);

@@ -1,10 +1,10 @@
 #include "store/tables/FileListQuery.h"
 
 #include "store/host/StoreHost.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/SelectBuilder.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"

@@ -38,10 +38,10 @@ struct LibraryProgram
 
     CommandRouter router;
     OpenLibraryRegistry registry;
+    DocumentTemplates templates;
     DocumentPropertyAccess properties;
     // The host the test installed before it made the program, as the program's start installs its own.
-    LibraryWindows windows{router,    registry,     DocumentTemplates::library(), DocumentTemplates::pdf(),
-                           StoreHost(), properties};
+    LibraryWindows windows{router, registry, templates.library(), templates.pdf(), StoreHost(), properties};
     std::unique_ptr<CMainFrame> frame = std::make_unique<CMainFrame>(router);
     AssistantHandshake* handshake = nullptr;
 };

@@ -9,5 +9,6 @@ class DocumentPropertyAccess : public IDocumentPropertyAccess
 {
 public:
     bool read(const QString& path, SummaryProperties& texts) override;
-    SummaryWrite write(const QString& path, const SummaryProperties& values, const SummaryFields& fields) override;
+    SummaryWrite write(const QString& path, const SummaryProperties& values,
+                       const SummaryFields& fields) override;
 };
