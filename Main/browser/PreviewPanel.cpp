@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -43,7 +44,10 @@ QString FirstSelectedPath(CLibraryView& view)
 
 CPreviewPanel* CPreviewPanel::Install(CLibraryView& view, QDockWidget* dock)
 {
-    auto* pane = new CPreviewPanel([&view] { return FirstSelectedPath(view); }, dock);
+    // The docks may outlive the view by a little while the window closes.
+    auto* pane = new CPreviewPanel(
+        [window = QPointer<CLibraryView>(&view)] { return window ? FirstSelectedPath(*window) : QString(); },
+        dock);
     dock->setWidget(pane);
     connect(pane, &CPreviewPanel::openRequested, &view, [&view] { view.RouteCommand(Cmd::OpenSelected); });
     view.PaneHooks().refreshPreview = [pane] { pane->RefreshPreview(); };
@@ -117,10 +121,9 @@ void CPreviewPanel::onFinished()
         start(next);
         return;
     }
-    // A result for an older selection is dropped.
-    if (result.generation != m_generation)
-        return;
-    showResult(result);
+    // A result for an older selection is dropped; the newest request then was to show nothing.
+    if (result.generation == m_generation)
+        showResult(result);
     Q_EMIT previewShown();
 }
 
