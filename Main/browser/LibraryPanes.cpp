@@ -4,6 +4,7 @@
 #include "CollectionPanel.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
+#include "PreviewPanel.h"
 #include "TagsPanel.h"
 
 #include "store/intake/AddFileOptions.h"
@@ -22,6 +23,7 @@ LibraryPanes::LibraryPanes(CLibraryView& view, QDockWidget* shortcuts, QDockWidg
     browser->setWidget(m_browser);
     m_tags = new CTagsPanel(context, tags);
     tags->setWidget(m_tags);
+    m_preview = CPreviewPanel::Install(view, preview);
 
     m_collections->SetImporter([this](const QStringList& paths) {
         return ImportFilesToRepository(paths, nullptr, m_view.Document()->Repository(), false);
@@ -90,4 +92,6 @@ void LibraryPanes::ToggleTags()
 void LibraryPanes::TogglePreview()
 {
     m_previewDock->setVisible(!m_previewDock->isVisible());
+    if (m_previewDock->isVisible())
+        m_preview->RefreshPreview();
 }

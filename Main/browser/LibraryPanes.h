@@ -5,6 +5,7 @@
 class CBrowserPanel;
 class CCollectionPanel;
 class CLibraryView;
+class CPreviewPanel;
 class CTagsPanel;
 class QDockWidget;
 
@@ -20,6 +21,7 @@ public:
     CCollectionPanel* Collections() const { return m_collections; }
     CBrowserPanel* Browser() const { return m_browser; }
     CTagsPanel* Tags() const { return m_tags; }
+    CPreviewPanel* Preview() const { return m_preview; }
     QDockWidget* BrowserDock() const { return m_browserDock; }
     QDockWidget* TagsDock() const { return m_tagsDock; }
     QDockWidget* PreviewDock() const { return m_previewDock; }
@@ -39,4 +41,5 @@ private:
     CCollectionPanel* m_collections = nullptr;
     CBrowserPanel* m_browser = nullptr;
     CTagsPanel* m_tags = nullptr;
+    CPreviewPanel* m_preview = nullptr;
 };
