@@ -176,8 +176,9 @@ int RunEverySize(const char* program)
         table << (result.hasMatch() ? result.captured(1) : QStringLiteral("%1 failed").arg(size.files)) +
                      QStringLiteral("   ") + QString::fromLatin1(size.note);
     }
-    std::printf("\n%9s %12s %10s %7s %14s %9s   goal\n", "files", "first ms", "floor ms", "ratio",
-                "worst step ms", "peak MB");
+    // first: the window's first screen; list: the same without making the panes.
+    std::printf("\n%9s %7s %7s %9s %6s %6s %10s %9s   goal\n", "files", "first", "list", "floor ms", "ratio",
+                "list", "worst ms", "peak MB");
     for (const QString& line : table)
         std::printf("%s\n", qPrintable(line));
     return 0;
@@ -291,6 +292,8 @@ int main(int argc, char** argv)
     // Floor and first screen in turn, as the machine drifts.
     std::vector<double> floors;
     std::vector<double> firsts;
+    // The same without the panes' own queries, which are made with the view.
+    std::vector<double> listFirsts;
     struct ViewHost : IBrowserHost
     {
         CommandRouter router;
@@ -311,6 +314,7 @@ int main(int argc, char** argv)
         view = new CLibraryView(doc.get(), viewHost, window.get());
         if (!view->Create())
             return 1;
+        const double created = timer.nsecsElapsed() / 1e6;
         window->setCentralWidget(view);
         window->resize(1280, 800);
         window->show();
@@ -320,14 +324,18 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         view->FileList()->DetailsView()->viewport()->repaint();
         firsts.push_back(timer.nsecsElapsed() / 1e6);
-        std::printf("  first screen %.0f ms (processor %.0f ms): opened %.0f, shown %.0f, list loaded %.0f; "
-                    "floor %.0f ms\n",
-                    firsts.back(), ThreadCpuMs() - cpuOpening, opened, shown, updated, floors.back());
+        listFirsts.push_back(firsts.back() - (created - opened));
+        std::printf(
+            "  first screen %.0f ms (processor %.0f ms): opened %.0f, view and panes made %.0f, shown %.0f, "
+            "list loaded %.0f; floor %.0f ms\n",
+            firsts.back(), ThreadCpuMs() - cpuOpening, opened, created, shown, updated, floors.back());
     }
     const double firstScreen = Median(firsts);
+    const double listFirst = Median(listFirsts);
     const double floor = Median(floors);
-    std::printf("first screen: %.0f ms, floor (sqlite3 shell, whole statement) %.0f ms: %.2fx\n", firstScreen,
-                floor, firstScreen / floor);
+    std::printf("first screen: %.0f ms, without making the panes %.0f ms; floor (sqlite3 shell, whole "
+                "statement) %.0f ms: %.2fx, %.2fx\n",
+                firstScreen, listFirst, floor, firstScreen / floor, listFirst / floor);
     // "first" as the second argument stops here (for profiling the opening alone).
     if (argc > 2 && QByteArray(argv[2]) == "first")
         return 0;
