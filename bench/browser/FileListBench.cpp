@@ -150,6 +150,21 @@ long PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+// A line of /proc/self/status in megabytes ("RssAnon", "RssFile"): the memory of the process's
+// own and of mapped files (the library's pages that SQLite maps count there).
+long StatusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return -1;
+}
+
 // Runs this program once per size and gathers each run's figures into one table.
 int RunEverySize(const char* program)
 {
@@ -225,11 +240,13 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEve
         const double cpu = ThreadCpuMs();
         bar->setValue(bar->value() + bar->pageStep());
         const bool paint = figures.steps % paintEvery == 0;
-        if (paint)
+        // Events are handled on painted steps only: handling them paints the view.
+        if (paint) {
             view->viewport()->repaint();
-        else
+            QApplication::processEvents();
+        } else {
             AskVisibleCells(view);
-        QApplication::processEvents();
+        }
         const double ms = step.nsecsElapsed() / 1e6;
         figures.slowestMs = qMax(figures.slowestMs, ms);
         figures.slowestCpuMs = qMax(figures.slowestCpuMs, ThreadCpuMs() - cpu);
@@ -245,6 +262,8 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEve
 
 int main(int argc, char** argv)
 {
+    // Each line as it is made, also into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2)
         return RunEverySize(argv[0]);
     qputenv("QT_QPA_PLATFORM",
@@ -344,11 +363,11 @@ int main(int argc, char** argv)
     const ScrollFigures table = ScrollThrough(details, 10000000, 50);
     const long peakAfterScroll = PeakMegabytes();
     std::printf("details view: %d screens scrolled in %.0f ms, slowest step %.1f ms (processor %.1f ms), "
-                "slowest painted step %.1f ms; peak memory %ld MB\n",
+                "slowest painted step %.1f ms; peak memory %ld MB (now %ld MB own, %ld MB of mapped files)\n",
                 table.steps, table.totalMs, table.slowestMs, table.slowestCpuMs, table.slowestPaintedMs,
-                peakAfterScroll);
-    std::printf("RESULT %9d %12.0f %10.0f %7.2f %14.1f %9ld\n", files, firstScreen, floor,
-                firstScreen / floor, table.slowestMs, peakAfterScroll);
+                peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"));
+    std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,
+                floor, firstScreen / floor, listFirst / floor, table.slowestMs, peakAfterScroll);
 
     timer.restart();
     view->RefreshLibraryView();
@@ -363,6 +382,13 @@ int main(int argc, char** argv)
     }
     std::printf("  slowest load of 40 rows: %.1f ms\n", slowestRange);
 
+    // The icon views lay out every row, which takes minutes at a million rows: only on request there.
+    if (files > 100000 && !qEnvironmentVariableIsSet("PELLAM_BENCH_ICONS")) {
+        window.reset();
+        doc.reset();
+        SetStoreHost(nullptr);
+        return 0;
+    }
     for (int mode : {CLibraryView::Icons, CLibraryView::Thumbnails}) {
         timer.restart();
         view->SetViewMode(mode);
