@@ -143,6 +143,15 @@ double ThreadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// Processor time of the ended child processes (the sqlite3 shell).
+double ChildrenCpuMs()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 long PeakMegabytes()
 {
     struct rusage usage = {};
@@ -310,6 +319,7 @@ int main(int argc, char** argv)
 
     // Floor and first screen in turn, as the machine drifts.
     std::vector<double> floors;
+    std::vector<double> floorCpus;
     std::vector<double> firsts;
     // The same without the panes' own queries, which are made with the view.
     std::vector<double> listFirsts;
@@ -322,18 +332,22 @@ int main(int argc, char** argv)
     std::unique_ptr<QMainWindow> window;
     CLibraryView* view = nullptr;
     for (int run = 0; run < 3; ++run) {
+        const double childCpu = ChildrenCpuMs();
         floors.push_back(ShellFloorMs(path, statement));
+        floorCpus.push_back(ChildrenCpuMs() - childCpu);
         window.reset();
         doc.reset();
         timer.restart();
         const double cpuOpening = ThreadCpuMs();
         doc = std::make_unique<CLibraryDoc>(path);
         const double opened = timer.nsecsElapsed() / 1e6;
+        const double cpuOpened = ThreadCpuMs();
         window = std::make_unique<QMainWindow>();
         view = new CLibraryView(doc.get(), viewHost, window.get());
         if (!view->Create())
             return 1;
         const double created = timer.nsecsElapsed() / 1e6;
+        const double cpuPanes = ThreadCpuMs() - cpuOpened;
         window->setCentralWidget(view);
         window->resize(1280, 800);
         window->show();
@@ -344,10 +358,12 @@ int main(int argc, char** argv)
         view->FileList()->DetailsView()->viewport()->repaint();
         firsts.push_back(timer.nsecsElapsed() / 1e6);
         listFirsts.push_back(firsts.back() - (created - opened));
+        const double cpuAll = ThreadCpuMs() - cpuOpening;
         std::printf(
-            "  first screen %.0f ms (processor %.0f ms): opened %.0f, view and panes made %.0f, shown %.0f, "
-            "list loaded %.0f; floor %.0f ms\n",
-            firsts.back(), ThreadCpuMs() - cpuOpening, opened, created, shown, updated, floors.back());
+            "  first screen %.0f ms (processor %.0f ms, without the panes %.0f ms): opened %.0f, view and "
+            "panes made %.0f, shown %.0f, list loaded %.0f; floor %.0f ms (processor %.0f ms)\n",
+            firsts.back(), cpuAll, cpuAll - cpuPanes, opened, created, shown, updated, floors.back(),
+            floorCpus.back());
     }
     const double firstScreen = Median(firsts);
     const double listFirst = Median(listFirsts);
