@@ -96,7 +96,7 @@ void CFileListModel::loadRange(int first, int last) const
     // Icons go with the texts: those of rows no longer held are dropped.
     if (m_icons.size() > 2 * CFileListRows::kPageSize * CFileListRows::kMostPages) {
         for (auto it = m_icons.begin(); it != m_icons.end();) {
-            if (rows.IsLoaded(it.key()))
+            if (rows.Held(it.key()))
                 ++it;
             else
                 it = m_icons.erase(it);
