@@ -67,33 +67,14 @@ void CFileListModel::SetViewMode(int mode)
     m_requested.clear();
     m_toRequest.clear();
     m_icons.clear();
-    if (m_doc) {
-        for (_CTFiles_Entry& entry : m_doc->Entries()) {
-            entry.loaded = false;
-            entry.imageIndex = -1;
-            entry.checkedOut = false;
-        }
-        m_icons.resize(m_doc->Entries().size());
-    }
-    rebuildRowIndex();
+    if (m_doc)
+        m_doc->Rows().ForgetAll();
     endResetModel();
-}
-
-void CFileListModel::rebuildRowIndex()
-{
-    m_rowsOfId.clear();
-    // Only the thumbnails come back by file; the other views need no index of a large list.
-    if (!m_doc || m_mode != Thumbnails)
-        return;
-    const std::vector<_CTFiles_Entry>& entries = m_doc->Entries();
-    m_rowsOfId.reserve(qsizetype(entries.size()));
-    for (int row = 0; row < int(entries.size()); ++row)
-        m_rowsOfId.insert(entries[size_t(row)].idFile, row);
 }
 
 void CFileListModel::CacheHint(int first, int last)
 {
-    if (!m_doc || !RowLoading::AnyRowUnloaded(m_doc->Entries(), first, last))
+    if (!m_doc || !RowLoading::AnyRowUnloaded(m_doc->Rows(), first, last))
         return;
     loadRange(first, last);
 }
@@ -102,15 +83,23 @@ void CFileListModel::loadRange(int first, int last) const
 {
     if (!m_doc)
         return;
-    if (m_icons.size() != m_doc->Entries().size())
-        m_icons.resize(m_doc->Entries().size());
+    CFileListRows& rows = m_doc->Rows();
     const std::vector<int> written = RowLoading::LoadRows(*m_doc, first, last, m_isInWorkspace);
     const bool small = m_mode == Details;
     for (int row : written) {
-        _CTFiles_Entry& entry = m_doc->Entries()[size_t(row)];
+        _CTFiles_Entry& entry = *rows.Held(row);
         if (entry.imageIndex == -1) {
-            m_icons[size_t(row)] = CThumbnailExtractor::GetShellIcon(small, entry.Path);
+            m_icons.insert(row, CThumbnailExtractor::GetShellIcon(small, entry.Path));
             entry.imageIndex = row;
+        }
+    }
+    // Icons go with the texts: those of rows no longer held are dropped.
+    if (m_icons.size() > 2 * CFileListRows::kPageSize * CFileListRows::kMostPages) {
+        for (auto it = m_icons.begin(); it != m_icons.end();) {
+            if (rows.Held(it.key()))
+                ++it;
+            else
+                it = m_icons.erase(it);
         }
     }
 }
@@ -130,19 +119,20 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
     if (!m_doc || m_reloading || !index.isValid() || index.row() >= m_doc->EntryCount())
         return {};
     const int row = index.row();
+    const CFileListRows& rows = m_doc->Rows();
     if (role == IdFileRole)
-        return m_doc->Entries()[size_t(row)].idFile;
+        return rows.IdAt(row);
     if (role == LoadedRole)
-        return m_doc->Entries()[size_t(row)].loaded;
+        return rows.IsLoaded(row);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::DecorationRole &&
         role != PathRole && role != CheckedOutRole && role != MissingRole)
         return {};
     // A row shown outside an announced range: load it with the rows that follow.
-    if (!m_doc->Entries()[size_t(row)].loaded)
+    if (!rows.IsLoaded(row))
         loadRange(row, row + kLoadBlock - 1);
-    const _CTFiles_Entry& e = m_doc->Entries()[size_t(row)];
-    if (!e.loaded)
+    if (!rows.IsLoaded(row))
         return {};
+    const _CTFiles_Entry& e = *rows.Held(row);
     switch (role) {
     case PathRole:
         return e.Path;
@@ -201,7 +191,7 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
 
 QVariant CFileListModel::decoration(int row) const
 {
-    const _CTFiles_Entry& e = m_doc->Entries()[size_t(row)];
+    const _CTFiles_Entry& e = *m_doc->Rows().Held(row);
     if (m_mode == Thumbnails) {
         const auto found = m_thumbnails.constFind(e.idFile);
         if (found != m_thumbnails.constEnd())
@@ -209,14 +199,15 @@ QVariant CFileListModel::decoration(int row) const
         if (!m_noThumbnail.contains(e.idFile))
             requestThumbnail(row);
     }
-    if (size_t(row) < m_icons.size() && !m_icons[size_t(row)].isNull())
-        return m_icons[size_t(row)];
+    const auto icon = m_icons.constFind(row);
+    if (icon != m_icons.constEnd() && !icon->isNull())
+        return *icon;
     return CThumbnailExtractor::DefaultIcon();
 }
 
 void CFileListModel::requestThumbnail(int row) const
 {
-    const _CTFiles_Entry& e = m_doc->Entries()[size_t(row)];
+    const _CTFiles_Entry& e = *m_doc->Rows().Held(row);
     if (m_requested.contains(e.idFile))
         return;
     m_requested.insert(e.idFile);
@@ -247,7 +238,7 @@ void CFileListModel::onThumbnailsDropped(quint64 generation, const QList<int>& i
 
 void CFileListModel::onThumbnailReady(quint64 generation, int idFile, const QImage& image)
 {
-    if (generation != m_generation || m_mode != Thumbnails)
+    if (generation != m_generation || m_mode != Thumbnails || !m_doc)
         return;
     m_requested.remove(idFile);
     if (image.isNull())
@@ -255,8 +246,8 @@ void CFileListModel::onThumbnailReady(quint64 generation, int idFile, const QIma
     else
         rememberThumbnail(idFile, QPixmap::fromImage(image));
     // The picture goes to the rows of its own file, wherever they are now.
-    for (auto it = m_rowsOfId.constFind(idFile); it != m_rowsOfId.cend() && it.key() == idFile; ++it) {
-        const QModelIndex cell = index(it.value(), 0);
+    for (int row : m_doc->Rows().HeldRowsOf(idFile)) {
+        const QModelIndex cell = index(row, 0);
         Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole});
     }
 }
@@ -303,7 +294,7 @@ QStringList CFileListModel::StoredPaths(const QList<int>& rows) const
     for (int row : rows) {
         if (row < 0 || row >= m_doc->EntryCount())
             continue;
-        if (files.SelectByID(m_doc->Entries()[size_t(row)].idFile) && files.rowLoaded())
+        if (files.SelectByID(m_doc->Rows().IdAt(row)) && files.rowLoaded())
             paths << files.Path;
     }
     return paths;

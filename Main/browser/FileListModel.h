@@ -94,7 +94,6 @@ private:
     void onThumbnailReady(quint64 generation, int idFile, const QImage& image);
     void onThumbnailsDropped(quint64 generation, const QList<int>& ids);
     void rememberThumbnail(int idFile, const QPixmap& pixmap);
-    void rebuildRowIndex();
 
     CLibraryDoc* m_doc = nullptr;
     int m_mode = Details;
@@ -103,9 +102,8 @@ private:
     QColor m_background = Qt::white;
     std::function<bool(int)> m_isInWorkspace;
 
-    // Icons by row, as image lists sized to the rows.
-    mutable std::vector<QIcon> m_icons;
-    QMultiHash<int, int> m_rowsOfId;
+    // Icons of the rows whose texts are held, by row.
+    mutable QHash<int, QIcon> m_icons;
 
     // Thumbnails by idFile, the most recently made last; ids with no picture of their own.
     CThumbnailLoader m_loader;

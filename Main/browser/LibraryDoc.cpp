@@ -27,7 +27,13 @@ CLibraryDoc::~CLibraryDoc() = default;
 
 _CTFiles_Entry* CLibraryDoc::Entry(int index)
 {
-    return index >= 0 && index < EntryCount() ? &m_entries[size_t(index)] : nullptr;
+    if (index < 0 || index >= EntryCount())
+        return nullptr;
+    if (_CTFiles_Entry* held = m_rows.Held(index))
+        return held;
+    m_idOnly = _CTFiles_Entry();
+    m_idOnly.idFile = m_rows.IdAt(index);
+    return &m_idOnly;
 }
 
 bool CLibraryDoc::IsConvertibleFileType(const QString& path)

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CWorkspace;
@@ -47,13 +48,18 @@ public:
     QString Title() const { return m_title; }
     void SetTitle(const QString& title) { m_title = title; }
 
-    std::vector<_CTFiles_Entry>& Entries() { return m_entries; }
-    const std::vector<_CTFiles_Entry>& Entries() const { return m_entries; }
-    int EntryCount() const { return int(m_entries.size()); }
+    // The listed files' ids in list order, with the texts of the rows shown lately.
+    CFileListRows& Rows() { return m_rows; }
+    const CFileListRows& Rows() const { return m_rows; }
+    int EntryCount() const { return m_rows.Count(); }
+    // The row's entry: its texts while they are held, else only its idFile (loaded false). Valid
+    // until the next call or the next load of rows; null outside the list.
     _CTFiles_Entry* Entry(int index);
-    void RemoveAllEntries() { m_entries.clear(); }
+    // The row's texts, read by id when they are not held (rows never shown, too).
+    std::optional<_CTFiles_Entry> ReadEntry(int index) { return m_rows.Read(m_database, index); }
+    void RemoveAllEntries() { m_rows.Clear(); }
     // The pieces the store's file-list reading works on.
-    FileListSource ListSource() { return {&m_database, &m_builder, &m_context, &m_entries}; }
+    FileListSource ListSource() { return {&m_database, &m_builder, &m_context, &m_rows}; }
 
     // The library's context with its repository folder, for the repository-mode intake; the view
     // sets the folder once it has read the library's settings.
@@ -83,7 +89,9 @@ private:
     QString m_fileName;
     QString m_title;
     bool m_opened = false;
-    std::vector<_CTFiles_Entry> m_entries;
+    CFileListRows m_rows;
+    // What Entry gives for a row whose texts are not held.
+    _CTFiles_Entry m_idOnly;
 };
 
 // The file list's reading on a document.

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -241,7 +242,8 @@ void CLibraryView::SetViewMode(int mode)
 void CLibraryView::OpenFiles(const QList<int>& rows)
 {
     for (int row : rows) {
-        const _CTFiles_Entry* entry = m_doc->Entry(row);
+        // Read by id: the row may never have been shown.
+        const std::optional<_CTFiles_Entry> entry = m_doc->ReadEntry(row);
         if (!entry || !FileExistsOnDisk(entry->Path))
             continue;
         // Repository files open through their checked-out copy.
@@ -291,13 +293,11 @@ int CLibraryView::ImportDroppedFiles(const QStringList& paths)
 QMenu* CLibraryView::BuildRowMenu(const QList<int>& rows, QWidget* parent)
 {
     // Rows of files missing on disk are left to their own dialogs.
-    int present = 0;
-    for (int row : rows) {
-        const _CTFiles_Entry* entry = m_doc->Entry(row);
-        if (entry && entry->missingFlag != 1)
-            ++present;
-    }
-    if (present == 0)
+    const bool anyPresent = std::any_of(rows.begin(), rows.end(), [this](int row) {
+        const std::optional<_CTFiles_Entry> entry = m_doc->ReadEntry(row);
+        return entry && entry->missingFlag != 1;
+    });
+    if (!anyPresent)
         return nullptr;
     struct Item
     {

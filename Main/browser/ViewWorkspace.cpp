@@ -32,10 +32,7 @@ void WireWorkspace(CLibraryView& view, CWorkspace& workspace)
     });
     QObject::connect(&workspace, &CWorkspace::fileRefreshed, list, [doc, list](int idFile) {
         // Read again when next shown: its checked-out mark, size and texts may have changed.
-        for (_CTFiles_Entry& entry : doc->Entries()) {
-            if (entry.idFile == idFile)
-                entry.loaded = false;
-        }
+        doc->Rows().Forget(idFile);
         list->CurrentView()->viewport()->update();
     });
 }

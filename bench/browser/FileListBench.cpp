@@ -1,7 +1,12 @@
-// Opens a generated library of 100,000 files (or the count given as the first argument) in a
-// library view and prints: the time to the first screen of the list, the time to scroll through
-// it page by page with the slowest step, and the peak memory. Goals: first screen under 0.5 s,
-// no scroll step over 50 ms, under 300 MB.
+// The file list over generated libraries of 10,000, 100,000 and 1,000,000 files (each size in a
+// process of its own; a size given as the first argument runs that size alone). For each size it
+// prints the first screen (opening, the list query, the first rows painted; median of three), the
+// floor it is measured against (the sqlite3 shell running the list's whole statement on the same
+// library, median of three), the slowest step of a scroll through the whole list a screen at a
+// time (the model asked for every cell in view at each step, one step in 50 painted), and the peak
+// memory after that scroll. Goals: at 1,000,000 files a first screen under
+// 1 s, no step over 50 ms and under 400 MB; at 100,000 files the first screen within 1.0x of the
+// floor. Generated libraries are kept under /tmp by size, so that runs after the first are quick.
 
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
@@ -20,9 +25,13 @@
 #include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListView>
 #include <QMainWindow>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -33,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,12 +95,62 @@ void Generate(const QString& path, int files)
     db.Close();
 }
 
+// The generated library of this size, made once and kept; a run cut short leaves no library.
+QString CachedLibrary(int files)
+{
+    const QString folder = QStringLiteral("/tmp/pellam-bench-filelist");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/files-%1-v1.twk").arg(files);
+    if (QFile::exists(path))
+        return path;
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    QElapsedTimer timer;
+    timer.start();
+    Generate(partial, files);
+    if (!QFile::rename(partial, path))
+        std::exit(1);
+    std::printf("generated %d files in %.1f s (kept as %s)\n", files, timer.nsecsElapsed() / 1e9,
+                qPrintable(path));
+    return path;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The sqlite3 shell running the list's whole statement on the library, its rows thrown away.
+double ShellFloorMs(const QString& path, const QString& statement)
+{
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {path, statement});
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
+        std::printf("the sqlite3 shell failed: %s\n", shell.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
 // The thread's own processor time: steadier than the wall clock on a loaded machine.
 double ThreadCpuMs()
 {
     timespec now = {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Processor time of the ended child processes (the sqlite3 shell).
+double ChildrenCpuMs()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 long PeakMegabytes()
@@ -100,14 +160,85 @@ long PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+// A line of /proc/self/status in megabytes ("RssAnon", "RssFile"): the memory of the process's
+// own and of mapped files (the library's pages that SQLite maps count there).
+long StatusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return -1;
+}
+
+// Runs this program once per size and gathers each run's figures into one table.
+int RunEverySize(const char* program)
+{
+    struct Goal
+    {
+        int files;
+        const char* note;
+    };
+    const Goal sizes[] = {{10000, ""},
+                          {100000, "first screen <= 1.0x floor"},
+                          {1000000, "first < 1000 ms, step < 50 ms, peak < 400 MB"}};
+    QStringList table;
+    for (const Goal& size : sizes) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QString::fromLocal8Bit(program), {QString::number(size.files)});
+        run.waitForFinished(-1);
+        const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
+        std::printf("%s", qPrintable(output));
+        std::fflush(stdout);
+        const QRegularExpressionMatch result =
+            QRegularExpression(QStringLiteral("^RESULT (.*)$"), QRegularExpression::MultilineOption)
+                .match(output);
+        table << (result.hasMatch() ? result.captured(1) : QStringLiteral("%1 failed").arg(size.files)) +
+                     QStringLiteral("   ") + QString::fromLatin1(size.note);
+    }
+    // first: the window's first screen; list: the same without making the panes.
+    std::printf("\n%9s %7s %7s %9s %6s %6s %10s %9s   goal\n", "files", "first", "list", "floor ms", "ratio",
+                "list", "worst ms", "peak MB");
+    for (const QString& line : table)
+        std::printf("%s\n", qPrintable(line));
+    return 0;
+}
+
 struct ScrollFigures
 {
     double totalMs = 0;
     double slowestMs = 0;
+    double slowestCpuMs = 0;
+    double slowestPaintedMs = 0;
     int steps = 0;
 };
 
-ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit)
+// The cells a details view shows now, asked of the model as a paint asks for them.
+void AskVisibleCells(QAbstractItemView* view)
+{
+    QAbstractItemModel* model = view->model();
+    const int first = view->indexAt(QPoint(1, 1)).row();
+    int last = view->indexAt(QPoint(1, view->viewport()->height() - 2)).row();
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = model->rowCount() - 1;
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            model->data(model->index(row, column), Qt::DisplayRole);
+        model->data(model->index(row, 0), Qt::DecorationRole);
+    }
+}
+
+// Screen-sized steps down the list. A step asks the model for every cell in view; one step in
+// paintEvery also paints the view (the drawing itself costs the same at any list size, and
+// painting every step of a million rows would take most of an hour on a loaded machine).
+ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEvery)
 {
     ScrollFigures figures;
     QScrollBar* bar = view->verticalScrollBar();
@@ -116,10 +247,21 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit)
     while (bar->value() < bar->maximum() && figures.steps < stepLimit) {
         QElapsedTimer step;
         step.start();
+        const double cpu = ThreadCpuMs();
         bar->setValue(bar->value() + bar->pageStep());
-        view->viewport()->repaint();
-        QApplication::processEvents();
-        figures.slowestMs = qMax(figures.slowestMs, step.nsecsElapsed() / 1e6);
+        const bool paint = figures.steps % paintEvery == 0;
+        // Events are handled on painted steps only: handling them paints the view.
+        if (paint) {
+            view->viewport()->repaint();
+            QApplication::processEvents();
+        } else {
+            AskVisibleCells(view);
+        }
+        const double ms = step.nsecsElapsed() / 1e6;
+        figures.slowestMs = qMax(figures.slowestMs, ms);
+        figures.slowestCpuMs = qMax(figures.slowestCpuMs, ThreadCpuMs() - cpu);
+        if (paint)
+            figures.slowestPaintedMs = qMax(figures.slowestPaintedMs, ms);
         ++figures.steps;
     }
     figures.totalMs = all.nsecsElapsed() / 1e6;
@@ -130,93 +272,125 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit)
 
 int main(int argc, char** argv)
 {
+    // Each line as it is made, also into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 2)
+        return RunEverySize(argv[0]);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int files = std::atoi(argv[1]);
     QTemporaryDir dir;
     BenchHost host(dir.path());
     SetStoreHost(&host);
     DocumentPropertyAccess properties;
     PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                    [] { return std::make_unique<QObject>(); });
-    const QString path = dir.path() + "/Bench.twk";
+    const QString path = CachedLibrary(files);
 
     QElapsedTimer timer;
     timer.start();
-    Generate(path, files);
-    std::printf("generated %d files in %.1f s\n", files, timer.nsecsElapsed() / 1e9);
-
-    timer.restart();
+    QString statement;
     {
-        CLibraryDoc probe(path, host, properties); // the first open of a library adds the list's index
+        CLibraryDoc probe(path, host, properties); // the first open of a library adds the list's indexes
+        CSelectBuilder builder;
+        ComposeFileListQuery(builder, FileListFilter(), probe.Context());
+        statement = builder.Build();
     }
-    std::printf("first open of the generated library: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+    std::printf("%d files: opening the library once: %.0f ms\n", files, timer.nsecsElapsed() / 1e6);
     if (qEnvironmentVariableIsSet("PELLAM_BENCH_SPLIT")) {
         CLibraryDoc probe(path, host, properties);
         QElapsedTimer fill;
         fill.start();
         const double cpuBefore = ThreadCpuMs();
         FillFileEntries(probe, FileListFilter());
-        std::printf("  a first fill of the rows alone: %.0f ms (processor %.0f ms)\n",
+        std::printf("  reading the list's ids alone: %.0f ms (processor %.0f ms)\n",
                     fill.nsecsElapsed() / 1e6, ThreadCpuMs() - cpuBefore);
         CLibraryDoc cold(path, host, properties);
-        CSelectBuilder builder;
-        ComposeFileListQuery(builder, FileListFilter(), cold.Context());
         fill.restart();
         const double cpuStatement = ThreadCpuMs();
         // Ids and the tags text, through the store's row walk.
         CIDData listed;
         AppendIdNameRows(
-            &cold.Database(), [&] { return builder.Build(); }, listed);
+            &cold.Database(), [&] { return statement; }, listed);
         const int rows =
             int(std::count_if(listed.ids.cbegin(), listed.ids.cend(), [](int id) { return id > 0; }));
-        std::printf("  the list statement alone on a new connection: %.0f ms (processor %.0f ms, %d rows)\n",
+        std::printf("  the whole list statement in the process: %.0f ms (processor %.0f ms, %d rows)\n",
                     fill.nsecsElapsed() / 1e6, ThreadCpuMs() - cpuStatement, rows);
     }
-    timer.restart();
-    const double cpuOpening = ThreadCpuMs();
-    auto doc = std::make_unique<CLibraryDoc>(path, host, properties);
-    std::printf("  opening the library again: %.0f ms\n", timer.nsecsElapsed() / 1e6);
+
+    // Floor and first screen in turn, as the machine drifts.
+    std::vector<double> floors;
+    std::vector<double> floorCpus;
+    std::vector<double> firsts;
+    // The same without the panes' own queries, which are made with the view.
+    std::vector<double> listFirsts;
     struct ViewHost : IBrowserHost
     {
         CommandRouter router;
         CommandRouter& commandRouter() override { return router; }
     } viewHost;
-    auto window = std::make_unique<QMainWindow>();
-    auto* view = new CLibraryView(doc.get(), viewHost, window.get());
-    if (!view->Create())
-        return 1;
-    const double created = timer.nsecsElapsed() / 1e6;
-    window->setCentralWidget(view);
-    window->resize(1280, 800);
-    window->show();
-    const double shown = timer.nsecsElapsed() / 1e6;
-    view->InitialUpdate();
-    const double updated = timer.nsecsElapsed() / 1e6;
-    QTableView* details = view->FileList()->DetailsView();
-    QApplication::processEvents();
-    const double laidOut = timer.nsecsElapsed() / 1e6;
-    details->viewport()->repaint();
-    std::printf("  view made %.0f ms, shown %.0f ms, list loaded %.0f ms, laid out %.0f ms\n", created, shown,
-                updated, laidOut);
-    const double firstScreen = timer.nsecsElapsed() / 1e6;
-    std::printf(
-        "first screen (open, list query, first rows painted): %.0f ms (processor %.0f ms)  [goal < 500 ms]\n",
-        firstScreen, ThreadCpuMs() - cpuOpening);
+    std::unique_ptr<CLibraryDoc> doc;
+    std::unique_ptr<QMainWindow> window;
+    CLibraryView* view = nullptr;
+    for (int run = 0; run < 3; ++run) {
+        const double childCpu = ChildrenCpuMs();
+        floors.push_back(ShellFloorMs(path, statement));
+        floorCpus.push_back(ChildrenCpuMs() - childCpu);
+        window.reset();
+        doc.reset();
+        timer.restart();
+        const double cpuOpening = ThreadCpuMs();
+        doc = std::make_unique<CLibraryDoc>(path);
+        const double opened = timer.nsecsElapsed() / 1e6;
+        const double cpuOpened = ThreadCpuMs();
+        window = std::make_unique<QMainWindow>();
+        view = new CLibraryView(doc.get(), viewHost, window.get());
+        if (!view->Create())
+            return 1;
+        const double created = timer.nsecsElapsed() / 1e6;
+        const double cpuPanes = ThreadCpuMs() - cpuOpened;
+        window->setCentralWidget(view);
+        window->resize(1280, 800);
+        window->show();
+        const double shown = timer.nsecsElapsed() / 1e6;
+        view->InitialUpdate();
+        const double updated = timer.nsecsElapsed() / 1e6;
+        QApplication::processEvents();
+        view->FileList()->DetailsView()->viewport()->repaint();
+        firsts.push_back(timer.nsecsElapsed() / 1e6);
+        listFirsts.push_back(firsts.back() - (created - opened));
+        const double cpuAll = ThreadCpuMs() - cpuOpening;
+        std::printf(
+            "  first screen %.0f ms (processor %.0f ms, without the panes %.0f ms): opened %.0f, view and "
+            "panes made %.0f, shown %.0f, list loaded %.0f; floor %.0f ms (processor %.0f ms)\n",
+            firsts.back(), cpuAll, cpuAll - cpuPanes, opened, created, shown, updated, floors.back(),
+            floorCpus.back());
+    }
+    const double firstScreen = Median(firsts);
+    const double listFirst = Median(listFirsts);
+    const double floor = Median(floors);
+    std::printf("first screen: %.0f ms, without making the panes %.0f ms; floor (sqlite3 shell, whole "
+                "statement) %.0f ms: %.2fx, %.2fx\n",
+                firstScreen, listFirst, floor, firstScreen / floor, listFirst / floor);
     // "first" as the second argument stops here (for profiling the opening alone).
     if (argc > 2 && QByteArray(argv[2]) == "first")
         return 0;
+
+    QTableView* details = view->FileList()->DetailsView();
+    const ScrollFigures table = ScrollThrough(details, 10000000, 50);
+    const long peakAfterScroll = PeakMegabytes();
+    std::printf("details view: %d screens scrolled in %.0f ms, slowest step %.1f ms (processor %.1f ms), "
+                "slowest painted step %.1f ms; peak memory %ld MB (now %ld MB own, %ld MB of mapped files)\n",
+                table.steps, table.totalMs, table.slowestMs, table.slowestCpuMs, table.slowestPaintedMs,
+                peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"));
+    std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,
+                floor, firstScreen / floor, listFirst / floor, table.slowestMs, peakAfterScroll);
 
     timer.restart();
     view->RefreshLibraryView();
     details->viewport()->repaint();
     std::printf("reload of the list (refresh): %.0f ms\n", timer.nsecsElapsed() / 1e6);
-
-    timer.restart();
-    FillFileEntries(*doc, FileListFilter());
-    std::printf("  of which the list query: %.0f ms\n", timer.nsecsElapsed() / 1e6);
-    view->RefreshLibraryView();
     double slowestRange = 0;
     for (int first = 0; first < files; first += files / 20) {
         QElapsedTimer range;
@@ -225,13 +399,14 @@ int main(int argc, char** argv)
         slowestRange = qMax(slowestRange, range.nsecsElapsed() / 1e6);
     }
     std::printf("  slowest load of 40 rows: %.1f ms\n", slowestRange);
-    view->RefreshLibraryView();
 
-    const ScrollFigures table = ScrollThrough(details, 1000000);
-    std::printf(
-        "details view: %d page steps through the list in %.0f ms, slowest step %.1f ms  [goal < 50 ms]\n",
-        table.steps, table.totalMs, table.slowestMs);
-
+    // The icon views lay out every row, which takes minutes at a million rows: only on request there.
+    if (files > 100000 && !qEnvironmentVariableIsSet("PELLAM_BENCH_ICONS")) {
+        window.reset();
+        doc.reset();
+        SetStoreHost(nullptr);
+        return 0;
+    }
     for (int mode : {CLibraryView::Icons, CLibraryView::Thumbnails}) {
         timer.restart();
         view->SetViewMode(mode);
@@ -242,11 +417,11 @@ int main(int argc, char** argv)
         std::printf("%s view: first screen %.0f ms\n", mode == CLibraryView::Icons ? "icons" : "thumbnails",
                     timer.nsecsElapsed() / 1e6);
         // The icon views lay out every row; a few hundred pages show the step cost.
-        const ScrollFigures icons = ScrollThrough(current, 300);
+        const ScrollFigures icons = ScrollThrough(current, 300, 1);
         std::printf("  %d page steps in %.0f ms, slowest step %.1f ms\n", icons.steps, icons.totalMs,
                     icons.slowestMs);
     }
-    std::printf("peak memory: %ld MB  [goal < 300 MB]\n", PeakMegabytes());
+    std::printf("peak memory with the icon views: %ld MB\n", PeakMegabytes());
     window.reset();
     doc.reset();
     SetStoreHost(nullptr);

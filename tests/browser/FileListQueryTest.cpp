@@ -188,6 +188,32 @@ TEST(FileListQuery, RowLoadingKeepsTheFiltersAndTakesTheWholeRow)
             .toStdString());
 }
 
+TEST(FileListQuery, TheIdStatementKeepsOnlyTheColumnsItsOrderReads)
+{
+    BrowserTestHost host;
+    struct IdCase
+    {
+        int column;
+        QString columns;
+        const char* rest;
+    };
+    const IdCase cases[] = {
+        {0, QString(), "from Files order by lower(Files.Name) asc ;"},
+        {4, QStringLiteral(", ") + kTags, "from Files order by lower(TagsStr) asc ;"},
+        {5, QStringLiteral(", ") + kColls, "from Files order by lower(CollectionsStr) asc ;"},
+        {6, QStringLiteral(", FExtensions.Name"),
+         "from Files, FExtensions where Files.FExtensions_idFExtension = FExtensions.idFExtension order by "
+         "lower(FExtensions.Name) asc ;"},
+    };
+    for (const IdCase& c : cases) {
+        CSelectBuilder builder;
+        ComposeFileIdQuery(builder, Sorted(c.column, true), nullptr);
+        EXPECT_EQ(builder.Build().toStdString(), (QStringLiteral("select Files.idFile") + c.columns +
+                                                  QLatin1Char(' ') + QString::fromUtf8(c.rest))
+                                                     .toStdString());
+    }
+}
+
 struct IncompleteCase
 {
     int title, author, subject, categories, tags, collections;

@@ -186,10 +186,10 @@ TEST_F(LibraryViewTest, DatesShowTheAddedTimeWithoutConvertingItAgain)
 TEST_F(LibraryViewTest, RowsAreWrittenByIdWhenFilesChangeMeanwhile)
 {
     fixture.view->RefreshLibraryView();
-    const std::vector<_CTFiles_Entry>& entries = fixture.doc->Entries();
-    ASSERT_EQ(int(entries.size()), kFiles);
+    const CFileListRows& rows = fixture.doc->Rows();
+    ASSERT_EQ(rows.Count(), kFiles);
     // Between the reload and the first paint the second file is deleted and a new one added.
-    const int gone = entries[1].idFile;
+    const int gone = rows.IdAt(1);
     fixture.Execute(QStringLiteral("delete from Files where idFile = %1").arg(gone));
     FixtureFile newcomer;
     newcomer.name = "aaa-newcomer.pdf";
@@ -197,8 +197,9 @@ TEST_F(LibraryViewTest, RowsAreWrittenByIdWhenFilesChangeMeanwhile)
     fixture.Add(newcomer);
     fixture.Model()->CacheHint(0, kFiles - 1);
     QStringList shown;
-    for (const _CTFiles_Entry& e : entries) {
-        EXPECT_TRUE(e.loaded);
+    for (int row = 0; row < rows.Count(); ++row) {
+        ASSERT_TRUE(rows.IsLoaded(row)) << row;
+        const _CTFiles_Entry& e = *rows.Held(row);
         if (e.idFile == gone)
             EXPECT_TRUE(e.Name.isEmpty());
         else
@@ -213,10 +214,9 @@ TEST_F(LibraryViewTest, RowsAreWrittenByIdWhenFilesChangeMeanwhile)
 TEST_F(LibraryViewTest, HintsLoadOnlyTheirRangeUpToTheLastRow)
 {
     fixture.view->RefreshLibraryView();
-    const std::vector<_CTFiles_Entry>& entries = fixture.doc->Entries();
     fixture.Model()->CacheHint(4, 100);
     for (int i = 0; i < kFiles; ++i)
-        EXPECT_EQ(entries[size_t(i)].loaded, i >= 4) << i;
+        EXPECT_EQ(fixture.doc->Rows().IsLoaded(i), i >= 4) << i;
 }
 
 TEST_F(LibraryViewTest, ColumnsToggleResetAndPersistUnderHeaders)

@@ -148,12 +148,32 @@ TEST(LibraryFileCheck, NewPathsAndEmptyFilesMayBecomeLibraries)
     EXPECT_TRUE(IsLibraryFile(empty.fileName()));
 }
 
+namespace {
+
+// The indexes a library of this version gets beside its tables.
+const char* const kLibraryIndexes[] = {"Collections_has_Files_byFile", "Files_byLowerName"};
+
+QString DropLibraryIndexes()
+{
+    QString script;
+    for (const char* index : kLibraryIndexes)
+        script += QStringLiteral("DROP INDEX %1;").arg(QLatin1String(index));
+    return script;
+}
+
+int IndexCount(CppSQLite3DB& db, const char* index)
+{
+    return db.QueryInt(
+        QStringLiteral("select count(*) from sqlite_master where name = '%1';").arg(QLatin1String(index)));
+}
+
+} // namespace
+
 TEST(LibraryFileCheck, ANewerLibraryGetsNoIndex)
 {
     TempLibrary place;
     const QString path = place.folder() + QStringLiteral("/newer.twk");
-    makeLibrary(path, QStringLiteral("update DBVersion set version = 11;"
-                                     "DROP INDEX Collections_has_Files_byFile;"));
+    makeLibrary(path, QStringLiteral("update DBVersion set version = 11;") + DropLibraryIndexes());
     {
         CLibraryDatabase db;
         ASSERT_TRUE(db.Open(path));
@@ -161,9 +181,8 @@ TEST(LibraryFileCheck, ANewerLibraryGetsNoIndex)
     }
     CppSQLite3DB check;
     check.openReadOnly(path);
-    EXPECT_EQ(check.QueryInt(QStringLiteral("select count(*) from sqlite_master where name = "
-                                            "'Collections_has_Files_byFile';")),
-              0);
+    for (const char* index : kLibraryIndexes)
+        EXPECT_EQ(IndexCount(check, index), 0) << index;
     EXPECT_EQ(StoredLibraryVersion(path), 11);
 }
 
@@ -171,10 +190,9 @@ TEST(LibraryFileCheck, AnUpgradedLibraryGetsTheIndex)
 {
     TempLibrary place;
     const QString path = place.folder() + QStringLiteral("/older.twk");
-    makeLibrary(path, QStringLiteral("DROP INDEX Collections_has_Files_byFile;"));
+    makeLibrary(path, DropLibraryIndexes());
     CLibraryDatabase db;
     ASSERT_TRUE(db.Open(path));
-    EXPECT_EQ(db.QueryInt(QStringLiteral("select count(*) from sqlite_master where name = "
-                                         "'Collections_has_Files_byFile';")),
-              1);
+    for (const char* index : kLibraryIndexes)
+        EXPECT_EQ(IndexCount(db.db(), index), 1) << index;
 }

@@ -308,14 +308,29 @@ bool HasEveryLibraryTable(CLibraryDatabase& database)
 
 void CreateLibraryIndexes(CLibraryDatabase& database)
 {
-    // The file list's collections column looks the links up by file; the table's own key starts
-    // with the collection, so without this index every row of the list would scan all links.
-    try {
-        if (database.QueryInt(QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
-                                             "name = 'Collections_has_Files_byFile';")) == 0)
-            database.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS Collections_has_Files_byFile ON "
-                                            "Collections_has_Files (Files_idFile);"));
-    } catch (const CppSQLite3Exception&) {
+    struct Index
+    {
+        const char* name;
+        const char* statement;
+    };
+    static const Index indexes[] = {
+        // The file list's collections column looks the links up by file; the table's own key
+        // starts with the collection, so without this index every row of the list would scan all
+        // links.
+        {"Collections_has_Files_byFile",
+         "CREATE INDEX IF NOT EXISTS Collections_has_Files_byFile ON Collections_has_Files (Files_idFile);"},
+        // The list's usual order: its ids are then read in order without sorting every file.
+        {"Files_byLowerName", "CREATE INDEX IF NOT EXISTS Files_byLowerName ON Files (lower(Name));"},
+    };
+    for (const Index& index : indexes) {
+        try {
+            if (database.QueryInt(
+                    QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
+                                   "name = '%1';")
+                        .arg(QLatin1String(index.name))) == 0)
+                database.Execute(QString::fromLatin1(index.statement));
+        } catch (const CppSQLite3Exception&) {
+        }
     }
 }
 

@@ -9,48 +9,9 @@
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
 
-#include <optional>
-
-#include <string>
-#include <string_view>
-#include <unordered_map>
-
 using namespace CollectionItemData;
 
 namespace {
-
-// The joined texts of a list repeat a lot (a few tags and collections over many files): rows with
-// the same text share one string instead of each converting and allocating its own.
-class SharedTexts
-{
-public:
-    QString Column(const CppSQLite3Query& query, int column)
-    {
-        const std::optional<std::string_view> text = query.ColumnUtf8(column);
-        if (!text)
-            return QString();
-        const std::string_view bytes = *text;
-        if (bytes.empty())
-            return QString(QLatin1String(""));
-        const auto found = m_texts.find(bytes);
-        if (found != m_texts.end())
-            return found->second;
-        QString value = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-        // Mostly distinct texts are not worth keeping.
-        if (m_texts.size() < kMaxKept)
-            m_texts.emplace(std::string(bytes), value);
-        return value;
-    }
-
-private:
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    static constexpr size_t kMaxKept = 4096;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-};
 
 // '%text%' for a LIKE, the text's single quotes doubled.
 QString LikeAnywhere(const QString& text)
@@ -59,8 +20,7 @@ QString LikeAnywhere(const QString& text)
 }
 
 // Room for every file at once, from the highest id: a look-up in the table's key instead of the
-// count's walk over every row. Ids left by deleted files only reserve address space, which stays
-// untouched until rows fill it.
+// count's walk over every row.
 size_t ExpectedRowCount(const FileListSource& doc)
 {
     constexpr int kMostReserved = 2000000;
@@ -288,6 +248,41 @@ void PrepareRowLoading(CSelectBuilder& builder)
     builder = rows;
 }
 
+namespace {
+
+// The list statement with the columns the order needs instead of all of them.
+void KeepOrderColumns(const CSelectBuilder& list, int sortColumn, CSelectBuilder& builder)
+{
+    builder.Clear();
+    // The joined texts stay only where the order reads them; every other column the order adds
+    // (the type's name) stays as the list statement has it.
+    for (const QString& column : list.columns()) {
+        const bool orders = (column == FileListTexts::kTagsColumn && sortColumn == 4) ||
+                            (column == FileListTexts::kCollectionsColumn && sortColumn == 5);
+        if (orders || (column != FileListTexts::kTagsColumn && column != FileListTexts::kCollectionsColumn))
+            builder.AddColumn(column);
+    }
+    for (const QString& table : list.tables())
+        builder.AddTable(table);
+    for (const QString& condition : list.conditions())
+        builder.AddCondition(condition);
+    for (const QString& term : list.groupBy())
+        builder.AddGroupBy(term);
+    for (const QString& term : list.orderBy())
+        builder.AddOrderBy(term);
+    for (const QString& term : list.limits())
+        builder.AddLimit(term);
+}
+
+} // namespace
+
+void ComposeFileIdQuery(CSelectBuilder& builder, const FileListFilter& filter, LibraryContext* context)
+{
+    CSelectBuilder list;
+    ComposeFileListQuery(list, filter, context);
+    KeepOrderColumns(list, filter.sortColumn, builder);
+}
+
 bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter)
 {
     bool ok = true;
@@ -295,20 +290,22 @@ bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter)
     CSelectBuilder& builder = doc.SelectBuilder();
     try {
         ComposeFileListQuery(builder, filter, doc.Context());
-        const QString sql = builder.Build();
+        CSelectBuilder ids;
+        KeepOrderColumns(builder, filter.sortColumn, ids);
+        const QString sql = ids.Build();
         if (!sql.isEmpty() && doc.Database().isOpen()) {
-            std::vector<_CTFiles_Entry>& entries = doc.Entries();
-            // Room for every file at once: a large list then never moves its rows while it grows.
-            entries.reserve(ExpectedRowCount(doc));
-            CppSQLite3Query query = doc.Database().Query(sql);
-            SharedTexts texts;
-            while (!query.Eof()) {
-                _CTFiles_Entry& entry = entries.emplace_back();
-                entry.idFile = query.ColumnInt(0);
-                entry.tagsText = texts.Column(query, 1);
-                entry.collectionsText = texts.Column(query, 2);
-                query.NextRow();
+            std::vector<int> listed;
+            // Room for every file at once: a large list then never copies its ids while it grows.
+            listed.reserve(ExpectedRowCount(doc));
+            try {
+                CppSQLite3Query query = doc.Database().Query(sql);
+                for (; !query.Eof(); query.NextRow())
+                    listed.push_back(query.ColumnInt(0));
+            } catch (const CppSQLite3Exception&) {
+                ok = false;
             }
+            listed.shrink_to_fit();
+            doc.Rows().SetIds(std::move(listed));
         }
     } catch (const CppSQLite3Exception&) {
         ok = false;

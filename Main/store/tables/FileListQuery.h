@@ -50,13 +50,15 @@ QString IncompletePropertiesCondition(IStoreHost& host);
 // Clears the builder and puts the whole list statement into it: the id and the two joined
 // texts, the table, then every filter and the order, in that order.
 void ComposeFileListQuery(CSelectBuilder& builder, const FileListFilter& filter, LibraryContext* context);
+// The list statement with only the columns its order needs: the listed files' ids in list order.
+void ComposeFileIdQuery(CSelectBuilder& builder, const FileListFilter& filter, LibraryContext* context);
 // After the ids were read: the builder's columns become those of the row loading; tables,
 // conditions, grouping and order stay.
 void PrepareRowLoading(CSelectBuilder& builder);
 
-// Runs the composed statement and fills the document's entries (id, tags and collections text;
-// nothing loaded yet), then prepares the builder for the row loading. False when a database
-// error ended it; the entries gathered until then stay.
+// Reads the listed files' ids in list order into the document's rows (no texts yet; they are
+// read as rows are shown), then leaves the list statement, prepared for the row loading, in the
+// builder. False when a database error ended it; the ids gathered until then stay.
 bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter);
 
 // Points the table object's query at the files of one collection-tree item; false when the

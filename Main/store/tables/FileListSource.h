@@ -1,8 +1,6 @@
 #pragma once
 
-#include "store/tables/FilesEntry.h"
-
-#include <vector>
+#include "store/tables/FileListRows.h"
 
 class CLibraryDatabase;
 class CSelectBuilder;
@@ -15,11 +13,11 @@ struct FileListSource
     CLibraryDatabase* database = nullptr;
     CSelectBuilder* builder = nullptr;
     LibraryContext* context = nullptr;
-    std::vector<_CTFiles_Entry>* entries = nullptr;
+    CFileListRows* rows = nullptr;
 
     CLibraryDatabase& Database() const { return *database; }
     CSelectBuilder& SelectBuilder() const { return *builder; }
     LibraryContext* Context() const { return context; }
-    std::vector<_CTFiles_Entry>& Entries() const { return *entries; }
-    void RemoveAllEntries() const { entries->clear(); }
+    CFileListRows& Rows() const { return *rows; }
+    void RemoveAllEntries() const { rows->Clear(); }
 };

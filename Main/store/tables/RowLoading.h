@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/tables/FileListRows.h"
 #include "store/tables/FileListSource.h"
 #include "store/tables/FilesEntry.h"
 
@@ -12,13 +13,13 @@
 namespace RowLoading {
 
 // Whether a row of first..last (the last one limited to the rows there are) is not loaded yet.
-bool AnyRowUnloaded(const std::vector<_CTFiles_Entry>& entries, int first, int last);
+bool AnyRowUnloaded(const CFileListRows& rows, int first, int last);
 
-// Loads the unloaded rows of first..last with one query built from the document's builder. Each
-// returned row is written to the entry of its idFile, so a file deleted or replaced meanwhile
-// never shifts another file's texts; an entry whose file is gone is marked loaded with empty
-// texts. isInWorkspace (may be empty) tells the checked-out flag. Returns the indexes written
-// (empty when nothing could be queried or a database error ended the load).
+// Loads the unloaded rows of first..last, whole pages of rows with one query. Each returned row
+// is written to the entry of its idFile, so a file deleted or replaced meanwhile never shifts
+// another file's texts; an entry whose file is gone is marked loaded with empty texts.
+// isInWorkspace (may be empty) tells the checked-out flag. Returns the indexes written (empty
+// when nothing could be queried or a database error ended the load).
 std::vector<int> LoadRows(const FileListSource& doc, int first, int last,
                           const std::function<bool(int idFile)>& isInWorkspace = {});
 

@@ -111,6 +111,7 @@ QStringList ExpectedSchemaRows()
         QStringLiteral("index|Collections_has_Files_byFile|Collections_has_Files|CREATE INDEX "
                        "Collections_has_Files_byFile ON Collections_has_Files (Files_idFile)"),
         autoIndex("Files_has_Tags"),
+        QStringLiteral("index|Files_byLowerName|Files|CREATE INDEX Files_byLowerName ON Files (lower(Name))"),
         autoIndex("WFolders_has_FExtensions"),
         autoIndex("WFolders_has_Tags"),
         autoIndex("SmartCollections_has_Conditions"),
