@@ -346,6 +346,13 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_FALSE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
     fixture.List()->SelectRows({Names().indexOf("alpha 报告.pdf")});
     EXPECT_TRUE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
+    // The row menu's exports are the program's: grey until the program has them.
+    EXPECT_FALSE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
+    int exported = 0;
+    fixture.browserHost.router.appCommands().on(Cmd::ExportZip, [&] { ++exported; });
+    EXPECT_TRUE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
+    fixture.view->RouteCommand(Cmd::ExportSelectedToZip);
+    EXPECT_EQ(exported, 1);
     std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({0}, nullptr));
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
