@@ -188,6 +188,18 @@ void ChangeLinks(CLibraryView& view, int id, bool collection, bool add)
     view.RefreshLibraryView();
 }
 
+// A submenu whose every item is disabled is grey itself.
+bool AnyEnabledItem(const QMenu* menu)
+{
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isEnabled())
+            continue;
+        if (!action->menu() || AnyEnabledItem(action->menu()))
+            return true;
+    }
+    return false;
+}
+
 // One level of a collection submenu; enabled decides which items act.
 void FillCollectionLevel(CLibraryDatabase& db, QMenu* menu, int parent, const QList<int>& enabled,
                          const QString& currentCaption, const std::function<void(int)>& run, QSet<int>& seen)
@@ -510,7 +522,7 @@ void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addColle
                              [target, id] { ChangeLinks(*target, id, false, false); });
     }
     for (QMenu* menu : {addCollection, removeCollection, addTag, removeTag})
-        menu->setEnabled(!menu->isEmpty());
+        menu->setEnabled(AnyEnabledItem(menu));
 }
 
 void Install(CLibraryView& view, CommandMap& commands)

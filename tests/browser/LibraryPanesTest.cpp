@@ -172,6 +172,13 @@ TEST_F(LibraryPanesTest, SubmenusCarryIdsAboveAThousandAndDisableWhatAlreadyHold
     for (const char* tag : {"红", "蓝", "绿"})
         EXPECT_NE(find(addTag, QString::fromUtf8(tag)), nullptr) << tag;
     EXPECT_EQ(removeTag.actions().size(), 2);
+    // A file in no collection and without tags: both remove submenus are grey.
+    QMenu none[4];
+    LibraryCommands::FillSubmenus(*fixture.view, {d}, &none[0], &none[1], &none[2], &none[3]);
+    EXPECT_TRUE(none[0].isEnabled());
+    EXPECT_FALSE(none[1].isEnabled());
+    EXPECT_TRUE(none[2].isEnabled());
+    EXPECT_FALSE(none[3].isEnabled());
 
     fixture.List()->SelectRows({row});
     find(addColl, "归档")->trigger();
