@@ -21,6 +21,11 @@
 #include "TransferCommands.h"
 #include "store/schema/GlobalSettings.h"
 
+#include "BusNames.h"
+#include "BusPeer.h"
+
+#include <QDBusConnection>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -220,6 +225,27 @@ void LibraryWindows::addWorkspaceButtons()
 {
     if (m_frame)
         m_frame->AddWorkspaceButtons();
+}
+
+void LibraryWindows::removeWorkspaceButtons(const QString& libraryPath)
+{
+    // Another repository library still needs them.
+    for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
+        if (entry.mode == 1 && entry.path != libraryPath)
+            return;
+    }
+    if (m_frame)
+        m_frame->RemoveWorkspaceButtons();
+}
+
+void LibraryWindows::broadcastAssistantStop()
+{
+    TarnwickBus::EmitBroadcast(QDBusConnection::sessionBus(), TarnwickBus::kAssistantStopSignal);
+}
+
+void LibraryWindows::broadcastAssistantStart()
+{
+    TarnwickBus::EmitBroadcast(QDBusConnection::sessionBus(), TarnwickBus::kAssistantStartSignal);
 }
 
 namespace {

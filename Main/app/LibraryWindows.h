@@ -68,6 +68,11 @@ public:
     QString askText(QWidget* owner, const QString& caption, const QString& label,
                     const QString& initial) override;
     void addWorkspaceButtons() override;
+    void removeWorkspaceButtons(const QString& libraryPath) override;
+    void broadcastAssistantStop() override;
+    void broadcastAssistantStart() override;
+    // The missing-file dialogs and the file chooser are shown as they are.
+    void setUpMissingFileQuestions(CMissingFileResolver&) override {}
 
 private:
     // Puts a new child into the main frame's MDI area, once there is a frame.

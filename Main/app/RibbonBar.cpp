@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -226,16 +229,55 @@ CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+namespace {
+
+// A category's panels on a narrow screen: they scroll sideways instead of widening the window
+// beyond the screen; the bar takes its height only while it is needed.
+class RibbonPageArea : public QScrollArea
+{
+public:
+    explicit RibbonPageArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The bar's own background shows through.
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        QSize size = widget()->sizeHint();
+        if (widget()->minimumSizeHint().width() > viewport()->width())
+            size.rheight() += horizontalScrollBar()->sizeHint().height();
+        return size;
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        updateGeometry();
+    }
+};
+
+} // namespace
+
 int CRibbonBar::addCategory(const QString& name)
 {
-    auto* page = new QWidget(m_pages);
+    auto* area = new RibbonPageArea(m_pages);
+    auto* page = new QWidget(area);
     page->setObjectName(QStringLiteral("ribbonCategory"));
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addStretch(1);
     m_pageLayouts.append(layout);
-    m_pages->addWidget(page);
+    area->setWidget(page);
+    m_pages->addWidget(area);
     return m_tabs->addTab(name);
 }
 
@@ -254,7 +296,7 @@ CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justi
     if (category < 0 || category >= m_pageLayouts.size())
         return nullptr;
     QHBoxLayout* layout = m_pageLayouts.at(category);
-    auto* panel = new CRibbonPanel(m_router, name, justified, m_pages->widget(category));
+    auto* panel = new CRibbonPanel(m_router, name, justified, layout->parentWidget());
     // Before the stretch, with a separator line after it.
     auto* line = new QFrame(panel->parentWidget());
     line->setObjectName(QStringLiteral("ribbonPanelSeparator"));

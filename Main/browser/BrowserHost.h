@@ -6,6 +6,7 @@
 class QWidget;
 
 class CLibraryView;
+class CMissingFileResolver;
 class CommandRouter;
 
 // What a library window needs of the program around it: the command router, the main frame's
@@ -61,4 +62,12 @@ public:
         return {};
     }
     virtual void addWorkspaceButtons() {}
+    // Removed when no other open library works in repository mode.
+    virtual void removeWorkspaceButtons(const QString& libraryPath) { Q_UNUSED(libraryPath); }
+    // The assistant stops scanning while a library's settings change, and starts again after.
+    virtual void broadcastAssistantStop() {}
+    virtual void broadcastAssistantStart() {}
+    // The questions about listed files that are gone from disk (the missing-file dialogs and the
+    // file chooser). The program keeps the dialogs; by default every answer leaves the file as it is.
+    virtual void setUpMissingFileQuestions(CMissingFileResolver& resolver);
 };

@@ -9,7 +9,10 @@
 #include "LibraryView.h"
 #include "TagsPanel.h"
 
+#include "Workspace.h"
+
 #include "CommandIds.h"
+#include "CommandRouter.h"
 #include "CommandTarget.h"
 #include "DesktopShell.h"
 #include "store/intake/FilesIntake.h"
@@ -41,38 +44,21 @@ namespace LibraryCommands {
 
 namespace {
 
-struct SelectedFile
+QList<RowFile> SelectedFiles(CLibraryView& view)
 {
-    int id = 0;
-    QString path;
-    QString name;
-    bool checkedOut = false;
-};
+    return view.FileList() ? FilesOfRows(view, view.FileList()->SelectedRows()) : QList<RowFile>();
+}
 
-// The selected rows read by id, also rows the list has not loaded yet.
-QList<SelectedFile> SelectedFiles(CLibraryView& view)
+bool RepositoryMode(CLibraryView& view)
 {
-    QList<SelectedFile> files;
-    if (!view.FileList())
-        return files;
-    CTFiles record(view.Document()->Context());
-    for (int row : view.FileList()->SelectedRows()) {
-        const _CTFiles_Entry* entry = view.Document()->Entry(row);
-        if (!entry)
-            continue;
-        SelectedFile file;
-        file.id = entry->idFile;
-        file.checkedOut = entry->checkedOut;
-        if (record.SelectByID(entry->idFile) && record.rowLoaded()) {
-            file.path = record.Path;
-            file.name = record.Name;
-        } else {
-            file.path = entry->Path;
-            file.name = entry->Name;
-        }
-        files << file;
-    }
-    return files;
+    return view.Settings().repositoryFlag == 1;
+}
+
+// A repository file's working copy goes back (or is dropped, as the user says) before a command
+// changes or hands out the file; false when the copy stays.
+bool ReleaseCopy(CLibraryView& view, const RowFile& file)
+{
+    return !RepositoryMode(view) || view.Workspace().ConfirmWorkspaceRelease(file.id);
 }
 
 int SelectedCount(CLibraryView& view)
@@ -80,21 +66,13 @@ int SelectedCount(CLibraryView& view)
     return view.FileList() ? int(view.FileList()->SelectedRows().size()) : 0;
 }
 
-QList<int> Ids(const QList<SelectedFile>& files)
-{
-    QList<int> ids;
-    for (const SelectedFile& file : files)
-        ids << file.id;
-    return ids;
-}
-
 void DeleteFiles(CLibraryView& view)
 {
-    const QList<SelectedFile> files = SelectedFiles(view);
+    const QList<RowFile> files = SelectedFiles(view);
     if (files.isEmpty())
         return;
     QStringList names;
-    for (const SelectedFile& file : files)
+    for (const RowFile& file : files)
         names << file.name;
     const DeletePlan plan = PlanDelete(view.SelectedCollectionItem(), view.Settings().repositoryFlag, names);
     if (StoreHost().ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
@@ -102,7 +80,7 @@ void DeleteFiles(CLibraryView& view)
         return;
     CLibraryDatabase& db = view.Document()->Database();
     if (plan.fromCollection) {
-        for (const SelectedFile& file : files)
+        for (const RowFile& file : files)
             RemoveFileFromCollection(db, plan.collectionId, file.id);
         view.RefreshLibraryView();
         return;
@@ -112,7 +90,7 @@ void DeleteFiles(CLibraryView& view)
         std::unique_ptr<IStoreProgress> progress = StoreHost().beginProgress(
             QCoreApplication::translate("LibraryCommands", "删除中..."), int(files.size()));
         CTFiles record(view.Document()->Context());
-        for (const SelectedFile& file : files) {
+        for (const RowFile& file : files) {
             if (progress) {
                 progress->setText(
                     QCoreApplication::translate("LibraryCommands", "删除文件 %1").arg(file.path));
@@ -120,6 +98,8 @@ void DeleteFiles(CLibraryView& view)
                 if (progress->cancelled())
                     break;
             }
+            if (!ReleaseCopy(view, file))
+                continue;
             // The repository copy goes to the trash first: a copy that cannot go there keeps its row,
             // so nothing is left on disk that the library no longer knows.
             if (plan.trashFiles && QFileInfo::exists(file.path) && !DeleteToRecycleBin({file.path})) {
@@ -142,7 +122,9 @@ void PrintFiles(CLibraryView& view)
 {
     const QString profile = QDir::tempPath() + QStringLiteral("/pellam-print-profile");
     QStringList refused;
-    for (const SelectedFile& file : SelectedFiles(view)) {
+    for (const RowFile& file : SelectedFiles(view)) {
+        // The copy is settled first; the stored file is printed whatever the answer.
+        ReleaseCopy(view, file);
         const PrintCommand command = PrintCommandFor(file.path, profile);
         if (command.program.isEmpty() || !QProcess::startDetached(command.program, command.arguments))
             refused << file.name;
@@ -161,9 +143,9 @@ void MailFiles(CLibraryView& view)
             QCoreApplication::translate("LibraryCommands", "发送邮件"), IStoreHost::YesNo,
             IStoreHost::Question) != IStoreHost::Yes)
         return;
-    const QList<SelectedFile> files = SelectedFiles(view);
+    const QList<RowFile> files = SelectedFiles(view);
     QStringList paths;
-    for (const SelectedFile& file : files)
+    for (const RowFile& file : files)
         paths << file.path;
     const QString subject = files.size() == 1
                                 ? QFileInfo(files.first().path).fileName()
@@ -174,11 +156,11 @@ void MailFiles(CLibraryView& view)
 
 void ChangeLinks(CLibraryView& view, int id, bool collection, bool add)
 {
-    const QList<SelectedFile> files = SelectedFiles(view);
+    const QList<RowFile> files = SelectedFiles(view);
     CLibraryDatabase& db = view.Document()->Database();
     CTFiles record(view.Document()->Context());
     CTTags tags(&db);
-    for (const SelectedFile& file : files) {
+    for (const RowFile& file : files) {
         if (collection) {
             if (add)
                 AddFileToCollection(db, id, file.id);
@@ -186,8 +168,8 @@ void ChangeLinks(CLibraryView& view, int id, bool collection, bool add)
                 RemoveFileFromCollection(db, id, file.id);
             continue;
         }
-        // A checked-out copy is the workspace's to settle first.
-        if (view.Settings().repositoryFlag == 1 && file.checkedOut)
+        // The stored file's tags change: its working copy is settled first.
+        if (!ReleaseCopy(view, file))
             continue;
         if (add)
             AddTagToFile(db, file.id, id);
@@ -205,6 +187,18 @@ void ChangeLinks(CLibraryView& view, int id, bool collection, bool add)
         }
     }
     view.RefreshLibraryView();
+}
+
+// A submenu whose every item is disabled is grey itself.
+bool AnyEnabledItem(const QMenu* menu)
+{
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isEnabled())
+            continue;
+        if (!action->menu() || AnyEnabledItem(action->menu()))
+            return true;
+    }
+    return false;
 }
 
 // One level of a collection submenu; enabled decides which items act.
@@ -273,10 +267,14 @@ void AddFilesFromDialog(CLibraryView& view)
 
 void RenameSelectedFile(CLibraryView& view)
 {
-    const QList<SelectedFile> files = SelectedFiles(view);
+    const QList<RowFile> files = SelectedFiles(view);
     if (files.size() != 1)
         return;
-    const SelectedFile& file = files.first();
+    const RowFile& file = files.first();
+    if (!ReleaseCopy(view, file)) {
+        view.RefreshLibraryView();
+        return;
+    }
     auto tr = [](const char* text) { return QCoreApplication::translate("LibraryCommands", text); };
     const QString typed = view.Host().askText(view.window(), tr("重命名"), tr("新名称："), file.name);
     const QString name = typed.trimmed();
@@ -314,28 +312,53 @@ void RenameSelectedFile(CLibraryView& view)
     view.RefreshLibraryView();
 }
 
-// Whether a selected file is a PDF; a large selection is judged by its first rows, so that the
-// state is cheap to ask at every focus change.
-bool AnySelectedPdf(CLibraryView& view)
+// Whether a selected row passes the test; a large selection is judged by its first rows.
+bool AnySelected(CLibraryView& view, const std::function<bool(const _CTFiles_Entry&)>& test)
 {
     if (!view.FileList())
         return false;
     constexpr int kMostLooked = 200;
-    CTFiles record(view.Document()->Context());
     int looked = 0;
     for (int row : view.FileList()->SelectedRows()) {
         if (++looked > kMostLooked)
             break;
         const _CTFiles_Entry* entry = view.Document()->Entry(row);
-        if (!entry)
-            continue;
-        QString path = entry->Path;
-        if (!entry->loaded && record.SelectByID(entry->idFile) && record.rowLoaded())
-            path = record.Path;
-        if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        if (entry && test(*entry))
             return true;
     }
     return false;
+}
+
+// A repository file is shown through its working copy, made without asking when there is none.
+void ShowSelectedInFolder(CLibraryView& view)
+{
+    const QList<RowFile> files = SelectedFiles(view);
+    if (files.size() != 1)
+        return;
+    QString path = files.first().path;
+    if (RepositoryMode(view)) {
+        CWorkspace& workspace = view.Workspace();
+        const int id = files.first().id;
+        if (!workspace.IsInWorkspace(id) && !workspace.CheckOutToWorkspace(id, false))
+            return;
+        path = workspace.CopyPath(id);
+        if (path.isEmpty())
+            return;
+        if (_CTFiles_Entry* entry = view.Document()->Entry(files.first().row))
+            entry->checkedOut = true;
+    }
+    ShowInFolder(path);
+}
+
+bool AnySelectedPdf(CLibraryView& view)
+{
+    CTFiles record(view.Document()->Context());
+    return AnySelected(view, [&record](const _CTFiles_Entry& entry) {
+        QString path = entry.Path;
+        if (!entry.loaded && record.SelectByID(entry.idFile) && record.rowLoaded())
+            path = record.Path;
+        return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    });
 }
 
 void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
@@ -344,6 +367,44 @@ void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
 }
 
 } // namespace
+
+QList<RowFile> FilesOfRows(CLibraryView& view, const QList<int>& rows)
+{
+    QList<RowFile> files;
+    CTFiles record(view.Document()->Context());
+    for (int row : rows) {
+        const _CTFiles_Entry* entry = view.Document()->Entry(row);
+        if (!entry)
+            continue;
+        RowFile file;
+        file.row = row;
+        file.id = entry->idFile;
+        file.checkedOut = entry->checkedOut;
+        if (record.SelectByID(entry->idFile) && record.rowLoaded()) {
+            file.path = record.Path;
+            file.name = record.Name;
+            file.missing = (record.flags & CTFiles::MissingOnDisk) != 0;
+        } else {
+            file.path = entry->Path;
+            file.name = entry->Name;
+            file.missing = entry->missingFlag == 1;
+        }
+        files << file;
+    }
+    return files;
+}
+
+QList<int> RowsOfFiles(CLibraryView& view, const QList<int>& fileIds)
+{
+    const QSet<int> wanted(fileIds.cbegin(), fileIds.cend());
+    QList<int> rows;
+    CLibraryDoc* doc = view.Document();
+    for (int row = 0; row < doc->EntryCount() && rows.size() < wanted.size(); ++row) {
+        if (wanted.contains(doc->Entry(row)->idFile))
+            rows << row;
+    }
+    return rows;
+}
 
 DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& names)
 {
@@ -462,13 +523,17 @@ void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addColle
                              [target, id] { ChangeLinks(*target, id, false, false); });
     }
     for (QMenu* menu : {addCollection, removeCollection, addTag, removeTag})
-        menu->setEnabled(!menu->isEmpty());
+        menu->setEnabled(AnyEnabledItem(menu));
 }
 
 void Install(CLibraryView& view, CommandMap& commands)
 {
     CLibraryView* v = &view;
     auto anySelected = [v](CommandState& s) { s.enable(SelectedCount(*v) > 0); };
+    auto checkedOutSelected = [v](CommandState& s) {
+        s.enable(RepositoryMode(*v) &&
+                 AnySelected(*v, [](const _CTFiles_Entry& entry) { return entry.checkedOut; }));
+    };
     commands.on(Cmd::AddFiles, [v] { AddFilesFromDialog(*v); })
         .on(Cmd::NewCollection, [v] { NewCollection(*v, false); })
         .on(Cmd::NewSubCollection, [v] { NewCollection(*v, true); })
@@ -522,17 +587,8 @@ void Install(CLibraryView& view, CommandMap& commands)
             })
         .onUpdate(Cmd::OpenSelected,
                   [v](CommandState& s) {
-                      bool any = false;
-                      if (v->FileList()) {
-                          for (int row : v->FileList()->SelectedRows()) {
-                              const _CTFiles_Entry* entry = v->Document()->Entry(row);
-                              if (entry && !entry->checkedOut) {
-                                  any = true;
-                                  break;
-                              }
-                          }
-                      }
-                      s.enable(any);
+                      s.enable(
+                          AnySelected(*v, [](const _CTFiles_Entry& entry) { return !entry.checkedOut; }));
                   })
         .on(Cmd::PdfPreview,
             [v] {
@@ -542,7 +598,7 @@ void Install(CLibraryView& view, CommandMap& commands)
         .onUpdate(Cmd::PdfPreview, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
         .on(Cmd::OpenInPdfViewer,
             [v] {
-                for (const SelectedFile& file : SelectedFiles(*v)) {
+                for (const RowFile& file : SelectedFiles(*v)) {
                     if (CLibraryView::FileExistsOnDisk(file.path))
                         OpenPath(file.path);
                 }
@@ -554,16 +610,8 @@ void Install(CLibraryView& view, CommandMap& commands)
         .onUpdate(Cmd::PrintSelected, anySelected)
         .on(Cmd::SendByMail, [v] { MailFiles(*v); })
         .onUpdate(Cmd::SendByMail, anySelected)
-        .on(Cmd::ShowInFolder,
-            [v] {
-                const QList<SelectedFile> files = SelectedFiles(*v);
-                if (files.size() == 1)
-                    ShowInFolder(files.first().path);
-            })
-        // A repository file is shown through its workspace copy, which the workspace makes.
-        .onUpdate(
-            Cmd::ShowInFolder,
-            [v](CommandState& s) { s.enable(SelectedCount(*v) == 1 && v->Settings().repositoryFlag == 0); })
+        .on(Cmd::ShowInFolder, [v] { ShowSelectedInFolder(*v); })
+        .onUpdate(Cmd::ShowInFolder, [v](CommandState& s) { s.enable(SelectedCount(*v) == 1); })
         .on(Cmd::CopyFiles,
             [v] {
                 if (v->FileList())
@@ -571,17 +619,25 @@ void Install(CLibraryView& view, CommandMap& commands)
             })
         .on(Cmd::DeleteFiles, [v] { DeleteFiles(*v); })
         .onUpdate(Cmd::DeleteFiles, anySelected)
-        .on(Cmd::FileProperties,
-            [v] {
-                const QList<int> ids = Ids(SelectedFiles(*v));
-                if (ids.size() == 1)
-                    StoreHost().showFileInformation(v->Document()->Context(), ids.first());
-                else if (ids.size() > 1)
-                    StoreHost().showMultipleFileInformation(v->Document()->Context(), ids);
-                if (!ids.isEmpty())
-                    v->LoadFileList();
-            })
-        .onUpdate(Cmd::FileProperties, anySelected);
+        // The workspace commands: a copy to make, or copies to take back.
+        .onUpdate(Cmd::AddToWorkspace,
+                  [v](CommandState& s) {
+                      s.enable(RepositoryMode(*v) && AnySelected(*v, [v](const _CTFiles_Entry& entry) {
+                                   return !v->Workspace().IsInWorkspace(entry.idFile);
+                               }));
+                  })
+        .onUpdate(Cmd::RemoveFromWorkspace, checkedOutSelected)
+        .onUpdate(Cmd::CloseSelectedFile, checkedOutSelected);
+    // The row menu's exports are the ribbon's, over the selected files.
+    for (const auto& [rowEntry, ribbon] :
+         {std::pair{int(Cmd::ExportSelectedToZip), int(Cmd::ExportZip)},
+          std::pair{int(Cmd::ExportSelectedToFolder), int(Cmd::ExportFolder)}}) {
+        const int program = ribbon;
+        commands.on(rowEntry, [v, program] { v->Host().commandRouter().route(program); })
+            .onUpdate(rowEntry, [v, program](CommandState& s) {
+                s.enable(SelectedCount(*v) > 0 && v->Host().commandRouter().query(program).enabled);
+            });
+    }
 }
 
 } // namespace LibraryCommands

@@ -14,6 +14,21 @@ namespace LibraryCommands {
 
 void Install(CLibraryView& view, CommandMap& commands);
 
+// One listed file as the commands see it, read by id when the list has not loaded its row yet.
+struct RowFile
+{
+    int row = -1;
+    int id = 0;
+    QString path;
+    QString name;
+    bool checkedOut = false;
+    // The library records the file as missing from disk.
+    bool missing = false;
+};
+QList<RowFile> FilesOfRows(CLibraryView& view, const QList<int>& rows);
+// The rows of these files in the list as it stands now, in list order.
+QList<int> RowsOfFiles(CLibraryView& view, const QList<int>& fileIds);
+
 // The four submenus of the row menu for these file ids: each item carries its collection or tag id.
 void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addCollection,
                   QMenu* removeCollection, QMenu* addTag, QMenu* removeTag);

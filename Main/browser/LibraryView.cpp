@@ -6,6 +6,9 @@
 #include "LibraryDoc.h"
 #include "LibraryOrganiseCommands.h"
 #include "LibraryPanes.h"
+#include "LibrarySettingsCommand.h"
+#include "MissingFileResolver.h"
+#include "MissingRows.h"
 #include "ViewWorkspace.h"
 #include "store/tables/FileListQuery.h"
 
@@ -135,7 +138,7 @@ bool CLibraryView::Create()
     connect(m_list, &CDocumentFileList::openRequested, this, &CLibraryView::OpenFiles);
     connect(m_list, &CDocumentFileList::filesDropped, this, &CLibraryView::ImportDroppedFiles);
     m_list->SetRowMenuBuilder(
-        [this](const QList<int>& rows, QWidget* parent) { return BuildRowMenu(rows, parent); });
+        [this](const QList<int>& rows, QWidget* parent) { return RowMenuFor(rows, parent); });
     connect(m_list, &CDocumentFileList::previewRequested, this, [this] {
         if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
             m_panes.refreshPreview();
@@ -230,6 +233,13 @@ void CLibraryView::LoadFileList()
     m_host.commandRouter().requestUpdate();
 }
 
+void CLibraryView::SetSettings(const LibrarySettings& settings)
+{
+    m_settings = settings;
+    m_doc->Context()->repositoryFlag = settings.repositoryFlag;
+    m_doc->Context()->workspaceType = settings.workspaceType;
+}
+
 void CLibraryView::SetViewMode(int mode)
 {
     if (mode == m_viewMode || mode < Details || mode > Thumbnails)
@@ -241,20 +251,52 @@ void CLibraryView::SetViewMode(int mode)
 
 void CLibraryView::OpenFiles(const QList<int>& rows)
 {
-    for (int row : rows) {
-        // Read by id: the row may never have been shown.
-        const std::optional<_CTFiles_Entry> entry = m_doc->ReadEntry(row);
-        if (!entry || !FileExistsOnDisk(entry->Path))
+    QList<LibraryCommands::RowFile> files = LibraryCommands::FilesOfRows(*this, rows);
+    // A file gone from disk is asked about; the others open whatever the answer.
+    const MissingRowsOutcome outcome =
+        ResolveMissingRows(*missingFileResolver(), files, rows.size() > 1,
+                           [](const LibraryCommands::RowFile& file) { return !FileExistsOnDisk(file.path); });
+    if (outcome.changed) {
+        RefreshLibraryView();
+        files = LibraryCommands::FilesOfRows(*this, LibraryCommands::RowsOfFiles(*this, outcome.fileIds));
+    }
+    for (const LibraryCommands::RowFile& file : files) {
+        if (!FileExistsOnDisk(file.path))
             continue;
         // Repository files open through their checked-out copy.
         if (m_settings.repositoryFlag == 1) {
-            OpenThroughWorkspace(*this, *m_workspace, row);
+            OpenThroughWorkspace(*this, *m_workspace, file.row);
             continue;
         }
-        m_host.openFileWithViewer(entry->Path, m_doc->Path());
+        m_host.openFileWithViewer(file.path, m_doc->Path());
     }
     if (m_list)
         m_list->CurrentView()->viewport()->update();
+}
+
+std::unique_ptr<CMissingFileResolver> CLibraryView::missingFileResolver()
+{
+    auto resolver = std::make_unique<CMissingFileResolver>(m_doc->Context(), this);
+    m_host.setUpMissingFileQuestions(*resolver);
+    return resolver;
+}
+
+QMenu* CLibraryView::RowMenuFor(const QList<int>& rows, QWidget* parent)
+{
+    const QList<LibraryCommands::RowFile> files = LibraryCommands::FilesOfRows(*this, rows);
+    const MissingRowsOutcome outcome =
+        ResolveMissingRows(*missingFileResolver(), files, rows.size() > 1,
+                           [](const LibraryCommands::RowFile& file) { return file.missing; });
+    if (outcome.changed)
+        RefreshLibraryView();
+    if (outcome.cancelled || outcome.fileIds.isEmpty())
+        return nullptr;
+    if (!outcome.changed)
+        return BuildRowMenu(rows, parent);
+    // The list was read again: the menu is for the files that are left, selected anew.
+    const QList<int> left = LibraryCommands::RowsOfFiles(*this, outcome.fileIds);
+    m_list->SelectRows(left);
+    return left.isEmpty() ? nullptr : BuildRowMenu(left, parent);
 }
 
 bool CLibraryView::FileExistsOnDisk(const QString& path)
@@ -485,6 +527,8 @@ void CLibraryView::registerCommands()
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})
         commands().on(ignored, [] {});
     RegisterOrganiseCommands(*this, commands());
+    // After the organisation commands: the settings are applied while the assistant is stopped.
+    LibrarySettingsCommand::Install(*this, commands(), StoreHost());
 }
 
 void CLibraryView::ConvertSelectionToPdf()

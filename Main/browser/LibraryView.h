@@ -17,6 +17,7 @@
 class CDocumentFileList;
 class IBrowserHost;
 class CLibraryDoc;
+class CMissingFileResolver;
 class LibraryPanes;
 class CPdfLibraryDispatch;
 class CWorkspace;
@@ -89,8 +90,8 @@ public:
     quint32 SelectedCollectionItem() const { return m_collectionItem; }
     void SetSelectedCollectionItem(quint32 itemData) { m_collectionItem = itemData; }
 
-    // Opens the rows' files (Enter, double click): missing files are skipped; in direct mode
-    // each opens in its viewer.
+    // Opens the rows' files (Enter, double click): files gone from disk are asked about first; in
+    // direct mode each opens in its viewer.
     void OpenFiles(const QList<int>& rows);
 
     // Files dropped on the list: links resolved, folders gathered with their sub-folders, then
@@ -100,6 +101,11 @@ public:
     void ConvertSelectionToPdf();
     // The context menu of the rows; null when no row's file is present.
     QMenu* BuildRowMenu(const QList<int>& rows, QWidget* parent);
+    // The menu the list shows for its selected rows: files the library records as missing are
+    // asked about first (removed, or pointed at their new place); null when nothing is left.
+    QMenu* RowMenuFor(const QList<int>& rows, QWidget* parent);
+    // The settings command's new values; the library context follows.
+    void SetSettings(const LibrarySettings& settings);
 
     // Columns.
     int ColumnWidth(int column) const { return m_widths[size_t(column)]; }
@@ -122,6 +128,7 @@ private:
     bool readLibrarySettings();
     void createDocks();
     void registerCommands();
+    std::unique_ptr<CMissingFileResolver> missingFileResolver();
 
     CLibraryDoc* m_doc;
     IBrowserHost& m_host;

@@ -36,7 +36,8 @@ QImage CThumbnailExtractor::ExtractThumbnail()
 {
     if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
         return {};
-    QImage image = FromThumbnailCache(m_path);
+    // A cached picture too small for the cell (a HiDPI cell asks for more pixels) is made anew.
+    QImage image = FromThumbnailCache(m_path, qMax(m_width, m_height));
     if (image.isNull()) {
         if (QFileInfo(m_path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
             image = imageFromPdf();
@@ -44,13 +45,15 @@ QImage CThumbnailExtractor::ExtractThumbnail()
             image = imageFromReader();
     }
     if (image.isNull())
+        image = FromThumbnailCache(m_path);
+    if (image.isNull())
         return {};
     if (image.width() > m_width || image.height() > m_height)
         image = image.scaled(m_width, m_height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
-QImage CThumbnailExtractor::FromThumbnailCache(const QString& path)
+QImage CThumbnailExtractor::FromThumbnailCache(const QString& path, int minimumSide)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -77,6 +80,8 @@ QImage CThumbnailExtractor::FromThumbnailCache(const QString& path)
             continue;
         const QString thumbUri = image.text(QStringLiteral("Thumb::URI"));
         if (!thumbUri.isEmpty() && thumbUri.toUtf8() != uri)
+            continue;
+        if (qMax(image.width(), image.height()) < minimumSide)
             continue;
         return image;
     }

@@ -26,8 +26,9 @@ public:
     // Null when the file has no picture.
     QImage ExtractThumbnail();
 
-    // A fresh entry of the freedesktop thumbnail cache for a file, or a null image.
-    static QImage FromThumbnailCache(const QString& path);
+    // A fresh entry of the freedesktop thumbnail cache for a file whose longer side has at least
+    // minimumSide pixels, or a null image.
+    static QImage FromThumbnailCache(const QString& path, int minimumSide = 0);
     // The picture centred in a cell of that size on the background; larger pictures are scaled
     // down to fit first.
     static QImage FitToCell(const QImage& image, int cell, const QColor& background);

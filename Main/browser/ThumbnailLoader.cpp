@@ -2,6 +2,7 @@
 
 #include "ThumbnailExtractor.h"
 
+#include <QGuiApplication>
 #include <QMutexLocker>
 #include <QSet>
 
@@ -30,11 +31,20 @@ void CThumbnailLoader::SetBackground(const QColor& colour)
     m_background = colour;
 }
 
+void CThumbnailLoader::SetDevicePixelRatio(qreal ratio)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fixedRatio = ratio > 0 ? ratio : 0;
+}
+
 void CThumbnailLoader::Request(quint64 generation, const QList<Job>& jobs)
 {
     QList<int> dropped;
+    // Read here, on the user-interface thread: the screens may change while the program runs.
+    const qreal screens = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     {
         QMutexLocker lock(&m_mutex);
+        m_ratio = m_fixedRatio > 0 ? m_fixedRatio : qMax(1.0, screens);
         if (generation != m_generation)
             m_jobs.clear();
         m_generation = generation;
@@ -80,6 +90,7 @@ void CThumbnailLoader::run()
         Job job;
         quint64 generation = 0;
         int cell = 0;
+        qreal ratio = 1;
         QColor background;
         {
             QMutexLocker lock(&m_mutex);
@@ -94,14 +105,19 @@ void CThumbnailLoader::run()
             m_jobs.pop_front();
             generation = m_generation;
             cell = m_cell;
+            ratio = m_ratio;
             background = m_background;
             m_busy = true;
         }
+        // Made in device pixels, so that a HiDPI screen shows it sharp.
+        const int pixels = qRound(cell * ratio);
         extractor.SetPath(job.path);
-        extractor.SetSize(cell, cell);
+        extractor.SetSize(pixels, pixels);
         QImage image = extractor.ExtractThumbnail();
-        if (!image.isNull())
-            image = CThumbnailExtractor::FitToCell(image, cell, background);
+        if (!image.isNull()) {
+            image = CThumbnailExtractor::FitToCell(image, pixels, background);
+            image.setDevicePixelRatio(ratio);
+        }
         Q_EMIT thumbnailReady(generation, job.idFile, image);
     }
     QMutexLocker lock(&m_mutex);

@@ -27,8 +27,11 @@ public:
     explicit CThumbnailLoader(QObject* parent = nullptr);
     ~CThumbnailLoader() override;
 
+    // The cell's side in device-independent pixels; pictures are made at the device pixel ratio.
     void SetCellSize(int cell) { m_cell = cell; }
     void SetBackground(const QColor& colour);
+    // 0 (the default) follows the application's screens, read at each request.
+    void SetDevicePixelRatio(qreal ratio);
 
     // Waiting jobs beyond this are dropped, the oldest first.
     static constexpr int kQueueLimit = 400;
@@ -44,7 +47,8 @@ public:
     void WaitUntilIdle();
 
 Q_SIGNALS:
-    // image is null when the file has no picture (the list shows its icon instead).
+    // image is null when the file has no picture (the list shows its icon instead); otherwise it
+    // is the cell at the device pixel ratio, with that ratio set.
     void thumbnailReady(quint64 generation, int idFile, const QImage& image);
     // Jobs that left the queue unmade; they are asked for again when still needed.
     void jobsDropped(quint64 generation, const QList<int>& idFiles);
@@ -60,6 +64,8 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     int m_cell = 100;
+    qreal m_fixedRatio = 0;
+    qreal m_ratio = 1;
     QColor m_background = Qt::white;
     QThread* m_thread = nullptr;
 };

@@ -69,8 +69,10 @@ QVariant WithCheckedOutMark(const QVariant& picture, int size)
         return picture;
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = qMax(7.0, qMin(pixmap.width(), pixmap.height()) / 2.2);
-    const QRectF badge(0, pixmap.height() - side, side, side);
+    // The painter works in device-independent pixels, whatever the pixmap's ratio.
+    const QSizeF shown = pixmap.deviceIndependentSize();
+    const qreal side = qMax(7.0, qMin(shown.width(), shown.height()) / 2.2);
+    const QRectF badge(0, shown.height() - side, side, side);
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(QColor(0x2e, 0x7d, 0x32));
     painter.drawEllipse(badge);

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     LibraryPanes* panes = view->PaneSet();
     QTableView* details = view->FileList()->DetailsView();
 
+    double slowest = 0;
     auto measure = [&](const char* what, const std::function<void()>& click) {
         QElapsedTimer t;
         t.start();
@@ -137,7 +139,28 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         details->viewport()->repaint();
         const double ms = t.nsecsElapsed() / 1e6;
+        slowest = std::max(slowest, ms);
         std::printf("%-44s %6.0f ms, %6d files listed  [goal < 300 ms]\n", what, ms, doc->EntryCount());
+    };
+    // Where the time of a refresh goes: the two panes' values and counts, the list, its first screen.
+    auto breakdown = [&](const char* what) {
+        CLibraryView::Panes& hooks = view->PaneHooks();
+        QElapsedTimer t;
+        t.start();
+        hooks.refreshBrowser();
+        const double browser = t.nsecsElapsed() / 1e6;
+        t.restart();
+        hooks.refreshTags();
+        const double tags = t.nsecsElapsed() / 1e6;
+        t.restart();
+        view->LoadFileList();
+        const double list = t.nsecsElapsed() / 1e6;
+        t.restart();
+        QApplication::processEvents();
+        details->viewport()->repaint();
+        const double paint = t.nsecsElapsed() / 1e6;
+        std::printf("  %s: browser pane %.0f ms, tags pane %.0f ms, list %.0f ms, first screen %.0f ms\n",
+                    what, browser, tags, list, paint);
     };
     measure("click a collection (c 1005)", [&] {
         panes->Collections()->SelectItemData(1006);
@@ -149,14 +172,16 @@ int main(int argc, char** argv)
         view->SetSelectedCollectionItem(0x30001);
         view->RefreshLibraryView();
     });
+    breakdown("all files again");
     panes->Browser()->SetDimension(2, PaneQueries::Title);
     panes->Browser()->SetDimension(0, PaneQueries::Author);
     measure("click a browser value (author A 7)", [&] { panes->Browser()->SelectValues(0, {"A 7"}); });
     measure("click a second column's value (category)", [&] { panes->Browser()->SelectValues(1, {"K 7"}); });
     panes->Browser()->SelectAllItems();
     view->RefreshLibraryView();
-    measure("click a tag (match any)", [&] { panes->Tags()->SelectTagIds({1010}); });
-    measure("two tags, match any", [&] { panes->Tags()->SelectTagIds({1010, 1020}); });
+    // 1011 is a first tag (even files), 1020 a second one: some files carry both.
+    measure("click a tag (match any)", [&] { panes->Tags()->SelectTagIds({1011}); });
+    measure("two tags, match any", [&] { panes->Tags()->SelectTagIds({1011, 1020}); });
     measure("two tags, match all", [&] { panes->Tags()->SetMatchAll(true); });
     measure("a collection with tags and counts", [&] {
         panes->Tags()->ClearSelection();
@@ -164,5 +189,6 @@ int main(int argc, char** argv)
         view->SetSelectedCollectionItem(1011);
         view->RefreshLibraryView();
     });
+    std::printf("slowest pane click: %.0f ms  [goal < 300 ms]\n", slowest);
     return 0;
 }

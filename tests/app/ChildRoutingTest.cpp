@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +133,30 @@ TEST_F(ChildRoutingTest, SearchMenuChecksTheFieldOfALibraryWindow)
     router.updateNow();
     for (int id = Cmd::SearchAny; id <= Cmd::SearchTags; ++id)
         EXPECT_EQ(router.action(id)->isChecked(), id == Cmd::SearchTitle) << id;
+}
+
+TEST_F(ChildRoutingTest, CtrlWRunsTheWatchedFoldersAndLeavesTheLibraryWindowOpen)
+{
+    int watched = 0;
+    router.frameCommands().on(Cmd::WatchedFolders, [&] { ++watched; });
+    QPointer<CChildFrame> child =
+        DocumentTemplates::openDocument(DocumentTemplates::library(), "/libs/A.twk");
+    ASSERT_FALSE(child.isNull());
+    frame->mdiArea()->setActiveSubWindow(child);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    router.updateNow();
+    QWidget* view = child->view();
+    ASSERT_NE(view, nullptr);
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setFocus();
+    QTest::keySequence(view, QKeySequence(QStringLiteral("Ctrl+W")));
+    QTest::qWait(50);
+    EXPECT_EQ(watched, 1);
+    ASSERT_FALSE(child.isNull());
+    EXPECT_EQ(closings, 0);
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+    router.frameCommands().remove(Cmd::WatchedFolders);
 }
 
 TEST_F(ChildRoutingTest, TemplateWithoutFactoriesOpensNothing)

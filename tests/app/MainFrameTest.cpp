@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -202,6 +203,18 @@ TEST_F(MainFrameTest, EveryAcceleratorReachesTheRouter)
         EXPECT_EQ(recorder.ids, QList<int>{a.id});
     }
     router.setChainProvider({});
+}
+
+TEST_F(MainFrameTest, TheFirstSizeFitsTheAvailableScreen)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const QRect available = frame->screen()->availableGeometry();
+    // The offscreen screen is small (800 x 600), smaller than the frame's wish.
+    ASSERT_LT(available.width(), 1200);
+    const QRect shown = frame->frameGeometry();
+    EXPECT_LE(shown.width(), available.width());
+    EXPECT_LE(shown.height(), available.height());
 }
 
 TEST_F(MainFrameTest, SearchFieldSetsThePromptAndTheSearchTextIgnoresIt)

@@ -172,6 +172,13 @@ TEST_F(LibraryPanesTest, SubmenusCarryIdsAboveAThousandAndDisableWhatAlreadyHold
     for (const char* tag : {"红", "蓝", "绿"})
         EXPECT_NE(find(addTag, QString::fromUtf8(tag)), nullptr) << tag;
     EXPECT_EQ(removeTag.actions().size(), 2);
+    // A file in no collection and without tags: both remove submenus are grey.
+    QMenu none[4];
+    LibraryCommands::FillSubmenus(*fixture.view, {d}, &none[0], &none[1], &none[2], &none[3]);
+    EXPECT_TRUE(none[0].isEnabled());
+    EXPECT_FALSE(none[1].isEnabled());
+    EXPECT_TRUE(none[2].isEnabled());
+    EXPECT_FALSE(none[3].isEnabled());
 
     fixture.List()->SelectRows({row});
     find(addColl, "归档")->trigger();
@@ -346,6 +353,13 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_FALSE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
     fixture.List()->SelectRows({Names().indexOf("alpha 报告.pdf")});
     EXPECT_TRUE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
+    // The row menu's exports are the program's: grey until the program has them.
+    EXPECT_FALSE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
+    int exported = 0;
+    fixture.browserHost.router.appCommands().on(Cmd::ExportZip, [&] { ++exported; });
+    EXPECT_TRUE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
+    fixture.view->RouteCommand(Cmd::ExportSelectedToZip);
+    EXPECT_EQ(exported, 1);
     std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({0}, nullptr));
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {

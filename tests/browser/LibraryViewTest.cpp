@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include "FileListColumns.h"
+#include "LibraryCommands.h"
 #include "store/files/FileTime.h"
 
 #include <QApplication>
@@ -386,6 +387,70 @@ TEST(LibraryViewMenus, TheRowMenuRenamesOnlyOneFileAndSkipsMissingOnes)
     ASSERT_NE(both, nullptr);
     EXPECT_FALSE(rename(both.get())->isEnabled());
     EXPECT_EQ(fixture.view->BuildRowMenu({1}, nullptr), nullptr);
+}
+
+// The files gone from disk among the rows are asked about before the row menu and before opening;
+// an answer acts on its file only.
+TEST(LibraryViewMenus, GoneFilesAreAskedAboutBeforeTheMenuAndBeforeOpening)
+{
+    ViewFixture fixture;
+    auto add = [&](const char* name, const QString& path, quint32 flags) {
+        FixtureFile file;
+        file.name = QString::fromUtf8(name);
+        file.path = path;
+        file.flags = flags;
+        return fixture.Add(file);
+    };
+    const QString present = fixture.dir.path() + "/a.pdf";
+    QFile written(present);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    const int a = add("a.pdf", present, 0);
+    const int b = add("b.pdf", fixture.dir.path() + "/gone/b.pdf", 1);
+    const int c = add("c.pdf", fixture.dir.path() + "/gone/c.pdf", 0);
+    ASSERT_TRUE(fixture.Open());
+    QStringList asked;
+    bool goThrough = false;
+    bool remove = false;
+    QString chosen;
+    fixture.browserHost.missingQuestions = [&](CMissingFileResolver& resolver) {
+        resolver.setAskGoThrough([&](QWidget*) {
+            asked << "several";
+            return goThrough;
+        });
+        resolver.setAskRemove([&](const QString& path, QWidget*) {
+            asked << QFileInfo(path).fileName();
+            return remove;
+        });
+        resolver.setChooseFile([&](const QString&, QWidget*) { return chosen; });
+    };
+    auto rowOf = [&](int id) { return LibraryCommands::RowsOfFiles(*fixture.view, {id}).value(0, -1); };
+
+    // Refused once for the whole selection: no menu, nothing else asked.
+    std::unique_ptr<QMenu> menu(fixture.view->RowMenuFor({rowOf(a), rowOf(b)}, nullptr));
+    EXPECT_EQ(menu, nullptr);
+    EXPECT_EQ(asked, QStringList{"several"});
+
+    // Gone through, the recorded-missing file removed: the menu is for the file that is left.
+    asked.clear();
+    goThrough = remove = true;
+    menu.reset(fixture.view->RowMenuFor({rowOf(a), rowOf(b)}, nullptr));
+    EXPECT_NE(menu, nullptr);
+    EXPECT_EQ(asked, (QStringList{"several", "b.pdf"}));
+    EXPECT_EQ(rowOf(b), -1);
+    EXPECT_EQ(fixture.List()->SelectedRows(), QList<int>{rowOf(a)});
+
+    // Opening a file that is gone although not recorded so: shown where it is now, then opened.
+    asked.clear();
+    remove = false;
+    QDir().mkpath(fixture.dir.path() + "/moved");
+    chosen = fixture.dir.path() + "/moved/c.pdf";
+    QFile moved(chosen);
+    ASSERT_TRUE(moved.open(QIODevice::WriteOnly));
+    moved.close();
+    fixture.view->OpenFiles({rowOf(a), rowOf(c)});
+    EXPECT_EQ(asked, (QStringList{"several", "c.pdf"}));
+    EXPECT_EQ(fixture.browserHost.opened, (QStringList{present, chosen}));
 }
 
 } // namespace

@@ -4,11 +4,17 @@
 #include "ViewFixture.h"
 
 #include "CommandIds.h"
+#include "DialogSeams.h"
 #include "FileListColumns.h"
 #include "FileSizeText.h"
+#include "LibrarySettingDlg.h"
+#include "LibrarySettingsCommand.h"
 #include "Workspace.h"
 #include "WorkspaceStamp.h"
+#include "store/schema/SetInfo.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +122,82 @@ TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
     EXPECT_EQ(Cell(FileListColumns::Size).toString(), FormatFileSize(0, 30));
     EXPECT_FALSE(Cell(0, CFileListModel::CheckedOutRole).toBool());
     Shot("after-release");
+}
+
+TEST_F(LibraryWorkspaceTest, DeletingACheckedOutFileTakesItsCopyBackFirst)
+{
+    fixture.storeHost.answer = IStoreHost::No; // not opened now
+    fixture.view->OpenFiles({0});
+    const QString copy = workspace + "000001_report.txt";
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    fixture.List()->SelectRows({0});
+    fixture.storeHost.answer = IStoreHost::Yes;
+    fixture.storeHost.questions.clear();
+
+    fixture.view->RouteCommand(Cmd::DeleteFiles);
+
+    EXPECT_EQ(fixture.storeHost.questions, QStringList{"您确定要删除“季度报告.txt”并将其移至回收站吗？"});
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(repositoryFile));
+    EXPECT_EQ(fixture.doc->EntryCount(), 0);
+}
+
+TEST_F(LibraryWorkspaceTest, SettingsChangeWhileTheAssistantIsStoppedAndEveryCopyIsTakenBack)
+{
+    // A second file with a working copy that the narrowed list does not show.
+    const QString second = fixture.dir.path() + "/repository/000002_plan.txt";
+    ASSERT_TRUE(WriteFile(second, "plan"));
+    FixtureFile file;
+    file.path = second;
+    file.name = "计划.txt";
+    ASSERT_EQ(fixture.Add(file), 2);
+    fixture.view->RefreshLibraryView();
+    fixture.storeHost.answer = IStoreHost::No;
+    fixture.view->OpenFiles({0, 1});
+    CWorkspace& copies = fixture.view->Workspace();
+    ASSERT_TRUE(copies.IsInWorkspace(1));
+    ASSERT_TRUE(copies.IsInWorkspace(2));
+    fixture.browserHost.search = QStringLiteral("季度");
+    fixture.view->RefreshLibraryView();
+    ASSERT_EQ(fixture.doc->EntryCount(), 1);
+
+    // What the library holds whenever the assistant is told something.
+    CLibraryDatabase& database = fixture.doc->Database();
+    auto setting = [&](const char* name) {
+        QString value;
+        ReadLibrarySetting(database, QString::fromLatin1(name), value);
+        return value;
+    };
+    fixture.browserHost.probe = [&] {
+        return setting(kSettingIsRepository) + ' ' + setting(kSettingWorkspaceType) + ' ' +
+               QString::number(int(copies.IsInWorkspace(1)) + int(copies.IsInWorkspace(2)));
+    };
+    fixture.browserHost.states.clear();
+    DialogSeams seams = StandardDialogSeams(fixture.storeHost);
+    seams.run = [](QDialog& dialog) {
+        auto& settings = static_cast<CLibrarySettingDlg&>(dialog);
+        settings.repositoryCheck()->setChecked(false);
+        settings.workspaceType()->setCurrentIndex(1);
+        settings.accept();
+        return dialog.result();
+    };
+
+    LibrarySettingsCommand::Run(*fixture.view, seams);
+
+    EXPECT_EQ(fixture.browserHost.states,
+              QStringList({"STOP YES 2 2", "1 0 " + fixture.libraryPath, "START NO 1 0"}));
+    EXPECT_FALSE(QFileInfo::exists(workspace + "000001_report.txt"));
+    EXPECT_FALSE(QFileInfo::exists(workspace + "000002_plan.txt"));
+    EXPECT_EQ(fixture.view->Settings().repositoryFlag, 0);
+    EXPECT_EQ(fixture.doc->Context()->repositoryFlag, 0);
+    EXPECT_EQ(fixture.doc->Context()->workspaceType, 1);
+    EXPECT_EQ(fixture.browserHost.workspaceButtons, 0); // added at opening, taken away now
+
+    // Cancelled: nothing is told and nothing changes.
+    fixture.browserHost.states.clear();
+    seams.run = [](QDialog&) { return int(QDialog::Rejected); };
+    LibrarySettingsCommand::Run(*fixture.view, seams);
+    EXPECT_TRUE(fixture.browserHost.states.isEmpty());
 }
 
 } // namespace

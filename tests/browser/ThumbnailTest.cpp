@@ -148,4 +148,34 @@ TEST(ThumbnailView, EveryRowShowsItsOwnFilesPicture)
     EXPECT_EQ(pictures, colours.size());
 }
 
+TEST(ThumbnailView, PicturesAreMadeAtTheDevicePixelRatio)
+{
+    ViewFixture fixture;
+    FixtureFile f;
+    f.name = "wide.png";
+    f.path = WriteImage(fixture.dir.path() + "/wide.png", Qt::red, {400, 300});
+    fixture.Add(f);
+    // Too small for a cell of 200 device pixels: the picture is made from the file instead.
+    WriteCacheEntry(f.path, Qt::green, QFileInfo(f.path).lastModified().toSecsSinceEpoch());
+    ASSERT_TRUE(fixture.Open());
+    CFileListModel* model = fixture.Model();
+    model->Loader().SetDevicePixelRatio(2);
+    fixture.view->SetViewMode(CLibraryView::Thumbnails);
+    fixture.view->RefreshLibraryView();
+    model->data(model->index(0, 0), Qt::DecorationRole);
+    Settle(model);
+
+    const QVariant decoration = model->data(model->index(0, 0), Qt::DecorationRole);
+    ASSERT_EQ(decoration.typeId(), QMetaType::QPixmap);
+    const QPixmap pixmap = decoration.value<QPixmap>();
+    EXPECT_EQ(pixmap.size(), QSize(200, 200));
+    EXPECT_EQ(pixmap.devicePixelRatio(), 2.0);
+    EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(100, 100));
+    const QImage image = pixmap.toImage();
+    EXPECT_EQ(Centre(image), QColor(Qt::red));
+    // 400 x 300 fitted into 200 x 200 leaves a band of 25 device pixels above and below.
+    EXPECT_EQ(image.pixelColor(100, 30), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(100, 20), QColor(Qt::red));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "LibraryDoc.h"
 #include "LibraryFixture.h"
 #include "LibraryView.h"
+#include "MissingFileResolver.h"
 
 #include "PdfComponentRegistry.h"
 #include "store/tables/TableRows.h"
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Records what the library windows ask of the application, with a command router of its own.
@@ -37,6 +39,23 @@ public:
     }
     void openFileWithViewer(const QString& path, const QString&) override { opened << path; }
     QString askText(QWidget*, const QString&, const QString&, const QString&) override { return typed; }
+    // "STOP <probe>" and "START <probe>" in the same log as the library states.
+    void broadcastAssistantStop() override
+    {
+        states << QStringLiteral("STOP ") + (probe ? probe() : QString());
+    }
+    void broadcastAssistantStart() override
+    {
+        states << QStringLiteral("START ") + (probe ? probe() : QString());
+    }
+    void setUpMissingFileQuestions(CMissingFileResolver& resolver) override
+    {
+        IBrowserHost::setUpMissingFileQuestions(resolver);
+        if (missingQuestions)
+            missingQuestions(resolver);
+    }
+    void addWorkspaceButtons() override { ++workspaceButtons; }
+    void removeWorkspaceButtons(const QString&) override { --workspaceButtons; }
 
     CommandRouter router;
 
@@ -47,6 +66,11 @@ public:
     QStringList states;
     QStringList registered;
     QStringList opened;
+    // What the test looks at whenever the assistant is told something.
+    std::function<QString()> probe;
+    int workspaceButtons = 0;
+    // The test's answers to the missing-file questions (by default each leaves the file alone).
+    std::function<void(CMissingFileResolver&)> missingQuestions;
 };
 
 // A library made by the test and shown in a view inside a dock host, as a child window shows it.

@@ -1,0 +1,10 @@
+#include "BrowserHost.h"
+
+#include "MissingFileResolver.h"
+
+void IBrowserHost::setUpMissingFileQuestions(CMissingFileResolver& resolver)
+{
+    resolver.setAskGoThrough([](QWidget*) { return false; });
+    resolver.setAskRemove([](const QString&, QWidget*) { return false; });
+    resolver.setChooseFile([](const QString&, QWidget*) { return QString(); });
+}

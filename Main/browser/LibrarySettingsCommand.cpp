@@ -1,0 +1,137 @@
+#include "LibrarySettingsCommand.h"
+
+#include "BrowserHost.h"
+#include "LibraryDoc.h"
+#include "LibraryView.h"
+
+#include "CommandIds.h"
+#include "CommandTarget.h"
+#include "DialogSeams.h"
+#include "LibrarySettingDlg.h"
+#include "Workspace.h"
+#include "WorkspaceScan.h"
+#include "store/schema/GlobalSettings.h"
+#include "store/schema/SetInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSet>
+
+#include <memory>
+
+namespace LibrarySettingsCommand {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LibrarySettingsCommand", text);
+}
+
+bool IsDefaultLibrary(const QString& path)
+{
+    QString stored;
+    try {
+        return GetDefaultLibrary(stored) == 1 && !stored.isEmpty() && stored == path;
+    } catch (...) { // a database error of the settings tables
+        return false;
+    }
+}
+
+bool Store(CLibraryDatabase& database, const char* name, const QString& value)
+{
+    try {
+        return SetLibrarySetting(database, QString::fromLatin1(name), value) == 1;
+    } catch (...) { // a database error of the settings tables
+        return false;
+    }
+}
+
+// Every working copy in the workspace folder, also of files the list does not show now.
+void ReleaseAllCopies(CWorkspace& workspace)
+{
+    if (workspace.Folder().isEmpty())
+        return;
+    QSet<int> released;
+    const QStringList names = QDir(workspace.Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        const int id = WorkspaceFileId(name);
+        if (id > 0 && !released.contains(id)) {
+            released.insert(id);
+            workspace.ConfirmWorkspaceRelease(id);
+        }
+    }
+}
+
+} // namespace
+
+void Install(CLibraryView& view, CommandMap& commands, IStoreHost& host)
+{
+    auto seams = std::make_shared<DialogSeams>(StandardDialogSeams(host));
+    commands.on(Cmd::LibrarySettings, [&view, seams] { Run(view, *seams); });
+}
+
+void Run(CLibraryView& view, DialogSeams& seams)
+{
+    const CLibraryView::LibrarySettings& current = view.Settings();
+    LibrarySettings settings;
+    settings.isRepository = current.repositoryFlag;
+    settings.Repository = current.repositoryFolder;
+    settings.Workspace = current.workspaceFolder;
+    settings.WorkspaceType = current.workspaceType;
+    const bool wasDefault = IsDefaultLibrary(view.Document()->Path());
+    settings.isDefault = wasDefault ? 1 : 0;
+    CLibrarySettingDlg dialog(seams, &view);
+    dialog.SetSettings(settings);
+    if (seams.run(dialog) != QDialog::Accepted)
+        return;
+    Apply(view, dialog.Settings(), wasDefault, seams);
+}
+
+bool Apply(CLibraryView& view, const LibrarySettings& chosen, bool wasDefault, DialogSeams& seams)
+{
+    IBrowserHost& host = view.Host();
+    CLibraryDoc* doc = view.Document();
+    CLibraryDatabase& database = doc->Database();
+    host.broadcastAssistantStop();
+
+    CLibraryView::LibrarySettings settings = view.Settings();
+    settings.repositoryFlag = chosen.isRepository ? 1 : 0;
+    settings.repositoryFolder = chosen.Repository;
+    settings.workspaceFolder = chosen.Workspace;
+    settings.workspaceType = chosen.WorkspaceType;
+    settings.defaultLibraryFlag = chosen.isDefault ? 1 : 0;
+    view.SetSettings(settings);
+    bool stored = true;
+    if (bool(chosen.isDefault) != wasDefault) {
+        try {
+            SetDefaultLibrary(chosen.isDefault ? doc->Path() : QString());
+        } catch (...) { // a database error of the settings tables
+            stored = false;
+        }
+    }
+
+    if (settings.repositoryFlag == 1) {
+        stored = Store(database, kSettingIsRepository, QStringLiteral("YES")) && stored;
+        host.addWorkspaceButtons();
+    } else {
+        stored = Store(database, kSettingIsRepository, QStringLiteral("NO")) && stored;
+        host.removeWorkspaceButtons(doc->Path());
+        // Under the old folder: the copies are taken back before the folder changes.
+        ReleaseAllCopies(view.Workspace());
+    }
+    view.RefreshLibraryView();
+    stored = Store(database, kSettingRepository, settings.repositoryFolder) && stored;
+    stored = Store(database, kSettingWorkspace, settings.workspaceFolder) && stored;
+    stored = Store(database, kSettingWorkspaceType, QString::number(settings.workspaceType)) && stored;
+
+    doc->Repository().SetFolder(settings.repositoryFolder);
+    view.Workspace().SetFolder(settings.workspaceFolder);
+    if (!stored)
+        seams.message(tr("无法保存文件库设置"), tr("文件库 设置"), IStoreHost::Error);
+    host.libraryShown(doc->Path(), settings.repositoryFlag, &view);
+    host.broadcastAssistantStart();
+    return stored;
+}
+
+} // namespace LibrarySettingsCommand

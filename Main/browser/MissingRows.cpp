@@ -1,0 +1,41 @@
+#include "MissingRows.h"
+
+#include "MissingFileResolver.h"
+
+MissingRowsOutcome ResolveMissingRows(const CMissingFileResolver& resolver,
+                                      const QList<LibraryCommands::RowFile>& files, bool several,
+                                      const std::function<bool(const LibraryCommands::RowFile&)>& gone)
+{
+    MissingRowsOutcome outcome;
+    bool confirmed = false;
+    for (const LibraryCommands::RowFile& file : files) {
+        if (!gone(file)) {
+            outcome.fileIds << file.id;
+            continue;
+        }
+        if (outcome.cancelled)
+            continue;
+        if (several && !confirmed) {
+            if (!resolver.confirmGoThrough()) {
+                outcome.cancelled = true;
+                continue;
+            }
+            confirmed = true;
+        }
+        switch (resolver.resolve({file.id, file.path, file.name})) {
+        case CMissingFileResolver::Outcome::Removed:
+            outcome.changed = true;
+            break;
+        case CMissingFileResolver::Outcome::Relocated:
+            outcome.changed = true;
+            outcome.fileIds << file.id;
+            break;
+        case CMissingFileResolver::Outcome::NotRelocated:
+            break;
+        case CMissingFileResolver::Outcome::Cancelled:
+            outcome.cancelled = true;
+            break;
+        }
+    }
+    return outcome;
+}
