@@ -50,7 +50,10 @@ CPreviewPanel* CPreviewPanel::Install(CLibraryView& view, QDockWidget* dock)
         dock);
     dock->setWidget(pane);
     connect(pane, &CPreviewPanel::openRequested, &view, [&view] { view.RouteCommand(Cmd::OpenSelected); });
-    view.PaneHooks().refreshPreview = [pane] { pane->RefreshPreview(); };
+    view.PaneHooks().refreshPreview = [pane = QPointer<CPreviewPanel>(pane)] {
+        if (pane)
+            pane->RefreshPreview();
+    };
     return pane;
 }
 

@@ -1,4 +1,8 @@
 #include "PreviewPanel.h"
+#include "ViewFixture.h"
+
+#include "CommandIds.h"
+#include "LibraryPanes.h"
 
 #include "PdfComponent.h"
 #include "PdfComponentRegistry.h"
@@ -10,6 +14,7 @@
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +201,32 @@ TEST_F(PreviewPanelTest, ClosingThePaneDuringATextPreviewLeavesNoTemporaryFolder
     pane->RefreshPreview();
     pane.reset();
     EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+TEST(PreviewPaneInWindow, TheToggleShowsThePaneAndADoubleClickOpensTheSelection)
+{
+    ViewFixture fixture;
+    RegisterFullPdfComponent();
+    const QString path = fixture.dir.filePath(QStringLiteral("page.pdf"));
+    WritePdf(path, QSizeF(300, 400));
+    FixtureFile file;
+    file.path = path;
+    file.name = QStringLiteral("page.pdf");
+    fixture.Add(file);
+    ASSERT_TRUE(fixture.Open());
+    EXPECT_TRUE(fixture.view->StateOf(Cmd::ShowPreviewPane).enabled);
+    EXPECT_FALSE(fixture.view->StateOf(Cmd::ShowPreviewPane).checked);
+    fixture.view->RouteCommand(Cmd::ShowPreviewPane);
+    EXPECT_TRUE(fixture.view->StateOf(Cmd::ShowPreviewPane).checked);
+
+    CPreviewPanel* pane = fixture.view->PaneSet()->Preview();
+    QSignalSpy shown(pane, &CPreviewPanel::previewShown);
+    fixture.List()->SelectRows({0});
+    ASSERT_TRUE(shown.wait(20000));
+    EXPECT_TRUE(HasDarkPixels(pane->Picture()));
+
+    QTest::mouseDClick(pane, Qt::LeftButton);
+    EXPECT_EQ(fixture.browserHost.opened, QStringList{path});
 }
 
 } // namespace
