@@ -341,7 +341,7 @@ int main(int argc, char** argv)
         doc.reset();
         timer.restart();
         const double cpuOpening = ThreadCpuMs();
-        doc = std::make_unique<CLibraryDoc>(path);
+        doc = std::make_unique<CLibraryDoc>(path, host, properties);
         const double opened = timer.nsecsElapsed() / 1e6;
         const double cpuOpened = ThreadCpuMs();
         window = std::make_unique<QMainWindow>();

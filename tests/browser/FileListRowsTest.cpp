@@ -224,7 +224,7 @@ protected:
         path = dir.path() + "/Paging.twk";
         ASSERT_TRUE(CreateFixtureLibrary(path));
         FillLibrary(path, files);
-        doc = std::make_unique<CLibraryDoc>(path);
+        doc = std::make_unique<CLibraryDoc>(path, host, host.properties);
         ASSERT_TRUE(FillFileEntries(*doc, FileListFilter()));
     }
     int LoadedRows() const
