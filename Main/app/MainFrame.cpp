@@ -469,8 +469,6 @@ void CMainFrame::registerCommands()
         on(id, [this, id] { OnSearchCommand(id); });
     for (int id = Cmd::SearchAny; id <= Cmd::SearchTags; ++id)
         onUpdate(id, [this, id](CommandState& s) { s.check(m_searchField == id - Cmd::SearchAny); });
-    onUpdate(Cmd::ContentSearch, [](CommandState& s) { s.enable(true); });
-    on(Cmd::ContentSearch, [] {});
     onUpdate(Cmd::StatusPane, [](CommandState&) {});
     on(Cmd::AppExit, [this] { close(); });
 }
