@@ -1,5 +1,5 @@
 // Writes FILES PDFs of PAGES pages each (1,000 and 10 unless given as the first two arguments),
-// adds them to a new library and prints, each the fastest of three rounds:
+// adds them to a new library and prints, each the fastest of two rounds:
 //   - `mutool draw -q -F txt -o /dev/null` over all the files in one process, and spread over one
 //     process per processor;
 //   - the library window's content search over all files, with its page texts not yet kept (the
@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 2;
 const QString kWord = QStringLiteral("检索目标词");
 
 // About 1,500 characters a page, Chinese and Latin mixed, different on every page.
