@@ -467,7 +467,6 @@ void CMainFrame::registerCommands()
         on(id, [this, id] { OnSearchCommand(id); });
     for (int id = Cmd::SearchAny; id <= Cmd::SearchTags; ++id)
         onUpdate(id, [this, id](CommandState& s) { s.check(m_searchField == id - Cmd::SearchAny); });
-    // Content search stays grey until its dialog is there to run.
     onUpdate(Cmd::StatusPane, [](CommandState&) {});
     on(Cmd::AppExit, [this] { close(); });
 }

@@ -6,6 +6,7 @@
 #include "AutomationWiring.h"
 #include "ChildFrame.h"
 #include "CommandRouter.h"
+#include "ContentSearchCommand.h"
 #include "DocumentTemplates.h"
 #include "LibraryWindows.h"
 #include "MainFrame.h"
@@ -185,6 +186,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_handshake->OnCreate(m_frame);
     scheduleStartLibrary();
     InstallOptionsAndUpdates(*this, *m_frame, *m_router);
+    InstallContentSearch(*m_router, *m_frame, *m_libraryWindows, m_storeHost);
 
     EnsureOptionDefaults();
     const int result = ProcessCommandLine(arguments);

@@ -1,0 +1,67 @@
+#include "ContentSearch.h"
+
+#include "DocumentFileList.h"
+#include "LibraryDoc.h"
+#include "LibraryView.h"
+
+#include "BrowserHost.h"
+#include "CommandRouter.h"
+#include "store/host/StoreHost.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/ContentSearchFiles.h"
+
+CContentSearch::CContentSearch(CLibraryView& view, IStoreHost& host)
+    : QObject(&view), m_view(view), m_host(host), m_run(host, m_cache)
+{
+    setObjectName(QStringLiteral("contentSearch"));
+    connect(&m_run, &CContentSearchRun::finished, this, [this](const QList<int>& matches, bool cancelled) {
+        showMatches(matches);
+        Q_EMIT finished(int(matches.size()), cancelled);
+    });
+}
+
+CContentSearch::~CContentSearch() = default;
+
+CContentSearch& CContentSearch::Of(CLibraryView& view, IStoreHost& host)
+{
+    if (auto* search =
+            view.findChild<CContentSearch*>(QStringLiteral("contentSearch"), Qt::FindDirectChildrenOnly))
+        return *search;
+    return *new CContentSearch(view, host);
+}
+
+bool CContentSearch::ContentSearch(int scope, const QString& text)
+{
+    if (m_run.IsRunning() || text.isEmpty() || !m_view.FileList())
+        return false;
+    const quint32 item = scope == -1 ? m_view.SelectedCollectionItem() : quint32(scope);
+    std::vector<ContentSearchFiles::Candidate> files;
+    try {
+        if (!ContentSearchFiles::ReadCandidates(m_view.Document()->Context(), item, files))
+            return false;
+    } catch (const CppSQLite3Exception& error) {
+        // Nothing was replaced yet: the list keeps what it showed.
+        m_host.message(tr("无法读取文件库，搜索未能进行。\n%1").arg(error.errorMessage()), tr("高级搜索"),
+                       IStoreHost::Error);
+        return false;
+    }
+    return m_run.Start(std::move(files), text);
+}
+
+void CContentSearch::showMatches(const QList<int>& ids)
+{
+    CDocumentFileList* list = m_view.FileList();
+    if (!list)
+        return;
+    list->setUpdatesEnabled(false);
+    list->BeginReload();
+    ContentSearchFiles::ListFilesById(m_view.Document()->ListSource(), ids);
+    list->SetViewMode(m_view.ViewMode());
+    list->setUpdatesEnabled(true);
+    m_view.Host().commandRouter().requestUpdate();
+}
+
+bool ContentSearch(CLibraryView& view, IStoreHost& host, int scope, const QString& text)
+{
+    return CContentSearch::Of(view, host).ContentSearch(scope, text);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ContentSearchRun.h"
+#include "ContentTextCache.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class CLibraryView;
+class IStoreHost;
+
+// The content search of one library window: it reads the files of a collection-tree item, has
+// their page texts searched off the user-interface thread and then shows exactly the files found
+// in the window's file list, until the next RefreshLibraryView. The page texts it read stay in
+// memory for the window's later searches.
+class CContentSearch : public QObject
+{
+    Q_OBJECT
+public:
+    // A child of the view; ends with it.
+    CContentSearch(CLibraryView& view, IStoreHost& host);
+    ~CContentSearch() override;
+
+    // The view's content search, made on first use.
+    static CContentSearch& Of(CLibraryView& view, IStoreHost& host);
+
+    // Searches the files of the scope (an item of the collection tree; -1 the collection pane's
+    // chosen item) for the text. False when no search started: one runs already, the text is
+    // empty, the scope names no files, or the library could not be read (said to the user; the
+    // list stays as it was).
+    bool ContentSearch(int scope, const QString& text);
+    bool IsRunning() const { return m_run.IsRunning(); }
+
+    CContentSearchRun& Run() { return m_run; }
+    CContentTextCache& Cache() { return m_cache; }
+
+Q_SIGNALS:
+    // The list shows the files found now.
+    void finished(int matches, bool cancelled);
+
+private:
+    void showMatches(const QList<int>& ids);
+
+    CLibraryView& m_view;
+    IStoreHost& m_host;
+    CContentTextCache m_cache;
+    CContentSearchRun m_run;
+};
+
+// The library view's content search (the main frame's advanced search hands its dialog's scope and
+// text here).
+bool ContentSearch(CLibraryView& view, IStoreHost& host, int scope, const QString& text);

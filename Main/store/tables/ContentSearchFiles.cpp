@@ -1,0 +1,46 @@
+#include "store/tables/ContentSearchFiles.h"
+
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/FileListQuery.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/SelectBuilder.h"
+
+namespace ContentSearchFiles {
+
+bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candidate>& files)
+{
+    files.clear();
+    if (!context || !context->database)
+        return false;
+    CSelectBuilder builder;
+    builder.AddColumn(FileListTexts::kIdColumn);
+    builder.AddColumn(QStringLiteral("Files.Path"));
+    builder.AddColumn(QStringLiteral("Files.Name"));
+    builder.AddTable(FileListTexts::kFilesTable);
+    BuildCollectionCriteria(itemData, builder, context);
+    const QString sql = builder.Build();
+    if (sql.isEmpty())
+        return false;
+    CppSQLite3Query query = context->database->Query(sql);
+    for (; !query.Eof(); query.NextRow())
+        files.push_back({query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)});
+    return true;
+}
+
+void ListFilesById(const FileListSource& doc, const QList<int>& ids)
+{
+    doc.RemoveAllEntries();
+    std::vector<_CTFiles_Entry>& entries = doc.Entries();
+    entries.reserve(size_t(ids.size()));
+    for (int id : ids)
+        entries.emplace_back().idFile = id;
+    // No condition of the previous list may hide a found file when its row is read.
+    CSelectBuilder& builder = doc.SelectBuilder();
+    builder.Clear();
+    builder.AddColumn(FileListTexts::kRowColumns);
+    builder.AddColumn(FileListTexts::kTagsColumn);
+    builder.AddColumn(FileListTexts::kCollectionsColumn);
+    builder.AddTable(FileListTexts::kFilesTable);
+}
+
+} // namespace ContentSearchFiles
