@@ -61,4 +61,11 @@ public:
         return {};
     }
     virtual void addWorkspaceButtons() {}
+    // No open library works through a workspace any more: the ribbon drops its workspace buttons.
+    virtual void removeWorkspaceButtons() {}
+    // The assistant's broadcasts: a library entry changed (another program may reload it), and
+    // the pause around a change of a library's settings.
+    virtual void broadcastRefreshFile(int idFile) { Q_UNUSED(idFile); }
+    virtual void broadcastAssistantStop() {}
+    virtual void broadcastAssistantStart() {}
 };

@@ -37,6 +37,10 @@ public:
     }
     void openFileWithViewer(const QString& path, const QString&) override { opened << path; }
     QString askText(QWidget*, const QString&, const QString&, const QString&) override { return typed; }
+    QStringList chooseFilesToAdd(QWidget*) override { return toAdd; }
+    void broadcastRefreshFile(int idFile) override { refreshedFiles << idFile; }
+    void broadcastAssistantStop() override { broadcasts << QStringLiteral("stop"); }
+    void broadcastAssistantStart() override { broadcasts << QStringLiteral("start"); }
 
     CommandRouter router;
 
@@ -47,6 +51,10 @@ public:
     QStringList states;
     QStringList registered;
     QStringList opened;
+    QList<int> refreshedFiles;
+    // The files picked in the add-files dialog.
+    QStringList toAdd;
+    QStringList broadcasts;
 };
 
 // A library made by the test and shown in a view inside a dock host, as a child window shows it.
