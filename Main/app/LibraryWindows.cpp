@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
+#include "AssistantLink.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
@@ -157,6 +158,15 @@ CLibraryView* LibraryWindows::activeLibraryView() const
     return child ? qobject_cast<CLibraryView*>(child->view()) : nullptr;
 }
 
+CLibraryView* LibraryWindows::viewOfContext(const LibraryContext* context) const
+{
+    for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
+        if (entry.view && entry.view->Document() && entry.view->Document()->Context() == context)
+            return entry.view;
+    }
+    return nullptr;
+}
+
 QString LibraryWindows::searchText()
 {
     return m_frame ? m_frame->GetSearchText() : QString();
@@ -205,6 +215,34 @@ void LibraryWindows::addWorkspaceButtons()
 {
     if (m_frame)
         m_frame->AddWorkspaceButtons();
+}
+
+void LibraryWindows::removeWorkspaceButtons()
+{
+    for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
+        if (entry.mode == 1)
+            return;
+    }
+    if (m_frame)
+        m_frame->RemoveWorkspaceButtons();
+}
+
+void LibraryWindows::broadcastRefreshFile(int idFile)
+{
+    if (AssistantLink* link = m_assistantLink ? m_assistantLink() : nullptr)
+        link->broadcastRefreshFile(idFile);
+}
+
+void LibraryWindows::broadcastAssistantStop()
+{
+    if (AssistantLink* link = m_assistantLink ? m_assistantLink() : nullptr)
+        link->broadcastStop();
+}
+
+void LibraryWindows::broadcastAssistantStart()
+{
+    if (AssistantLink* link = m_assistantLink ? m_assistantLink() : nullptr)
+        link->broadcastStart();
 }
 
 namespace {

@@ -6,11 +6,15 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
+class AssistantLink;
 class CChildFrame;
 class CMainFrame;
 class CommandRouter;
 class OpenLibraryRegistry;
 struct DocumentTemplate;
+struct LibraryContext;
 
 // The library windows inside the application: it makes their documents and views through the
 // library template, opens libraries and library files, and is the host of every library view.
@@ -23,6 +27,8 @@ public:
 
     // The main frame, once it exists: its search box, its ribbon and its child windows.
     void setFrame(CMainFrame* frame) { m_frame = frame; }
+    // The bus link to the assistant, asked at each broadcast (null without one).
+    void setAssistantLink(std::function<AssistantLink*()> link) { m_assistantLink = std::move(link); }
     CMainFrame* frame() const { return m_frame; }
     OpenLibraryRegistry& registry() const { return m_registry; }
 
@@ -46,6 +52,8 @@ public:
     QObject* openLibraryFile(const QString& path, const QString& libraryPath);
     // The library window that is active in the main frame, or null.
     CLibraryView* activeLibraryView() const;
+    // The window whose library has this context, or null once it closed.
+    CLibraryView* viewOfContext(const LibraryContext* context) const;
 
     CommandRouter& commandRouter() override { return m_router; }
     QString searchText() override;
@@ -58,6 +66,11 @@ public:
     QString askText(QWidget* owner, const QString& caption, const QString& label,
                     const QString& initial) override;
     void addWorkspaceButtons() override;
+    // Only once no open library is in repository mode.
+    void removeWorkspaceButtons() override;
+    void broadcastRefreshFile(int idFile) override;
+    void broadcastAssistantStop() override;
+    void broadcastAssistantStart() override;
 
 private:
     CommandRouter& m_router;
@@ -65,6 +78,7 @@ private:
     DocumentTemplate& m_library;
     DocumentTemplate& m_pdf;
     QPointer<CMainFrame> m_frame;
+    std::function<AssistantLink*()> m_assistantLink;
 };
 
 // The application's library commands: new, open, import from and export to an archive.
