@@ -65,8 +65,8 @@ void AppStoreHost::showMultipleFileInformation(LibraryContext* context, const QL
             seams.run = m_information.run;
         if (m_information.fileChanged)
             seams.fileChanged = m_information.fileChanged;
-        if (ShowFileInformation(*context, fileIds, seams, parent) == QDialog::Accepted &&
-            m_information.stored)
-            m_information.stored(context);
+        ShowFileInformation(*context, fileIds, seams, parent);
+        if (m_information.ended)
+            m_information.ended(context);
     });
 }

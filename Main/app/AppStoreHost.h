@@ -26,8 +26,8 @@ public:
     {
         // The window of the library of context, or null once it closed: then no dialog opens.
         std::function<QWidget*(LibraryContext* context)> window;
-        // The dialog stored something: the library's window shows it.
-        std::function<void(LibraryContext* context)> stored;
+        // The dialog ended: the library's window shows the added files as they are now.
+        std::function<void(LibraryContext* context)> ended;
         // A library entry changed (the assistant's "refresh file").
         std::function<void(int fileId)> fileChanged;
         // Runs the dialog; exec() without it.

@@ -156,7 +156,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     information.window = [this](LibraryContext* context) -> QWidget* {
         return m_libraryWindows->viewOfContext(context);
     };
-    information.stored = [this](LibraryContext* context) {
+    information.ended = [this](LibraryContext* context) {
         if (CLibraryView* view = m_libraryWindows->viewOfContext(context))
             view->RefreshLibraryView();
     };

@@ -79,14 +79,14 @@ TEST(AppStoreHostTest, ImportedFilesOpenTheDialogForTheirNumber)
     QWidget window;
     bool windowOpen = true;
     QStringList shown;
-    QList<LibraryContext*> stored;
+    QList<LibraryContext*> ended;
     AppStoreHost::InformationHooks hooks;
     hooks.window = [&](LibraryContext* c) { return windowOpen && c == &context ? &window : nullptr; };
-    hooks.stored = [&](LibraryContext* c) { stored << c; };
+    hooks.ended = [&](LibraryContext* c) { ended << c; };
     hooks.run = [&](QDialog& dialog) {
         shown << QString::fromLatin1(dialog.metaObject()->className());
         EXPECT_EQ(dialog.parentWidget(), &window);
-        return int(QDialog::Accepted);
+        return shown.size() == 1 ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     host.setInformationHooks(hooks);
 
@@ -99,7 +99,8 @@ TEST(AppStoreHostTest, ImportedFilesOpenTheDialogForTheirNumber)
     host.showMultipleFileInformation(&context, ids);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, (QStringList{"CGetInfoDlg", "CMultipleProfileInformationDlg"}));
-    EXPECT_EQ(stored, (QList<LibraryContext*>{&context, &context}));
+    // Whatever the answer, the window shows the added files afterwards.
+    EXPECT_EQ(ended, (QList<LibraryContext*>{&context, &context}));
 
     // The window closed before the dialog's turn: nothing opens over a library that is gone.
     host.showFileInformation(&context, ids[1]);
