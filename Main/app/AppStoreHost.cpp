@@ -7,6 +7,7 @@
 #include "store/ui/DialogStoreProgress.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 std::unique_ptr<IStoreProgress> AppStoreHost::beginProgress(const QString& caption, int maximum)
@@ -48,12 +49,24 @@ void AppStoreHost::showFileInformation(LibraryContext* context, int fileId)
 
 void AppStoreHost::showMultipleFileInformation(LibraryContext* context, const QList<int>& fileIds)
 {
-    if (!context)
+    if (!context || fileIds.isEmpty())
         return;
-    // Runs once the intake has returned, so a caller waiting on the import (an automation client)
-    // gets its answer before the user is asked to complete the files' information.
+    // Runs once the intake has returned, so a caller waiting on the import (an automation client,
+    // a drop) gets its answer before the user is asked to complete the files' information.
     QTimer::singleShot(0, qApp, [this, context, fileIds] {
+        QWidget* parent = QApplication::activeWindow();
+        if (m_information.window) {
+            parent = m_information.window(context);
+            if (!parent)
+                return; // the library's window closed meanwhile, and its context with it
+        }
         DialogSeams seams = StandardDialogSeams(*this);
-        ShowFileInformation(*context, fileIds, seams, QApplication::activeWindow());
+        if (m_information.run)
+            seams.run = m_information.run;
+        if (m_information.fileChanged)
+            seams.fileChanged = m_information.fileChanged;
+        ShowFileInformation(*context, fileIds, seams, parent);
+        if (m_information.ended)
+            m_information.ended(context);
     });
 }

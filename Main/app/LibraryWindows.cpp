@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
+#include "AssistantLink.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
@@ -177,6 +178,15 @@ CLibraryView* LibraryWindows::activeLibraryView() const
     return child ? qobject_cast<CLibraryView*>(child->view()) : nullptr;
 }
 
+CLibraryView* LibraryWindows::viewOfContext(const LibraryContext* context) const
+{
+    for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
+        if (entry.view && entry.view->Document() && entry.view->Document()->Context() == context)
+            return entry.view;
+    }
+    return nullptr;
+}
+
 QString LibraryWindows::searchText()
 {
     return m_frame ? m_frame->GetSearchText() : QString();
@@ -238,14 +248,22 @@ void LibraryWindows::removeWorkspaceButtons(const QString& libraryPath)
         m_frame->RemoveWorkspaceButtons();
 }
 
+void LibraryWindows::broadcastRefreshFile(int idFile)
+{
+    if (AssistantLink* link = m_assistantLink ? m_assistantLink() : nullptr)
+        link->broadcastRefreshFile(idFile);
+}
+
 void LibraryWindows::broadcastAssistantStop()
 {
-    TarnwickBus::EmitBroadcast(QDBusConnection::sessionBus(), TarnwickBus::kAssistantStopSignal);
+    if (AssistantLink* link = m_assistantLink ? m_assistantLink() : nullptr)
+        link->broadcastStop();
 }
 
 void LibraryWindows::broadcastAssistantStart()
 {
-    TarnwickBus::EmitBroadcast(QDBusConnection::sessionBus(), TarnwickBus::kAssistantStartSignal);
+    if (AssistantLink* link = m_assistantLink ? m_assistantLink() : nullptr)
+        link->broadcastStart();
 }
 
 namespace {

@@ -7,12 +7,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
+class AssistantLink;
 class CChildFrame;
 class CMainFrame;
 class CommandRouter;
 class IDocumentPropertyAccess;
 class IStoreHost;
 class OpenLibraryRegistry;
+struct LibraryContext;
 
 // The library windows inside the application: it makes their documents and views through the
 // library template, opens libraries and library files, and is the host of every library view.
@@ -29,6 +33,8 @@ public:
 
     // The main frame, once it exists: its search box, its ribbon and its child windows.
     void setFrame(CMainFrame* frame) { m_frame = frame; }
+    // The bus link to the assistant, asked at each broadcast (null without one).
+    void setAssistantLink(std::function<AssistantLink*()> link) { m_assistantLink = std::move(link); }
     CMainFrame* frame() const { return m_frame; }
     OpenLibraryRegistry& registry() const { return m_registry; }
 
@@ -56,6 +62,8 @@ public:
     QString choose(LibraryOpening::Choice choice, const QString& title, const QString& folder);
     // The library window that is active in the main frame, or null.
     CLibraryView* activeLibraryView() const;
+    // The window whose library has this context, or null once it closed.
+    CLibraryView* viewOfContext(const LibraryContext* context) const;
 
     CommandRouter& commandRouter() override { return m_router; }
     QString searchText() override;
@@ -69,6 +77,7 @@ public:
                     const QString& initial) override;
     void addWorkspaceButtons() override;
     void removeWorkspaceButtons(const QString& libraryPath) override;
+    void broadcastRefreshFile(int idFile) override;
     void broadcastAssistantStop() override;
     void broadcastAssistantStart() override;
     // The missing-file dialogs and the file chooser are shown as they are.
@@ -86,6 +95,7 @@ private:
     IDocumentPropertyAccess& m_properties;
     QPointer<CMainFrame> m_frame;
     LibraryOpening::Chooser m_chooser;
+    std::function<AssistantLink*()> m_assistantLink;
 };
 
 // The application's library commands: new, open, import from and export to an archive.

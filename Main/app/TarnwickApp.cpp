@@ -20,6 +20,8 @@
 #include "SingleInstance.h"
 
 #include "DesktopShell.h"
+#include "LibraryView.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/GlobalSettings.h"
 #include "store/ui/ProgramStoreHost.h"
 
@@ -28,6 +30,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
@@ -154,6 +157,17 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_libraryWindows = std::make_unique<LibraryWindows>(*m_router, *m_openLibraries, m_templates->library(),
                                                         m_templates->pdf(), m_storeHost, m_properties);
     m_pdfWindows = std::make_unique<PdfWindows>(m_templates->pdf(), *m_libraryWindows);
+    // The information dialogs after an import open over their library's window, if it is still open.
+    AppStoreHost::InformationHooks information;
+    information.window = [this](LibraryContext* context) -> QWidget* {
+        return m_libraryWindows->viewOfContext(context);
+    };
+    information.ended = [this](LibraryContext* context) {
+        if (CLibraryView* view = m_libraryWindows->viewOfContext(context))
+            view->RefreshLibraryView();
+    };
+    information.fileChanged = [this](int fileId) { m_libraryWindows->broadcastRefreshFile(fileId); };
+    m_storeHost.setInformationHooks(std::move(information));
     installLibraryCommands(*m_router, *m_libraryWindows);
     installAppCommands();
 
@@ -184,6 +198,9 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     // No library opens by itself: the assistant, once greeted, lists those left open last time.
     m_handshake = new AssistantHandshake(*m_libraryWindows, m_frame);
     m_handshake->OnCreate(m_frame);
+    m_libraryWindows->setAssistantLink([handshake = QPointer<AssistantHandshake>(m_handshake)] {
+        return handshake ? handshake->link() : nullptr;
+    });
     scheduleStartLibrary();
     InstallOptionsAndUpdates(*this, *m_frame, *m_router);
     InstallContentSearch(*m_router, *m_frame, *m_libraryWindows, m_storeHost);

@@ -14,6 +14,7 @@
 
 #include "ExportDialogs.h"
 #include "ImportDialogs.h"
+#include "TagsSelectionDlg.h"
 #include "TransferExport.h"
 #include "WatchedFolderDialogs.h"
 #include "ZipImport.h"
@@ -84,9 +85,17 @@ int PreselectedItem(CLibraryView& view)
                                                                          : int(view.SelectedCollectionItem());
 }
 
+// The import and watched-folder dialogs pick their tags from the library's own.
+TagPicker LibraryTagPicker(CLibraryView& view)
+{
+    return TagsSelectionPicker(*view.Document()->Context(),
+                               std::make_shared<DialogSeams>(StandardDialogSeams(StoreHost())));
+}
+
 void ImportFolder(CLibraryView& view)
 {
     CImportFolderDlg dialog(view.Document()->Context(), &view);
+    dialog.pickTags = LibraryTagPicker(view);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ImportFolderIntoLibrary(view.Document()->Repository(), dialog.SourcePath, dialog.IncludeSubfolders,
@@ -97,6 +106,7 @@ void ImportFolder(CLibraryView& view)
 void ImportZip(CLibraryView& view)
 {
     CImportZipDlg dialog(view.Document()->Context(), &view);
+    dialog.pickTags = LibraryTagPicker(view);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ImportZipIntoLibrary(dialog.Options, view.Document()->Repository(), dialog.SourcePath,
@@ -143,6 +153,7 @@ void WatchedFolders(CLibraryView& view)
     // The assistant rereads the folders when it starts again.
     TellAssistant(TarnwickBus::kAssistantStopSignal);
     CManageWatchedFoldersDlg dialog(view.Document()->Context(), &view);
+    dialog.pickTags = LibraryTagPicker(view);
     dialog.exec();
     TellAssistant(TarnwickBus::kAssistantStartSignal);
 }

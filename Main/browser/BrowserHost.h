@@ -64,6 +64,8 @@ public:
     virtual void addWorkspaceButtons() {}
     // Removed when no other open library works in repository mode.
     virtual void removeWorkspaceButtons(const QString& libraryPath) { Q_UNUSED(libraryPath); }
+    // A library entry changed: another program may reload it.
+    virtual void broadcastRefreshFile(int idFile) { Q_UNUSED(idFile); }
     // The assistant stops scanning while a library's settings change, and starts again after.
     virtual void broadcastAssistantStop() {}
     virtual void broadcastAssistantStart() {}

@@ -141,6 +141,12 @@ CCollectionPanel::CCollectionPanel(LibraryContext* context, QWidget* parent)
         connect(tree, &QTreeWidget::customContextMenuRequested, this,
                 [this, tree](const QPoint& at) { showMenu(tree, at); });
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree](QTreeWidgetItem* item) {
+            if (IsSmartCollection(DataOf(item))) {
+                // The window edits the chosen smart collection; it knows the item from the click.
+                choose(tree, item, DataOf(item) != m_selected);
+                Q_EMIT commandRequested(Cmd::EditSmartCollection);
+                return;
+            }
             choose(tree, item, false);
             RenameChosen();
         });
@@ -427,8 +433,7 @@ void CCollectionPanel::showMenu(QTreeWidget* tree, const QPoint& at)
         menu.addAction(tr("创建子分类"), this, [this] { Q_EMIT commandRequested(Cmd::NewSubCollection); });
     } else if (IsSmartCollection(data)) {
         menu.addAction(tr("删除"), this, [this] { DeleteChosen(); });
-        // The smart-collection editor is not part of this window.
-        menu.addAction(tr("编辑"))->setEnabled(false);
+        menu.addAction(tr("编辑"), this, [this] { Q_EMIT commandRequested(Cmd::EditSmartCollection); });
         menu.addAction(tr("重命名"), this, [this] { RenameChosen(); });
     }
     QMenu* exportMenu = menu.addMenu(tr("导出至"));

@@ -1,23 +1,42 @@
 #include "LibraryOrganiseCommands.h"
 
+#include "BrowserHost.h"
+#include "CollectionPanel.h"
 #include "CommandIds.h"
 #include "CommandTarget.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
+#include "LibraryPanes.h"
 #include "LibraryView.h"
+#include "store/host/StoreHost.h"
+#include "store/intake/RepositoryImport.h"
 #include "store/schema/GlobalSettings.h"
 #include "store/schema/SetInfo.h"
+#include "store/tables/CollectionItemData.h"
+#include "store/tables/TFiles.h"
 #include "store/ui/ProgramStoreHost.h"
 
+#include "BrowseFolderDlg.h"
 #include "LibrarySettingDlg.h"
 #include "ManageTagsDlg.h"
 #include "OrganiseDialogs.h"
+#include "RenameFileDlg.h"
 #include "SmartCollectionsDlg.h"
+#include "Workspace.h"
 #include "store/tables/TSmartColl.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
+using namespace CollectionItemData;
+
 namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LibraryOrganiseCommands", text);
+}
 
 QList<int> selectedFileIds(CLibraryView& view)
 {
@@ -31,31 +50,110 @@ QList<int> selectedFileIds(CLibraryView& view)
     return ids;
 }
 
-void storeSettings(CLibraryView& view, const LibrarySettings& settings)
+void newSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
 {
-    CLibraryDatabase& database = view.Document()->Database();
-    try {
-        SetLibrarySetting(database, QString::fromLatin1(kSettingIsRepository),
-                          settings.isRepository ? QStringLiteral("YES") : QStringLiteral("NO"));
-        SetLibrarySetting(database, QString::fromLatin1(kSettingRepository), settings.Repository);
-        SetLibrarySetting(database, QString::fromLatin1(kSettingWorkspace), settings.Workspace);
-        SetLibrarySetting(database, QString::fromLatin1(kSettingWorkspaceType),
-                          QString::number(settings.WorkspaceType));
-    } catch (...) { // a database error of the settings table
-        StoreHost().message(QObject::tr("无法保存文件库设置"), QString(), IStoreHost::Error);
+    CSmartCollectionsDlg dialog(-1, context, &view);
+    if (seams.run(dialog) != QDialog::Accepted)
+        return;
+    CTSmartColl& smart = dialog.SmartCollection();
+    const int stored = StoreNewSmartCollection(smart, tr("智能分类"));
+    if (stored < 1) {
+        seams.message(tr("无法创建智能分类"), tr("创建 智能分类"), IStoreHost::Error);
         return;
     }
-    if (settings.isDefault)
-        SetDefaultLibrary(view.Document()->Path());
+    const quint32 item = kSmartCollectionBase + quint32(stored);
+    view.SetSelectedCollectionItem(item);
+    view.RefreshLibraryView();
+    // The pane shows it chosen, with its name open for editing.
+    if (LibraryPanes* panes = view.PaneSet()) {
+        panes->Collections()->Reload();
+        if (panes->Collections()->SelectItemData(item))
+            panes->Collections()->RenameChosen();
+    }
+}
+
+void editSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
+{
+    const quint32 item = view.SelectedCollectionItem();
+    if (!IsSmartCollection(item))
+        return;
+    CSmartCollectionsDlg dialog(int(item - kSmartCollectionBase), context, &view);
+    if (seams.run(dialog) != QDialog::Accepted)
+        return;
+    CTSmartColl& smart = dialog.SmartCollection();
+    // A smart collection that could not be read has no row to store over.
+    if (smart.id < 1 || !smart.Update()) {
+        seams.message(tr("无法保存智能分类"), tr("编辑"), IStoreHost::Error);
+        return;
+    }
+    view.RefreshLibraryView();
+}
+
+void renameFile(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
+{
+    const QList<int> ids = selectedFileIds(view);
+    if (ids.size() != 1)
+        return;
+    const int id = ids.first();
+    if (view.Settings().repositoryFlag == 1 && !view.Workspace().ConfirmWorkspaceRelease(id)) {
+        view.RefreshLibraryView();
+        return;
+    }
+    CTFiles record(&context);
+    const QString name = record.SelectByID(id) && record.rowLoaded() ? record.Name : QString();
+    CRenameFileDlg dialog(name, id, context, seams, &view);
+    seams.run(dialog);
+    view.RefreshLibraryView();
+}
+
+void addFolder(CLibraryView& view, DialogSeams& seams)
+{
+    CBrowseFolderDlg dialog(&view);
+    if (seams.run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
+        return;
+    QStringList paths;
+    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths);
+    if (!paths.isEmpty())
+        ImportFilesToRepository(paths, nullptr, view.Document()->Repository(), false);
+    view.RefreshLibraryView();
 }
 
 } // namespace
 
+int StoreNewSmartCollection(CTSmartColl& smart, const QString& base)
+{
+    constexpr int kMostTried = 100000;
+    for (int n = 1; n <= kMostTried; ++n) {
+        const QString name = n == 1 ? base : base + QStringLiteral(" %1").arg(n);
+        CTSmartColl probe(smart.context);
+        if (probe.SelectByName(name) && probe.rowLoaded())
+            continue;
+        smart.id = -1;
+        // A free name that still cannot be stored is a database failure, not a taken name.
+        return smart.Create(name) ? smart.id : -1;
+    }
+    return -1;
+}
+
+DialogSeams OrganiseSeams(CLibraryView& view, IStoreHost& host)
+{
+    DialogSeams seams = StandardDialogSeams(host);
+    seams.fileChanged = [&broadcaster = view.Host()](int fileId) {
+        broadcaster.broadcastRefreshFile(fileId);
+    };
+    return seams;
+}
+
 void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands)
 {
     // One set of seams for the window's life: questions through the store's host.
-    auto seams = std::make_shared<DialogSeams>(StandardDialogSeams(StoreHost()));
+    RegisterOrganiseCommands(view, commands, std::make_shared<DialogSeams>(OrganiseSeams(view, StoreHost())));
+}
+
+void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::shared_ptr<DialogSeams> seams)
+{
     LibraryContext& context = *view.Document()->Context();
+    auto oneSelected = [&view](CommandState& state) { state.enable(selectedFileIds(view).size() == 1); };
     commands
         .on(Cmd::ManageTags,
             [&view, &context, seams] {
@@ -71,26 +169,15 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands)
             })
         .onUpdate(Cmd::FileProperties,
                   [&view](CommandState& state) { state.enable(!selectedFileIds(view).isEmpty()); })
-        .on(Cmd::NewSmartCollection,
-            [&view, &context, seams] {
-                CSmartCollectionsDlg dialog(-1, context, &view);
-                if (seams->run(dialog) == QDialog::Accepted &&
-                    dialog.SmartCollection().Create(dialog.SmartCollection().Name))
-                    view.RefreshLibraryView();
-            })
-        .on(Cmd::LibrarySettings, [&view, seams] {
-            const CLibraryView::LibrarySettings& current = view.Settings();
-            LibrarySettings settings;
-            settings.isRepository = current.repositoryFlag;
-            settings.Repository = current.repositoryFolder;
-            settings.Workspace = current.workspaceFolder;
-            settings.WorkspaceType = current.workspaceType;
-            QString defaultLibrary;
-            settings.isDefault = GetDefaultLibrary(defaultLibrary) == 1 && !defaultLibrary.isEmpty() &&
-                                 defaultLibrary == view.Document()->Path();
-            CLibrarySettingDlg dialog(*seams, &view);
-            dialog.SetSettings(settings);
-            if (seams->run(dialog) == QDialog::Accepted)
-                storeSettings(view, dialog.Settings());
-        });
+        .on(Cmd::NewSmartCollection, [&view, &context, seams] { newSmartCollection(view, context, *seams); })
+        .on(Cmd::EditSmartCollection,
+            [&view, &context, seams] { editSmartCollection(view, context, *seams); })
+        .onUpdate(
+            Cmd::EditSmartCollection,
+            [&view](CommandState& state) { state.enable(IsSmartCollection(view.SelectedCollectionItem())); })
+        .on(Cmd::AddFolder, [&view, seams] { addFolder(view, *seams); });
+    // The window's own rename, where it has one, stays until the two are made one.
+    if (!commands.hasCommand(Cmd::RenameFile))
+        commands.on(Cmd::RenameFile, [&view, &context, seams] { renameFile(view, context, *seams); })
+            .onUpdate(Cmd::RenameFile, oneSelected);
 }

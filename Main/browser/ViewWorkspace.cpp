@@ -23,6 +23,9 @@ void WireWorkspace(CLibraryView& view, CWorkspace& workspace)
         host.openFileWithViewer(copy, libraryPath);
     });
     workspace.StartWorkspaceMonitor(view.Settings().workspaceFolder);
+    // Other programs reload a file whose copy was checked out, restored or removed.
+    QObject::connect(&workspace, &CWorkspace::fileRefreshed, &workspace,
+                     [&host = view.Host()](int idFile) { host.broadcastRefreshFile(idFile); });
     CDocumentFileList* list = view.FileList();
     if (!list)
         return;

@@ -149,3 +149,11 @@ void CTagsSelectionDlg::accept()
     }
     QDialog::accept();
 }
+
+TagPicker TagsSelectionPicker(LibraryContext& context, std::shared_ptr<DialogSeams> seams)
+{
+    return [&context, seams = std::move(seams)](QWidget* parent, CIDData& tags) {
+        CTagsSelectionDlg dialog(&tags, context, *seams, parent);
+        return seams->run(dialog) == QDialog::Accepted;
+    };
+}

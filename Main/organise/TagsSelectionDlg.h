@@ -1,8 +1,11 @@
 #pragma once
 
 #include "DialogSeams.h"
+#include "TransferSeams.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class CIDData;
 struct LibraryContext;
@@ -36,3 +39,7 @@ private:
     QListWidget* m_available;
     QListWidget* m_chosen;
 };
+
+// The tag picker of the import and watched-folder dialogs: this dialog on the library's tags, run
+// through the seams.
+TagPicker TagsSelectionPicker(LibraryContext& context, std::shared_ptr<DialogSeams> seams);

@@ -90,6 +90,8 @@ TEST_F(LibraryWorkspaceTest, OpensThroughTheCopyAndMarksTheRow)
               QStringList{copy + QStringLiteral(" 已添加到工作区，是否立即打开？")});
     EXPECT_TRUE(Cell(0, CFileListModel::CheckedOutRole).toBool());
     EXPECT_NE(Cell(0, Qt::DecorationRole).value<QIcon>().pixmap(18, 18).toImage(), plain);
+    // Other programs are told to reload the file.
+    EXPECT_EQ(fixture.browserHost.refreshedFiles, QList<int>{1});
     Shot("checked-out");
 
     // Read again after a reload: the mark comes from the workspace.
@@ -119,6 +121,8 @@ TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
     ASSERT_EQ(fixture.storeHost.questions.size(), 1);
     EXPECT_TRUE(fixture.storeHost.questions.first().startsWith(QStringLiteral("季度报告.txt was modified")));
     EXPECT_FALSE(QFileInfo::exists(copy));
+    // Checked out, restored, removed: each is announced.
+    EXPECT_EQ(fixture.browserHost.refreshedFiles, (QList<int>{1, 1, 1}));
     EXPECT_EQ(Cell(FileListColumns::Size).toString(), FormatFileSize(0, 30));
     EXPECT_FALSE(Cell(0, CFileListModel::CheckedOutRole).toBool());
     Shot("after-release");

@@ -36,6 +36,15 @@ public:
         return answer;
     }
     void message(const QString& text, const QString&, Icon) override { messages << text; }
+    // "one <id>" or "several <n>" for each information dialog the store asks for.
+    void showFileInformation(LibraryContext*, int fileId) override
+    {
+        information << QStringLiteral("one %1").arg(fileId);
+    }
+    void showMultipleFileInformation(LibraryContext*, const QList<int>& fileIds) override
+    {
+        information << QStringLiteral("several %1").arg(fileIds.size());
+    }
     // A data folder of the test's own, so that no test touches the user's.
     QString dataFolder(const QString& sub = QString()) override
     {
@@ -58,6 +67,7 @@ public:
         context.host = this;
         context.properties = &properties;
     }
+    QStringList information;
 
 private:
     QTemporaryDir m_data;

@@ -43,10 +43,12 @@ public:
     void broadcastAssistantStop() override
     {
         states << QStringLiteral("STOP ") + (probe ? probe() : QString());
+        broadcasts << QStringLiteral("stop");
     }
     void broadcastAssistantStart() override
     {
         states << QStringLiteral("START ") + (probe ? probe() : QString());
+        broadcasts << QStringLiteral("start");
     }
     void setUpMissingFileQuestions(CMissingFileResolver& resolver) override
     {
@@ -56,6 +58,8 @@ public:
     }
     void addWorkspaceButtons() override { ++workspaceButtons; }
     void removeWorkspaceButtons(const QString&) override { --workspaceButtons; }
+    QStringList chooseFilesToAdd(QWidget*) override { return toAdd; }
+    void broadcastRefreshFile(int idFile) override { refreshedFiles << idFile; }
 
     CommandRouter router;
 
@@ -71,6 +75,10 @@ public:
     int workspaceButtons = 0;
     // The test's answers to the missing-file questions (by default each leaves the file alone).
     std::function<void(CMissingFileResolver&)> missingQuestions;
+    QList<int> refreshedFiles;
+    // The files picked in the add-files dialog.
+    QStringList toAdd;
+    QStringList broadcasts;
 };
 
 // A library made by the test and shown in a view inside a dock host, as a child window shows it.
