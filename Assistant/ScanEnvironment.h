@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -30,4 +31,6 @@ struct ScanEnvironment
     // Tells the main program that files were added to the library (waits for its answer).
     std::function<void(const QString& libraryPath)> libraryChanged;
     FailureLog failures;
+    // Told which files a folder scan hands to the intake (new or changed ones), when set.
+    std::function<void(const QStringList& paths)> intakeGiven;
 };
