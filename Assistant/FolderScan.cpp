@@ -1,15 +1,10 @@
 #include "FolderScan.h"
 
-#include "store/files/FileFinder.h"
-
 #include <QFile>
 
 #include <sys/stat.h>
 
 namespace {
-
-// Regular files carry the archive bit, the rest of them normal; folders neither.
-constexpr quint32 kArchiveOrNormal = 0x20 | 0x80;
 
 QString extensionOf(const QString& path)
 {
@@ -20,24 +15,19 @@ QString extensionOf(const QString& path)
 
 } // namespace
 
+bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QList<WalkedFile>& files,
+                        const std::atomic<bool>& pause)
+{
+    WalkFolderFiles(
+        folder, includeSubfolders, [&files](WalkedFile&& file) { files.append(std::move(file)); }, pause);
+    return true;
+}
+
 bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QStringList& files,
                         const std::atomic<bool>& pause)
 {
-    CFileFinder finder;
-    finder.SetCallback(
-        [&files, &pause](CFileFinder& f, int event, void*) {
-            if (event == CFileFinder::EntryAccepted)
-                files.append(f.FoundPaths().constLast());
-            if (pause.load())
-                f.Stop();
-        },
-        nullptr);
-    FindFileOptions options;
-    options.folder = folder;
-    options.subfolders = includeSubfolders ? 1 : 0;
-    options.options = FindFileOptions::AttributeMask;
-    options.attributeMask = kArchiveOrNormal;
-    finder.FindAllFiles(options);
+    WalkFolderFiles(
+        folder, includeSubfolders, [&files](WalkedFile&& file) { files.append(file.path); }, pause);
     return true;
 }
 
@@ -45,6 +35,13 @@ void FilterByExtensions(QStringList& files, const QStringList& names)
 {
     files.removeIf(
         [&names](const QString& path) { return !names.contains(extensionOf(path), Qt::CaseInsensitive); });
+}
+
+void FilterByExtensions(QList<WalkedFile>& files, const QStringList& names)
+{
+    files.removeIf([&names](const WalkedFile& file) {
+        return !names.contains(extensionOf(file.path), Qt::CaseInsensitive);
+    });
 }
 
 FileStamp StampOf(const QString& path)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/files/FolderWalk.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +14,14 @@
 // becomes set. Always true.
 bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QStringList& files,
                         const std::atomic<bool>& pause);
+// The same with what one stat of each file told.
+bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QList<WalkedFile>& files,
+                        const std::atomic<bool>& pause);
 
 // Keeps only the files whose extension (the text after the name's last '.', or the whole name
 // without one) is one of names, in any letter case; the order stays.
 void FilterByExtensions(QStringList& files, const QStringList& names);
+void FilterByExtensions(QList<WalkedFile>& files, const QStringList& names);
 
 // What tells a file at rest from one being written: its size and modification time.
 struct FileStamp

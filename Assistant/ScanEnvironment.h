@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -35,4 +36,6 @@ struct ScanEnvironment
     // How the scans read the properties inside the files they add; set by the program before the
     // first scan, not owned. Without it no folder is scanned.
     IDocumentPropertyAccess* properties = nullptr;
+    // Told which files a folder scan hands to the intake (new or changed ones), when set.
+    std::function<void(const QStringList& paths)> intakeGiven;
 };

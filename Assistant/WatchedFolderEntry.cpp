@@ -69,7 +69,7 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
 {
     if (environment.pause || !environment.properties)
         return 0;
-    QStringList files;
+    QList<WalkedFile> files;
     CollectFolderFiles(path, includeSubfolders != 0, files, environment.pause);
     if (files.isEmpty() || environment.pause)
         return 0;
@@ -99,13 +99,19 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
                 }
                 // Files the library holds as they are now are not taken in again; of the others, a
                 // file still being written waits for the next pass, so no cut copy is taken for done.
-                DropUnchangedFiles(database, mode != 0, files);
-                DropFilesBeingWritten(files);
-                if (files.isEmpty()) {
+                DropUnchangedFiles(database, mode != 0, path, files);
+                QStringList changed;
+                changed.reserve(files.size());
+                for (const WalkedFile& file : std::as_const(files))
+                    changed << file.path;
+                DropFilesBeingWritten(changed);
+                if (changed.isEmpty()) {
                     environment.failures.clear(lib);
                     return;
                 }
-                added = AddWatchedFolderFiles(*this, database, repository, files, *environment.properties,
+                if (environment.intakeGiven)
+                    environment.intakeGiven(changed);
+                added = AddWatchedFolderFiles(*this, database, repository, changed, *environment.properties,
                                               environment.pause);
                 environment.failures.clear(lib);
             },

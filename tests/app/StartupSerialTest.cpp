@@ -1,6 +1,9 @@
 // Start-ups of the application object in this process; they own the program's bus name.
 #include "ActivationFile.h"
 #include "AppBus.h"
+#include "AssistantHandshake.h"
+#include "AssistantLink.h"
+#include "BusNames.h"
 #include "MainFrame.h"
 #include "QtPrinters.h"
 #include "Registry.h"
@@ -12,6 +15,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +23,8 @@
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -78,6 +84,40 @@ TEST_F(StartupSerialTest, NormalStartShowsTheFrameStartsTheAssistantOnceAndOpens
         EXPECT_EQ(profile->value(key).toInt(), d.value) << d.key;
     }
     EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+TEST_F(StartupSerialTest, TheWindowIsUpBeforeTheAssistantAnswersAndTheHandshakeFollows)
+{
+    const QString assistant = QStringLiteral(PELLAM_BIN_DIR "/PellamDocumentAssistant");
+    if (!QFileInfo::exists(assistant))
+        GTEST_SKIP() << "the assistant is not built";
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(TarnwickBus::kAssistantService))
+        GTEST_SKIP() << "an assistant is already running";
+    // An assistant slow to come up: it reaches the bus a second after it was started.
+    const QString pidFile = home.filePath("assistant.pid");
+    QFile script(stub.folder + QStringLiteral("/PellamDocumentAssistant"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(
+        QStringLiteral("#!/bin/sh\necho $$ > '%1'\nsleep 1\nexec '%2'\n").arg(pidFile, assistant).toUtf8());
+    script.close();
+
+    bool started = false;
+    auto app = start({"PellamDocument"}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(app->mainFrame()->isVisible());
+    AssistantLink* link = app->handshake()->link();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->assistantAddress().isEmpty()); // nobody answered yet
+    QTRY_VERIFY_WITH_TIMEOUT(!link->assistantAddress().isEmpty(), 15000);
+
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const int assistantPid = pid.readAll().trimmed().toInt();
+    ASSERT_GT(assistantPid, 0);
+    ::kill(assistantPid, SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QDBusConnection::sessionBus().interface()->isServiceRegistered(TarnwickBus::kAssistantService),
+        10000);
 }
 
 TEST_F(StartupSerialTest, RegisterWritesTheActivationFileAndUnregisterRemovesItWithoutAMainWindow)

@@ -130,15 +130,12 @@ KnownPaths& CFileIntake::known()
     return *m_known;
 }
 
-bool CFileIntake::importedBefore(const QString& source)
+bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
 {
-    WIN32_FIND_DATAW data;
-    if (!ReadFindData(source, data))
-        return true;
     if (!m_sources)
         m_sources = std::make_unique<KnownSources>(*m_context.database);
     try {
-        return m_sources->importedBefore(source, data.ftCreationTime);
+        return m_sources->importedBefore(source, created);
     } catch (const CppSQLite3Exception&) {
         return true;
     }
@@ -519,10 +516,6 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         folderLock->share();
     }
     m_batching = true;
-    // Looked at again once the lock is taken: another program may have imported it meanwhile.
-    auto importedAlready = [&](const QString& source) {
-        return QFileInfo::exists(source) && importedBefore(source);
-    };
     for (const QString& source : sources) {
         if (!PassesIgnoreOptions(source, *m_context.host))
             continue;
@@ -543,11 +536,16 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         PendingCopy copy;
         try {
             storeBatchWhenDue();
-            if (importedAlready(source) || (beginWrite() && importedAlready(source)))
+            // The source is read once: its creation time names it in the source records.
+            WIN32_FIND_DATAW found;
+            const bool exists = ReadFindData(source, found);
+            // Looked at again once the lock is taken: another program may have imported it meanwhile.
+            auto importedAlready = [&] { return exists && importedBefore(source, found.ftCreationTime); };
+            if (importedAlready() || (beginWrite() && importedAlready()))
                 continue;
             auto record = [&](int id) {
-                // A source that vanished meanwhile cannot be recorded; its file still counts.
-                return RecordAddedFile(source, m_context, id) || !QFileInfo::exists(source);
+                // A source that is gone cannot be recorded; its file still counts.
+                return !exists || RecordAddedFile(source, m_context, id, found.ftCreationTime);
             };
             if (!repository) {
                 keep(addResolved(resolved(source), name, record), source);

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CTFiles;
+struct FILETIME;
 class IStoreProgress;
 class KnownPaths;
 class KnownSources;
@@ -92,8 +93,8 @@ private:
     // Ends a run: stores the open batch, closes the progress window, reports failures.
     IntakeResult finish();
     KnownPaths& known();
-    // Whether the source was imported before (or is gone, or the library cannot answer).
-    bool importedBefore(const QString& source);
+    // Whether the source of this creation time was imported before (or the library cannot answer).
+    bool importedBefore(const QString& source, const FILETIME& created);
     // The batch of a run of many files: opened at the run's first write, so that a run that
     // writes nothing never takes the library's write lock; stored when it has grown, before a
     // question and at the end. Files of a batch count only once it is stored; a batch that cannot

@@ -1,14 +1,10 @@
 #include "store/tables/UnchangedFiles.h"
 
-#include "store/files/FindData.h"
+#include "store/files/Path.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/TFiles.h"
 
-#include <QFile>
 #include <QHash>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,43 +13,10 @@ quint32 half(const CppSQLite3Query& query, int column)
     return quint32(query.ColumnInt64(column) & 0xffffffffu);
 }
 
-quint64 ticks(const FILETIME& time)
+quint64 halves(const CppSQLite3Query& query, int high)
 {
-    return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return (quint64(half(query, high)) << 32) | half(query, high + 1);
 }
-
-// The find records of paths that come folder by folder, as a folder walk lists them: each
-// folder is opened once and its files are looked at by name.
-class FolderReader
-{
-public:
-    ~FolderReader() { close(); }
-    bool read(const QString& path, WIN32_FIND_DATAW& data, bool followLinks)
-    {
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            return followLinks ? ReadFindData(path, data) : ReadFindDataOfNoLink(path, data);
-        const QStringView folder = QStringView(path).left(slash + 1);
-        if (m_fd < 0 || folder != m_folder) {
-            close();
-            m_folder = folder.toString();
-            m_fd = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (m_fd < 0)
-            return followLinks ? ReadFindData(path, data) : ReadFindDataOfNoLink(path, data);
-        return ReadFindDataAt(m_fd, path.mid(slash + 1), data, followLinks);
-    }
-
-private:
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    QString m_folder;
-    int m_fd = -1;
-};
 
 struct Recorded
 {
@@ -64,62 +27,94 @@ struct Recorded
     quint32 flags = 0;
 };
 
-void dropUnchangedRows(CLibraryDatabase& database, QStringList& paths)
+// The records below folder: a range of the path's bytes, so a name with "%" or "_" is no pattern.
+CppSQLite3Query queryBelow(CLibraryDatabase& database, const QString& select, const QString& column,
+                           const QString& order, const QString& folder)
+{
+    if (folder.isEmpty())
+        return database.Query(select + order);
+    const QString from = AddTrailingBackslash(folder);
+    QString to = from;
+    to.back() = QChar(to.back().unicode() + 1);
+    return database
+        .Prepare(select +
+                 QStringLiteral(" %1 %2 >= ? and %2 < ?")
+                     .arg(select.contains(QLatin1String(" where ")) ? QStringLiteral("and")
+                                                                    : QStringLiteral("where"),
+                          column) +
+                 order)
+        .bind(1, from)
+        .bind(2, to)
+        .Query();
+}
+
+void dropUnchangedRows(CLibraryDatabase& database, const QString& folder, QList<WalkedFile>& files)
 {
     QHash<QString, Recorded> rows;
-    rows.reserve(paths.size());
-    CppSQLite3Query query =
-        database.Query(QStringLiteral("select Path, SizeHi, SizeLo, CreatedHi, CreatedLo, ModifiedHi, "
-                                      "ModifiedLo, Attributes, TarnFlags from Files order by idFile"));
+    rows.reserve(files.size());
+    CppSQLite3Query query = queryBelow(
+        database,
+        QStringLiteral("select Path, SizeHi, SizeLo, CreatedHi, CreatedLo, ModifiedHi, ModifiedLo, "
+                       "Attributes, TarnFlags from Files"),
+        QStringLiteral("Path"), QStringLiteral(" order by idFile"), folder);
     for (; !query.Eof(); query.NextRow()) {
         const QString path = query.ColumnText(0);
         if (rows.contains(path))
             continue; // the intake looks at the first row of a path
-        rows.insert(path, {(quint64(half(query, 1)) << 32) | half(query, 2),
-                           (quint64(half(query, 3)) << 32) | half(query, 4),
-                           (quint64(half(query, 5)) << 32) | half(query, 6), half(query, 7), half(query, 8)});
+        rows.insert(path,
+                    {halves(query, 1), halves(query, 3), halves(query, 5), half(query, 7), half(query, 8)});
     }
     query.Finalize();
-    FolderReader reader;
-    paths.removeIf([&rows, &reader](const QString& path) {
-        const auto row = rows.constFind(path);
-        if (row == rows.constEnd() || (row->flags & CTFiles::MissingOnDisk) ||
-            path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) // a link the intake follows
-            return false;
-        WIN32_FIND_DATAW now;
-        return reader.read(path, now, false) && FindDataSize(now) == row->size &&
-               ticks(now.ftCreationTime) == row->created && ticks(now.ftLastWriteTime) == row->modified &&
-               now.dwFileAttributes == row->attributes;
+    files.removeIf([&rows](const WalkedFile& file) {
+        if (!file.hasFacts || file.path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+            return false; // a link the intake follows
+        const auto row = rows.constFind(file.path);
+        return row != rows.constEnd() && !(row->flags & CTFiles::MissingOnDisk) && file.size == row->size &&
+               file.created == row->created && file.modified == row->modified &&
+               file.attributes == row->attributes;
     });
 }
 
-void dropImportedSources(CLibraryDatabase& database, QStringList& paths)
+void dropImportedSources(CLibraryDatabase& database, const QString& folder, QList<WalkedFile>& files)
 {
     QHash<QString, QList<quint64>> records;
     CppSQLite3Query query =
-        database.Query(QStringLiteral("select a.FileName, a.CreatedHi, a.CreatedLo from AddedFiles a "
-                                      "where exists (select 1 from Files f where f.idFile = a.FileID)"));
+        queryBelow(database,
+                   QStringLiteral("select a.FileName, a.CreatedHi, a.CreatedLo from AddedFiles a "
+                                  "where exists (select 1 from Files f where f.idFile = a.FileID)"),
+                   QStringLiteral("a.FileName"), QString(), folder);
     for (; !query.Eof(); query.NextRow())
-        records[query.ColumnText(0)].append((quint64(half(query, 1)) << 32) | half(query, 2));
+        records[query.ColumnText(0)].append(halves(query, 1));
     query.Finalize();
-    FolderReader reader;
-    paths.removeIf([&records, &reader](const QString& path) {
-        const auto found = records.constFind(path);
-        if (found == records.constEnd())
+    files.removeIf([&records](const WalkedFile& file) {
+        if (!file.hasFacts)
             return false;
-        WIN32_FIND_DATAW now;
-        return reader.read(path, now, true) && found->contains(ticks(now.ftCreationTime));
+        const auto found = records.constFind(file.path);
+        return found != records.constEnd() && found->contains(file.created);
     });
 }
 
 } // namespace
 
-void DropUnchangedFiles(CLibraryDatabase& database, bool sources, QStringList& paths)
+void DropUnchangedFiles(CLibraryDatabase& database, bool sources, const QString& folder,
+                        QList<WalkedFile>& files)
 {
-    if (paths.isEmpty())
+    if (files.isEmpty())
         return;
     if (sources)
-        dropImportedSources(database, paths);
+        dropImportedSources(database, folder, files);
     else
-        dropUnchangedRows(database, paths);
+        dropUnchangedRows(database, folder, files);
+}
+
+void DropUnchangedFiles(CLibraryDatabase& database, bool sources, QStringList& paths)
+{
+    QList<WalkedFile> files;
+    files.reserve(paths.size());
+    for (const QString& path : std::as_const(paths))
+        files.append(FileFactsOf(path));
+    DropUnchangedFiles(database, sources, QString(), files);
+    paths.clear();
+    for (const WalkedFile& file : std::as_const(files))
+        paths << file.path;
 }
