@@ -112,7 +112,7 @@ void addFolder(CLibraryView& view, DialogSeams& seams)
     if (seams.run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
         return;
     QStringList paths;
-    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths);
+    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, *view.Document()->Context()->host);
     if (!paths.isEmpty())
         ImportFilesToRepository(paths, nullptr, view.Document()->Repository(), false);
     view.RefreshLibraryView();

@@ -1,9 +1,9 @@
 // Rescans of a watched folder: files the library holds as they are now never reach the intake;
 // changed and new files do, and are stored as before.
 
-#include "AssistantStoreHost.h"
 #include "ScanEnvironment.h"
 #include "WatchedFolderEntry.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include "StoreTestSupport.h"
 
@@ -41,9 +41,7 @@ void writeOld(const QString& path, const QByteArray& content)
 class RescanTest : public ::testing::TestWithParam<RescanCase>
 {
 protected:
-    void SetUp() override { SetStoreHost(&host); }
-    void TearDown() override { SetStoreHost(nullptr); }
-    AssistantStoreHost host;
+    DocumentPropertyAccess properties;
 };
 
 TEST_P(RescanTest, OnlyNewAndChangedFilesReachTheIntake)
@@ -66,6 +64,7 @@ TEST_P(RescanTest, OnlyNewAndChangedFilesReachTheIntake)
     entry.allFileType = true;
     ScanEnvironment environment;
     environment.pause = false;
+    environment.properties = &properties;
     QList<QStringList> given;
     environment.intakeGiven = [&given](const QStringList& paths) { given << paths; };
     ASSERT_EQ(entry.ScanFolder(environment), 3);
