@@ -20,7 +20,6 @@
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
-#include "store/tables/FileRename.h"
 #include "store/tables/IDData.h"
 #include "store/tables/PaneQueries.h"
 #include "store/tables/TCollections.h"
@@ -261,53 +260,6 @@ void AddFilesFromDialog(CLibraryView& view)
             else if (ids.size() > 1)
                 StoreHost().showMultipleFileInformation(doc->Context(), ids);
         }
-    }
-    view.RefreshLibraryView();
-}
-
-void RenameSelectedFile(CLibraryView& view)
-{
-    const QList<RowFile> files = SelectedFiles(view);
-    if (files.size() != 1)
-        return;
-    const RowFile& file = files.first();
-    if (!ReleaseCopy(view, file)) {
-        view.RefreshLibraryView();
-        return;
-    }
-    auto tr = [](const char* text) { return QCoreApplication::translate("LibraryCommands", text); };
-    const QString typed = view.Host().askText(view.window(), tr("重命名"), tr("新名称："), file.name);
-    const QString name = typed.trimmed();
-    if (typed.isNull() || name == file.name)
-        return;
-    auto refuse = [&](const QString& text) { StoreHost().message(text, tr("重命名"), IStoreHost::Warning); };
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        refuse(tr("文件名不能为空"));
-        return;
-    }
-    if (name.contains(QLatin1Char('/'))) {
-        refuse(tr("文件名不能包含“/”"));
-        return;
-    }
-    // A repository copy keeps its stored name on disk; a direct file is renamed in its folder.
-    QString path = file.path;
-    if (view.Settings().repositoryFlag == 0) {
-        const QFileInfo old(file.path);
-        path = old.dir().filePath(name);
-        if (QFileInfo::exists(path)) {
-            refuse(tr("已存在同名文件：%1").arg(name));
-            return;
-        }
-        if (!QFile::rename(file.path, path)) {
-            refuse(tr("无法重命名文件“%1”").arg(file.name));
-            return;
-        }
-    }
-    if (!RenameFileRecord(view.Document()->Database(), file.id, path, name)) {
-        if (path != file.path)
-            QFile::rename(path, file.path);
-        refuse(tr("无法重命名文件“%1”").arg(file.name));
-        return;
     }
     view.RefreshLibraryView();
 }
@@ -604,8 +556,6 @@ void Install(CLibraryView& view, CommandMap& commands)
                 }
             })
         .onUpdate(Cmd::OpenInPdfViewer, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
-        .on(Cmd::RenameFile, [v] { RenameSelectedFile(*v); })
-        .onUpdate(Cmd::RenameFile, [v](CommandState& s) { s.enable(SelectedCount(*v) == 1); })
         .on(Cmd::PrintSelected, [v] { PrintFiles(*v); })
         .onUpdate(Cmd::PrintSelected, anySelected)
         .on(Cmd::SendByMail, [v] { MailFiles(*v); })

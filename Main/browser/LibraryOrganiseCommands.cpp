@@ -176,8 +176,6 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::sha
             Cmd::EditSmartCollection,
             [&view](CommandState& state) { state.enable(IsSmartCollection(view.SelectedCollectionItem())); })
         .on(Cmd::AddFolder, [&view, seams] { addFolder(view, *seams); });
-    // The window's own rename, where it has one, stays until the two are made one.
-    if (!commands.hasCommand(Cmd::RenameFile))
-        commands.on(Cmd::RenameFile, [&view, &context, seams] { renameFile(view, context, *seams); })
-            .onUpdate(Cmd::RenameFile, oneSelected);
+    commands.on(Cmd::RenameFile, [&view, &context, seams] { renameFile(view, context, *seams); })
+        .onUpdate(Cmd::RenameFile, oneSelected);
 }

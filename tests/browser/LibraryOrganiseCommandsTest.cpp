@@ -11,6 +11,7 @@
 #include "LibraryOrganiseCommands.h"
 #include "LibraryPanes.h"
 #include "LibrarySettingDlg.h"
+#include "LibrarySettingsCommand.h"
 #include "RenameFileDlg.h"
 #include "SmartCollectionsDlg.h"
 #include "Workspace.h"
@@ -221,13 +222,13 @@ TEST_F(LibraryOrganiseCommandsTest, ChangedSettingsAreReadAgainInsideTheAssistan
         settings->accept();
         return settings->result();
     };
-    ASSERT_TRUE(commands.onCommand(Cmd::LibrarySettings));
+    LibrarySettingsCommand::Run(*fixture.view, *seams);
 
     EXPECT_EQ(fixture.view->Settings().workspaceType, 1);
     EXPECT_EQ(fixture.view->Document()->Context()->workspaceType, 1);
     EXPECT_EQ(fixture.browserHost.broadcasts, (QStringList{"stop", "start"}));
-    // The library's state is reported again with its mode.
-    EXPECT_EQ(fixture.browserHost.states, QStringList{"1 0 " + fixture.libraryPath});
+    // The library's state is reported again with its mode, inside the pause.
+    EXPECT_EQ(fixture.browserHost.states, (QStringList{"STOP ", "1 0 " + fixture.libraryPath, "START "}));
 }
 
 // Whichever way files come in, the store is asked once for the information of what was added:

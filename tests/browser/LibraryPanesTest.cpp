@@ -369,30 +369,6 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     }
 }
 
-TEST_F(LibraryPanesTest, RenamingRefusesEmptyAndTakenNamesAndMovesTheFileWithItsRow)
-{
-    const int row = Names().indexOf("delta.txt");
-    fixture.List()->SelectRows({row});
-    struct Case
-    {
-        const char* typed;
-        bool renamed;
-    };
-    const Case cases[] = {{"   ", false}, {"a/b.txt", false}, {"beta.docx", false}, {"新 名字.txt", true}};
-    for (const Case& c : cases) {
-        fixture.storeHost.messages.clear();
-        fixture.browserHost.typed = QString::fromUtf8(c.typed);
-        fixture.view->RouteCommand(Cmd::RenameFile);
-        EXPECT_EQ(fixture.storeHost.messages.isEmpty(), c.renamed)
-            << c.typed << " " << fixture.storeHost.messages.join(",").toStdString();
-        EXPECT_EQ(Names().contains("新 名字.txt"), c.renamed) << c.typed;
-        EXPECT_EQ(QFile::exists(fixture.dir.path() + "/delta.txt"), !c.renamed) << c.typed;
-        fixture.List()->SelectRows({Names().indexOf(c.renamed ? "新 名字.txt" : "delta.txt")});
-    }
-    EXPECT_TRUE(QFile::exists(fixture.dir.path() + "/新 名字.txt"));
-    EXPECT_TRUE(QFile::exists(fixture.dir.path() + "/beta.docx"));
-}
-
 TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
 {
     struct Case
