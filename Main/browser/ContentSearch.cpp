@@ -7,7 +7,6 @@
 #include "BrowserHost.h"
 #include "CommandRouter.h"
 #include "store/host/StoreHost.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/ContentSearchFiles.h"
 
 CContentSearch::CContentSearch(CLibraryView& view, IStoreHost& host)
@@ -36,13 +35,12 @@ bool CContentSearch::ContentSearch(int scope, const QString& text)
         return false;
     const quint32 item = scope == -1 ? m_view.SelectedCollectionItem() : quint32(scope);
     std::vector<ContentSearchFiles::Candidate> files;
-    try {
-        if (!ContentSearchFiles::ReadCandidates(m_view.Document()->Context(), item, files))
-            return false;
-    } catch (const CppSQLite3Exception& error) {
+    QString error;
+    if (!ContentSearchFiles::ReadCandidates(m_view.Document()->Context(), item, files, &error)) {
         // Nothing was replaced yet: the list keeps what it showed.
-        m_host.message(tr("无法读取文件库，搜索未能进行。\n%1").arg(error.errorMessage()), tr("高级搜索"),
-                       IStoreHost::Error);
+        if (!error.isEmpty())
+            m_host.message(tr("无法读取文件库，搜索未能进行。\n%1").arg(error), tr("高级搜索"),
+                           IStoreHost::Error);
         return false;
     }
     return m_run.Start(std::move(files), text);

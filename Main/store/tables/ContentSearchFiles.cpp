@@ -1,13 +1,14 @@
 #include "store/tables/ContentSearchFiles.h"
 
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/SelectBuilder.h"
 
 namespace ContentSearchFiles {
 
-bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candidate>& files)
+bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candidate>& files, QString* error)
 {
     files.clear();
     if (!context || !context->database)
@@ -21,9 +22,16 @@ bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candi
     const QString sql = builder.Build();
     if (sql.isEmpty())
         return false;
-    CppSQLite3Query query = context->database->Query(sql);
-    for (; !query.Eof(); query.NextRow())
-        files.push_back({query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)});
+    try {
+        CppSQLite3Query query = context->database->Query(sql);
+        for (; !query.Eof(); query.NextRow())
+            files.push_back({query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)});
+    } catch (const CppSQLite3Exception& failure) {
+        files.clear();
+        if (error)
+            *error = failure.errorMessage();
+        return false;
+    }
     return true;
 }
 

@@ -21,8 +21,9 @@ struct Candidate
 };
 
 // The files of the tree item in the order the item lists them; false when its statement came out
-// empty (nothing to search). A database error raises CppSQLite3Exception.
-bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candidate>& files);
+// empty (nothing to search) or the library could not be read (then error holds the reason).
+bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candidate>& files,
+                    QString* error = nullptr);
 
 // Replaces the list's rows by the files of ids, in that order, none loaded yet. The rows then load
 // by their ids alone, whatever filter composed the list before.
