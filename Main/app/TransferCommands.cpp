@@ -178,7 +178,7 @@ void InstallTransferCommands(CommandMap& appCommands, LibraryWindows& windows)
         QDir().mkdir(dialog.DestinationFolder);
         QString library;
         ImportLibraryFromZip(dialog.DestinationFolder, dialog.ArchivePath, ZipPasswordBytes(dialog.Password),
-                             &library);
+                             &library, windows.storeHost());
         if (!library.isEmpty())
             windows.openLibrary(library);
     });

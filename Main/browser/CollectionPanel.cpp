@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "store/files/Shortcut.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
@@ -9,7 +10,6 @@
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -316,29 +316,31 @@ bool CCollectionPanel::RenameItem(QTreeWidgetItem* item, const QString& typed)
         const int id = CollectionId(data);
         // Read the stored name first: it comes back when the new one is refused.
         if (collections.SelectByName(name) && collections.rowLoaded() && collections.id != id) {
-            StoreHost().message(tr("已有名为“%1”的分类").arg(name), tr("重命名分类"), IStoreHost::Warning);
+            m_context->host->message(tr("已有名为“%1”的分类").arg(name), tr("重命名分类"),
+                                     IStoreHost::Warning);
         } else if (name.isEmpty()) {
-            StoreHost().message(tr("分类名称不能为空"), tr("重命名分类"), IStoreHost::Warning);
+            m_context->host->message(tr("分类名称不能为空"), tr("重命名分类"), IStoreHost::Warning);
         } else {
             collections.id = id;
             collections.Name = name;
             ok = collections.Rename() && collections.SelectByName(name) && collections.rowLoaded() &&
                  collections.id == id;
             if (!ok)
-                StoreHost().message(tr("无法重命名分类"), tr("重命名分类"), IStoreHost::Error);
+                m_context->host->message(tr("无法重命名分类"), tr("重命名分类"), IStoreHost::Error);
         }
     } else if (IsSmartCollection(data) && m_context) {
         CTSmartColl smart(m_context);
         const int id = int(data - kSmartCollectionBase);
         if (name.isEmpty()) {
-            StoreHost().message(tr("分类名称不能为空"), tr("重命名分类"), IStoreHost::Warning);
+            m_context->host->message(tr("分类名称不能为空"), tr("重命名分类"), IStoreHost::Warning);
         } else if (smart.SelectByName(name) && smart.rowLoaded() && smart.id != id) {
-            StoreHost().message(tr("已有名为“%1”的分类").arg(name), tr("重命名分类"), IStoreHost::Warning);
+            m_context->host->message(tr("已有名为“%1”的分类").arg(name), tr("重命名分类"),
+                                     IStoreHost::Warning);
         } else if (smart.SelectByID(id) && smart.rowLoaded()) {
             smart.Name = name;
             ok = smart.Rename();
             if (!ok)
-                StoreHost().message(tr("无法重命名分类"), tr("重命名分类"), IStoreHost::Error);
+                m_context->host->message(tr("无法重命名分类"), tr("重命名分类"), IStoreHost::Error);
         }
     } else {
         return false;
@@ -360,11 +362,12 @@ bool CCollectionPanel::RenameItem(QTreeWidgetItem* item, const QString& typed)
 bool CCollectionPanel::DeleteChosen()
 {
     QTreeWidgetItem* item = findItem(m_selected);
-    if (!item)
+    // Without a library there is nothing to delete, and no host to ask.
+    if (!item || !m_context)
         return false;
     const quint32 data = m_selected;
-    if (StoreHost().ask(tr("您确定要删除 '%1' 分类吗？").arg(item->text(0)), tr("删除分类"),
-                        IStoreHost::YesNo, IStoreHost::Question) != IStoreHost::Yes)
+    if (m_context->host->ask(tr("您确定要删除 '%1' 分类吗？").arg(item->text(0)), tr("删除分类"),
+                             IStoreHost::YesNo, IStoreHost::Question) != IStoreHost::Yes)
         return false;
     bool ok = false;
     if (IsCollection(data) && m_context && m_context->database) {

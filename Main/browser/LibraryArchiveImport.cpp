@@ -1,10 +1,10 @@
 #include "LibraryArchiveImport.h"
 
 #include "ZipExtractor.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,10 +64,10 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
 }
 
 // Puts the folder in front of every relative stored path; absolute ones already name their file.
-bool PrefixRelativeLibraryPaths(const QString& libraryPath, const QString& folder)
+bool PrefixRelativeLibraryPaths(const QString& libraryPath, const QString& folder, IStoreHost& host)
 {
     CLibraryDatabase database;
-    if (!database.Open(libraryPath, StoreHost()))
+    if (!database.Open(libraryPath, host))
         return false;
     LibraryContext context;
     context.database = &database;
@@ -78,15 +78,14 @@ bool PrefixRelativeLibraryPaths(const QString& libraryPath, const QString& folde
 } // namespace
 
 bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
-                          const QByteArray& password, QString* libraryToOpen)
+                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host)
 {
     if (libraryToOpen)
         libraryToOpen->clear();
     QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
     QList<ZipEntryInfo> entries;
     if (!ReadZipEntries(archivePath, entries)) {
-        StoreHost().message(QObject::tr("无法读取 ZIP 存档 %1。").arg(archivePath), Caption(),
-                            IStoreHost::Error);
+        host.message(QObject::tr("无法读取 ZIP 存档 %1。").arg(archivePath), Caption(), IStoreHost::Error);
         return false;
     }
     // The last library entry is the one that opens.
@@ -97,27 +96,24 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
             libraryEntry = entry.relativePath;
     }
     if (libraryEntry.isEmpty()) {
-        StoreHost().message(QObject::tr("ZIP 存档 %1 中没有文件库，未导入任何文件。").arg(archivePath),
-                            Caption(), IStoreHost::Warning);
+        host.message(QObject::tr("ZIP 存档 %1 中没有文件库，未导入任何文件。").arg(archivePath), Caption(),
+                     IStoreHost::Warning);
         return false;
     }
     if (!QFileInfo(destination).isDir() || IsLink(destination)) {
-        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(),
-                            IStoreHost::Error);
+        host.message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(), IStoreHost::Error);
         return false;
     }
     const QString libraryPath = destination + '/' + libraryEntry;
-    if (Exists(libraryPath) &&
-        StoreHost().ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
-                        IStoreHost::OkCancel, IStoreHost::Warning) != IStoreHost::Ok)
+    if (Exists(libraryPath) && host.ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
+                                        IStoreHost::OkCancel, IStoreHost::Warning) != IStoreHost::Ok)
         return true; // the existing library stays as it is, and nothing else is written
 
     // Everything is unpacked into a private folder inside the destination first, so that a failed
     // import leaves nothing behind and a good one only needs renames.
     const QString staging = MakePrivateFolder(destination, QStringLiteral(".pellam-import-"));
     if (staging.isEmpty()) {
-        StoreHost().message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(),
-                            IStoreHost::Error);
+        host.message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(), IStoreHost::Error);
         return false;
     }
     const ZipExtraction extraction = ExtractZip(archivePath, password, staging);
@@ -136,7 +132,7 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         QString text = QObject::tr("文件库导入失败，未留下任何文件。");
         if (!extraction.skipped.isEmpty())
             text += '\n' + DescribeSkippedEntries(extraction.skipped);
-        StoreHost().message(text, Caption(), IStoreHost::Error);
+        host.message(text, Caption(), IStoreHost::Error);
         return false;
     }
     RemoveFolderTree(staging);
@@ -144,17 +140,15 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     for (const QString& path : refused)
         skipped << ZipEntryReport{QDir(destination).relativeFilePath(path), ZipEntryFault::UnsafeName};
     if (!skipped.isEmpty()) {
-        StoreHost().message(
-            QObject::tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(skipped)),
-            Caption(), IStoreHost::Warning);
+        host.message(QObject::tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(skipped)),
+                     Caption(), IStoreHost::Warning);
     }
     const bool libraryReady = placed.contains(libraryPath) || QFileInfo(libraryPath).isFile();
 
     if (libraryPath.isEmpty() || !libraryReady)
         return true;
-    if (!PrefixRelativeLibraryPaths(libraryPath, destination + '/')) {
-        StoreHost().message(QObject::tr("数据库创建失败"), QObject::tr("沛澜智慧文档管理"),
-                            IStoreHost::Error);
+    if (!PrefixRelativeLibraryPaths(libraryPath, destination + '/', host)) {
+        host.message(QObject::tr("数据库创建失败"), QObject::tr("沛澜智慧文档管理"), IStoreHost::Error);
         return false;
     }
     if (libraryToOpen)

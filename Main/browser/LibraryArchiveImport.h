@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class IStoreHost;
+
 // The entry names are read and checked by the transfer area's extractor.
 #include "ZipExtractor.h"
 
@@ -12,6 +14,6 @@
 // a private folder first: an archive without a library, one that does not fit on the disk or
 // whose library entry cannot be read writes nothing and says so. When the library is ready, its
 // path is left in libraryToOpen (the caller opens it); otherwise that stays empty. Returns false
-// when the library could not be prepared.
+// when the library could not be prepared. Questions and reports go to the host.
 bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
-                          const QByteArray& password, QString* libraryToOpen);
+                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host);

@@ -15,6 +15,7 @@
 #include "CommandRouter.h"
 #include "CommandTarget.h"
 #include "DesktopShell.h"
+#include "store/host/StoreHost.h"
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/properties/DocumentProperties.h"
@@ -25,7 +26,6 @@
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +46,12 @@ namespace {
 QList<RowFile> SelectedFiles(CLibraryView& view)
 {
     return view.FileList() ? FilesOfRows(view, view.FileList()->SelectedRows()) : QList<RowFile>();
+}
+
+// The host of the view's library, where its questions and messages go.
+IStoreHost& Host(CLibraryView& view)
+{
+    return *view.Document()->Context()->host;
 }
 
 bool RepositoryMode(CLibraryView& view)
@@ -74,7 +80,7 @@ void DeleteFiles(CLibraryView& view)
     for (const RowFile& file : files)
         names << file.name;
     const DeletePlan plan = PlanDelete(view.SelectedCollectionItem(), view.Settings().repositoryFlag, names);
-    if (StoreHost().ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
+    if (Host(view).ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
         IStoreHost::Yes)
         return;
     CLibraryDatabase& db = view.Document()->Database();
@@ -86,7 +92,7 @@ void DeleteFiles(CLibraryView& view)
     }
     QStringList kept;
     {
-        std::unique_ptr<IStoreProgress> progress = StoreHost().beginProgress(
+        std::unique_ptr<IStoreProgress> progress = Host(view).beginProgress(
             QCoreApplication::translate("LibraryCommands", "删除中..."), int(files.size()));
         CTFiles record(view.Document()->Context());
         for (const RowFile& file : files) {
@@ -109,10 +115,10 @@ void DeleteFiles(CLibraryView& view)
         }
     }
     if (!kept.isEmpty()) {
-        StoreHost().message(QCoreApplication::translate("LibraryCommands",
-                                                        "无法将这些文件移至回收站，它们保留在文件库中：\n%1")
-                                .arg(kept.join(QLatin1Char('\n'))),
-                            plan.caption, IStoreHost::Warning);
+        Host(view).message(QCoreApplication::translate("LibraryCommands",
+                                                       "无法将这些文件移至回收站，它们保留在文件库中：\n%1")
+                               .arg(kept.join(QLatin1Char('\n'))),
+                           plan.caption, IStoreHost::Warning);
     }
     view.RefreshLibraryView();
 }
@@ -129,15 +135,15 @@ void PrintFiles(CLibraryView& view)
             refused << file.name;
     }
     if (!refused.isEmpty()) {
-        StoreHost().message(QCoreApplication::translate("LibraryCommands", "无法打印这些文件：\n%1")
-                                .arg(refused.join(QLatin1Char('\n'))),
-                            QCoreApplication::translate("LibraryCommands", "打印"), IStoreHost::Warning);
+        Host(view).message(QCoreApplication::translate("LibraryCommands", "无法打印这些文件：\n%1")
+                               .arg(refused.join(QLatin1Char('\n'))),
+                           QCoreApplication::translate("LibraryCommands", "打印"), IStoreHost::Warning);
     }
 }
 
 void MailFiles(CLibraryView& view)
 {
-    if (StoreHost().ask(
+    if (Host(view).ask(
             QCoreApplication::translate("LibraryCommands", "您希望将所选文件附加到您的默认电子邮件程序吗？"),
             QCoreApplication::translate("LibraryCommands", "发送邮件"), IStoreHost::YesNo,
             IStoreHost::Question) != IStoreHost::Yes)
@@ -252,13 +258,13 @@ void AddFilesFromDialog(CLibraryView& view)
         QList<int> ids;
         const int added = AddFiles(files, &ids, paths, nullptr);
         if (added > 0) {
-            StoreHost().message(QCoreApplication::translate("LibraryCommands", "已增加%1个文件").arg(added),
-                                QCoreApplication::translate("LibraryCommands", "沛澜智慧文档管理"),
-                                IStoreHost::Information);
+            Host(view).message(QCoreApplication::translate("LibraryCommands", "已增加%1个文件").arg(added),
+                               QCoreApplication::translate("LibraryCommands", "沛澜智慧文档管理"),
+                               IStoreHost::Information);
             if (ids.size() == 1)
-                StoreHost().showFileInformation(doc->Context(), ids.first());
+                Host(view).showFileInformation(doc->Context(), ids.first());
             else if (ids.size() > 1)
-                StoreHost().showMultipleFileInformation(doc->Context(), ids);
+                Host(view).showMultipleFileInformation(doc->Context(), ids);
         }
     }
     view.RefreshLibraryView();
@@ -426,8 +432,8 @@ int NewCollection(CLibraryView& view, bool asChild)
     const int id = CreateUniqueCollection(&view.Document()->Database(),
                                           QCoreApplication::translate("LibraryCommands", "新分类"), parent);
     if (id < 0) {
-        StoreHost().message(QCoreApplication::translate("LibraryCommands", "无法创建分类"),
-                            QCoreApplication::translate("LibraryCommands", "创建 新分类"), IStoreHost::Error);
+        Host(view).message(QCoreApplication::translate("LibraryCommands", "无法创建分类"),
+                           QCoreApplication::translate("LibraryCommands", "创建 新分类"), IStoreHost::Error);
         return -1;
     }
     if (LibraryPanes* panes = view.PaneSet()) {

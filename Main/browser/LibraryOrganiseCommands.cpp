@@ -14,7 +14,6 @@
 #include "store/schema/SetInfo.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/TFiles.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include "BrowseFolderDlg.h"
 #include "LibrarySettingDlg.h"
@@ -147,7 +146,9 @@ DialogSeams OrganiseSeams(CLibraryView& view, IStoreHost& host)
 void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands)
 {
     // One set of seams for the window's life: questions through the store's host.
-    RegisterOrganiseCommands(view, commands, std::make_shared<DialogSeams>(OrganiseSeams(view, StoreHost())));
+    RegisterOrganiseCommands(
+        view, commands,
+        std::make_shared<DialogSeams>(OrganiseSeams(view, *view.Document()->Context()->host)));
 }
 
 void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::shared_ptr<DialogSeams> seams)

@@ -17,10 +17,10 @@
 #include "ConvertLibraryFiles.h"
 #include "Workspace.h"
 #include "store/files/Shortcut.h"
+#include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/SetInfo.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include "PdfLibraryDispatch.h"
 
@@ -134,7 +134,7 @@ bool CLibraryView::Create()
     }
     if (!readLibrarySettings()) {
         // Only this window closes; the library is reported closed so that it is not reopened.
-        StoreHost().message(m_createError, tr("沛澜智慧文档管理"), IStoreHost::Error);
+        m_doc->Context()->host->message(m_createError, tr("沛澜智慧文档管理"), IStoreHost::Error);
         m_host.libraryFailed(m_doc->Path(), m_settings.repositoryFlag);
         return false;
     }
@@ -538,7 +538,7 @@ void CLibraryView::registerCommands()
         commands().on(ignored, [] {});
     RegisterOrganiseCommands(*this, commands());
     // After the organisation commands: the settings are applied while the assistant is stopped.
-    LibrarySettingsCommand::Install(*this, commands(), StoreHost());
+    LibrarySettingsCommand::Install(*this, commands(), *m_doc->Context()->host);
 }
 
 void CLibraryView::ConvertSelectionToPdf()
@@ -550,6 +550,6 @@ void CLibraryView::ConvertSelectionToPdf()
     }
     const auto convertible = [this](const QString& path) { return m_doc->IsConvertibleFileType(path); };
     if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_doc->Repository()}, ids, convertible,
-                            StoreHost(), window()))
+                            *m_doc->Context()->host, window()))
         RefreshLibraryView();
 }

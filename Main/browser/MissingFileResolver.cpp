@@ -2,7 +2,8 @@
 
 #include "MissingFileDlg.h"
 #include "MissingFilesDlg.h"
-#include "store/ui/ProgramStoreHost.h"
+#include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 
 #include "store/tables/MissingFileRelocation.h"
 #include "store/tables/TFiles.h"
@@ -46,28 +47,28 @@ CMissingFileResolver::Outcome CMissingFileResolver::resolve(const Entry& entry) 
         CTFiles files(m_context);
         if (files.DeleteByID(entry.idFile))
             return Outcome::Removed;
-        StoreHost().message(tr("无法从库中移除此文件。"), QString(), IStoreHost::Error);
+        m_context->host->message(tr("无法从库中移除此文件。"), QString(), IStoreHost::Error);
         return Outcome::Cancelled;
     }
     const QString chosen = m_chooseFile ? m_chooseFile(entry.path, m_owner) : QString();
     if (chosen.isEmpty())
         return Outcome::NotRelocated;
     if (QFileInfo(chosen).fileName() != entry.name) {
-        StoreHost().message(tr("文件名不匹配！ 操作取消"), QString(), IStoreHost::Warning);
+        m_context->host->message(tr("文件名不匹配！ 操作取消"), QString(), IStoreHost::Warning);
         return Outcome::Cancelled;
     }
     switch (RelocateMissingFile(m_context, entry.idFile, chosen)) {
     case RelocationResult::Done:
         return Outcome::Relocated;
     case RelocationResult::NotAFile:
-        StoreHost().message(tr("无法读取所选文件。"), QString(), IStoreHost::Error);
+        m_context->host->message(tr("无法读取所选文件。"), QString(), IStoreHost::Error);
         break;
     case RelocationResult::CopyFailed:
-        StoreHost().message(tr("无法将文件复制回存储库。"), QString(), IStoreHost::Error);
+        m_context->host->message(tr("无法将文件复制回存储库。"), QString(), IStoreHost::Error);
         break;
     case RelocationResult::NoSuchRow:
     case RelocationResult::DatabaseError:
-        StoreHost().message(tr("无法更新此文件在库中的位置。"), QString(), IStoreHost::Error);
+        m_context->host->message(tr("无法更新此文件在库中的位置。"), QString(), IStoreHost::Error);
         break;
     }
     return Outcome::Cancelled;

@@ -102,7 +102,8 @@ bool Import(const QString& folder)
     RemoveFolderTree(destination);
     QDir().mkpath(destination);
     QString library;
-    return ImportLibraryFromZip(destination, folder + "/out.zip", {}, &library) && !library.isEmpty();
+    return ImportLibraryFromZip(destination, folder + "/out.zip", {}, &library, StoreHost()) &&
+           !library.isEmpty();
 }
 
 bool Tool(const QString& program, const QStringList& arguments, const QString& workingFolder)

@@ -140,7 +140,7 @@ TEST_F(LibraryArchiveImport, HostileEntriesWriteNothingOutsideTheFolder)
     };
     ASSERT_TRUE(WriteArchive(archive, entries));
     QString library;
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_EQ(library, destination + "/Projects.twk");
     EXPECT_EQ(FilesBelow(outside), QStringList());
     // A "link" folder was made for link/escape4.txt, but as a real folder inside the destination.
@@ -169,7 +169,7 @@ TEST_F(LibraryArchiveImport, LibraryOpensWithOnlyItsRelativePathsPrefixed)
     ASSERT_TRUE(WriteArchive(archive, {{"000001_a/a.pdf", "%PDF-1.4"}, {"Projects.twk", bytes}}));
 
     QString library;
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_EQ(library, destination + "/Projects.twk");
     EXPECT_EQ(StoredPaths(library), QStringList({destination + "/000001_a/a.pdf", "/srv/docs/b.pdf"}));
     EXPECT_EQ(ReadAll(destination + "/000001_a/a.pdf"), QByteArray("%PDF-1.4"));
@@ -189,13 +189,13 @@ TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouc
 
     host.answer = IStoreHost::Cancel;
     QString library;
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_EQ(host.questions, QStringList({QStringLiteral("您正在尝试覆盖现有的库文件，您确定吗？")}));
     EXPECT_TRUE(library.isEmpty());
     EXPECT_EQ(ReadAll(destination + "/Projects.TWK"), QByteArray("existing library"));
 
     host.answer = IStoreHost::Ok;
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_EQ(library, destination + "/Projects.TWK");
     EXPECT_EQ(StoredPaths(library), QStringList({destination + "/x/y.pdf"}));
 }
@@ -206,11 +206,11 @@ TEST_F(LibraryArchiveImport, EncryptedEntriesNeedTheirPassword)
         WriteArchive(archive, {{"doc/secret.txt", "secret"}, {"Projects.twk", EmptyLibrary()}}, "pw123"));
     QString library;
     // Without the library nothing can open: nothing is left behind, and the user is told why.
-    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, "wrong", &library));
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, "wrong", &library, host));
     EXPECT_EQ(FilesBelow(destination), QStringList());
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.first().contains("Projects.twk"));
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, "pw123", &library));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, "pw123", &library, host));
     EXPECT_EQ(ReadAll(destination + "/doc/secret.txt"), QByteArray("secret"));
     EXPECT_EQ(library, destination + "/Projects.twk");
 }
@@ -222,7 +222,7 @@ TEST_F(LibraryArchiveImport, UnreadableArchiveIsReported)
     bad.write("not a zip");
     bad.close();
     QString library = "unchanged";
-    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_TRUE(library.isEmpty());
     EXPECT_EQ(host.messages.size(), 1);
     EXPECT_EQ(FilesBelow(destination), QStringList());
@@ -232,7 +232,7 @@ TEST_F(LibraryArchiveImport, ArchiveWithoutALibrarySaysSoAndWritesNothing)
 {
     ASSERT_TRUE(WriteArchive(archive, {{"doc/a.txt", "a"}, {"hobby.pdf", "%PDF"}}));
     QString library = "unchanged";
-    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_TRUE(library.isEmpty());
     EXPECT_EQ(host.messages.size(), 1);
     EXPECT_EQ(FilesBelow(destination), QStringList());
@@ -251,7 +251,7 @@ TEST_F(LibraryArchiveImport, Cp936EntryNamesAreExtractedUnderTheirChineseName)
     ASSERT_TRUE(WriteArchive(archive, {{QByteArray("\xce\xc4\xb5\xb5.txt"), "gbk", false, true},
                                        {"Projects.twk", EmptyLibrary()}}));
     QString library;
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_EQ(ReadAll(destination + QStringLiteral("/文档.txt")), QByteArray("gbk"));
 }
 

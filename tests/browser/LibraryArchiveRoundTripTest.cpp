@@ -173,7 +173,7 @@ TEST_P(LibraryArchiveRoundTrip, EveryFileAndEveryRowComesBack)
     const QString destination = fresh.path() + "/Lib";
     ASSERT_TRUE(QDir().mkpath(destination));
     QString library;
-    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, c.password, &library));
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, c.password, &library, host));
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
     ASSERT_EQ(library, destination + "/Projects.twk");
     QStringList paths;
