@@ -19,6 +19,7 @@
 #include "PdfComponentRegistry.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/FilesIntake.h"
+#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/TFiles.h"
 
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     // The library's data folders go to the bench's own folder.
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data")));
     DefaultStoreHost host;
-    SetStoreHost(&host);
+    DocumentPropertyAccess properties;
     RegisterFullPdfComponent();
 
     QElapsedTimer timer;
@@ -167,7 +168,7 @@ int main(int argc, char** argv)
     }
     std::printf("wrote %d PDFs of %d pages in %.1f s\n", fileCount, pageCount, timer.nsecsElapsed() / 1e9);
 
-    auto doc = std::make_unique<CLibraryDoc>(dir.path() + QStringLiteral("/Bench.twk"));
+    auto doc = std::make_unique<CLibraryDoc>(dir.path() + QStringLiteral("/Bench.twk"), host, properties);
     {
         CTFiles table(doc->Context());
         if (AddFiles(table, nullptr, files) != fileCount)

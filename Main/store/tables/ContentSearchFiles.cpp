@@ -29,11 +29,7 @@ bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candi
 
 void ListFilesById(const FileListSource& doc, const QList<int>& ids)
 {
-    doc.RemoveAllEntries();
-    std::vector<_CTFiles_Entry>& entries = doc.Entries();
-    entries.reserve(size_t(ids.size()));
-    for (int id : ids)
-        entries.emplace_back().idFile = id;
+    doc.Rows().SetIds(std::vector<int>(ids.begin(), ids.end()));
     // No condition of the previous list may hide a found file when its row is read.
     CSelectBuilder& builder = doc.SelectBuilder();
     builder.Clear();
