@@ -131,7 +131,7 @@ CBrowserPanel::~CBrowserPanel() = default;
 
 bool CBrowserPanel::Loading() const
 {
-    return m_pendingFrom < kColumns;
+    return m_loader && m_loader->Busy();
 }
 
 int CBrowserPanel::Dimension(int column) const
@@ -184,7 +184,7 @@ void CBrowserPanel::loadColumns(int from, int reset)
     if (!m_loader)
         return;
     // A load still under way is taken over: its columns are read again with the new request.
-    if (Loading()) {
+    if (m_pendingFrom < kColumns) {
         from = qMin(from, m_pendingFrom);
         reset = qMin(reset, m_pendingReset);
     }
