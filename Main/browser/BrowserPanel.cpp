@@ -101,6 +101,9 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
         auto* list = new CBrowserValueList(this);
         list->setObjectName(QStringLiteral("browserList%1").arg(c));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Until its values come a column offers "- 所有 -" alone.
+        list->addItem(tr("- 所有 -"));
+        list->item(0)->setSelected(true);
         m_combos[size_t(c)] = combo;
         m_lists[size_t(c)] = list;
         grid->addWidget(combo, 0, c);
@@ -284,7 +287,7 @@ void CBrowserPanel::onSelectionChanged(int column)
     CBrowserValueList* list = m_lists[size_t(column)];
     m_loading = true;
     const QList<QListWidgetItem*> selected = list->selectedItems();
-    if (selected.isEmpty()) {
+    if (selected.isEmpty() && list->count() > 0) {
         list->item(0)->setSelected(true);
     } else if (selected.size() > 1 && list->item(0)->isSelected()) {
         // "- 所有 -" together with values: the values win.
