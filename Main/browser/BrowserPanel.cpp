@@ -221,7 +221,8 @@ void CBrowserPanel::loadColumns(int from, int reset)
             ColumnValues result;
             result.column = c;
             const int dimension = dimensions[size_t(c)];
-            result.ok = PaneQueries::LoadDimensionValues(database, scope, conditions, dimension, result.values);
+            result.ok =
+                PaneQueries::LoadDimensionValues(database, scope, conditions, dimension, result.values);
             // A failed load keeps the column's rows, so its selection stays as it was.
             for (const QString& value : keep[size_t(c)]) {
                 if (!result.ok || result.values.contains(value))
@@ -235,7 +236,8 @@ void CBrowserPanel::loadColumns(int from, int reset)
                     parts << condition;
             }
             if (!parts.isEmpty())
-                conditions << QStringLiteral("( ") + parts.join(QStringLiteral(" or ")) + QStringLiteral(" )");
+                conditions << QStringLiteral("( ") + parts.join(QStringLiteral(" or ")) +
+                                  QStringLiteral(" )");
             promise.addResult(result);
         }
     };

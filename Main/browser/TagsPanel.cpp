@@ -3,8 +3,8 @@
 #include "PaneLoader.h"
 
 #include "store/schema/LibraryDatabase.h"
-#include "store/tables/LibraryContext.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/PaneQueries.h"
 
 #include <QHeaderView>
@@ -89,8 +89,8 @@ void CTagsPanel::Load()
         promise.addResult(std::move(rows));
     };
     // The selection is taken when the rows arrive, so clicks made meanwhile are kept.
-    m_loader->Start<Rows>(job, [this](const Rows& rows) { applyRows(rows, SelectedTagIds()); },
-                          [this] { Q_EMIT loaded(); });
+    m_loader->Start<Rows>(
+        job, [this](const Rows& rows) { applyRows(rows, SelectedTagIds()); }, [this] { Q_EMIT loaded(); });
 }
 
 void CTagsPanel::applyRows(const std::vector<PaneQueries::TagCount>& rows, const QList<int>& keep)

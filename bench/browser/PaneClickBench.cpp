@@ -20,13 +20,12 @@
 #include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -176,7 +175,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         details->viewport()->repaint();
         const double paint = t.nsecsElapsed() / 1e6;
-        std::printf("  %s (panes on the worker, waited for): browser pane %.0f ms, tags pane %.0f ms, list %.0f ms, first screen %.0f ms\n",
+        std::printf("  %s (panes on the worker, waited for): browser pane %.0f ms, tags pane %.0f ms, list "
+                    "%.0f ms, first screen %.0f ms\n",
                     what, browser, tags, list, paint);
     };
     measure("click a collection (c 1005)", [&] {

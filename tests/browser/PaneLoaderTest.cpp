@@ -145,7 +145,8 @@ TEST_F(PaneLoaderTest, ThePanesShowWhatTheStatementsGiveOnTheUiConnection)
             continue;
         ASSERT_TRUE(WaitForPanes(panes));
         QStringList values;
-        ASSERT_TRUE(PaneQueries::LoadDimensionValues(context, CollectionItemData::kAllFiles, {}, d.code, values));
+        ASSERT_TRUE(
+            PaneQueries::LoadDimensionValues(context, CollectionItemData::kAllFiles, {}, d.code, values));
         EXPECT_EQ(shown(0), values) << d.caption;
     }
     browser->SetDimension(2, PaneQueries::Title);
@@ -168,8 +169,8 @@ TEST_F(PaneLoaderTest, ThePanesShowWhatTheStatementsGiveOnTheUiConnection)
             EXPECT_EQ(shown(column), values) << column;
     }
     std::vector<PaneQueries::TagCount> rows;
-    ASSERT_TRUE(
-        PaneQueries::LoadTagCounts(context, CollectionItemData::kAllFiles, browser->Criteria(true), 0, true, rows));
+    ASSERT_TRUE(PaneQueries::LoadTagCounts(context, CollectionItemData::kAllFiles, browser->Criteria(true), 0,
+                                           true, rows));
     QTreeWidget* tags = panes->Tags()->List();
     ASSERT_EQ(size_t(tags->topLevelItemCount()), rows.size());
     ASSERT_FALSE(rows.empty());
