@@ -139,7 +139,7 @@ TEST_F(ChildRoutingTest, CtrlWRunsTheWatchedFoldersAndLeavesTheLibraryWindowOpen
 {
     int watched = 0;
     router.frameCommands().on(Cmd::WatchedFolders, [&] { ++watched; });
-    QPointer<CChildFrame> child = DocumentTemplates::openDocument(templates.library(), "/libs/A.twk");
+    QPointer<CChildFrame> child = open(templates.library(), "/libs/A.twk");
     ASSERT_FALSE(child.isNull());
     frame->mdiArea()->setActiveSubWindow(child);
     frame->activateWindow();
