@@ -72,6 +72,12 @@ void CppSQLite3DB::openReadOnly(const QString& path)
     setBusyTimeout(m_busyTimeout);
 }
 
+void CppSQLite3DB::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
 void CppSQLite3DB::close()
 {
     if (!m_db)

@@ -62,6 +62,10 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // Makes the statement running on this connection stop with SQLITE_INTERRUPT; callable from any
+    // thread while the connection is open.
+    void interrupt();
+
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
 
