@@ -516,8 +516,9 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         folderLock->share();
     }
     m_batching = true;
+    const IgnoreOptions ignore = IgnoreOptions::Read(*m_context.host);
     for (const QString& source : sources) {
-        if (!PassesIgnoreOptions(source, *m_context.host))
+        if (!PassesIgnoreOptions(source, ignore))
             continue;
         if (!m_options->acceptedTypes.IsEmpty() &&
             FindExtensionInList(m_options->acceptedTypes, dotExtension(source)) < 0)
