@@ -196,7 +196,11 @@ int main(int argc, char** argv)
     report("repository mode, PDF files", pdfs.size(), repositoryPdf);
     report("drop road (direct mode), text files", texts.size(), dropText);
     std::printf("direct text / (raw insert + stat): %.2fx\n", double(directText) / double(raw + statCost));
-    std::printf("drop road text / (raw insert + stat): %.2fx  [goal <= 2.5x]\n",
-                double(dropText) / double(raw + statCost));
+    const double dropRatio = double(dropText) / double(raw + statCost);
+    std::printf("drop road text / (raw insert + stat): %.2fx  [goal <= 2.5x]\n", dropRatio);
+    std::printf("DROP ROAD: %.0f ms against a floor of %.0f ms (stat %.0f + raw insert %.0f): %.2fx, goal "
+                "<= 2.5x: %s\n",
+                dropText / 1e6, (raw + statCost) / 1e6, statCost / 1e6, raw / 1e6, dropRatio,
+                dropRatio <= 2.5 ? "met" : "not met");
     return 0;
 }
