@@ -62,7 +62,7 @@ void SqlTransaction::rollback()
     if (!m_db.isOpen())
         return;
     if (m_nested) {
-        run(m_db, QStringLiteral("ROLLBACK TO %1;").arg(m_savepoint));
+        run(m_db, kRollbackTo);
         run(m_db, kRelease);
     } else if (sqlite3_get_autocommit(m_db.handle()) == 0) {
         run(m_db, QStringLiteral("ROLLBACK;"));
