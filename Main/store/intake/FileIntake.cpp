@@ -132,8 +132,10 @@ KnownPaths& CFileIntake::known()
 
 bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
 {
-    if (!m_sources)
+    if (!m_sources) {
         m_sources = std::make_unique<KnownSources>(*m_context.database);
+        m_sources->setWriteLocked(m_batch || m_reading);
+    }
     try {
         return m_sources->importedBefore(source, created);
     } catch (const CppSQLite3Exception&) {
@@ -329,6 +331,8 @@ void CFileIntake::beginReading()
     m_reading = true;
     m_batchAge.start();
     known().setWriteLocked(true);
+    if (m_sources)
+        m_sources->setWriteLocked(true);
 }
 
 void CFileIntake::endReading()
@@ -337,6 +341,8 @@ void CFileIntake::endReading()
         return;
     m_reading = false;
     known().setWriteLocked(false);
+    if (m_sources)
+        m_sources->setWriteLocked(false);
     CppSQLite3DB& db = m_context.database->db();
     if (!db.isOpen() || sqlite3_get_autocommit(db.handle()) != 0)
         return;
@@ -362,6 +368,8 @@ bool CFileIntake::beginWrite()
     m_batch = std::move(batch);
     m_batchAge.start();
     known().setWriteLocked(true);
+    if (m_sources)
+        m_sources->setWriteLocked(true);
     return true;
 }
 
@@ -386,8 +394,12 @@ void CFileIntake::commitBatch()
     const bool stored = m_batch->commit();
     m_batch.reset();
     known().setWriteLocked(false);
-    if (!stored)
-        m_typeIds.clear(); // types added in the batch are gone with it
+    if (m_sources)
+        m_sources->setWriteLocked(false);
+    if (!stored) {
+        m_typeIds.clear(); // types and source records added in the batch are gone with it
+        m_sources.reset();
+    }
     for (const Pending& pending : std::as_const(m_pending)) {
         const bool written =
             pending.outcome.kind == Outcome::Added || pending.outcome.kind == Outcome::Refreshed;
@@ -548,8 +560,14 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
                 // A source that is gone cannot be recorded; its file still counts.
                 return !exists || RecordAddedFile(source, m_context, id, found.ftCreationTime);
             };
+            // Under the lock the records are not read again: this run's own are remembered.
+            auto remember = [&](const Outcome& outcome) {
+                if (exists && outcome.kind == Outcome::Added && m_batch && m_sources)
+                    m_sources->added(source, outcome.id, found.ftCreationTime);
+                return outcome;
+            };
             if (!repository) {
-                keep(addResolved(resolved(source), name, record), source);
+                keep(remember(addResolved(resolved(source), name, record)), source);
                 continue;
             }
             CTFiles numbering(&m_context);
@@ -568,7 +586,7 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
                 DiscardRepositoryCopy(copy); // the copy has no row of its own (its savepoint rolled back)
                 copy = PendingCopy();
             }
-            keep(outcome, source, copy);
+            keep(remember(outcome), source, copy);
         } catch (const CppSQLite3Exception& e) {
             fail(source, e.errorMessage());
             DiscardRepositoryCopy(copy);
