@@ -175,6 +175,8 @@ int main(int argc, char** argv)
         ReadFindData(texts[i], found[i]);
     const qint64 statCost = timer.nsecsElapsed();
     const qint64 raw = rawInsert(dir.filePath(QStringLiteral("raw.twk")), found, texts);
+    // Next to its floor, before the repository runs leave thousands of copies to be written back.
+    const qint64 dropText = repository(dir.filePath(QStringLiteral("drop-text.twk")), QString(), texts, 0);
 
     const QString repositoryRoot =
         dir.filePath(QStringLiteral("data/Pellam Software/Pellam Document/Repository/"));
@@ -184,8 +186,6 @@ int main(int argc, char** argv)
                                              repositoryRoot + QStringLiteral("text/"), texts);
     const qint64 repositoryPdf = repository(dir.filePath(QStringLiteral("repo-pdf.twk")),
                                             repositoryRoot + QStringLiteral("pdf/"), pdfs);
-
-    const qint64 dropText = repository(dir.filePath(QStringLiteral("drop-text.twk")), QString(), texts, 0);
 
     report("find data of the text files (stat cost)", texts.size(), statCost);
     report("raw SQLite insert of the same rows", texts.size(), raw);
