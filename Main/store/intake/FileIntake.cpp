@@ -169,8 +169,10 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     give(given.given.tags, given.tags, record.Tags);
 
     GetCurrentFileTime(record.addedTime);
-    // The given properties go into the file too (PDF files only).
-    WriteSummaryProperties(record, *m_context.properties);
+    // The given properties go into the file too (PDF files only); with none given the file is
+    // not even opened.
+    if (given.given.any())
+        WriteSummaryProperties(record, *m_context.properties);
     record.Path = path;
 }
 
