@@ -56,6 +56,8 @@ public:
     int QueryInt(const QString& sql) { return m_db.QueryInt(sql); }
     // A statement with "?" placeholders for the values bound to it.
     CppSQLite3Statement Prepare(const QString& sql) { return CppSQLite3Statement(m_db, sql); }
+    // The same, kept prepared on the connection for statements run once per file.
+    CppSQLite3Statement Cached(const QString& sql) { return m_db.Cached(sql); }
 
     // Records the path and its file title without opening anything.
     void setPath(const QString& path);
