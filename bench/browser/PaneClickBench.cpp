@@ -3,6 +3,7 @@
 // value, a tag, match-all), the time until the narrowed list's first screen is painted.
 // Goal: under 0.3 s each.
 
+#include "BenchStoreHost.h"
 #include "BrowserHost.h"
 #include "BrowserPanel.h"
 #include "CollectionPanel.h"
@@ -33,21 +34,6 @@
 #include <memory>
 
 namespace {
-
-class BenchHost : public DefaultStoreHost
-{
-public:
-    explicit BenchHost(const QString& folder) : m_folder(folder) {}
-    QString dataFolder(const QString& sub) override
-    {
-        const QString folder = m_folder + "/data/" + sub;
-        QDir().mkpath(folder);
-        return folder.endsWith('/') ? folder : folder + '/';
-    }
-
-private:
-    QString m_folder;
-};
 
 // Files with 300 authors, 12 categories, 50 tags (one or two a file) and 20 collections.
 void Generate(const QString& path, int files)
