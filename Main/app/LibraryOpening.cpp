@@ -10,9 +10,7 @@
 
 namespace LibraryOpening {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 FileKind CheckLibraryFile(const QString& path)
 {

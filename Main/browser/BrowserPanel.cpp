@@ -1,5 +1,8 @@
 #include "BrowserPanel.h"
 
+#include "PaneLoader.h"
+
+#include "store/schema/LibraryDatabase.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/PaneQueries.h"
@@ -44,6 +47,16 @@ QString CaptionOf(int dimension)
 
 } // namespace
 
+struct CBrowserPanel::ColumnValues
+{
+    int column = 0;
+    bool ok = false;
+    // As stored (month numbers for the month dimensions).
+    QStringList values;
+    QStringList kept;
+    bool dropped = false;
+};
+
 void CBrowserValueList::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
@@ -75,6 +88,8 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
     : QWidget(parent), m_context(context), m_scope(CollectionItemData::kAllFiles)
 {
     setObjectName(QStringLiteral("browserPanel"));
+    if (m_context && m_context->database)
+        m_loader = std::make_unique<CPaneLoader>(m_context->database->path());
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
@@ -86,6 +101,9 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
         auto* list = new CBrowserValueList(this);
         list->setObjectName(QStringLiteral("browserList%1").arg(c));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // Until its values come a column offers "- 所有 -" alone.
+        list->addItem(tr("- 所有 -"));
+        list->item(0)->setSelected(true);
         m_combos[size_t(c)] = combo;
         m_lists[size_t(c)] = list;
         grid->addWidget(combo, 0, c);
@@ -97,9 +115,7 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
         fillCombo(c);
         QComboBox* combo = m_combos[size_t(c)];
         connect(combo, &QComboBox::activated, this, [this, c] {
-            loadColumn(c, {});
-            for (int r = c + 1; r < kColumns; ++r)
-                loadColumn(r, {});
+            loadColumns(c, c);
             for (int o = 0; o < kColumns; ++o) {
                 if (o != c)
                     fillCombo(o);
@@ -111,8 +127,14 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
                 onSelectionChanged(c);
         });
     }
-    for (int c = 0; c < kColumns; ++c)
-        loadColumn(c, {});
+    loadColumns(0, 0);
+}
+
+CBrowserPanel::~CBrowserPanel() = default;
+
+bool CBrowserPanel::Loading() const
+{
+    return m_loader && m_loader->Busy();
 }
 
 int CBrowserPanel::Dimension(int column) const
@@ -160,31 +182,99 @@ QStringList CBrowserPanel::selectedTexts(int column) const
     return texts;
 }
 
-void CBrowserPanel::loadColumn(int column, const QStringList& keep)
+void CBrowserPanel::loadColumns(int from, int reset)
 {
+    if (!m_loader)
+        return;
+    // A load still under way is taken over: its columns are read again with the new request.
+    if (m_pendingFrom < kColumns) {
+        from = qMin(from, m_pendingFrom);
+        reset = qMin(reset, m_pendingReset);
+    }
+    m_pendingFrom = from;
+    m_pendingReset = reset;
+    if (from >= kColumns)
+        return;
     QStringList conditions;
-    for (int c = 0; c < column; ++c) {
+    for (int c = 0; c < from; ++c) {
         const QString criteria = ColumnCriteria(c);
         if (!criteria.isEmpty())
             conditions << criteria;
     }
-    const int dimension = Dimension(column);
-    QStringList values;
-    // A failed load keeps the rows the column had.
-    if (!PaneQueries::LoadDimensionValues(m_context, m_scope, conditions, dimension, values))
-        return;
-    if (PaneQueries::IsMonthDimension(dimension)) {
-        for (QString& value : values)
-            value = MonthText(value.toInt());
+    std::array<int, kColumns> dimensions{};
+    std::array<QStringList, kColumns> keep;
+    for (int c = from; c < kColumns; ++c) {
+        dimensions[size_t(c)] = Dimension(c);
+        if (c >= reset)
+            continue;
+        for (const QString& text : selectedTexts(c)) {
+            keep[size_t(c)] << (PaneQueries::IsMonthDimension(dimensions[size_t(c)])
+                                    ? QString::number(MonthNumber(text))
+                                    : text);
+        }
     }
+    const QString scope = PaneQueries::ScopeCondition(m_context, m_scope);
+    // The worker reads only these values and its own connection.
+    auto job = [from, scope, conditions, dimensions, keep](CLibraryDatabase& database,
+                                                           QPromise<ColumnValues>& promise) mutable {
+        for (int c = from; c < kColumns && !promise.isCanceled(); ++c) {
+            ColumnValues result;
+            result.column = c;
+            const int dimension = dimensions[size_t(c)];
+            result.ok =
+                PaneQueries::LoadDimensionValues(database, scope, conditions, dimension, result.values);
+            // A failed load keeps the column's rows, so its selection stays as it was.
+            for (const QString& value : keep[size_t(c)]) {
+                if (!result.ok || result.values.contains(value))
+                    result.kept << value;
+            }
+            result.dropped = result.kept.size() != keep[size_t(c)].size();
+            QStringList parts;
+            for (const QString& value : result.kept) {
+                const QString condition = PaneQueries::DimensionCondition(database, dimension, value);
+                if (!condition.isEmpty())
+                    parts << condition;
+            }
+            if (!parts.isEmpty())
+                conditions << QStringLiteral("( ") + parts.join(QStringLiteral(" or ")) +
+                                  QStringLiteral(" )");
+            promise.addResult(result);
+        }
+    };
+    m_loader->Start<ColumnValues>(
+        job, [this](const ColumnValues& result) { applyColumn(result); },
+        [this] {
+            m_pendingFrom = kColumns;
+            const bool dropped = m_selectionDropped;
+            m_selectionDropped = false;
+            Q_EMIT loaded();
+            // The list was shown with values that are no longer there: it follows the kept ones.
+            if (dropped)
+                Q_EMIT selectionChanged();
+        });
+}
+
+void CBrowserPanel::applyColumn(const ColumnValues& result)
+{
+    m_pendingFrom = result.column + 1;
+    if (result.dropped)
+        m_selectionDropped = true;
+    if (!result.ok)
+        return;
+    const bool month = PaneQueries::IsMonthDimension(Dimension(result.column));
+    auto shown = [month](const QString& value) { return month ? MonthText(value.toInt()) : value; };
     m_loading = true;
-    CBrowserValueList* list = m_lists[size_t(column)];
+    CBrowserValueList* list = m_lists[size_t(result.column)];
     list->clear();
     list->addItem(tr("- 所有 -"));
-    list->addItems(values);
+    for (const QString& value : result.values)
+        list->addItem(shown(value));
+    QStringList kept;
+    for (const QString& value : result.kept)
+        kept << shown(value);
     bool any = false;
     for (int row = 1; row < list->count(); ++row) {
-        if (keep.contains(list->item(row)->text())) {
+        if (kept.contains(list->item(row)->text())) {
             list->item(row)->setSelected(true);
             any = true;
         }
@@ -199,15 +289,14 @@ void CBrowserPanel::onSelectionChanged(int column)
     CBrowserValueList* list = m_lists[size_t(column)];
     m_loading = true;
     const QList<QListWidgetItem*> selected = list->selectedItems();
-    if (selected.isEmpty()) {
+    if (selected.isEmpty() && list->count() > 0) {
         list->item(0)->setSelected(true);
     } else if (selected.size() > 1 && list->item(0)->isSelected()) {
         // "- 所有 -" together with values: the values win.
         list->item(0)->setSelected(false);
     }
     m_loading = false;
-    for (int c = column + 1; c < kColumns; ++c)
-        loadColumn(c, selectedTexts(c));
+    loadColumns(column + 1);
     Q_EMIT selectionChanged();
 }
 
@@ -226,8 +315,7 @@ void CBrowserPanel::SelectValues(int column, const QStringList& values)
 
 void CBrowserPanel::Refresh()
 {
-    for (int c = 0; c < kColumns; ++c)
-        loadColumn(c, selectedTexts(c));
+    loadColumns(0);
 }
 
 void CBrowserPanel::SelectAllItems()
@@ -239,8 +327,7 @@ void CBrowserPanel::SelectAllItems()
             list->item(0)->setSelected(true);
     }
     m_loading = false;
-    for (int c = 1; c < kColumns; ++c)
-        loadColumn(c, {});
+    loadColumns(1, 1);
 }
 
 QString CBrowserPanel::ColumnCriteria(int column) const

@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
+class CPaneLoader;
 class QComboBox;
 struct LibraryContext;
 
@@ -33,11 +35,15 @@ public:
     static constexpr int kColumns = 4;
 
     CBrowserPanel(LibraryContext* context, QWidget* parent = nullptr);
+    ~CBrowserPanel() override;
 
     // The collection-tree item whose files are in scope.
     void SetScope(quint32 itemData) { m_scope = itemData; }
-    // Reloads the four columns, keeping the selected values that are still there.
+    // Reloads the four columns, keeping the selected values that are still there. The values come
+    // from a worker; until they arrive a column shows what it had.
     void Refresh();
+    // Values are being read.
+    bool Loading() const;
     // Every column back to "- 所有 -".
     void SelectAllItems();
     // One column's condition (empty for "- 所有 -"), and the whole pane's (empty while hidden
@@ -54,11 +60,17 @@ public:
     void SelectValues(int column, const QStringList& values);
 
 Q_SIGNALS:
-    // The selection changed: the window shows the narrowed list.
+    // The selection changed: the window shows the narrowed list. Also sent when reloaded values no
+    // longer hold some of the selected ones.
     void selectionChanged();
+    // Every column requested so far shows its values.
+    void loaded();
 
 private:
-    void loadColumn(int column, const QStringList& keep);
+    struct ColumnValues;
+    // Reloads the columns from `from` on; columns listed in `reset` lose their selection.
+    void loadColumns(int from, int reset = kColumns);
+    void applyColumn(const ColumnValues& result);
     void fillCombo(int column);
     void onSelectionChanged(int column);
     QStringList selectedTexts(int column) const;
@@ -68,4 +80,10 @@ private:
     std::array<QComboBox*, kColumns> m_combos{};
     std::array<CBrowserValueList*, kColumns> m_lists{};
     bool m_loading = false;
+    // The first column whose values are still to come (kColumns when none), and whether a result
+    // dropped selected values.
+    int m_pendingFrom = kColumns;
+    int m_pendingReset = kColumns;
+    bool m_selectionDropped = false;
+    std::unique_ptr<CPaneLoader> m_loader;
 };

@@ -1,6 +1,10 @@
 #include "TagsPanel.h"
 
+#include "PaneLoader.h"
+
+#include "store/schema/LibraryDatabase.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/PaneQueries.h"
 
 #include <QHeaderView>
@@ -16,6 +20,8 @@ CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
     : QWidget(parent), m_context(context), m_scope(CollectionItemData::kAllFiles)
 {
     setObjectName(QStringLiteral("tagsPanel"));
+    if (m_context && m_context->database)
+        m_loader = std::make_unique<CPaneLoader>(m_context->database->path());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     m_list = new QTreeWidget(this);
@@ -52,6 +58,13 @@ CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
     Load();
 }
 
+CTagsPanel::~CTagsPanel() = default;
+
+bool CTagsPanel::Loading() const
+{
+    return m_loader && m_loader->Busy();
+}
+
 void CTagsPanel::SetScope(quint32 itemData, const QString& browserCriteria)
 {
     m_scope = itemData;
@@ -60,10 +73,28 @@ void CTagsPanel::SetScope(quint32 itemData, const QString& browserCriteria)
 
 void CTagsPanel::Load()
 {
-    const QList<int> keep = SelectedTagIds();
-    std::vector<PaneQueries::TagCount> rows;
-    // A failed load keeps the rows read before it.
-    PaneQueries::LoadTagCounts(m_context, m_scope, m_browserCriteria, m_sortColumn, m_ascending, rows);
+    if (!m_loader)
+        return;
+    using Rows = std::vector<PaneQueries::TagCount>;
+    const QString scope = PaneQueries::ScopeCondition(m_context, m_scope);
+    const QString browserCriteria = m_browserCriteria;
+    const int sortColumn = m_sortColumn;
+    const bool ascending = m_ascending;
+    // The worker reads only these values and its own connection.
+    auto job = [scope, browserCriteria, sortColumn, ascending](CLibraryDatabase& database,
+                                                               QPromise<Rows>& promise) {
+        Rows rows;
+        // A failed load keeps the rows read before it.
+        PaneQueries::LoadTagCounts(database, scope, browserCriteria, sortColumn, ascending, rows);
+        promise.addResult(std::move(rows));
+    };
+    // The selection is taken when the rows arrive, so clicks made meanwhile are kept.
+    m_loader->Start<Rows>(
+        job, [this](const Rows& rows) { applyRows(rows, SelectedTagIds()); }, [this] { Q_EMIT loaded(); });
+}
+
+void CTagsPanel::applyRows(const std::vector<PaneQueries::TagCount>& rows, const QList<int>& keep)
+{
     m_loading = true;
     m_list->clear();
     QList<QTreeWidgetItem*> items;
@@ -74,11 +105,17 @@ void CTagsPanel::Load()
         items << item;
     }
     m_list->addTopLevelItems(items);
+    qsizetype kept = 0;
     for (QTreeWidgetItem* item : items) {
-        if (keep.contains(item->data(0, kIdRole).toInt()))
+        if (keep.contains(item->data(0, kIdRole).toInt())) {
             item->setSelected(true);
+            ++kept;
+        }
     }
     m_loading = false;
+    // The list was shown with tags that are no longer there: it follows the kept ones.
+    if (kept != keep.size())
+        Q_EMIT selectionChanged();
 }
 
 void CTagsPanel::ClearSelection()

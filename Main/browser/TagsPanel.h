@@ -3,6 +3,13 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
+namespace PaneQueries {
+struct TagCount;
+}
+class CPaneLoader;
 class QRadioButton;
 class QTreeWidget;
 struct LibraryContext;
@@ -14,11 +21,15 @@ class CTagsPanel : public QWidget
     Q_OBJECT
 public:
     CTagsPanel(LibraryContext* context, QWidget* parent = nullptr);
+    ~CTagsPanel() override;
 
     // The scope the counts are taken over: a collection-tree item and the browser pane's criteria.
     void SetScope(quint32 itemData, const QString& browserCriteria);
     // Reloads the rows; the selected tags stay selected (by tag id) while they are still listed.
+    // The counts come from a worker; until they arrive the list shows what it had.
     void Load();
+    // Counts are being read.
+    bool Loading() const;
     void ClearSelection();
     QList<int> SelectedTagIds() const;
     void SelectTagIds(const QList<int>& ids);
@@ -32,9 +43,14 @@ public:
     QTreeWidget* List() const { return m_list; }
 
 Q_SIGNALS:
+    // Also sent when reloaded rows no longer hold some of the selected tags.
     void selectionChanged();
+    // The newest counts are shown.
+    void loaded();
 
 private:
+    void applyRows(const std::vector<PaneQueries::TagCount>& rows, const QList<int>& keep);
+
     LibraryContext* m_context;
     quint32 m_scope;
     QString m_browserCriteria;
@@ -44,4 +60,5 @@ private:
     int m_sortColumn = 0;
     bool m_ascending = true;
     bool m_loading = false;
+    std::unique_ptr<CPaneLoader> m_loader;
 };

@@ -8,6 +8,7 @@
 // 1 s, no step over 50 ms and under 400 MB; at 100,000 files the first screen within 1.0x of the
 // floor. Generated libraries are kept under /tmp by size, so that runs after the first are quick.
 
+#include "BenchStoreHost.h"
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
@@ -45,21 +46,6 @@
 #include <vector>
 
 namespace {
-
-class BenchHost : public DefaultStoreHost
-{
-public:
-    explicit BenchHost(const QString& folder) : m_folder(folder) {}
-    QString dataFolder(const QString& sub) override
-    {
-        const QString folder = m_folder + "/data/" + sub;
-        QDir().mkpath(folder);
-        return folder.endsWith('/') ? folder : folder + '/';
-    }
-
-private:
-    QString m_folder;
-};
 
 void Generate(const QString& path, int files)
 {

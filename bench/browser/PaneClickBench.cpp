@@ -3,6 +3,7 @@
 // value, a tag, match-all), the time until the narrowed list's first screen is painted.
 // Goal: under 0.3 s each.
 
+#include "BenchStoreHost.h"
 #include "BrowserHost.h"
 #include "BrowserPanel.h"
 #include "CollectionPanel.h"
@@ -25,6 +26,7 @@
 #include <QMainWindow>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,21 +34,6 @@
 #include <memory>
 
 namespace {
-
-class BenchHost : public DefaultStoreHost
-{
-public:
-    explicit BenchHost(const QString& folder) : m_folder(folder) {}
-    QString dataFolder(const QString& sub) override
-    {
-        const QString folder = m_folder + "/data/" + sub;
-        QDir().mkpath(folder);
-        return folder.endsWith('/') ? folder : folder + '/';
-    }
-
-private:
-    QString m_folder;
-};
 
 // Files with 300 authors, 12 categories, 50 tags (one or two a file) and 20 collections.
 void Generate(const QString& path, int files)
@@ -130,6 +117,19 @@ int main(int argc, char** argv)
     std::printf("window with panes, first screen: %.0f ms\n", timer.nsecsElapsed() / 1e6);
     LibraryPanes* panes = view->PaneSet();
     QTableView* details = view->FileList()->DetailsView();
+    // The panes read on a worker: the time until their values and counts are shown.
+    auto waitPanes = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (panes->Browser()->Loading() || panes->Tags()->Loading()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return t.nsecsElapsed() / 1e6;
+    };
+    const double firstPanes = waitPanes();
+    std::printf("  the panes' values and counts %.0f ms later (worker, the window stays usable)\n",
+                firstPanes);
 
     double slowest = 0;
     auto measure = [&](const char* what, const std::function<void()>& click) {
@@ -140,7 +140,9 @@ int main(int argc, char** argv)
         details->viewport()->repaint();
         const double ms = t.nsecsElapsed() / 1e6;
         slowest = std::max(slowest, ms);
-        std::printf("%-44s %6.0f ms, %6d files listed  [goal < 300 ms]\n", what, ms, doc->EntryCount());
+        const double panesMs = ms + waitPanes();
+        std::printf("%-44s %6.0f ms, %6d files listed  [goal < 300 ms]; panes done at %.0f ms\n", what, ms,
+                    doc->EntryCount(), panesMs);
     };
     // Where the time of a refresh goes: the two panes' values and counts, the list, its first screen.
     auto breakdown = [&](const char* what) {
@@ -148,10 +150,10 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         hooks.refreshBrowser();
-        const double browser = t.nsecsElapsed() / 1e6;
+        const double browser = t.nsecsElapsed() / 1e6 + waitPanes();
         t.restart();
         hooks.refreshTags();
-        const double tags = t.nsecsElapsed() / 1e6;
+        const double tags = t.nsecsElapsed() / 1e6 + waitPanes();
         t.restart();
         view->LoadFileList();
         const double list = t.nsecsElapsed() / 1e6;
@@ -159,7 +161,8 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         details->viewport()->repaint();
         const double paint = t.nsecsElapsed() / 1e6;
-        std::printf("  %s: browser pane %.0f ms, tags pane %.0f ms, list %.0f ms, first screen %.0f ms\n",
+        std::printf("  %s (panes on the worker, waited for): browser pane %.0f ms, tags pane %.0f ms, list "
+                    "%.0f ms, first screen %.0f ms\n",
                     what, browser, tags, list, paint);
     };
     measure("click a collection (c 1005)", [&] {
@@ -175,10 +178,12 @@ int main(int argc, char** argv)
     breakdown("all files again");
     panes->Browser()->SetDimension(2, PaneQueries::Title);
     panes->Browser()->SetDimension(0, PaneQueries::Author);
+    waitPanes();
     measure("click a browser value (author A 7)", [&] { panes->Browser()->SelectValues(0, {"A 7"}); });
     measure("click a second column's value (category)", [&] { panes->Browser()->SelectValues(1, {"K 7"}); });
     panes->Browser()->SelectAllItems();
     view->RefreshLibraryView();
+    waitPanes();
     // 1011 is a first tag (even files), 1020 a second one: some files carry both.
     measure("click a tag (match any)", [&] { panes->Tags()->SelectTagIds({1011}); });
     measure("two tags, match any", [&] { panes->Tags()->SelectTagIds({1011, 1020}); });

@@ -24,7 +24,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -175,6 +177,26 @@ int main(int argc, char** argv)
         ReadFindData(texts[i], found[i]);
     const qint64 statCost = timer.nsecsElapsed();
     const qint64 raw = rawInsert(dir.filePath(QStringLiteral("raw.twk")), found, texts);
+    // The drop road next to its floor, before the repository runs leave thousands of copies to be
+    // written back; floor and road alternate a few times and the median ratio is the figure, as the
+    // disk's pace changes from second to second.
+    qint64 dropText = repository(dir.filePath(QStringLiteral("drop-text.twk")), QString(), texts, 0);
+    std::vector<double> dropRatios{double(dropText) / double(raw + statCost)};
+    for (int round = 1; round < 3; ++round) {
+        QList<WIN32_FIND_DATAW> again(texts.size());
+        timer.restart();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            ReadFindData(texts[i], again[i]);
+        const qint64 floor = timer.nsecsElapsed() +
+                             rawInsert(dir.filePath(QStringLiteral("raw-%1.twk").arg(round)), again, texts);
+        const qint64 road =
+            repository(dir.filePath(QStringLiteral("drop-text-%1.twk").arg(round)), QString(), texts, 0);
+        std::printf("drop road round %d: %.0f ms, floor %.0f ms: %.2fx\n", round + 1, road / 1e6, floor / 1e6,
+                    double(road) / double(floor));
+        dropRatios.push_back(double(road) / double(floor));
+    }
+    std::sort(dropRatios.begin(), dropRatios.end());
+    const double medianDropRatio = dropRatios[dropRatios.size() / 2];
 
     const QString repositoryRoot =
         dir.filePath(QStringLiteral("data/Pellam Software/Pellam Document/Repository/"));
@@ -185,8 +207,6 @@ int main(int argc, char** argv)
     const qint64 repositoryPdf = repository(dir.filePath(QStringLiteral("repo-pdf.twk")),
                                             repositoryRoot + QStringLiteral("pdf/"), pdfs);
 
-    const qint64 dropText = repository(dir.filePath(QStringLiteral("drop-text.twk")), QString(), texts, 0);
-
     report("find data of the text files (stat cost)", texts.size(), statCost);
     report("raw SQLite insert of the same rows", texts.size(), raw);
     report("raw insert + stat cost", texts.size(), raw + statCost);
@@ -196,7 +216,11 @@ int main(int argc, char** argv)
     report("repository mode, PDF files", pdfs.size(), repositoryPdf);
     report("drop road (direct mode), text files", texts.size(), dropText);
     std::printf("direct text / (raw insert + stat): %.2fx\n", double(directText) / double(raw + statCost));
-    std::printf("drop road text / (raw insert + stat): %.2fx  [goal <= 2.5x]\n",
-                double(dropText) / double(raw + statCost));
+    const double dropRatio = double(dropText) / double(raw + statCost);
+    std::printf("drop road text / (raw insert + stat): %.2fx  [goal <= 2.5x]\n", dropRatio);
+    std::printf("DROP ROAD: %.0f ms against a floor of %.0f ms (stat %.0f + raw insert %.0f): %.2fx; "
+                "median of %zu rounds %.2fx, goal <= 2.5x: %s\n",
+                dropText / 1e6, (raw + statCost) / 1e6, statCost / 1e6, raw / 1e6, dropRatio,
+                dropRatios.size(), medianDropRatio, medianDropRatio <= 2.5 ? "met" : "not met");
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "PaneWait.h"
 #include "ViewFixture.h"
 
 #include "BrowserPanel.h"
@@ -60,6 +61,7 @@ protected:
         ASSERT_TRUE(fixture.Open());
         panes = fixture.view->PaneSet();
         ASSERT_NE(panes, nullptr);
+        ASSERT_TRUE(WaitForPanes(panes));
     }
     void link(const char* table, int first, int second)
     {
@@ -72,6 +74,7 @@ protected:
     QStringList Names() const { return fixture.Column(0); }
     QMap<QString, int> Counts() const
     {
+        EXPECT_TRUE(WaitForPanes(panes));
         QMap<QString, int> counts;
         QTreeWidget* list = panes->Tags()->List();
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -83,6 +86,7 @@ protected:
         ASSERT_TRUE(panes->Collections()->SelectItemData(item));
         fixture.view->SetSelectedCollectionItem(item);
         fixture.view->RefreshLibraryView();
+        ASSERT_TRUE(WaitForPanes(panes));
     }
 
     ViewFixture fixture;
@@ -273,6 +277,7 @@ TEST_F(LibraryPanesTest, TagsMatchAnyOrAllAndCountInTheCollectionAndBrowserScope
     Choose(kAllFiles);
     panes->Browser()->SetDimension(2, PaneQueries::Title);
     panes->Browser()->SetDimension(0, PaneQueries::Author);
+    ASSERT_TRUE(WaitForPanes(panes));
     panes->Browser()->SelectValues(0, {"张三"});
     EXPECT_EQ(Counts(), (QMap<QString, int>{{"蓝", 1}}));
     EXPECT_EQ(Listed(), 2);
@@ -287,6 +292,7 @@ TEST_F(LibraryPanesTest, BrowserColumnsCascadeKeepTheirSelectionAndMatchQuotesEx
     browser->SetDimension(1, PaneQueries::Category);
     EXPECT_EQ(browser->Combo(1)->findData(PaneQueries::Author), -1);
     auto texts = [&](int column) {
+        EXPECT_TRUE(WaitForPanes(panes));
         QStringList values;
         // The values come in the library's own text order; the test compares them as a set.
         for (int row = 1; row < browser->List(column)->count(); ++row)
@@ -299,10 +305,12 @@ TEST_F(LibraryPanesTest, BrowserColumnsCascadeKeepTheirSelectionAndMatchQuotesEx
     browser->SelectValues(0, {"O'Neil"});
     EXPECT_EQ(Listed(), 2);
     EXPECT_EQ(texts(1), (QStringList{"- 所有 -", "工作", "财务"}));
+    ASSERT_TRUE(WaitForPanes(panes));
     browser->SelectValues(1, {"工作"});
     EXPECT_EQ(Names(), QStringList{"beta.docx"});
     // A refresh keeps the chosen values.
     fixture.view->RefreshLibraryView();
+    ASSERT_TRUE(WaitForPanes(panes));
     EXPECT_EQ(Names(), QStringList{"beta.docx"});
     // A collection's scope narrows the values (empty categories never show).
     browser->SelectAllItems();
@@ -314,6 +322,7 @@ TEST_F(LibraryPanesTest, BrowserColumnsCascadeKeepTheirSelectionAndMatchQuotesEx
     PaneQueries::DimensionCondition(db, PaneQueries::FileType, "nosuchtype");
     EXPECT_EQ(db.QueryInt("select count(*) from FExtensions;"), types);
     // Hiding the pane resets it and drops its criteria.
+    ASSERT_TRUE(WaitForPanes(panes));
     browser->SelectValues(0, {"O'Neil"});
     fixture.view->RouteCommand(Cmd::ShowNavigationPane);
     EXPECT_FALSE(panes->BrowserDock()->isVisible());

@@ -94,6 +94,17 @@ TEST_F(RepositoryImportTest, InformationDialogsOpenForWhatWasAdded)
     EXPECT_EQ(host.singleDialogs.size(), 1);
 }
 
+// Within one run, and so within one batch, a source given again is not copied again.
+TEST_F(RepositoryImportTest, ASourceGivenTwiceInOneRunIsCopiedOnce)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    const QString b = make(QStringLiteral("b.txt"));
+    EXPECT_EQ(ImportFilesToRepository({a, b, a, b}, nullptr, info, true), 2);
+    EXPECT_EQ(repositoryFiles().size(), 2);
+    EXPECT_EQ(count(QStringLiteral("Files")), 2);
+    EXPECT_EQ(count(QStringLiteral("AddedFiles")), 2);
+}
+
 // A copy that cannot be made adds no row and records nothing; a refused file leaves no copy.
 TEST_F(RepositoryImportTest, FailedCopiesAndRefusedFilesLeaveNothing)
 {

@@ -1,6 +1,7 @@
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/CppSQLite3Query.h"
+#include "store/sql/SqlTransaction.h"
 
 #include <QTemporaryDir>
 
@@ -286,9 +287,14 @@ TEST(CppSQLite3DB, OpenFailureRaisesAndLeavesTheObjectClosed)
 
 TEST_F(Wrapper, BoundValuesAreTakenAsTheyAre)
 {
-    const QString texts[] = {QStringLiteral("%1"), QStringLiteral("%2C"), QStringLiteral("a%3Ab"),
-                             QStringLiteral("100%"), QStringLiteral("O'Brien"), QStringLiteral("沛澜"),
-                             QStringLiteral("x'); drop table t; --"), QString()};
+    const QString texts[] = {QStringLiteral("%1"),
+                             QStringLiteral("%2C"),
+                             QStringLiteral("a%3Ab"),
+                             QStringLiteral("100%"),
+                             QStringLiteral("O'Brien"),
+                             QStringLiteral("沛澜"),
+                             QStringLiteral("x'); drop table t; --"),
+                             QString()};
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(CppSQLite3Statement(m_db, QStringLiteral("insert into t values (?, ?)"))
@@ -303,8 +309,9 @@ TEST_F(Wrapper, BoundValuesAreTakenAsTheyAre)
         EXPECT_FALSE(row.ColumnIsNull(0)); // a null text is stored as the empty text
         EXPECT_EQ(row.ColumnInt64(1), qint64(1) << 40);
     }
-    EXPECT_EQ(CppSQLite3Statement(m_db, QStringLiteral("select count(*) from t where b = ?")).bind(1, 7).QueryInt(),
-              0);
+    EXPECT_EQ(
+        CppSQLite3Statement(m_db, QStringLiteral("select count(*) from t where b = ?")).bind(1, 7).QueryInt(),
+        0);
     EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t")), int(std::size(texts)));
     EXPECT_NE(raised([&] { CppSQLite3Statement(m_db, QStringLiteral("select ?")).bind(0, 1); }),
               QStringLiteral("<none>"));
@@ -325,4 +332,83 @@ TEST_F(Wrapper, BoundStatementIsPreparedAgainWithItsValues)
     EXPECT_EQ(changer.changesMade, 1);
     sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr);
     EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t where a = '%1' and b = 2")), 1);
+}
+
+TEST_F(Wrapper, CachedStatementTakesNewValuesEachRunAndEndsWithTheConnection)
+{
+    const QString insert = QStringLiteral("insert into t values (?, ?)");
+    const QString texts[] = {QStringLiteral("100%"), QStringLiteral("O'Brien"), QStringLiteral("a%3Ab"),
+                             QStringLiteral("x'); drop table t; --")};
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        CppSQLite3Statement statement = m_db.Cached(insert);
+        statement.bind(1, texts[i]);
+        if (i % 2 == 0) // a value left unbound in this run is NULL, not the last run's value
+            statement.bind(2, i);
+        EXPECT_EQ(statement.Execute(), SQLITE_OK);
+    }
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        CppSQLite3Query row = CppSQLite3Statement(m_db, QStringLiteral("select b from t where a = ?"))
+                                  .bind(1, texts[i])
+                                  .Query();
+        ASSERT_FALSE(row.Eof());
+        EXPECT_EQ(row.ColumnIsNull(0), i % 2 != 0);
+    }
+    // A statement error raises as before and leaves the kept statement usable.
+    m_db.Execute(QStringLiteral("create unique index ta on t(a);"));
+    int code = 0;
+    EXPECT_NE(raised([&] { m_db.Cached(insert).bind(1, texts[0]).Execute(); }, &code),
+              QStringLiteral("<none>"));
+    EXPECT_EQ(code, SQLITE_ERROR);
+    EXPECT_EQ(m_db.Cached(insert).bind(1, QStringLiteral("new")).Execute(), SQLITE_OK);
+    // Another connection changes the schema between two runs.
+    {
+        CppSQLite3DB other;
+        other.open(m_path);
+        other.Execute(QStringLiteral("create table u (c);"));
+    }
+    EXPECT_EQ(m_db.Cached(insert).bind(1, QStringLiteral("after")).Execute(), SQLITE_OK);
+    EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t")), int(std::size(texts)) + 2);
+    // The kept statements do not hold the connection open.
+    EXPECT_EQ(raised([&] { m_db.close(); }), QStringLiteral("<none>"));
+    EXPECT_FALSE(m_db.isOpen());
+    m_db.open(m_path);
+    EXPECT_EQ(m_db.Cached(insert).bind(1, QStringLiteral("reopened")).Execute(), SQLITE_OK);
+    EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t")), int(std::size(texts)) + 3);
+}
+
+TEST_F(Wrapper, NestedTransactionsKeepOrDropTheirOwnWork)
+{
+    auto insert = [&](int value) {
+        m_db.Cached(QStringLiteral("insert into t values (?, 0)")).bind(1, value).Execute();
+    };
+    {
+        SqlTransaction outer(m_db);
+        ASSERT_TRUE(outer.active());
+        insert(1);
+        {
+            SqlTransaction dropped(m_db);
+            ASSERT_TRUE(dropped.active());
+            insert(2);
+            {
+                SqlTransaction inner(m_db); // kept by itself, dropped with the level around it
+                insert(3);
+                EXPECT_TRUE(inner.commit());
+            }
+        }
+        for (int value : {4, 5}) {
+            SqlTransaction kept(m_db);
+            insert(value);
+            {
+                SqlTransaction inner(m_db);
+                insert(value * 10);
+                inner.rollback();
+            }
+            EXPECT_TRUE(kept.commit());
+        }
+        EXPECT_TRUE(outer.commit());
+    }
+    EXPECT_NE(sqlite3_get_autocommit(m_db.handle()), 0);
+    CppSQLite3Query rows =
+        m_db.Query(QStringLiteral("select group_concat(a) from (select a from t order by a)"));
+    EXPECT_EQ(rows.ColumnText(0), QStringLiteral("1,4,5"));
 }

@@ -61,6 +61,8 @@ TEST(FileTime, StampTextIsTheStoredValueWithoutZoneChange)
         {QDateTime(QDate(2009, 2, 13), QTime(23, 31, 30), QTimeZone::utc()), "2009-02-13 23:31:30"},
         {QDateTime(QDate(1999, 1, 2), QTime(3, 4, 5, 999), QTimeZone::utc()), "1999-01-02 03:04:05"},
         {QDateTime(QDate(1601, 1, 1), QTime(0, 0), QTimeZone::utc()), "1601-01-01 00:00:00"},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc()), "9999-12-31 23:59:59"},
+        {QDateTime(QDate(30828, 9, 14), QTime(2, 48, 5), QTimeZone::utc()), "30828-09-14 02:48:05"},
     };
     qputenv("TZ", "Asia/Shanghai");
     tzset();

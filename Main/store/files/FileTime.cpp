@@ -52,8 +52,25 @@ QString FileTimeStampText(const FILETIME& time)
     const QDateTime utc = FileTimeToDateTime(time);
     const QDate d = utc.date();
     const QTime t = utc.time();
-    return QString::asprintf("%d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                             t.minute(), t.second());
+    if (!utc.isValid() || d.year() < 1 || d.year() > 9999)
+        return QString::asprintf("%d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                                 t.minute(), t.second());
+    // Written by hand: this runs four times for every file added.
+    char16_t text[19];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    const int year = d.year();
+    const int yearDigits = year >= 1000 ? 4 : year >= 100 ? 3 : year >= 10 ? 2 : 1;
+    put(0, year, yearDigits);
+    int at = yearDigits;
+    for (const int value : {d.month(), d.day(), t.hour(), t.minute(), t.second()}) {
+        text[at] = at == yearDigits + 6 ? u' ' : at > yearDigits + 6 ? u':' : u'-';
+        put(at + 1, value, 2);
+        at += 3;
+    }
+    return QString(reinterpret_cast<const QChar*>(text), at);
 }
 
 FILETIME LocalWallClockFileTime(const QDateTime& instant)

@@ -12,7 +12,22 @@ bool optionOn(IStoreHost& host, const char* key)
 
 } // namespace
 
+IgnoreOptions IgnoreOptions::Read(IStoreHost& host)
+{
+    IgnoreOptions options;
+    options.tmpFiles = optionOn(host, "IgnoreTmpFiles");
+    options.lnkFiles = optionOn(host, "IgnoreLnkFiles");
+    options.noExtFiles = optionOn(host, "IgnoreNoExtFiles");
+    options.winFiles = optionOn(host, "IgnoreWinFiles");
+    return options;
+}
+
 bool PassesIgnoreOptions(const QString& path, IStoreHost& host)
+{
+    return PassesIgnoreOptions(path, IgnoreOptions::Read(host));
+}
+
+bool PassesIgnoreOptions(const QString& path, const IgnoreOptions& options)
 {
     if (path.isEmpty())
         return false;
@@ -23,15 +38,13 @@ bool PassesIgnoreOptions(const QString& path, IStoreHost& host)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
 
-    if (optionOn(host, "IgnoreTmpFiles") &&
-        (name.startsWith(QLatin1Char('~')) || extension == QLatin1String("tmp")))
+    if (options.tmpFiles && (name.startsWith(QLatin1Char('~')) || extension == QLatin1String("tmp")))
         return false;
-    if (optionOn(host, "IgnoreLnkFiles") &&
-        (extension == QLatin1String("lnk") || extension == QLatin1String("desktop")))
+    if (options.lnkFiles && (extension == QLatin1String("lnk") || extension == QLatin1String("desktop")))
         return false;
-    if (optionOn(host, "IgnoreNoExtFiles") && extension.isEmpty())
+    if (options.noExtFiles && extension.isEmpty())
         return false;
-    if (optionOn(host, "IgnoreWinFiles")) {
+    if (options.winFiles) {
         for (const QString& folder : SystemFolders()) {
             if (IsInsideFolder(path, folder))
                 return false;

@@ -6,9 +6,22 @@ class IStoreHost;
 
 // The filters that decide which found files enter a library.
 
-// True when the file at path is to be imported under the host's "Ignore" options (read at each call,
-// each on by default): temporary files ("~" names, ".tmp"), links (".lnk" and ".desktop"),
-// names without extension, and files inside the system folders.
+// The host's "Ignore" options, each on by default: temporary files ("~" names, ".tmp"), links
+// (".lnk" and ".desktop"), names without extension, and files inside the system folders.
+struct IgnoreOptions
+{
+    bool tmpFiles = true;
+    bool lnkFiles = true;
+    bool noExtFiles = true;
+    bool winFiles = true;
+
+    // Read once, for a run over many files.
+    static IgnoreOptions Read(IStoreHost& host);
+};
+
+// True when the file at path is to be imported under those options.
+bool PassesIgnoreOptions(const QString& path, const IgnoreOptions& options);
+// The same with the options read from the host at this call.
 bool PassesIgnoreOptions(const QString& path, IStoreHost& host);
 
 // The progress range of work whose number of steps is not known beforehand.

@@ -132,8 +132,10 @@ KnownPaths& CFileIntake::known()
 
 bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
 {
-    if (!m_sources)
+    if (!m_sources) {
         m_sources = std::make_unique<KnownSources>(*m_context.database);
+        m_sources->setWriteLocked(m_batch || m_reading);
+    }
     try {
         return m_sources->importedBefore(source, created);
     } catch (const CppSQLite3Exception&) {
@@ -167,8 +169,10 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     give(given.given.tags, given.tags, record.Tags);
 
     GetCurrentFileTime(record.addedTime);
-    // The given properties go into the file too (PDF files only).
-    WriteSummaryProperties(record, *m_context.properties);
+    // The given properties go into the file too (PDF files only); with none given the file is
+    // not even opened.
+    if (given.given.any())
+        WriteSummaryProperties(record, *m_context.properties);
     record.Path = path;
 }
 
@@ -329,6 +333,8 @@ void CFileIntake::beginReading()
     m_reading = true;
     m_batchAge.start();
     known().setWriteLocked(true);
+    if (m_sources)
+        m_sources->setWriteLocked(true);
 }
 
 void CFileIntake::endReading()
@@ -337,6 +343,8 @@ void CFileIntake::endReading()
         return;
     m_reading = false;
     known().setWriteLocked(false);
+    if (m_sources)
+        m_sources->setWriteLocked(false);
     CppSQLite3DB& db = m_context.database->db();
     if (!db.isOpen() || sqlite3_get_autocommit(db.handle()) != 0)
         return;
@@ -362,6 +370,8 @@ bool CFileIntake::beginWrite()
     m_batch = std::move(batch);
     m_batchAge.start();
     known().setWriteLocked(true);
+    if (m_sources)
+        m_sources->setWriteLocked(true);
     return true;
 }
 
@@ -386,8 +396,12 @@ void CFileIntake::commitBatch()
     const bool stored = m_batch->commit();
     m_batch.reset();
     known().setWriteLocked(false);
-    if (!stored)
-        m_typeIds.clear(); // types added in the batch are gone with it
+    if (m_sources)
+        m_sources->setWriteLocked(false);
+    if (!stored) {
+        m_typeIds.clear(); // types and source records added in the batch are gone with it
+        m_sources.reset();
+    }
     for (const Pending& pending : std::as_const(m_pending)) {
         const bool written =
             pending.outcome.kind == Outcome::Added || pending.outcome.kind == Outcome::Refreshed;
@@ -516,8 +530,9 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         folderLock->share();
     }
     m_batching = true;
+    const IgnoreOptions ignore = IgnoreOptions::Read(*m_context.host);
     for (const QString& source : sources) {
-        if (!PassesIgnoreOptions(source, *m_context.host))
+        if (!PassesIgnoreOptions(source, ignore))
             continue;
         if (!m_options->acceptedTypes.IsEmpty() &&
             FindExtensionInList(m_options->acceptedTypes, dotExtension(source)) < 0)
@@ -547,8 +562,14 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
                 // A source that is gone cannot be recorded; its file still counts.
                 return !exists || RecordAddedFile(source, m_context, id, found.ftCreationTime);
             };
+            // Under the lock the records are not read again: this run's own are remembered.
+            auto remember = [&](const Outcome& outcome) {
+                if (exists && outcome.kind == Outcome::Added && m_batch && m_sources)
+                    m_sources->added(source, outcome.id, found.ftCreationTime);
+                return outcome;
+            };
             if (!repository) {
-                keep(addResolved(resolved(source), name, record), source);
+                keep(remember(addResolved(resolved(source), name, record)), source);
                 continue;
             }
             CTFiles numbering(&m_context);
@@ -567,7 +588,7 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
                 DiscardRepositoryCopy(copy); // the copy has no row of its own (its savepoint rolled back)
                 copy = PendingCopy();
             }
-            keep(outcome, source, copy);
+            keep(remember(outcome), source, copy);
         } catch (const CppSQLite3Exception& e) {
             fail(source, e.errorMessage());
             DiscardRepositoryCopy(copy);

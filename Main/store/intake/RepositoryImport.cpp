@@ -106,7 +106,7 @@ bool RecordAddedFile(const QString& source, LibraryContext& context, int id, con
     if (id <= 0)
         return false;
     try {
-        return context.database->Prepare(QStringLiteral("insert into AddedFiles values (NULL, ?, ?, ?, ?)"))
+        return context.database->Cached(QStringLiteral("insert into AddedFiles values (NULL, ?, ?, ?, ?)"))
                    .bind(1, id)
                    .bind(2, source)
                    .bind(3, qint64(created.dwHighDateTime))

@@ -52,6 +52,19 @@ void applyConnectionSettings(CppSQLite3DB& db)
 
 } // namespace
 
+bool CLibraryDatabase::OpenReader(const QString& path)
+{
+    setPath(path);
+    m_createdNew = 0;
+    try {
+        m_db.openReadOnly(path);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    applyConnectionSettings(m_db);
+    return true;
+}
+
 bool CLibraryDatabase::Open(const QString& path)
 {
     DefaultStoreHost nobody;

@@ -32,6 +32,9 @@ public:
     bool Open(const QString& path);
     // Only the connection: sqlite3_open16, the busy time-out and the journal mode. No exception leaves.
     bool OpenConnection(const QString& path);
+    // A second, read-only connection to an existing library, for a worker thread: no schema check,
+    // no write, the same connection settings. False when it cannot be opened.
+    bool OpenReader(const QString& path);
     // Returns true; a failing close raises CppSQLite3Exception and leaves the connection open.
     bool Close();
     bool isOpen() const { return m_db.isOpen(); }
@@ -53,6 +56,8 @@ public:
     int QueryInt(const QString& sql) { return m_db.QueryInt(sql); }
     // A statement with "?" placeholders for the values bound to it.
     CppSQLite3Statement Prepare(const QString& sql) { return CppSQLite3Statement(m_db, sql); }
+    // The same, kept prepared on the connection for statements run once per file.
+    CppSQLite3Statement Cached(const QString& sql) { return m_db.Cached(sql); }
 
     // Records the path and its file title without opening anything.
     void setPath(const QString& path);

@@ -26,6 +26,7 @@ CppSQLite3DB::~CppSQLite3DB()
 {
     // close_v2: a statement still alive somewhere keeps the connection until it is finalized,
     // instead of leaking it.
+    finalizeCached();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -72,10 +73,17 @@ void CppSQLite3DB::openReadOnly(const QString& path)
     setBusyTimeout(m_busyTimeout);
 }
 
+void CppSQLite3DB::interrupt()
+{
+    if (m_db)
+        sqlite3_interrupt(m_db);
+}
+
 void CppSQLite3DB::close()
 {
     if (!m_db)
         return;
+    finalizeCached();
     const int rc = sqlite3_close(m_db);
     if (rc != SQLITE_OK)
         throw CppSQLite3Exception(rc, connectionErrorText(m_db));
@@ -110,7 +118,7 @@ void CppSQLite3DB::checkOpen() const
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Database not open"));
 }
 
-sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql, const CppSQLite3Statement* values)
+sqlite3_stmt* CppSQLite3DB::prepareText(const QString& sql)
 {
     sqlite3_stmt* statement = nullptr;
     const int rc = sqlite3_prepare16(m_db, sql.utf16(), -1, &statement, nullptr);
@@ -118,10 +126,13 @@ sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql, const CppSQLite3Statemen
         sqlite3_finalize(statement);
         throw CppSQLite3Exception(rc, connectionErrorText(m_db));
     }
-    if (!values || !statement)
-        return statement;
-    for (std::size_t i = 0; i < values->m_values.size(); ++i) {
-        const CppSQLite3Statement::Value& value = values->m_values[i];
+    return statement;
+}
+
+void CppSQLite3DB::bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values)
+{
+    for (std::size_t i = 0; i < values.m_values.size(); ++i) {
+        const CppSQLite3Statement::Value& value = values.m_values[i];
         const int index = int(i) + 1;
         int bound = SQLITE_OK;
         if (const qint64* number = std::get_if<qint64>(&value))
@@ -129,13 +140,72 @@ sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql, const CppSQLite3Statemen
         else if (const QString* text = std::get_if<QString>(&value))
             bound =
                 sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2), SQLITE_TRANSIENT);
-        if (bound != SQLITE_OK) {
-            const QString why = connectionErrorText(m_db);
-            sqlite3_finalize(statement);
-            throw CppSQLite3Exception(bound, why);
-        }
+        if (bound != SQLITE_OK)
+            throw CppSQLite3Exception(bound, connectionErrorText(m_db));
+    }
+}
+
+sqlite3_stmt* CppSQLite3DB::prepare(const QString& sql, const CppSQLite3Statement* values)
+{
+    sqlite3_stmt* statement = prepareText(sql);
+    if (!values || !statement)
+        return statement;
+    try {
+        bindValues(statement, *values);
+    } catch (const CppSQLite3Exception&) {
+        sqlite3_finalize(statement);
+        throw;
     }
     return statement;
+}
+
+CppSQLite3Statement CppSQLite3DB::Cached(const QString& sql)
+{
+    CppSQLite3Statement statement(*this, sql);
+    statement.m_cached = true;
+    return statement;
+}
+
+int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
+{
+    checkOpen();
+    sqlite3_stmt*& statement = m_cached[values.m_sql];
+    if (!statement) {
+        // Prepared to be kept: a schema change by another connection prepares it again inside
+        // the step, so no retry is needed here.
+        const int rc = sqlite3_prepare16_v3(m_db, values.m_sql.utf16(), -1, SQLITE_PREPARE_PERSISTENT,
+                                            &statement, nullptr);
+        if (rc != SQLITE_OK || !statement) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            m_cached.remove(values.m_sql);
+            if (rc != SQLITE_OK)
+                throw CppSQLite3Exception(rc, connectionErrorText(m_db));
+            return SQLITE_OK; // only white space or comments
+        }
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    bindValues(statement, values);
+    const int stepResult = sqlite3_step(statement);
+    if (stepResult == SQLITE_DONE || stepResult == SQLITE_ROW) {
+        sqlite3_reset(statement);
+        return SQLITE_OK;
+    }
+    // Reported as the one-off statements report them: busy as a result, anything else raised as
+    // a statement error with the connection's text.
+    const QString text = connectionErrorText(m_db);
+    sqlite3_reset(statement);
+    if (stepResult == SQLITE_BUSY || stepResult == SQLITE_MISUSE)
+        return stepResult;
+    throw CppSQLite3Exception(SQLITE_ERROR, text);
+}
+
+void CppSQLite3DB::finalizeCached()
+{
+    for (sqlite3_stmt* statement : std::as_const(m_cached))
+        sqlite3_finalize(statement);
+    m_cached.clear();
 }
 
 int CppSQLite3DB::Execute(const QString& sql)
@@ -240,6 +310,8 @@ CppSQLite3Statement& CppSQLite3Statement::bind(int index, qint64 value)
 
 int CppSQLite3Statement::Execute()
 {
+    if (m_cached)
+        return m_database.executeCached(*this);
     return m_database.execute(m_sql, this);
 }
 

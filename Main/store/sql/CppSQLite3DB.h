@@ -2,6 +2,7 @@
 
 #include "store/sql/CppSQLite3Query.h"
 
+#include <QHash>
 #include <QString>
 
 #include <variant>
@@ -35,6 +36,7 @@ private:
     CppSQLite3DB& m_database;
     QString m_sql;
     std::vector<Value> m_values;
+    bool m_cached = false;
 };
 
 // One SQLite connection. All SQL text and all text results are UTF-16. CLibraryDatabase opens and
@@ -62,6 +64,10 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // Makes the statement running on this connection stop with SQLITE_INTERRUPT; callable from any
+    // thread while the connection is open.
+    void interrupt();
+
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
 
@@ -74,6 +80,11 @@ public:
     // The first column of the first row read as a decimal integer; raises "Invalid scalar query"
     // when there is no row or no column.
     int QueryInt(const QString& sql);
+
+    // A bound statement whose Execute prepares its text once per connection and runs the kept
+    // statement again (reset, values bound anew) on later calls; for statements run once per file.
+    // The kept statements are finalized when the connection closes. Query runs it as Prepare would.
+    CppSQLite3Statement Cached(const QString& sql);
 
     sqlite3* handle() const { return m_db; }
     // The connection's current error text (empty when closed).
@@ -88,8 +99,13 @@ private:
     int execute(const QString& sql, const CppSQLite3Statement* values);
     CppSQLite3Query query(const QString& sql, const CppSQLite3Statement* values);
     static int scalar(CppSQLite3Query query);
+    sqlite3_stmt* prepareText(const QString& sql);
+    void bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values);
+    int executeCached(const CppSQLite3Statement& values);
+    void finalizeCached();
 
     sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_cached;
     int m_busyTimeout = 60000;
 };
 

@@ -5,16 +5,18 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<unsigned> g_savepointNumber{0};
+// Transactions live on the stack, so their savepoints nest as SQLite's do: one name serves every
+// level, and each statement text is prepared once per connection.
+const QString kSavepoint = QStringLiteral("SAVEPOINT pellam_savepoint;");
+const QString kRelease = QStringLiteral("RELEASE pellam_savepoint;");
+const QString kRollbackTo = QStringLiteral("ROLLBACK TO pellam_savepoint;");
 
 bool run(CppSQLite3DB& db, const QString& sql)
 {
     try {
-        return db.Execute(sql) == SQLITE_OK;
+        return db.Cached(sql).Execute() == SQLITE_OK;
     } catch (const CppSQLite3Exception&) {
         return false;
     }
@@ -28,8 +30,7 @@ SqlTransaction::SqlTransaction(CppSQLite3DB& db) : m_db(db)
         return;
     m_nested = sqlite3_get_autocommit(db.handle()) == 0;
     if (m_nested) {
-        m_savepoint = QStringLiteral("pellam_%1").arg(++g_savepointNumber);
-        m_active = run(db, QStringLiteral("SAVEPOINT %1;").arg(m_savepoint));
+        m_active = run(db, kSavepoint);
     } else {
         m_active = run(db, QStringLiteral("BEGIN IMMEDIATE;"));
     }
@@ -44,8 +45,7 @@ bool SqlTransaction::commit()
 {
     if (!m_active)
         return true;
-    const bool ok = m_nested ? run(m_db, QStringLiteral("RELEASE %1;").arg(m_savepoint))
-                             : run(m_db, QStringLiteral("COMMIT;"));
+    const bool ok = m_nested ? run(m_db, kRelease) : run(m_db, QStringLiteral("COMMIT;"));
     if (!ok) {
         rollback();
         return false;
@@ -62,8 +62,8 @@ void SqlTransaction::rollback()
     if (!m_db.isOpen())
         return;
     if (m_nested) {
-        run(m_db, QStringLiteral("ROLLBACK TO %1;").arg(m_savepoint));
-        run(m_db, QStringLiteral("RELEASE %1;").arg(m_savepoint));
+        run(m_db, kRollbackTo);
+        run(m_db, kRelease);
     } else if (sqlite3_get_autocommit(m_db.handle()) == 0) {
         run(m_db, QStringLiteral("ROLLBACK;"));
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 class CppSQLite3DB;
 
 // A write transaction for the life of the object: BEGIN IMMEDIATE on a connection in autocommit
@@ -24,5 +22,4 @@ private:
     CppSQLite3DB& m_db;
     bool m_active = false;
     bool m_nested = false;
-    QString m_savepoint;
 };

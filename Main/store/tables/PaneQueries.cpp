@@ -96,8 +96,18 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStrin
                          int dimension, QStringList& values)
 {
     values.clear();
+    if (!context || !context->database)
+        return false;
+    return LoadDimensionValues(*context->database, ScopeCondition(context, itemData), conditions, dimension,
+                               values);
+}
+
+bool LoadDimensionValues(CLibraryDatabase& database, const QString& scope, const QStringList& conditions,
+                         int dimension, QStringList& values)
+{
+    values.clear();
     const DimensionSql* d = FindDimension(dimension);
-    if (!d || !context || !context->database || !context->database->isOpen())
+    if (!d || !database.isOpen())
         return false;
     CSelectBuilder builder;
     builder.AddColumn(QStringLiteral("distinct ") + QString::fromLatin1(d->value));
@@ -106,7 +116,7 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStrin
         builder.AddTable(QStringLiteral("FExtensions"));
         builder.AddCondition(QStringLiteral("(Files.FExtensions_idFExtension = FExtensions.idFExtension)"));
     }
-    builder.AddCondition(ScopeCondition(context, itemData));
+    builder.AddCondition(scope);
     for (const QString& condition : conditions)
         builder.AddCondition(condition);
     if (d->order)
@@ -114,7 +124,7 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStrin
     const bool month = IsMonthDimension(dimension);
     std::array<bool, 13> months{};
     try {
-        CppSQLite3Query query = context->database->Query(builder.Build());
+        CppSQLite3Query query = database.Query(builder.Build());
         while (!query.Eof()) {
             const QString value = query.ColumnIsNull(0) ? QString() : query.ColumnText(0);
             if (!value.isEmpty()) {
@@ -168,7 +178,17 @@ bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& bro
                    bool ascending, std::vector<TagCount>& rows)
 {
     rows.clear();
-    if (!context || !context->database || !context->database->isOpen())
+    if (!context || !context->database)
+        return false;
+    return LoadTagCounts(*context->database, ScopeCondition(context, itemData), browserCriteria, sortColumn,
+                         ascending, rows);
+}
+
+bool LoadTagCounts(CLibraryDatabase& database, const QString& scope, const QString& browserCriteria,
+                   int sortColumn, bool ascending, std::vector<TagCount>& rows)
+{
+    rows.clear();
+    if (!database.isOpen())
         return false;
     CSelectBuilder builder;
     builder.AddColumn(QStringLiteral("Tags.idTag"));
@@ -179,13 +199,13 @@ bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& bro
     builder.AddTable(FileListTexts::kFilesTable);
     builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
     builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
-    builder.AddCondition(ScopeCondition(context, itemData));
+    builder.AddCondition(scope);
     AddBrowserCriteria(browserCriteria, builder);
     builder.AddGroupBy(QStringLiteral("Tags.idTag"));
     const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
     builder.AddOrderBy((sortColumn == 1 ? QStringLiteral("total") : QStringLiteral("Tags.Name")) + direction);
     try {
-        CppSQLite3Query query = context->database->Query(builder.Build());
+        CppSQLite3Query query = database.Query(builder.Build());
         while (!query.Eof()) {
             TagCount row;
             row.idTag = query.ColumnIsNull(0) ? 0 : query.ColumnInt(0);

@@ -47,6 +47,10 @@ QString ScopeCondition(LibraryContext* context, quint32 itemData);
 // False on a database error; values then holds what was read.
 bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStringList& conditions,
                          int dimension, QStringList& values);
+// The same on any connection to the library, with the scope given as ScopeCondition's text; for a
+// worker thread with its own connection.
+bool LoadDimensionValues(CLibraryDatabase& database, const QString& scope, const QStringList& conditions,
+                         int dimension, QStringList& values);
 
 // The condition of one selected value. File types are looked up by name and never added; an
 // unknown type matches nothing. Month values are month numbers 1 to 12.
@@ -61,6 +65,8 @@ struct TagCount
 // The tags carried by files in scope with their file counts, by name (sortColumn 0) or count (1).
 bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& browserCriteria, int sortColumn,
                    bool ascending, std::vector<TagCount>& rows);
+bool LoadTagCounts(CLibraryDatabase& database, const QString& scope, const QString& browserCriteria,
+                   int sortColumn, bool ascending, std::vector<TagCount>& rows);
 
 // The tags pane's criteria for the selected tag ids: every tag (matchAll) or any of them, each file
 // once. Empty without ids.

@@ -86,15 +86,27 @@ int CTFiles::Insert()
     if (!m_database)
         return -1;
     try {
-        std::vector<SqlArg> values{Path, Name};
-        appendRecordValues(values);
-        values.push_back(quint32(extensionId));
-        appendTimeStamps(values);
-        const QString sql = FormatSql("insert into Files values (NULL, '%s', '%s', %u, %u, %u, %u, %u, %u, "
-                                      "%u, %u, %u, '%s', '%s', '%s', "
-                                      "'%s', '%s', %u, %u, %u, %u, '%s', '%s', '%s', '%s')",
-                                      values);
-        if (m_database->Execute(sql) != 0)
+        const WIN32_FIND_DATAW& f = findData;
+        CppSQLite3Statement insert =
+            m_database->Cached(QStringLiteral("insert into Files values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                              "?, ?)"));
+        int index = 0;
+        for (const QString& text : {Path, Name})
+            insert.bind(++index, text);
+        for (quint32 number : {f.nFileSizeHigh, f.nFileSizeLow, f.ftCreationTime.dwHighDateTime,
+                               f.ftCreationTime.dwLowDateTime, f.ftLastWriteTime.dwHighDateTime,
+                               f.ftLastWriteTime.dwLowDateTime, f.ftLastAccessTime.dwHighDateTime,
+                               f.ftLastAccessTime.dwLowDateTime, f.dwFileAttributes})
+            insert.bind(++index, qint64(number));
+        for (const QString& text : {Title, Subject, Author, Category, Comments})
+            insert.bind(++index, text);
+        for (quint32 number :
+             {addedTime.dwHighDateTime, addedTime.dwLowDateTime, flags, quint32(extensionId)})
+            insert.bind(++index, qint64(number));
+        for (const FILETIME& time : {f.ftCreationTime, f.ftLastWriteTime, f.ftLastAccessTime, addedTime})
+            insert.bind(++index, FileTimeStampText(time));
+        if (insert.Execute() != 0)
             return -1;
         // The id of this very insert, whatever another process inserts at the same time.
         return int(m_database->db().lastInsertRowId());
