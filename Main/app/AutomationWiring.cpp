@@ -12,7 +12,6 @@
 #include "TarnwickAutomation.h"
 
 #include "store/schema/GlobalSettings.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -25,8 +24,8 @@ namespace {
 class AutomationServer : public QObject
 {
 public:
-    AutomationServer(CAutomationActions::Hooks hooks, QObject* parent)
-        : QObject(parent), actions(std::move(hooks), StoreHost()), object(actions, this)
+    AutomationServer(CAutomationActions::Hooks hooks, IStoreHost& host, QObject* parent)
+        : QObject(parent), actions(std::move(hooks), host), object(actions, this)
     {}
     CAutomationActions actions;
     CTarnwickAutomation object;
@@ -34,17 +33,17 @@ public:
 
 } // namespace
 
-void InstallAutomationServer(QObject& owner, std::function<LibraryWindows*()> windows,
-                             std::function<bool()> automationStart)
+void InstallAutomationServer(QObject& owner, IStoreHost& host, GlobalSettings& settings,
+                             std::function<LibraryWindows*()> windows, std::function<bool()> automationStart)
 {
     auto frame = [windows]() -> CMainFrame* {
         LibraryWindows* libraryWindows = windows();
         return libraryWindows ? libraryWindows->frame() : nullptr;
     };
     CAutomationActions::Hooks hooks;
-    hooks.defaultLibraryPath = [] {
+    hooks.defaultLibraryPath = [&settings] {
         QString path;
-        GetDefaultLibrary(path);
+        settings.GetDefaultLibrary(path);
         return path;
     };
     hooks.openLibrary = [windows](const QString& path) {
@@ -75,7 +74,7 @@ void InstallAutomationServer(QObject& owner, std::function<LibraryWindows*()> wi
     };
     hooks.dialogParent = [frame]() -> QWidget* { return frame(); };
 
-    auto* server = new AutomationServer(std::move(hooks), &owner);
+    auto* server = new AutomationServer(std::move(hooks), host, &owner);
     server->object.registerOn(QDBusConnection::sessionBus());
     QObject::connect(&server->object, &CTarnwickAutomation::lastClientGone, &owner, [frame, automationStart] {
         CMainFrame* mainFrame = frame();

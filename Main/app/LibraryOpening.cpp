@@ -2,15 +2,12 @@
 
 #include "store/files/DataFolder.h"
 #include "store/schema/LibraryFileCheck.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace LibraryOpening {
-
-namespace {} // namespace
 
 FileKind CheckLibraryFile(const QString& path)
 {
@@ -27,9 +24,9 @@ FileKind CheckLibraryFile(const QString& path)
     return FileKind::NotLibrary;
 }
 
-QString StartLibraryPath()
+QString StartLibraryPath(IStoreHost& host)
 {
-    return GetAppDataFolder(StoreHost()) + QStringLiteral("开始.db");
+    return GetAppDataFolder(host) + QStringLiteral("开始.db");
 }
 
 QString choose(const Chooser& chooser, Choice choice, const QString& title, const QString& folder,

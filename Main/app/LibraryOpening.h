@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class IStoreHost;
 class QWidget;
 
 // What lies at a library path, the start library's path and how the library commands ask for
@@ -21,8 +22,8 @@ enum class FileKind
 // that is not a library (which must not get the library's tables written into it).
 FileKind CheckLibraryFile(const QString& path);
 
-// The start library "开始.db" in the data folder.
-QString StartLibraryPath();
+// The start library "开始.db" in the host's data folder.
+QString StartLibraryPath(IStoreHost& host);
 
 // How the commands ask for files and folders; tests replace it.
 enum class Choice

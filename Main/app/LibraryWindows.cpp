@@ -47,9 +47,10 @@ QString trText(const char* text)
 
 LibraryWindows::LibraryWindows(CommandRouter& router, OpenLibraryRegistry& registry,
                                DocumentTemplate& libraryTemplate, DocumentTemplate& pdfTemplate,
-                               IStoreHost& host, IDocumentPropertyAccess& properties)
+                               IStoreHost& host, IDocumentPropertyAccess& properties,
+                               GlobalSettings& settings)
     : m_router(router), m_registry(registry), m_library(libraryTemplate), m_pdf(pdfTemplate), m_host(host),
-      m_properties(properties)
+      m_properties(properties), m_settings(settings)
 {
     m_library.createDocument = [this](const QString& path) -> std::unique_ptr<QObject> {
         return std::make_unique<CLibraryDoc>(path, m_host, m_properties);
@@ -135,14 +136,14 @@ bool LibraryWindows::openLibrary(const QString& path, Opening how, LibraryOpenin
 
 void LibraryWindows::openStartLibrary()
 {
-    const QString path = LibraryOpening::StartLibraryPath();
+    const QString path = LibraryOpening::StartLibraryPath(m_host);
     if (!QFileInfo::exists(path)) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return;
     }
     if (openLibrary(path, Opening::Quiet))
-        SetDefaultLibrary(path);
+        m_settings.SetDefaultLibrary(path);
 }
 
 QObject* LibraryWindows::openLibraryFile(const QString& path, const QString& libraryPath)
@@ -268,29 +269,29 @@ void LibraryWindows::broadcastAssistantStart()
 
 namespace {
 
-QString ProposedFolder()
+QString ProposedFolder(GlobalSettings& settings)
 {
     QString folder;
     try {
-        GetDefaultLibraryFolder(folder);
+        settings.GetDefaultLibraryFolder(folder);
     } catch (...) {
         folder.clear();
     }
     return folder;
 }
 
-void RememberFolder(const QString& path)
+void RememberFolder(GlobalSettings& settings, const QString& path)
 {
     try {
-        SetDefaultLibraryFolder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+        settings.SetDefaultLibraryFolder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
     } catch (...) {
     }
 }
 
 void OnNewLibrary(LibraryWindows& windows)
 {
-    const QString path =
-        windows.choose(LibraryOpening::Choice::SaveLibrary, trText("新文件库"), ProposedFolder());
+    const QString path = windows.choose(LibraryOpening::Choice::SaveLibrary, trText("新文件库"),
+                                        ProposedFolder(windows.settings()));
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)) {
@@ -311,17 +312,17 @@ void OnNewLibrary(LibraryWindows& windows)
     }
     file.close();
     windows.openLibrary(path);
-    RememberFolder(path);
+    RememberFolder(windows.settings(), path);
 }
 
 void OnOpenLibrary(LibraryWindows& windows)
 {
-    const QString path =
-        windows.choose(LibraryOpening::Choice::OpenLibrary, trText("打开文件库"), ProposedFolder());
+    const QString path = windows.choose(LibraryOpening::Choice::OpenLibrary, trText("打开文件库"),
+                                        ProposedFolder(windows.settings()));
     if (path.isEmpty())
         return;
     if (windows.openLibrary(path))
-        RememberFolder(path);
+        RememberFolder(windows.settings(), path);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ class AssistantLink;
 class CChildFrame;
 class CMainFrame;
 class CommandRouter;
+class GlobalSettings;
 class IDocumentPropertyAccess;
 class IStoreHost;
 class OpenLibraryRegistry;
@@ -23,13 +24,16 @@ struct LibraryContext;
 class LibraryWindows : public IBrowserHost
 {
 public:
-    // host and properties go to every library the windows open; not owned.
+    // host and properties go to every library the windows open; settings keep the default library
+    // and the folder for new libraries. None is owned.
     LibraryWindows(CommandRouter& router, OpenLibraryRegistry& registry, DocumentTemplate& libraryTemplate,
-                   DocumentTemplate& pdfTemplate, IStoreHost& host, IDocumentPropertyAccess& properties);
+                   DocumentTemplate& pdfTemplate, IStoreHost& host, IDocumentPropertyAccess& properties,
+                   GlobalSettings& settings);
     ~LibraryWindows() override;
 
     IStoreHost& storeHost() const { return m_host; }
     IDocumentPropertyAccess& documentProperties() const { return m_properties; }
+    GlobalSettings& settings() const { return m_settings; }
 
     // The main frame, once it exists: its search box, its ribbon and its child windows.
     void setFrame(CMainFrame* frame) { m_frame = frame; }
@@ -66,6 +70,7 @@ public:
     CLibraryView* viewOfContext(const LibraryContext* context) const;
 
     CommandRouter& commandRouter() override { return m_router; }
+    GlobalSettings* globalSettings() override { return &m_settings; }
     QString searchText() override;
     int searchField() override;
     void libraryShown(const QString& libraryPath, int mode, CLibraryView* view) override;
@@ -93,6 +98,7 @@ private:
     DocumentTemplate& m_pdf;
     IStoreHost& m_host;
     IDocumentPropertyAccess& m_properties;
+    GlobalSettings& m_settings;
     QPointer<CMainFrame> m_frame;
     LibraryOpening::Chooser m_chooser;
     std::function<AssistantLink*()> m_assistantLink;

@@ -22,8 +22,6 @@
 #include "DesktopShell.h"
 #include "LibraryView.h"
 #include "store/host/StoreHost.h"
-#include "store/schema/GlobalSettings.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -69,7 +67,6 @@ CTarnwickApp::~CTarnwickApp()
     m_templates.reset();
     m_openLibraries.reset();
     m_router.reset();
-    SetStoreHost(nullptr);
 }
 
 bool CTarnwickApp::StartAssistant(const QString& programFolder)
@@ -126,7 +123,6 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     InstallQtTranslations(QCoreApplication::instance());
     QCoreApplication::setOrganizationName(CRegistry::kOrganisation);
     QCoreApplication::setApplicationName(CRegistry::kApplication);
-    SetStoreHost(&m_storeHost);
 
     // The assistant is started at every start; a second one ends by itself. Nobody waits for it
     // here: the handshake watches the bus and greets it once it is there.
@@ -134,7 +130,8 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 
     // The automation object is there before the bus name that leads callers to it.
     InstallAutomationServer(
-        *this, [this] { return m_libraryWindows.get(); }, [this] { return m_automationStart; });
+        *this, m_storeHost, m_globalSettings, [this] { return m_libraryWindows.get(); },
+        [this] { return m_automationStart; });
 
     // A later start gives way to the running first instance, which comes to the front.
     m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
@@ -148,14 +145,15 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
                                       Cmd::LookDefault);
 
     // The program goes on without the global settings database; only the default library is lost.
-    OpenGlobalSettings(StandardDataFolder() + QStringLiteral("DefaultLibrary.twk"), m_storeHost);
+    m_globalSettings.Open(StandardDataFolder() + QStringLiteral("DefaultLibrary.twk"), m_storeHost);
 
     // The commands and the library windows exist before any window that shows them.
     m_router = std::make_unique<CommandRouter>();
     m_templates = std::make_unique<DocumentTemplates>();
     m_openLibraries = std::make_unique<OpenLibraryRegistry>();
-    m_libraryWindows = std::make_unique<LibraryWindows>(*m_router, *m_openLibraries, m_templates->library(),
-                                                        m_templates->pdf(), m_storeHost, m_properties);
+    m_libraryWindows =
+        std::make_unique<LibraryWindows>(*m_router, *m_openLibraries, m_templates->library(),
+                                         m_templates->pdf(), m_storeHost, m_properties, m_globalSettings);
     m_pdfWindows = std::make_unique<PdfWindows>(m_templates->pdf(), *m_libraryWindows);
     // The information dialogs after an import open over their library's window, if it is still open.
     AppStoreHost::InformationHooks information;

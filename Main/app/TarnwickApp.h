@@ -2,6 +2,7 @@
 
 #include "AppStoreHost.h"
 #include "CommandIds.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -91,7 +92,9 @@ private:
     void installAppCommands();
     void scheduleStartLibrary();
 
+    // The one host and the global settings of the program; every part below is handed them.
     AppStoreHost m_storeHost;
+    GlobalSettings m_globalSettings;
     IDocumentPropertyAccess& m_properties;
     std::unique_ptr<CommandRouter> m_router;
     // Before the windows that hold on to the templates, so that it goes after them.

@@ -20,8 +20,8 @@
 #include "ZipImport.h"
 
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/tables/TFiles.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,18 +59,24 @@ QList<int> FilesOfItem(CLibraryView& view, int item)
     return FileIdsOfCollectionItem(view.Document()->Context(), quint32(item));
 }
 
-void ReportExport(const ExportReport& report)
+// The host of the view's library, where its questions and reports go.
+IStoreHost& Host(CLibraryView& view)
+{
+    return *view.Document()->Context()->host;
+}
+
+void ReportExport(IStoreHost& host, const ExportReport& report)
 {
     if (!report.error.isEmpty()) {
-        StoreHost().message(report.error, Caption(), IStoreHost::Error);
+        host.message(report.error, Caption(), IStoreHost::Error);
         return;
     }
     if (!report.failed.isEmpty()) {
         QStringList shown = report.failed.mid(0, 10);
         if (report.failed.size() > 10)
             shown << tr("另有 %1 个文件").arg(report.failed.size() - 10);
-        StoreHost().message(tr("有 %1 个文件未能导出：\n%2").arg(report.failed.size()).arg(shown.join('\n')),
-                            Caption(), IStoreHost::Warning);
+        host.message(tr("有 %1 个文件未能导出：\n%2").arg(report.failed.size()).arg(shown.join('\n')),
+                     Caption(), IStoreHost::Warning);
     }
 }
 
@@ -89,7 +95,7 @@ int PreselectedItem(CLibraryView& view)
 TagPicker LibraryTagPicker(CLibraryView& view)
 {
     return TagsSelectionPicker(*view.Document()->Context(),
-                               std::make_shared<DialogSeams>(StandardDialogSeams(StoreHost())));
+                               std::make_shared<DialogSeams>(StandardDialogSeams(Host(view))));
 }
 
 void ImportFolder(CLibraryView& view)
@@ -119,7 +125,8 @@ void ExportFolder(CLibraryView& view)
     CExportFolderDlg dialog(PreselectedItem(view), view.Document()->Context(), &view);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ReportExport(ExportSelectionToFolder(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
+    ReportExport(Host(view),
+                 ExportSelectionToFolder(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
                                          dialog.OutputPath));
 }
 
@@ -130,7 +137,8 @@ void ExportZip(CLibraryView& view)
         return;
     // A cancelled export of a tree item leaves no archive; one of selected files keeps what it wrote.
     const bool deleteOnCancel = dialog.SelectedItem != ExportItem::kSelectedFiles;
-    ReportExport(ExportSelectionToZip(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
+    ReportExport(Host(view),
+                 ExportSelectionToZip(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
                                       dialog.OutputPath, ZipPasswordBytes(dialog.Password), deleteOnCancel));
 }
 
@@ -140,12 +148,12 @@ void ExportLibrary(CLibraryView& view)
     dialog.setWholeLibrary(true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString work = GetAppDataFolder(StoreHost(), QStringLiteral("Temp"));
+    const QString work = GetAppDataFolder(Host(view), QStringLiteral("Temp"));
     if (work.isEmpty())
         return;
     const ExportReport report = ExportLibraryFilesToZip(*view.Document()->Context(), dialog.OutputPath, work,
                                                         ZipPasswordBytes(dialog.Password));
-    ReportExport(report);
+    ReportExport(Host(view), report);
 }
 
 void WatchedFolders(CLibraryView& view)
@@ -172,7 +180,7 @@ void InstallTransferCommands(CommandMap& appCommands, LibraryWindows& windows)
         state.enable(windows.activeLibraryView() != nullptr);
     };
     appCommands.on(Cmd::ImportLibraryFromZip, [&windows] {
-        CImportLibraryFromZip dialog;
+        CImportLibraryFromZip dialog(windows.storeHost());
         if (dialog.exec() != QDialog::Accepted)
             return;
         QDir().mkdir(dialog.DestinationFolder);

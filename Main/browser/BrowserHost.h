@@ -8,6 +8,7 @@ class QWidget;
 class CLibraryView;
 class CMissingFileResolver;
 class CommandRouter;
+class GlobalSettings;
 
 // What a library window needs of the program around it: the command router, the main frame's
 // search box, the viewer of library files and the ribbon, and where it reports that it shows its
@@ -19,6 +20,9 @@ public:
 
     // The router that the window's menus and keys run commands through.
     virtual CommandRouter& commandRouter() = 0;
+
+    // The program's global settings (which library is the default one); null where there are none.
+    virtual GlobalSettings* globalSettings() { return nullptr; }
 
     // The search box's text (empty while it shows its prompt) and field (0 all, 1 title,
     // 2 author, 3 subject, 4 tags).

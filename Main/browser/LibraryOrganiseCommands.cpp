@@ -10,7 +10,6 @@
 #include "LibraryView.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/RepositoryImport.h"
-#include "store/schema/GlobalSettings.h"
 #include "store/schema/SetInfo.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/TFiles.h"

@@ -28,11 +28,11 @@ QString tr(const char* text)
     return QCoreApplication::translate("LibrarySettingsCommand", text);
 }
 
-bool IsDefaultLibrary(const QString& path)
+bool IsDefaultLibrary(GlobalSettings* settings, const QString& path)
 {
     QString stored;
     try {
-        return GetDefaultLibrary(stored) == 1 && !stored.isEmpty() && stored == path;
+        return settings && settings->GetDefaultLibrary(stored) == 1 && !stored.isEmpty() && stored == path;
     } catch (...) { // a database error of the settings tables
         return false;
     }
@@ -79,9 +79,9 @@ void Run(CLibraryView& view, DialogSeams& seams)
     settings.Repository = current.repositoryFolder;
     settings.Workspace = current.workspaceFolder;
     settings.WorkspaceType = current.workspaceType;
-    const bool wasDefault = IsDefaultLibrary(view.Document()->Path());
+    const bool wasDefault = IsDefaultLibrary(view.Host().globalSettings(), view.Document()->Path());
     settings.isDefault = wasDefault ? 1 : 0;
-    CLibrarySettingDlg dialog(seams, &view);
+    CLibrarySettingDlg dialog(seams, *view.Document()->Context()->host, &view);
     dialog.SetSettings(settings);
     if (seams.run(dialog) != QDialog::Accepted)
         return;
@@ -103,9 +103,10 @@ bool Apply(CLibraryView& view, const LibrarySettings& chosen, bool wasDefault, D
     settings.defaultLibraryFlag = chosen.isDefault ? 1 : 0;
     view.SetSettings(settings);
     bool stored = true;
-    if (bool(chosen.isDefault) != wasDefault) {
+    GlobalSettings* globalSettings = host.globalSettings();
+    if (bool(chosen.isDefault) != wasDefault && globalSettings) {
         try {
-            SetDefaultLibrary(chosen.isDefault ? doc->Path() : QString());
+            globalSettings->SetDefaultLibrary(chosen.isDefault ? doc->Path() : QString());
         } catch (...) { // a database error of the settings tables
             stored = false;
         }

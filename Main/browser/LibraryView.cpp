@@ -53,7 +53,8 @@ const QString kHeaders = QStringLiteral("Headers");
 
 CLibraryView::CLibraryView(CLibraryDoc* doc, IBrowserHost& host, QMainWindow* dockHost, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_host(host), m_dockHost(dockHost),
-      m_pdf(std::make_unique<CPdfLibraryDispatch>()), m_workspace(std::make_unique<CWorkspace>())
+      m_pdf(std::make_unique<CPdfLibraryDispatch>()),
+      m_workspace(std::make_unique<CWorkspace>(*doc->Context()->host))
 {
     for (int c = 0; c < FileListColumns::kCount; ++c) {
         m_widths[size_t(c)] = FileListColumns::kColumns[c].initialWidth;

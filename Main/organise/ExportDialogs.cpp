@@ -4,7 +4,8 @@
 
 #include "CollectionChoices.h"
 
-#include "store/ui/ProgramStoreHost.h"
+#include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,8 +98,8 @@ QString CConfirmPasswordDlg::text() const
 }
 
 CExportZipDlg::CExportZipDlg(int item, LibraryContext* context, QWidget* parent)
-    : CExportDlgBase(item, context, parent), m_usePassword(new QCheckBox(tr("是否使用密码"), m_extra)),
-      m_password(new QLineEdit(m_extra))
+    : CExportDlgBase(item, context, parent), m_host(*context->host),
+      m_usePassword(new QCheckBox(tr("是否使用密码"), m_extra)), m_password(new QLineEdit(m_extra))
 {
     setWindowTitle(tr("导出为ZIP"));
     chooseOutput = SaveZipChooser(tr("导出为ZIP"));
@@ -144,7 +145,7 @@ void CExportZipDlg::accept()
     if (m_usePassword->isChecked()) {
         const QString typed = m_password->text();
         if (typed.isEmpty()) {
-            StoreHost().message(tr("密码不能为空"), Caption(), IStoreHost::NoIcon);
+            m_host.message(tr("密码不能为空"), Caption(), IStoreHost::NoIcon);
             m_password->setFocus();
             return;
         }
@@ -154,7 +155,7 @@ void CExportZipDlg::accept()
             return;
         }
         if (again != typed) {
-            StoreHost().message(tr("重新输入的密码不匹配"), Caption(), IStoreHost::NoIcon);
+            m_host.message(tr("重新输入的密码不匹配"), Caption(), IStoreHost::NoIcon);
             m_password->setFocus();
             return;
         }

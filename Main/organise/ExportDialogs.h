@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class IStoreHost;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -68,6 +69,7 @@ class CExportZipDlg : public CExportDlgBase
 {
     Q_OBJECT
 public:
+    // The password is refused through the context's host.
     CExportZipDlg(int item, LibraryContext* context, QWidget* parent = nullptr);
     QString Password;
     // The whole library is exported: the picker is disabled.
@@ -83,6 +85,7 @@ public:
     void accept() override;
 
 private:
+    IStoreHost& m_host;
     QCheckBox* m_usePassword;
     QLineEdit* m_password;
 };

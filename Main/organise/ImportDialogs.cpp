@@ -5,7 +5,8 @@
 #include "CollectionChoices.h"
 #include "WatchedFolderDialogs.h"
 
-#include "store/ui/ProgramStoreHost.h"
+#include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,7 +187,7 @@ bool CImportFilesDlg::takeChoices(const QString& invalidText)
 {
     const QString text = m_source->text();
     if (!ExistsExactly(text)) {
-        StoreHost().message(invalidText, Caption(), IStoreHost::NoIcon);
+        m_context->host->message(invalidText, Caption(), IStoreHost::NoIcon);
         m_source->setFocus();
         return false;
     }
@@ -240,9 +241,9 @@ void CImportZipDlg::accept()
     QDialog::accept();
 }
 
-CImportLibraryFromZip::CImportLibraryFromZip(QWidget* parent)
+CImportLibraryFromZip::CImportLibraryFromZip(IStoreHost& host, QWidget* parent)
     : QDialog(parent), chooseArchive(OpenZipChooser(tr("从 ZIP 存档导入库"))),
-      chooseFolder(FolderChooser(tr("选择目标文件夹"))), m_archive(new QLineEdit(this)),
+      chooseFolder(FolderChooser(tr("选择目标文件夹"))), m_host(host), m_archive(new QLineEdit(this)),
       m_destination(new QLineEdit(this)), m_usePassword(new QCheckBox(tr("密码"), this)),
       m_password(new QLineEdit(this))
 {
@@ -287,13 +288,13 @@ void CImportLibraryFromZip::accept()
 {
     DestinationFolder = m_destination->text();
     if (DestinationFolder.isEmpty()) {
-        StoreHost().message(tr("Invalid dest directory"), Caption(), IStoreHost::NoIcon);
+        m_host.message(tr("Invalid dest directory"), Caption(), IStoreHost::NoIcon);
         m_destination->setFocus();
         return;
     }
     ArchivePath = m_archive->text();
     if (!QFileInfo(ArchivePath).isFile()) {
-        StoreHost().message(tr("Invalid archive file path"), Caption(), IStoreHost::NoIcon);
+        m_host.message(tr("Invalid archive file path"), Caption(), IStoreHost::NoIcon);
         m_archive->setFocus();
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class IStoreHost;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -123,7 +124,8 @@ class CImportLibraryFromZip : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CImportLibraryFromZip(QWidget* parent = nullptr);
+    // host tells what is missing at OK; not owned.
+    explicit CImportLibraryFromZip(IStoreHost& host, QWidget* parent = nullptr);
     QString Password;
     QString DestinationFolder;
     QString ArchivePath;
@@ -139,6 +141,7 @@ public:
     void accept() override;
 
 private:
+    IStoreHost& m_host;
     QLineEdit* m_archive;
     QLineEdit* m_destination;
     QCheckBox* m_usePassword;

@@ -2,7 +2,6 @@
 
 #include "DialogButtons.h"
 #include "store/files/RepositoryFolder.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CLibrarySettingDlg::CLibrarySettingDlg(DialogSeams& seams, QWidget* parent) : QDialog(parent), m_seams(seams)
+CLibrarySettingDlg::CLibrarySettingDlg(DialogSeams& seams, IStoreHost& host, QWidget* parent)
+    : QDialog(parent), m_seams(seams), m_host(host)
 {
     setWindowTitle(tr("文件库设置"));
     m_repository = new QCheckBox(tr("使用存储库"), this);
@@ -78,7 +78,7 @@ bool CLibrarySettingDlg::approveRepository()
 {
     const QString& folder = m_settings.Repository;
     const bool changed = folder != m_initialRepository;
-    if (!changed && (m_settings.isRepository == 0 || IsRepositoryFolderAllowed(folder, StoreHost())))
+    if (!changed && (m_settings.isRepository == 0 || IsRepositoryFolderAllowed(folder, m_host)))
         return true;
     const QString text =
         tr("程序将把添加到文件库的文件复制到文件夹 %1，并在其中创建和写入文件。是否允许使用此存储库文件夹？")

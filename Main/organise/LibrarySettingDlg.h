@@ -26,7 +26,8 @@ class CLibrarySettingDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CLibrarySettingDlg(DialogSeams& seams, QWidget* parent = nullptr);
+    // host: whose data folder holds the repositories the store may write into; not owned.
+    CLibrarySettingDlg(DialogSeams& seams, IStoreHost& host, QWidget* parent = nullptr);
 
     void SetSettings(LibrarySettings settings);
     const LibrarySettings& Settings() const { return m_settings; }
@@ -43,6 +44,7 @@ private:
     bool approveRepository();
 
     DialogSeams& m_seams;
+    IStoreHost& m_host;
     LibrarySettings m_settings;
     QString m_initialRepository;
     QCheckBox* m_repository;

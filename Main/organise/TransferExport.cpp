@@ -3,6 +3,7 @@
 #include "ZipWriter.h"
 
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/LibraryBackup.h"
@@ -10,7 +11,6 @@
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,7 +135,7 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
     }
     report.ok = true;
     const QList<FileRow> rows = LoadRows(context, fileIds);
-    const auto progress = StoreHost().beginProgress(tr("将文件导出到文件夹..."), int(rows.size()));
+    const auto progress = context.host->beginProgress(tr("将文件导出到文件夹..."), int(rows.size()));
     for (const FileRow& row : rows) {
         progress->setText(row.name);
         progress->step();
@@ -176,7 +176,7 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
     ExportReport report;
     const QString path = ZipArchivePath(archivePath);
     const QList<FileRow> rows = LoadRows(context, fileIds);
-    const auto progress = StoreHost().beginProgress(tr("将文件导出到 ZIP 存档中..."), int(rows.size()) + 1);
+    const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档中..."), int(rows.size()) + 1);
     CZipWriter writer;
     if (!writer.Create(path, password)) {
         report.error = tr("无法创建 ZIP 文件");
@@ -257,7 +257,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QString& arc
         return report;
     }
 
-    const auto progress = StoreHost().beginProgress(tr("将文件导出到 ZIP 存档..."), int(files.size()) + 2);
+    const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档..."), int(files.size()) + 2);
     CZipWriter writer;
     if (!writer.Create(path, password)) {
         report.error = tr("无法创建 ZIP 文件");

@@ -5,12 +5,12 @@
 #include "WatchedFolderRules.h"
 
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +31,12 @@
 namespace {
 
 using DialogParts::Caption;
+
+// The data folder that a watched folder must keep out of: the library's host's; empty without one.
+QString DataFolderOf(const LibraryContext* context)
+{
+    return context && context->host ? GetAppDataFolder(*context->host) : QString();
+}
 
 QTreeWidget* MakeList(QWidget* parent, const QStringList& headers)
 {
@@ -115,9 +121,9 @@ void CIncludeFileTypesDlg::accept()
 }
 
 CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))),
-      dataFolder(GetAppDataFolder(StoreHost())), m_folderId(folderId), m_context(context),
-      m_path(new QLineEdit(this)), m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
+    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(DataFolderOf(context)),
+      m_folderId(folderId), m_context(context), m_path(new QLineEdit(this)),
+      m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
       m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
       m_chosenTypes(new QRadioButton(tr("选中的文件类型"), this)),
       m_chooseTypes(new QPushButton(tr("选择"), this)), m_typesText(new QLineEdit(this)),
@@ -272,7 +278,7 @@ void CWatchedFolderSettingsDlg::accept()
         return;
     const QString conflict = WatchedFolderConflict(folderPath, *m_context, dataFolder);
     if (!conflict.isEmpty()) {
-        StoreHost().message(conflict, Caption(), IStoreHost::Warning);
+        m_context->host->message(conflict, Caption(), IStoreHost::Warning);
         return;
     }
     CTWatchedFolder folder(m_context->database);
@@ -294,17 +300,16 @@ void CWatchedFolderSettingsDlg::accept()
     folder.texts.category = m_texts[Categories]->text();
     folder.texts.comments = m_texts[Comments]->text();
     if (!folder.Save(&m_fileTypes.ids, &m_tags.ids)) {
-        StoreHost().message(tr("无法保存监听文件夹，请稍后重试。"), Caption(), IStoreHost::Error);
+        m_context->host->message(tr("无法保存监听文件夹，请稍后重试。"), Caption(), IStoreHost::Error);
         return;
     }
     QDialog::accept();
 }
 
 CManageWatchedFoldersDlg::CManageWatchedFoldersDlg(LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))),
-      dataFolder(GetAppDataFolder(StoreHost())), m_context(context),
-      m_list(MakeList(this, {tr("目录"), tr("文件类型")})), m_edit(new QPushButton(tr("编辑"), this)),
-      m_remove(new QPushButton(tr("删除"), this))
+    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(DataFolderOf(context)),
+      m_context(context), m_list(MakeList(this, {tr("目录"), tr("文件类型")})),
+      m_edit(new QPushButton(tr("编辑"), this)), m_remove(new QPushButton(tr("删除"), this))
 {
     setWindowTitle(tr("管理文件夹监听"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -397,8 +402,8 @@ void CManageWatchedFoldersDlg::removeSelected()
     const QList<QTreeWidgetItem*> chosen = m_list->selectedItems();
     if (chosen.isEmpty() || !m_context || !m_context->database)
         return;
-    if (StoreHost().ask(tr("您确定要删除此监视文件夹吗？"), Caption(), IStoreHost::YesNo,
-                        IStoreHost::Question) != IStoreHost::Yes)
+    if (m_context->host->ask(tr("您确定要删除此监视文件夹吗？"), Caption(), IStoreHost::YesNo,
+                             IStoreHost::Question) != IStoreHost::Yes)
         return;
     bool removed = false;
     for (const QTreeWidgetItem* item : chosen) {

@@ -4,10 +4,10 @@
 #include "WorkspaceStamp.h"
 
 #include "store/files/FindData.h"
+#include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +50,11 @@ bool replaceWithCopy(const QString& copyPath, const QString& targetPath)
 
 } // namespace
 
-CWorkspace::CWorkspace(IStoreHost* host, IWorkspaceNotifier* notifier, QObject* parent)
+CWorkspace::CWorkspace(IStoreHost& host, IWorkspaceNotifier* notifier, QObject* parent)
     : QObject(parent), m_host(host), m_notifier(notifier)
 {
     if (!m_notifier) {
-        m_ownNotifier = std::make_unique<DesktopNotifier>();
+        m_ownNotifier = std::make_unique<DesktopNotifier>(host);
         m_notifier = m_ownNotifier.get();
     }
     m_timer.setInterval(kScanIntervalMs);
@@ -65,11 +65,6 @@ CWorkspace::CWorkspace(IStoreHost* host, IWorkspaceNotifier* notifier, QObject* 
 CWorkspace::~CWorkspace()
 {
     StopWorkspaceMonitor();
-}
-
-IStoreHost& CWorkspace::host() const
-{
-    return m_host ? *m_host : StoreHost();
 }
 
 bool CWorkspace::StartWorkspaceMonitor(const QString& folder)

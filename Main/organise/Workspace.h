@@ -28,10 +28,9 @@ class CWorkspace : public QObject
 public:
     static constexpr int kScanIntervalMs = 3000;
 
-    // host answers the questions and shows the messages (the store's host when null); notifier
-    // tells about copies waiting to be restored (the desktop's service when null). Neither is owned.
-    explicit CWorkspace(IStoreHost* host = nullptr, IWorkspaceNotifier* notifier = nullptr,
-                        QObject* parent = nullptr);
+    // host answers the questions and shows the messages; notifier tells about copies waiting to be
+    // restored (the desktop's service when null). Neither is owned.
+    explicit CWorkspace(IStoreHost& host, IWorkspaceNotifier* notifier = nullptr, QObject* parent = nullptr);
     ~CWorkspace() override;
 
     void SetContext(LibraryContext* context) { m_context = context; }
@@ -86,9 +85,9 @@ private:
     // ChangedIds: true when the id was not there yet.
     bool rememberChanged(int idFile);
     void forgetChanged(int idFile);
-    IStoreHost& host() const;
+    IStoreHost& host() const { return m_host; }
 
-    IStoreHost* m_host;
+    IStoreHost& m_host;
     IWorkspaceNotifier* m_notifier;
     std::unique_ptr<IWorkspaceNotifier> m_ownNotifier;
     LibraryContext* m_context = nullptr;

@@ -1,6 +1,6 @@
 #include "WorkspaceNotifier.h"
 
-#include "store/ui/ProgramStoreHost.h"
+#include "store/host/StoreHost.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,7 +10,7 @@
 void DesktopNotifier::notify(const QString& title, const QString& text)
 {
     // As the program's tray balloons: only while the user keeps the program's icon shown.
-    if (StoreHost().option(QStringLiteral("ShowIconInSystemTray"), 0).toInt() != 1)
+    if (m_host.option(QStringLiteral("ShowIconInSystemTray"), 0).toInt() != 1)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

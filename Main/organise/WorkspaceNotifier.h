@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class IStoreHost;
+
 // Where the workspace tells the user about copies that still wait to be restored. Called on the
 // user-interface thread only.
 class IWorkspaceNotifier
@@ -12,9 +14,14 @@ public:
 };
 
 // The desktop's notification service (org.freedesktop.Notifications on the session bus), while the
-// option "ShowIconInSystemTray" is 1; nothing happens where there is no such service.
+// host's option "ShowIconInSystemTray" is 1; nothing happens where there is no such service.
 class DesktopNotifier : public IWorkspaceNotifier
 {
 public:
+    // The host is not owned.
+    explicit DesktopNotifier(IStoreHost& host) : m_host(host) {}
     void notify(const QString& title, const QString& text) override;
+
+private:
+    IStoreHost& m_host;
 };

@@ -1,12 +1,12 @@
 #include "ZipImport.h"
 
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +44,8 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     const QString caption = tr("沛澜智慧文档管理");
     QList<ZipEntryInfo> entries;
     if (!ReadZipEntries(archivePath, entries)) {
-        StoreHost().message(tr("无法读取 ZIP 存档 %1。").arg(archivePath), caption, IStoreHost::Error);
+        info.context->host->message(tr("无法读取 ZIP 存档 %1。").arg(archivePath), caption,
+                                    IStoreHost::Error);
         return false;
     }
     outcome.opened = true;
@@ -55,13 +56,14 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     const QString stem = direct ? QFileInfo(archivePath).completeBaseName() + '-' : QStringLiteral("TZ");
     const QString folder = parent.isEmpty() ? QString() : MakePrivateFolder(parent, stem);
     if (folder.isEmpty()) {
-        StoreHost().message(tr("无法创建解压文件夹。"), caption, IStoreHost::Error);
+        info.context->host->message(tr("无法创建解压文件夹。"), caption, IStoreHost::Error);
         return false;
     }
 
     ZipExtraction extraction;
     {
-        const auto progress = StoreHost().beginProgress(tr("提取 Zip 存档中..."), int(entries.size()));
+        const auto progress =
+            info.context->host->beginProgress(tr("提取 Zip 存档中..."), int(entries.size()));
         ZipExtractOptions extractOptions;
         extractOptions.progress = [&](int, const QString& name) {
             progress->setText(tr("整理文件 %1").arg(name));
@@ -72,7 +74,7 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     }
     outcome.skipped = extraction.skipped;
     if (!extraction.skipped.isEmpty()) {
-        StoreHost().message(
+        info.context->host->message(
             tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(extraction.skipped)),
             caption, IStoreHost::Warning);
     }

@@ -26,7 +26,7 @@ bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool i
 // Extracts the archive into a private folder and adds its files with the options. In repository
 // mode the extracted files are removed afterwards (the library has its copies); in direct mode the
 // files that became rows stay in a folder below the data folder, so that the rows name files that
-// exist. Entries that could not be extracted are reported through the store host. True when at
+// exist. Entries that could not be extracted are reported through the library's host. True when at
 // least one file was added.
 bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, const QString& archivePath,
                           const QByteArray& password, ZipImportResult* result = nullptr);

@@ -23,7 +23,6 @@
 #include "store/tables/IDData.h"
 #include "store/tables/SelectBuilder.h"
 #include "store/tables/TableRows.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -268,7 +267,6 @@ int main(int argc, char** argv)
     const int files = std::atoi(argv[1]);
     QTemporaryDir dir;
     BenchHost host(dir.path());
-    SetStoreHost(&host);
     DocumentPropertyAccess properties;
     PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                    [] { return std::make_unique<QObject>(); });
@@ -390,7 +388,6 @@ int main(int argc, char** argv)
     if (files > 100000 && !qEnvironmentVariableIsSet("PELLAM_BENCH_ICONS")) {
         window.reset();
         doc.reset();
-        SetStoreHost(nullptr);
         return 0;
     }
     for (int mode : {CLibraryView::Icons, CLibraryView::Thumbnails}) {
@@ -410,6 +407,5 @@ int main(int argc, char** argv)
     std::printf("peak memory with the icon views: %ld MB\n", PeakMegabytes());
     window.reset();
     doc.reset();
-    SetStoreHost(nullptr);
     return 0;
 }

@@ -18,7 +18,6 @@
 #include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/PaneQueries.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +84,6 @@ int main(int argc, char** argv)
     const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     BenchHost host(dir.path());
-    SetStoreHost(&host);
     DocumentPropertyAccess properties;
     PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                    [] { return std::make_unique<QObject>(); });

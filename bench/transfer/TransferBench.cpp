@@ -10,12 +10,12 @@
 #include "TransferExport.h"
 
 #include "ZipExtractor.h"
+#include "store/host/StoreHost.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +50,7 @@ QString LibraryPath(const QString& folder)
     return folder + "/lib/Bench.twk";
 }
 
-bool MakeLibrary(const QString& folder, int count)
+bool MakeLibrary(IStoreHost& host, const QString& folder, int count)
 {
     if (QFileInfo::exists(LibraryPath(folder)))
         return true;
@@ -75,14 +75,14 @@ bool MakeLibrary(const QString& folder, int count)
     context.specialFolders = &specialFolders;
     context.libraryPath = LibraryPath(folder);
     DocumentPropertyAccess properties;
-    context.host = &StoreHost();
+    context.host = &host;
     context.properties = &properties;
     RepositoryInfo info;
     info.context = &context;
     return ImportFilesToRepository(paths, nullptr, info, true) == count;
 }
 
-bool Export(const QString& folder)
+bool Export(IStoreHost& host, const QString& folder)
 {
     QFile::remove(folder + "/out.zip");
     CLibraryDatabase database;
@@ -91,19 +91,18 @@ bool Export(const QString& folder)
     LibraryContext context;
     context.database = &database;
     context.libraryPath = LibraryPath(folder);
-    context.host = &StoreHost();
+    context.host = &host;
     const ExportReport report = ExportLibraryFilesToZip(context, folder + "/out.zip", folder + "/work", {});
     return report.ok && report.failed.isEmpty();
 }
 
-bool Import(const QString& folder)
+bool Import(IStoreHost& host, const QString& folder)
 {
     const QString destination = folder + "/dest";
     RemoveFolderTree(destination);
     QDir().mkpath(destination);
     QString library;
-    return ImportLibraryFromZip(destination, folder + "/out.zip", {}, &library, StoreHost()) &&
-           !library.isEmpty();
+    return ImportLibraryFromZip(destination, folder + "/out.zip", {}, &library, host) && !library.isEmpty();
 }
 
 bool Tool(const QString& program, const QStringList& arguments, const QString& workingFolder)
@@ -126,22 +125,21 @@ int main(int argc, char** argv)
         QDir(single ? args.value(1) : args.value(0, QDir::tempPath() + "/pellam-transfer-bench"))
             .absolutePath();
     BenchHost host(folder);
-    SetStoreHost(&host);
     if (single) {
         if (!QFileInfo::exists(LibraryPath(folder)))
             return 2;
-        return (args.first() == "export" ? Export(folder) : Import(folder)) ? 0 : 1;
+        return (args.first() == "export" ? Export(host, folder) : Import(host, folder)) ? 0 : 1;
     }
     const int count = args.value(1, "10000").toInt();
-    if (!MakeLibrary(folder, count)) {
+    if (!MakeLibrary(host, folder, count)) {
         std::fprintf(stderr, "could not make the library in %s\n", qPrintable(folder));
         return 1;
     }
     QElapsedTimer timer;
     timer.start();
-    const bool exported = Export(folder);
+    const bool exported = Export(host, folder);
     const qint64 exportMs = timer.restart();
-    const bool imported = exported && Import(folder);
+    const bool imported = exported && Import(host, folder);
     const qint64 importMs = timer.restart();
     QFile::remove(folder + "/ref.zip");
     timer.restart();

@@ -36,7 +36,7 @@ protected:
             messages << request.text;
             return int(Prompt::Ok);
         });
-        program = std::make_unique<LibraryProgram>();
+        program = std::make_unique<LibraryProgram>(host);
         frame = program->frame.get();
     }
     void TearDown() override
@@ -195,7 +195,7 @@ TEST_F(LibraryOpeningTest, TheAssistantsChangeReloadsOnlyTheActiveLibrary)
 
 TEST_F(LibraryOpeningTest, TheStartLibraryIsMadeAndOpenedWhenNothingElseOpens)
 {
-    const QString path = LibraryOpening::StartLibraryPath();
+    const QString path = LibraryOpening::StartLibraryPath(host);
     EXPECT_TRUE(path.endsWith(QStringLiteral("/开始.db")));
     EXPECT_TRUE(path.startsWith(host.dataFolder()));
     program->windows.openStartLibrary();

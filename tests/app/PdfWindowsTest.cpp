@@ -39,7 +39,8 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     ASSERT_TRUE(writePages(path, 3));
 
-    LibraryProgram program;
+    DefaultStoreHost host;
+    LibraryProgram program(host);
     {
         PdfWindows pdfWindows(program.templates.pdf(), program.windows);
         program.frame->show();

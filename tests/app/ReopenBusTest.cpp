@@ -97,7 +97,7 @@ protected:
     // A new main frame, greeted back by the assistant.
     void Start()
     {
-        program = std::make_unique<LibraryProgram>();
+        program = std::make_unique<LibraryProgram>(host);
         ASSERT_TRUE(WaitFor([this] {
             AssistantLink* link = program->handshake->link();
             return link && !link->assistantAddress().isEmpty();
@@ -152,7 +152,7 @@ TEST_F(ReopenBusTest, AnAssistantThatStartsLaterIsGreetedAgain)
     assistant.waitForFinished(5000);
     ASSERT_TRUE(
         WaitFor([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); }));
-    program = std::make_unique<LibraryProgram>();
+    program = std::make_unique<LibraryProgram>(host);
     const QString path = dir.path() + "/Late.twk";
     ASSERT_TRUE(CreateFixtureLibrary(path));
     ASSERT_TRUE(program->windows.openLibrary(path));

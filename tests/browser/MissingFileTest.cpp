@@ -1,10 +1,10 @@
 #include "MissingFileDlg.h"
 #include "MissingFileResolver.h"
 #include "MissingFilesDlg.h"
-#include "store/ui/ProgramStoreHost.h"
+#include "store/host/StoreHost.h"
 
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
 #include <QDir>
@@ -40,9 +40,7 @@ protected:
         gone = add(dir.filePath("old/report.pdf"), CTFiles::MissingOnDisk);
         alsoGone = add(dir.filePath("old/notes.txt"), CTFiles::MissingOnDisk);
         host.sink = &messages;
-        SetStoreHost(&host);
     }
-    void TearDown() override { SetStoreHost(nullptr); }
 
     // Records the messages the resolver shows instead of showing them.
     struct RecordingHost : DefaultStoreHost

@@ -5,13 +5,13 @@
 
 #include "DialogSeams.h"
 #include "TestProperties.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/IDData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(m_database.Open(m_dir.filePath(QStringLiteral("t.twk"))));
         context.database = &m_database;
         context.libraryPath = m_dir.filePath(QStringLiteral("t.twk"));
-        context.host = &StoreHost();
+        context.host = &host;
         context.properties = &OrganiseTest::properties();
         CIDData defaults;
         CTTags(&m_database).GetAllTags(defaults);
@@ -114,6 +114,8 @@ protected:
 
     QTemporaryDir m_dir;
     CLibraryDatabase m_database;
+    // Shows nothing; the dialogs ask through the seams.
+    DefaultStoreHost host;
     LibraryContext context;
     DialogSeams seams;
     int answer = IStoreHost::Yes;

@@ -22,7 +22,7 @@ protected:
     {
         EnsureApplication();
         ASSERT_TRUE(root.isValid());
-        library = std::make_unique<TempLibrary>(root.path() + "/lib");
+        library = std::make_unique<TempLibrary>(host, root.path() + "/lib");
         ASSERT_TRUE(CTCollections(&library->database).Add("项目", CTCollections::kTopLevel));
         CTCollections collection(&library->database);
         ASSERT_TRUE(collection.SelectByName("项目") && collection.rowLoaded());
@@ -93,7 +93,7 @@ TEST_F(ImportExportDialogsTest, ZipImportTakesThePasswordOnlyWhenChecked)
 
 TEST_F(ImportExportDialogsTest, LibraryImportChecksTheDestinationBeforeTheArchive)
 {
-    CImportLibraryFromZip dialog;
+    CImportLibraryFromZip dialog(host);
     dialog.chooseFolder = [&](QWidget*, const QString&) { return root.path() + "/Lib/"; };
     dialog.accept();
     EXPECT_EQ(host.messages, QStringList({QStringLiteral("Invalid dest directory")}));

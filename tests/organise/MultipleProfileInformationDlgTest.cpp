@@ -1,7 +1,7 @@
 #include "MultipleProfileInformationDlg.h"
-#include "store/schema/LibrarySchema.h"
 #include "LibrarySettingDlg.h"
 #include "RenameFileDlg.h"
+#include "store/schema/LibrarySchema.h"
 
 #include "DialogTestSupport.h"
 
@@ -131,7 +131,7 @@ TEST_F(LibrarySettingsTest, ChosenFolderGetsItsSeparatorAndTheTypeStays)
     settings.Repository = path(QStringLiteral("repo")) + QLatin1Char('/');
     settings.isRepository = 1;
     settings.WorkspaceType = 2;
-    CLibrarySettingDlg dialog(seams);
+    CLibrarySettingDlg dialog(seams, host);
     dialog.SetSettings(settings);
     EXPECT_EQ(dialog.workspaceType()->currentIndex(), 2);
     dialog.workspaceType()->setCurrentIndex(1);
@@ -143,7 +143,7 @@ TEST_F(LibrarySettingsTest, ChosenFolderGetsItsSeparatorAndTheTypeStays)
 
 TEST_F(LibrarySettingsTest, EmptyRepositoryFolderIsRefusedEvenWithoutRepositoryMode)
 {
-    CLibrarySettingDlg dialog(seams);
+    CLibrarySettingDlg dialog(seams, host);
     dialog.SetSettings(LibrarySettings());
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -157,7 +157,7 @@ TEST_F(LibrarySettingsTest, ChangedOrOutsideFolderNeedsApproval)
     LibrarySettings settings;
     settings.isRepository = 1;
     settings.Repository = path(QStringLiteral("outside/"));
-    CLibrarySettingDlg refused(seams);
+    CLibrarySettingDlg refused(seams, host);
     refused.SetSettings(settings);
     answer = IStoreHost::No;
     refused.accept();
@@ -166,14 +166,14 @@ TEST_F(LibrarySettingsTest, ChangedOrOutsideFolderNeedsApproval)
     EXPECT_TRUE(questions.value(0).contains(settings.Repository));
 
     answer = IStoreHost::Yes;
-    CLibrarySettingDlg approved(seams);
+    CLibrarySettingDlg approved(seams, host);
     approved.SetSettings(settings);
     approved.accept();
     EXPECT_EQ(approved.result(), QDialog::Accepted);
     EXPECT_EQ(questions.size(), 2);
 
     // Approved once: the same folder is taken without a question.
-    CLibrarySettingDlg again(seams);
+    CLibrarySettingDlg again(seams, host);
     again.SetSettings(settings);
     again.accept();
     EXPECT_EQ(again.result(), QDialog::Accepted);

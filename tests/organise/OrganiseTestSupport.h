@@ -4,9 +4,9 @@
 // a library in a temporary folder, and an application object for the widget tests.
 
 #include "TestProperties.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,8 +33,7 @@ inline void EnsureApplication()
 class RecordingHost : public DefaultStoreHost
 {
 public:
-    explicit RecordingHost(const QString& data) : m_data(data) { SetStoreHost(this); }
-    ~RecordingHost() override { SetStoreHost(nullptr); }
+    explicit RecordingHost(const QString& data) : m_data(data) {}
 
     int ask(const QString& text, const QString&, Buttons, Icon) override
     {
@@ -69,14 +68,14 @@ inline QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A library in its own temporary folder with a context on it.
+// A library in its own temporary folder with a context on it that asks the host.
 struct TempLibrary
 {
-    TempLibrary(const QString& folder, const QString& name = QStringLiteral("Projects.twk"))
+    TempLibrary(IStoreHost& host, const QString& folder, const QString& name = QStringLiteral("Projects.twk"))
     {
         context.database = &database;
         context.specialFolders = &specialFolders;
-        context.host = &StoreHost();
+        context.host = &host;
         context.properties = &properties();
         QDir().mkpath(folder);
         context.libraryPath = folder + QLatin1Char('/') + name;

@@ -114,7 +114,7 @@ TEST_F(TransferExportTest, SelectionArchivesAreReadByUnzipAndPython)
     const QString unzip = QStandardPaths::findExecutable("unzip");
     if (python.isEmpty() || unzip.isEmpty())
         GTEST_SKIP() << "python3 and unzip are needed";
-    TempLibrary library(root.path());
+    TempLibrary library(host, root.path());
     const QList<int> ids =
         addFiles(library, {{"one/a.txt", "alpha"}, {"two/a.txt", "second alpha"}, {"文档.txt", "中文内容"}});
 
@@ -150,7 +150,7 @@ TEST_F(TransferExportTest, SelectionArchivesAreReadByUnzipAndPython)
 
 TEST_F(TransferExportTest, CancellingAZipExportOfAnItemLeavesNoArchive)
 {
-    TempLibrary library(root.path());
+    TempLibrary library(host, root.path());
     const QList<int> ids = addFiles(library, {{"a.txt", "a"}, {"b.txt", "b"}});
     struct CancellingHost : RecordingHost
     {
@@ -169,16 +169,17 @@ TEST_F(TransferExportTest, CancellingAZipExportOfAnItemLeavesNoArchive)
             return std::make_unique<Progress>();
         }
     } cancelling(root.path() + "/data");
+    library.context.host = &cancelling;
     const ExportReport report =
         ExportSelectionToZip(library.context, ids, root.path() + "/out.zip", {}, true);
     EXPECT_TRUE(report.cancelled);
     EXPECT_FALSE(QFileInfo::exists(root.path() + "/out.zip"));
-    SetStoreHost(&host);
+    library.context.host = &host;
 }
 
 TEST_F(TransferExportTest, FolderExportReportsFailedCopiesAndLeavesTheSourcesAlone)
 {
-    TempLibrary library(root.path());
+    TempLibrary library(host, root.path());
     const QList<int> ids =
         addFiles(library, {{"x/a.txt", "first"}, {"y/a.txt", "later"}, {"gone.txt", "gone"}});
     const QString gone = root.path() + "/sources/gone.txt";
@@ -200,13 +201,13 @@ TEST_F(TransferExportTest, ZipImportRowsNameFilesThatExistInBothModes)
 {
     const QString archive = root.path() + "/in.zip";
     {
-        TempLibrary source(root.path() + "/src-lib");
+        TempLibrary source(host, root.path() + "/src-lib");
         const QList<int> ids = addFiles(source, {{"d/a.txt", "a"}, {"d/sub/b.pdf", "%PDF-1.4 b"}});
         ASSERT_TRUE(ExportSelectionToZip(source.context, ids, archive, {}, true).ok);
     }
     QDir().mkpath(root.path() + "/lib");
     for (int repository : {0, 1}) {
-        TempLibrary library(root.path() + "/lib", QStringLiteral("mode%1.twk").arg(repository));
+        TempLibrary library(host, root.path() + "/lib", QStringLiteral("mode%1.twk").arg(repository));
         library.context.repositoryFlag = repository;
         RepositoryInfo info;
         info.context = &library.context;
@@ -236,7 +237,7 @@ TEST_F(TransferExportTest, ZipImportRowsNameFilesThatExistInBothModes)
 
 TEST_F(TransferExportTest, ZipImportReportsSkippedEntries)
 {
-    TempLibrary library(root.path());
+    TempLibrary library(host, root.path());
     RepositoryInfo info;
     info.context = &library.context;
     const QString archive = root.path() + "/bad.zip";

@@ -30,7 +30,7 @@ protected:
     {
         EnsureApplication();
         ASSERT_TRUE(root.isValid());
-        library = std::make_unique<TempLibrary>(root.path() + "/lib");
+        library = std::make_unique<TempLibrary>(host, root.path() + "/lib");
         watch = root.path() + "/inbox";
         ASSERT_TRUE(QDir().mkpath(watch));
     }

@@ -47,8 +47,7 @@ TEST(DesktopNotifier, NotifiesOnlyWhileTheProgramIconIsShown)
     if (!serviceBus.registerService("org.freedesktop.Notifications"))
         GTEST_SKIP() << "the bus has a notification service of its own";
     TrayOptionHost host;
-    SetStoreHost(&host);
-    DesktopNotifier notifier;
+    DesktopNotifier notifier(host);
 
     notifier.notify("off", "text");
     QTest::qWait(200);
@@ -59,7 +58,6 @@ TEST(DesktopNotifier, NotifiesOnlyWhileTheProgramIconIsShown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !service.summaries.isEmpty(); }, 5000));
     EXPECT_EQ(service.summaries, QStringList{"Tarnwick Workspace"});
 
-    SetStoreHost(nullptr);
     serviceBus.unregisterService("org.freedesktop.Notifications");
     QDBusConnection::disconnectFromBus("notifications");
 }

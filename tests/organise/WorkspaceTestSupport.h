@@ -9,10 +9,10 @@
 
 #include "TestProperties.h"
 #include "store/files/FindData.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -109,7 +109,6 @@ protected:
         EnsureApplication();
         ASSERT_TRUE(m_dir.isValid());
         host.root = m_dir.path();
-        SetStoreHost(&host);
         repository = m_dir.path() + QStringLiteral("/repository/");
         workspaceFolder = m_dir.path() + QStringLiteral("/workspace/");
         QDir().mkpath(repository);
@@ -119,7 +118,7 @@ protected:
         context.libraryPath = database.path();
         context.host = &host;
         context.properties = &OrganiseTest::properties();
-        workspace = std::make_unique<CWorkspace>(&host, &notifier);
+        workspace = std::make_unique<CWorkspace>(host, &notifier);
         workspace->SetContext(&context);
         workspace->SetFolder(workspaceFolder);
         workspace->SetFileOpener([this](const QString& path) { opened << path; });
@@ -129,7 +128,6 @@ protected:
     {
         workspace.reset();
         database.Close();
-        SetStoreHost(nullptr);
     }
 
     // A repository file named as the intake names it ("%06d_%s") with its row; returns the id.

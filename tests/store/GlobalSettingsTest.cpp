@@ -1,10 +1,10 @@
 #include "store/schema/GlobalSettings.h"
-#include "store/sql/CppSQLite3Exception.h"
+#include "StoreTestSupport.h"
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/SetInfo.h"
-#include "store/host/StoreHost.h"
-#include "StoreTestSupport.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +15,32 @@ using namespace StoreTest;
 
 namespace {
 
-// The process's global settings database opened on a file in a private data folder.
-class GlobalSettings : public testing::Test
+// The global settings database opened on a file in a private data folder.
+class GlobalSettingsTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(GetAppDataFolder(m_host), m_home.dataFolder());
         m_path = m_home.dataFolder() + QStringLiteral("DefaultLibrary.twk");
-        ASSERT_TRUE(OpenGlobalSettings(m_path, m_host));
+        ASSERT_TRUE(m_settings.Open(m_path, m_host));
     }
-    void TearDown() override { GlobalSettingsDatabase.Close(); }
+    void TearDown() override { m_settings.Close(); }
 
     ScopedDataHome m_home;
     DefaultStoreHost m_host;
+    GlobalSettings m_settings;
     QString m_path;
 };
 
 } // namespace
 
-TEST_F(GlobalSettings, NewFileHasItsTablesAndTheFolderForNewLibraries)
+TEST_F(GlobalSettingsTest, NewFileHasItsTablesAndTheFolderForNewLibraries)
 {
-    EXPECT_EQ(GlobalSettingsDatabase.path(), m_path);
-    EXPECT_EQ(GlobalSettingsDatabase.name(), QStringLiteral("DefaultLibrary"));
+    EXPECT_EQ(m_settings.database().path(), m_path);
+    EXPECT_EQ(m_settings.database().name(), QStringLiteral("DefaultLibrary"));
     EXPECT_TRUE(SameLines(
-        QueryRows(GlobalSettingsDatabase,
+        QueryRows(m_settings.database(),
                   QStringLiteral("select name, sql from sqlite_master where type = 'table' "
                                  "and name <> 'sqlite_sequence' order by name")),
         {QStringLiteral(
@@ -48,23 +49,22 @@ TEST_F(GlobalSettings, NewFileHasItsTablesAndTheFolderForNewLibraries)
          QStringLiteral(
              "globalsetting|CREATE TABLE globalsetting (id INTEGER PRIMARY KEY AUTOINCREMENT, InfoName "
              "VARCHAR NULL,Value VARCHAR NULL )")}));
-    EXPECT_EQ(QueryRows(GlobalSettingsDatabase, QStringLiteral("select * from globalsetting")),
+    EXPECT_EQ(QueryRows(m_settings.database(), QStringLiteral("select * from globalsetting")),
               QStringList{QStringLiteral("1|defaultPathForCreateLibrary|") + m_home.dataFolder()});
     // The library schema is not made here.
-    EXPECT_EQ(
-        GlobalSettingsDatabase.QueryInt(QStringLiteral("select count(*) from sqlite_master where name = "
-                                                       "'Files'")),
-        0);
+    EXPECT_EQ(m_settings.database().QueryInt(QStringLiteral("select count(*) from sqlite_master where name = "
+                                                            "'Files'")),
+              0);
 
-    GlobalSettingsDatabase.Close();
-    ASSERT_TRUE(OpenGlobalSettings(m_path, m_host));
-    EXPECT_EQ(GlobalSettingsDatabase.QueryInt(QStringLiteral("select count(*) from globalsetting")), 1);
+    m_settings.Close();
+    ASSERT_TRUE(m_settings.Open(m_path, m_host));
+    EXPECT_EQ(m_settings.database().QueryInt(QStringLiteral("select count(*) from globalsetting")), 1);
 }
 
-TEST_F(GlobalSettings, DefaultLibraryRoundTrips)
+TEST_F(GlobalSettingsTest, DefaultLibraryRoundTrips)
 {
     QString path = QStringLiteral("untouched");
-    EXPECT_EQ(GetDefaultLibrary(path), 1);
+    EXPECT_EQ(m_settings.GetDefaultLibrary(path), 1);
     EXPECT_EQ(path, QStringLiteral("untouched"));
 
     const QString longPath =
@@ -72,52 +72,52 @@ TEST_F(GlobalSettings, DefaultLibraryRoundTrips)
     const QString cases[] = {QStringLiteral("/home/me/O'Brien's 库.twk"), longPath,
                              QStringLiteral("/x/%1 %s.twk"), QString()};
     for (const QString& stored : cases) {
-        EXPECT_EQ(SetDefaultLibrary(stored), 1);
+        EXPECT_EQ(m_settings.SetDefaultLibrary(stored), 1);
         QString read = QStringLiteral("before");
-        EXPECT_EQ(GetDefaultLibrary(read), 1);
+        EXPECT_EQ(m_settings.GetDefaultLibrary(read), 1);
         EXPECT_EQ(read, stored);
-        EXPECT_EQ(GlobalSettingsDatabase.QueryInt(
+        EXPECT_EQ(m_settings.database().QueryInt(
                       QStringLiteral("select count(*) from defaultlibrary where id = 1")),
                   1);
     }
 }
 
-TEST_F(GlobalSettings, FailedInsertKeepsThePreviousDefaultLibrary)
+TEST_F(GlobalSettingsTest, FailedInsertKeepsThePreviousDefaultLibrary)
 {
-    ASSERT_EQ(SetDefaultLibrary(QStringLiteral("/libs/a.twk")), 1);
-    ASSERT_EQ(RunScript(GlobalSettingsDatabase,
+    ASSERT_EQ(m_settings.SetDefaultLibrary(QStringLiteral("/libs/a.twk")), 1);
+    ASSERT_EQ(RunScript(m_settings.database(),
                         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON defaultlibrary "
                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
               QString());
-    EXPECT_EQ(SetDefaultLibrary(QStringLiteral("/libs/b.twk")), 0);
+    EXPECT_EQ(m_settings.SetDefaultLibrary(QStringLiteral("/libs/b.twk")), 0);
     QString path;
-    EXPECT_EQ(GetDefaultLibrary(path), 1);
+    EXPECT_EQ(m_settings.GetDefaultLibrary(path), 1);
     EXPECT_EQ(path, QStringLiteral("/libs/a.twk"));
 }
 
-TEST_F(GlobalSettings, DefaultLibraryReadErrorGivesZero)
+TEST_F(GlobalSettingsTest, DefaultLibraryReadErrorGivesZero)
 {
-    ASSERT_EQ(RunScript(GlobalSettingsDatabase, QStringLiteral("drop table defaultlibrary;")), QString());
+    ASSERT_EQ(RunScript(m_settings.database(), QStringLiteral("drop table defaultlibrary;")), QString());
     QString path;
-    EXPECT_EQ(GetDefaultLibrary(path), 0);
-    EXPECT_EQ(SetDefaultLibrary(QStringLiteral("/x.twk")), 0);
+    EXPECT_EQ(m_settings.GetDefaultLibrary(path), 0);
+    EXPECT_EQ(m_settings.SetDefaultLibrary(QStringLiteral("/x.twk")), 0);
 }
 
-TEST_F(GlobalSettings, FolderForNewLibrariesRoundTrips)
+TEST_F(GlobalSettingsTest, FolderForNewLibrariesRoundTrips)
 {
-    EXPECT_EQ(SetDefaultLibraryFolder(QStringLiteral("/data/it's here/")), 1);
+    EXPECT_EQ(m_settings.SetDefaultLibraryFolder(QStringLiteral("/data/it's here/")), 1);
     QString folder;
-    EXPECT_EQ(GetDefaultLibraryFolder(folder), 1);
+    EXPECT_EQ(m_settings.GetDefaultLibraryFolder(folder), 1);
     EXPECT_EQ(folder, QStringLiteral("/data/it's here/"));
 
-    ASSERT_EQ(RunScript(GlobalSettingsDatabase, QStringLiteral("delete from globalsetting;")), QString());
+    ASSERT_EQ(RunScript(m_settings.database(), QStringLiteral("delete from globalsetting;")), QString());
     folder = QStringLiteral("kept");
-    EXPECT_EQ(GetDefaultLibraryFolder(folder), 0);
+    EXPECT_EQ(m_settings.GetDefaultLibraryFolder(folder), 0);
     EXPECT_EQ(folder, QStringLiteral("kept"));
 
-    ASSERT_EQ(RunScript(GlobalSettingsDatabase, QStringLiteral("drop table globalsetting;")), QString());
-    EXPECT_THROW(GetDefaultLibraryFolder(folder), CppSQLite3Exception);
-    EXPECT_THROW(SetDefaultLibraryFolder(folder), CppSQLite3Exception);
+    ASSERT_EQ(RunScript(m_settings.database(), QStringLiteral("drop table globalsetting;")), QString());
+    EXPECT_THROW(m_settings.GetDefaultLibraryFolder(folder), CppSQLite3Exception);
+    EXPECT_THROW(m_settings.SetDefaultLibraryFolder(folder), CppSQLite3Exception);
 }
 
 TEST(GlobalSettingsOpen, FailsWhenTheFileCannotBeOpened)
@@ -125,7 +125,17 @@ TEST(GlobalSettingsOpen, FailsWhenTheFileCannotBeOpened)
     ScopedDataHome home;
     DefaultStoreHost host;
     EXPECT_FALSE(
-        OpenGlobalSettings(home.path() + QStringLiteral("/missing/folder/DefaultLibrary.twk"), host));
+        GlobalSettings().Open(home.path() + QStringLiteral("/missing/folder/DefaultLibrary.twk"), host));
+}
+
+// Before the program opens it (or when it could not): no default library, and none is recorded.
+TEST(GlobalSettingsOpen, UnopenedHasNoDefaultLibraryAndRecordsNone)
+{
+    GlobalSettings settings;
+    QString path = QStringLiteral("kept");
+    EXPECT_EQ(settings.GetDefaultLibrary(path), 0);
+    EXPECT_EQ(path, QStringLiteral("kept"));
+    EXPECT_EQ(settings.SetDefaultLibrary(QStringLiteral("/x.twk")), 0);
 }
 
 TEST(LibrarySetting, ReadsAndWritesSetInfoByKey)
@@ -182,7 +192,7 @@ TEST(GlobalSettingsOpen, EndsTheProcessWhenThereIsNoDataFolder)
     EXPECT_EXIT(
         {
             NoDataFolderHost host;
-            OpenGlobalSettings(path, host);
+            GlobalSettings().Open(path, host);
         },
         testing::ExitedWithCode(0), "shown: 获取工作区路径是错误");
 }

@@ -1,15 +1,13 @@
 #include "store/schema/GlobalSettings.h"
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
 #include "store/sql/SqlTransaction.h"
-#include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
-
-CLibraryDatabase GlobalSettingsDatabase;
 
 namespace {
 
@@ -17,18 +15,18 @@ const QString kFolderKey = QStringLiteral("defaultPathForCreateLibrary");
 
 } // namespace
 
-bool OpenGlobalSettings(const QString& path, IStoreHost& host)
+bool GlobalSettings::Open(const QString& path, IStoreHost& host)
 {
-    GlobalSettingsDatabase.setPath(path);
-    if (!GlobalSettingsDatabase.OpenConnection(path))
+    m_database.setPath(path);
+    if (!m_database.OpenConnection(path))
         return false;
-    CreateGlobalSettingsTables(host);
+    CreateTables(host);
     return true;
 }
 
-int CreateGlobalSettingsTables(IStoreHost& host)
+int GlobalSettings::CreateTables(IStoreHost& host)
 {
-    CLibraryDatabase& db = GlobalSettingsDatabase;
+    CLibraryDatabase& db = m_database;
     try {
         db.Execute(
             QStringLiteral("CREATE TABLE defaultlibrary (id INTEGER PRIMARY KEY AUTOINCREMENT, Lib VARCHAR "
@@ -56,9 +54,9 @@ int CreateGlobalSettingsTables(IStoreHost& host)
     return 1;
 }
 
-int SetDefaultLibrary(const QString& path)
+int GlobalSettings::SetDefaultLibrary(const QString& path)
 {
-    CLibraryDatabase& db = GlobalSettingsDatabase;
+    CLibraryDatabase& db = m_database;
     try {
         // Both statements or neither: a failed insert must not leave the table empty.
         SqlTransaction transaction(db.db());
@@ -73,10 +71,10 @@ int SetDefaultLibrary(const QString& path)
     }
 }
 
-int GetDefaultLibrary(QString& path)
+int GlobalSettings::GetDefaultLibrary(QString& path)
 {
     try {
-        CppSQLite3Query query = GlobalSettingsDatabase.Query(QStringLiteral("select * from defaultlibrary"));
+        CppSQLite3Query query = m_database.Query(QStringLiteral("select * from defaultlibrary"));
         if (query.Eof())
             return 1;
         path = query.ColumnText(1);
@@ -86,17 +84,16 @@ int GetDefaultLibrary(QString& path)
     }
 }
 
-int SetDefaultLibraryFolder(const QString& folder)
+int GlobalSettings::SetDefaultLibraryFolder(const QString& folder)
 {
-    GlobalSettingsDatabase.Execute(
-        QStringLiteral("update globalsetting set Value ='%1' where InfoName = '%2';")
-            .arg(EscapeQuotes(folder), kFolderKey));
+    m_database.Execute(QStringLiteral("update globalsetting set Value ='%1' where InfoName = '%2';")
+                           .arg(EscapeQuotes(folder), kFolderKey));
     return 1;
 }
 
-int GetDefaultLibraryFolder(QString& folder)
+int GlobalSettings::GetDefaultLibraryFolder(QString& folder)
 {
-    CppSQLite3Query query = GlobalSettingsDatabase.Query(
+    CppSQLite3Query query = m_database.Query(
         QStringLiteral("select Value from globalsetting where InfoName = '%1';").arg(kFolderKey));
     if (query.Eof())
         return 0;

@@ -6,8 +6,9 @@
 #include "LibraryWindows.h"
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
+#include "store/host/StoreHost.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
-#include "store/ui/ProgramStoreHost.h"
+#include "store/schema/GlobalSettings.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,10 +16,12 @@
 #include <memory>
 
 // The library windows of the program put together as its start does, without the start's single
-// instance, assistant start and command line.
+// instance, assistant start and command line. Every library asks through the test's host; the
+// global settings stay unopened.
 struct LibraryProgram
 {
-    LibraryProgram()
+    explicit LibraryProgram(IStoreHost& host)
+        : windows(router, registry, templates.library(), templates.pdf(), host, properties, settings)
     {
         installLibraryCommands(router, windows);
         windows.setFrame(frame.get());
@@ -40,8 +43,8 @@ struct LibraryProgram
     OpenLibraryRegistry registry;
     DocumentTemplates templates;
     DocumentPropertyAccess properties;
-    // The host the test installed before it made the program, as the program's start installs its own.
-    LibraryWindows windows{router, registry, templates.library(), templates.pdf(), StoreHost(), properties};
+    GlobalSettings settings;
+    LibraryWindows windows;
     std::unique_ptr<CMainFrame> frame = std::make_unique<CMainFrame>(router);
     AssistantHandshake* handshake = nullptr;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "store/host/StoreHost.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/tables/LibraryContext.h"
-#include "store/ui/ProgramStoreHost.h"
 
 #include <QDir>
 #include <QHash>
@@ -23,9 +23,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 class BrowserTestHost : public DefaultStoreHost
 {
 public:
-    BrowserTestHost() { SetStoreHost(this); }
-    ~BrowserTestHost() override { SetStoreHost(nullptr); }
-
     QVariant option(const QString& key, const QVariant& fallback) override
     {
         return options.contains(key) ? options.value(key) : fallback;
