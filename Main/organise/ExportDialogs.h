@@ -69,7 +69,7 @@ class CExportZipDlg : public CExportDlgBase
 {
     Q_OBJECT
 public:
-    // The password is refused through the context's host.
+    // An empty or mistyped password is told through the context's host.
     CExportZipDlg(int item, LibraryContext* context, QWidget* parent = nullptr);
     QString Password;
     // The whole library is exported: the picker is disabled.

@@ -76,6 +76,7 @@ public:
     void updateState();
 
 protected:
+    // A missing source is told through the context's host.
     CImportFilesDlg(LibraryContext* context, bool zip, QWidget* parent);
     // Takes the common choices at OK; false (and a message) when the source is not there.
     bool takeChoices(const QString& invalidText);

@@ -34,6 +34,7 @@ class CWatchedFolderSettingsDlg : public QDialog
 {
     Q_OBJECT
 public:
+    // Questions and refusals go to the context's host, whose data folder is the default dataFolder.
     CWatchedFolderSettingsDlg(int folderId, LibraryContext* context, QWidget* parent = nullptr);
 
     // The seams: the folder browser, the tag picker and the data folder the folder must keep out of.
@@ -104,6 +105,7 @@ class CManageWatchedFoldersDlg : public QDialog
 {
     Q_OBJECT
 public:
+    // As the settings dialog: the context's host asks and gives the default dataFolder.
     explicit CManageWatchedFoldersDlg(LibraryContext* context, QWidget* parent = nullptr);
 
     // Runs the settings dialog for a folder (-1: a new one); true when it stored the folder. The
