@@ -15,10 +15,19 @@ const QString kFolderKey = QStringLiteral("defaultPathForCreateLibrary");
 
 } // namespace
 
+GlobalSettings::GlobalSettings() : m_database(std::make_unique<CLibraryDatabase>()) {}
+
+GlobalSettings::~GlobalSettings() = default;
+
+bool GlobalSettings::Close()
+{
+    return m_database->Close();
+}
+
 bool GlobalSettings::Open(const QString& path, IStoreHost& host)
 {
-    m_database.setPath(path);
-    if (!m_database.OpenConnection(path))
+    m_database->setPath(path);
+    if (!m_database->OpenConnection(path))
         return false;
     CreateTables(host);
     return true;
@@ -26,7 +35,7 @@ bool GlobalSettings::Open(const QString& path, IStoreHost& host)
 
 int GlobalSettings::CreateTables(IStoreHost& host)
 {
-    CLibraryDatabase& db = m_database;
+    CLibraryDatabase& db = *m_database;
     try {
         db.Execute(
             QStringLiteral("CREATE TABLE defaultlibrary (id INTEGER PRIMARY KEY AUTOINCREMENT, Lib VARCHAR "
@@ -56,7 +65,7 @@ int GlobalSettings::CreateTables(IStoreHost& host)
 
 int GlobalSettings::SetDefaultLibrary(const QString& path)
 {
-    CLibraryDatabase& db = m_database;
+    CLibraryDatabase& db = *m_database;
     try {
         // Both statements or neither: a failed insert must not leave the table empty.
         SqlTransaction transaction(db.db());
@@ -74,7 +83,7 @@ int GlobalSettings::SetDefaultLibrary(const QString& path)
 int GlobalSettings::GetDefaultLibrary(QString& path)
 {
     try {
-        CppSQLite3Query query = m_database.Query(QStringLiteral("select * from defaultlibrary"));
+        CppSQLite3Query query = m_database->Query(QStringLiteral("select * from defaultlibrary"));
         if (query.Eof())
             return 1;
         path = query.ColumnText(1);
@@ -86,14 +95,14 @@ int GlobalSettings::GetDefaultLibrary(QString& path)
 
 int GlobalSettings::SetDefaultLibraryFolder(const QString& folder)
 {
-    m_database.Execute(QStringLiteral("update globalsetting set Value ='%1' where InfoName = '%2';")
-                           .arg(EscapeQuotes(folder), kFolderKey));
+    m_database->Execute(QStringLiteral("update globalsetting set Value ='%1' where InfoName = '%2';")
+                            .arg(EscapeQuotes(folder), kFolderKey));
     return 1;
 }
 
 int GlobalSettings::GetDefaultLibraryFolder(QString& folder)
 {
-    CppSQLite3Query query = m_database.Query(
+    CppSQLite3Query query = m_database->Query(
         QStringLiteral("select Value from globalsetting where InfoName = '%1';").arg(kFolderKey));
     if (query.Eof())
         return 0;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "store/schema/LibraryDatabase.h"
-
 #include <QString>
 
+#include <memory>
+
+class CLibraryDatabase;
 class IStoreHost;
 
 // The program's global settings database "DefaultLibrary.twk": the default library and the folder
@@ -12,9 +13,12 @@ class IStoreHost;
 class GlobalSettings
 {
 public:
+    GlobalSettings();
+    ~GlobalSettings();
+
     // Opens the database at path and creates its tables; false when the connection fails.
     bool Open(const QString& path, IStoreHost& host);
-    bool Close() { return m_database.Close(); }
+    bool Close();
 
     // Creates defaultlibrary and globalsetting; a new globalsetting gets the folder for new
     // libraries (the host's data folder). Returns 1; ends the process through the host when the
@@ -31,8 +35,9 @@ public:
     int GetDefaultLibraryFolder(QString& folder);
 
     // The connection itself, for the tests that look at its tables.
-    CLibraryDatabase& database() { return m_database; }
+    CLibraryDatabase& database() { return *m_database; }
 
 private:
-    CLibraryDatabase m_database;
+    // Kept out of this header: its users need none of the connection's own.
+    std::unique_ptr<CLibraryDatabase> m_database;
 };
