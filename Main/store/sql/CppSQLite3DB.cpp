@@ -166,27 +166,48 @@ CppSQLite3Statement CppSQLite3DB::Cached(const QString& sql)
     return statement;
 }
 
-int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
+sqlite3_stmt* CppSQLite3DB::kept(const CppSQLite3Statement& values)
 {
     checkOpen();
-    sqlite3_stmt*& statement = m_cached[values.m_sql];
-    if (!statement) {
+    std::shared_ptr<CppSQLite3KeptStatement>& entry = m_cached[values.m_sql];
+    if (!entry) {
         // Prepared to be kept: a schema change by another connection prepares it again inside
         // the step, so no retry is needed here.
+        sqlite3_stmt* statement = nullptr;
         const int rc = sqlite3_prepare16_v3(m_db, values.m_sql.utf16(), -1, SQLITE_PREPARE_PERSISTENT,
                                             &statement, nullptr);
         if (rc != SQLITE_OK || !statement) {
             sqlite3_finalize(statement);
-            statement = nullptr;
             m_cached.remove(values.m_sql);
             if (rc != SQLITE_OK)
                 throw CppSQLite3Exception(rc, connectionErrorText(m_db));
-            return SQLITE_OK; // only white space or comments
+            return nullptr; // only white space or comments
         }
+        entry = std::make_shared<CppSQLite3KeptStatement>();
+        entry->statement = statement;
     }
+    if (entry->lent)
+        return nullptr;
+    sqlite3_stmt* statement = entry->statement;
     sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    // Every value is bound anew; a placeholder left out of this run must read NULL.
+    bool allBound = int(values.m_values.size()) >= sqlite3_bind_parameter_count(statement);
+    for (const CppSQLite3Statement::Value& value : values.m_values)
+        allBound = allBound && !std::holds_alternative<std::monostate>(value);
+    if (!allBound)
+        sqlite3_clear_bindings(statement);
     bindValues(statement, values);
+    return statement;
+}
+
+int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
+{
+    sqlite3_stmt* statement = kept(values);
+    if (!statement) {
+        if (m_cached.contains(values.m_sql))
+            return execute(values.m_sql, &values); // lent to a query that is still reading it
+        return SQLITE_OK;
+    }
     const int stepResult = sqlite3_step(statement);
     if (stepResult == SQLITE_DONE || stepResult == SQLITE_ROW) {
         sqlite3_reset(statement);
@@ -201,10 +222,30 @@ int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
     throw CppSQLite3Exception(SQLITE_ERROR, text);
 }
 
+CppSQLite3Query CppSQLite3DB::queryCached(const CppSQLite3Statement& values)
+{
+    sqlite3_stmt* statement = kept(values);
+    if (!statement) {
+        if (m_cached.contains(values.m_sql))
+            return query(values.m_sql, &values); // lent: this query gets a statement of its own
+        return CppSQLite3Query();
+    }
+    const int stepResult = sqlite3_step(statement);
+    if (stepResult == SQLITE_DONE || stepResult == SQLITE_ROW)
+        return CppSQLite3Query(m_db, m_cached.value(values.m_sql), stepResult == SQLITE_DONE);
+    // As a one-off query raises: the code the finalize would give, which the reset gives.
+    const int resetResult = sqlite3_reset(statement);
+    throw CppSQLite3Exception(resetResult, connectionErrorText(m_db));
+}
+
 void CppSQLite3DB::finalizeCached()
 {
-    for (sqlite3_stmt* statement : std::as_const(m_cached))
-        sqlite3_finalize(statement);
+    for (const std::shared_ptr<CppSQLite3KeptStatement>& entry : std::as_const(m_cached)) {
+        if (entry->lent)
+            entry->dropped = true; // the query that has it finalizes it
+        else
+            sqlite3_finalize(entry->statement);
+    }
     m_cached.clear();
 }
 
@@ -317,6 +358,8 @@ int CppSQLite3Statement::Execute()
 
 CppSQLite3Query CppSQLite3Statement::Query()
 {
+    if (m_cached)
+        return m_database.queryCached(*this);
     return m_database.query(m_sql, this);
 }
 
