@@ -162,7 +162,7 @@ TEST_P(PercentNames, AreAddedFoundAndReimportedExactlyOnce)
             rows(QStringLiteral("select Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, ModifiedHi, "
                                 "ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, Author, "
                                 "Category, Comments, TarnFlags, FExtensions_idFExtension > 0, "
-                                "Created_TmStmp, Modified_TmStmp, Accessed_TmStmp from Files")),
+                                "Created_TmStmp, Modified_TmStmp, Accessed_TmStmp from Files order by Path")),
             expectedRows()));
         for (const QString& added :
              rows(QStringLiteral("select AddedHi, AddedLo, Added_TmStmp from Files"))) {
@@ -177,9 +177,9 @@ TEST_P(PercentNames, AreAddedFoundAndReimportedExactlyOnce)
     }
     if (GetParam().road == Road::DropRoad) {
         // Each source is recorded by its path and the creation time of its row.
-        QStringList recorded =
-            rows(QStringLiteral("select FileName, CreatedHi, CreatedLo from AddedFiles join "
-                                "Files on FileID = idFile where FileName = Path"));
+        QStringList recorded = rows(
+            QStringLiteral("select FileName, AddedFiles.CreatedHi, AddedFiles.CreatedLo from AddedFiles join "
+                           "Files on FileID = idFile where FileName = Path order by FileName"));
         QStringList expected;
         for (const QString& row : expectedRows())
             expected << row.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +

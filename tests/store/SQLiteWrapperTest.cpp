@@ -416,7 +416,7 @@ TEST_F(Wrapper, CachedQueriesAreResetNotPreparedAgainAndNeverShared)
     // An error on a later row raises as a one-off query does and hands the statement back.
     m_db.Execute(QStringLiteral("create table j (v, w);"));
     m_db.Execute(QStringLiteral("insert into j values (1, '1'), (2, '{bad');"));
-    const QString parse = QStringLiteral("select v, json(w) from j where v >= ? order by v");
+    const QString parse = QStringLiteral("select v, json(w) from j where v >= ?");
     CppSQLite3Query parsed = m_db.Cached(parse).bind(1, 1).Query();
     sqlite3_stmt* kept = parsed.statement();
     EXPECT_EQ(parsed.ColumnText(1), QStringLiteral("1"));

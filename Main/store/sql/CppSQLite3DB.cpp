@@ -129,8 +129,10 @@ sqlite3_stmt* CppSQLite3DB::prepareText(const QString& sql)
     return statement;
 }
 
-void CppSQLite3DB::bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values)
+void CppSQLite3DB::bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values, bool keepTexts)
 {
+    // Texts that outlive the step need not be copied.
+    const auto textLife = keepTexts ? SQLITE_STATIC : SQLITE_TRANSIENT;
     for (std::size_t i = 0; i < values.m_values.size(); ++i) {
         const CppSQLite3Statement::Value& value = values.m_values[i];
         const int index = int(i) + 1;
@@ -138,8 +140,7 @@ void CppSQLite3DB::bindValues(sqlite3_stmt* statement, const CppSQLite3Statement
         if (const qint64* number = std::get_if<qint64>(&value))
             bound = sqlite3_bind_int64(statement, index, *number);
         else if (const QString* text = std::get_if<QString>(&value))
-            bound =
-                sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2), SQLITE_TRANSIENT);
+            bound = sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2), textLife);
         if (bound != SQLITE_OK)
             throw CppSQLite3Exception(bound, connectionErrorText(m_db));
     }
@@ -166,7 +167,7 @@ CppSQLite3Statement CppSQLite3DB::Cached(const QString& sql)
     return statement;
 }
 
-sqlite3_stmt* CppSQLite3DB::kept(const CppSQLite3Statement& values)
+sqlite3_stmt* CppSQLite3DB::kept(const CppSQLite3Statement& values, bool forQuery)
 {
     checkOpen();
     std::shared_ptr<CppSQLite3KeptStatement>& entry = m_cached[values.m_sql];
@@ -196,13 +197,14 @@ sqlite3_stmt* CppSQLite3DB::kept(const CppSQLite3Statement& values)
         allBound = allBound && !std::holds_alternative<std::monostate>(value);
     if (!allBound)
         sqlite3_clear_bindings(statement);
-    bindValues(statement, values);
+    // A run is over before the values go; a query may step on after them.
+    bindValues(statement, values, !forQuery);
     return statement;
 }
 
 int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
 {
-    sqlite3_stmt* statement = kept(values);
+    sqlite3_stmt* statement = kept(values, false);
     if (!statement) {
         if (m_cached.contains(values.m_sql))
             return execute(values.m_sql, &values); // lent to a query that is still reading it
@@ -224,7 +226,7 @@ int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
 
 CppSQLite3Query CppSQLite3DB::queryCached(const CppSQLite3Statement& values)
 {
-    sqlite3_stmt* statement = kept(values);
+    sqlite3_stmt* statement = kept(values, true);
     if (!statement) {
         if (m_cached.contains(values.m_sql))
             return query(values.m_sql, &values); // lent: this query gets a statement of its own

@@ -103,9 +103,10 @@ private:
     CppSQLite3Query query(const QString& sql, const CppSQLite3Statement* values);
     static int scalar(CppSQLite3Query query);
     sqlite3_stmt* prepareText(const QString& sql);
-    void bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values);
+    // keepTexts: the texts stay in values for as long as the statement runs with them.
+    void bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values, bool keepTexts = false);
     // The kept statement of the text, reset and bound to the values; null when it is lent out.
-    struct sqlite3_stmt* kept(const CppSQLite3Statement& values);
+    struct sqlite3_stmt* kept(const CppSQLite3Statement& values, bool forQuery);
     int executeCached(const CppSQLite3Statement& values);
     CppSQLite3Query queryCached(const CppSQLite3Statement& values);
     void finalizeCached();
