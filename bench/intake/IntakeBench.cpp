@@ -3,6 +3,7 @@
 // the cost of reading the files' find data.
 //
 //   bench_intake [N]      (N text files, default 10000, and N/10 PDFs)
+//   bench_intake N drop   (only the drop road and its floor, for profiling)
 
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const bool dropOnly = argc > 2 && qstrcmp(argv[2], "drop") == 0;
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
@@ -197,6 +199,12 @@ int main(int argc, char** argv)
     }
     std::sort(dropRatios.begin(), dropRatios.end());
     const double medianDropRatio = dropRatios[dropRatios.size() / 2];
+    if (dropOnly) {
+        std::printf("drop road %.0f ms, floor %.0f ms (stat %.0f + raw insert %.0f): %.2fx; median %.2fx\n",
+                    dropText / 1e6, (raw + statCost) / 1e6, statCost / 1e6, raw / 1e6,
+                    double(dropText) / double(raw + statCost), medianDropRatio);
+        return 0;
+    }
 
     const QString repositoryRoot =
         dir.filePath(QStringLiteral("data/Pellam Software/Pellam Document/Repository/"));

@@ -87,6 +87,42 @@ TEST(FindData, ReadsWhatTheFileSystemSays)
     EXPECT_EQ(data.nFileSizeLow, 0u);
 }
 
+// One look tells a plain file from a link; a link is followed to its target, a broken one is gone.
+TEST(FindData, NotesALinkAndFollowsIt)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.txt"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1234567");
+    }
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString broken = dir.filePath(QStringLiteral("broken.txt"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.txt")), broken));
+
+    WIN32_FIND_DATAW plain;
+    WIN32_FIND_DATAW expected;
+    bool isLink = true;
+    ASSERT_TRUE(ReadFindDataNotingLink(target, plain, isLink));
+    EXPECT_FALSE(isLink);
+    ASSERT_TRUE(ReadFindData(target, expected));
+    EXPECT_EQ(FindDataToBytes(plain), FindDataToBytes(expected));
+
+    WIN32_FIND_DATAW followed;
+    ASSERT_TRUE(ReadFindDataNotingLink(link, followed, isLink));
+    EXPECT_TRUE(isLink);
+    ASSERT_TRUE(ReadFindData(link, expected));
+    EXPECT_EQ(FindDataToBytes(followed), FindDataToBytes(expected));
+    EXPECT_EQ(FindDataSize(followed), 7u);
+
+    EXPECT_FALSE(ReadFindDataNotingLink(broken, followed, isLink));
+    EXPECT_TRUE(isLink);
+    EXPECT_FALSE(ReadFindDataNotingLink(dir.filePath(QStringLiteral("missing")), followed, isLink));
+    EXPECT_FALSE(isLink);
+}
+
 TEST(FindData, ANameLongerThanTheRecordIsCut)
 {
     WIN32_FIND_DATAW data;

@@ -1,10 +1,10 @@
 #include "store/intake/RepositoryImport.h"
+#include "StoreTestSupport.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
-#include "StoreTestSupport.h"
 #include "store/tables/TFiles.h"
 
 #include "IntakeFixture.h"
@@ -129,6 +129,43 @@ TEST_F(RepositoryImportTest, FailedCopiesAndRefusedFilesLeaveNothing)
     ASSERT_EQ(StoreTest::RunScript(library.db(), QStringLiteral("DROP TRIGGER refuse;")), QString());
     EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true), 1);
     EXPECT_EQ(repositoryFiles(), QStringList{QStringLiteral("000001_it's_100%.txt")});
+}
+
+// A source record that cannot be written takes its row and copy with it; when even the row cannot
+// be taken out again, the whole batch goes rather than leave a row without its record.
+TEST_F(RepositoryImportTest, AFailedSourceRecordLeavesNoRowBehind)
+{
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        context.repositoryFlag = flag;
+        info.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/records%1/").arg(flag));
+        auto source = [&](const char* name) { return make(QStringLiteral("%1/%2.txt").arg(flag).arg(name)); };
+        ASSERT_EQ(StoreTest::RunScript(
+                      library.db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AddedFiles WHEN "
+                                                   "NEW.FileName LIKE '%/bad%' BEGIN SELECT RAISE(ABORT, "
+                                                   "'refused'); END;")),
+                  QString());
+        EXPECT_EQ(
+            ImportFilesToRepository({source("good"), source("bad"), source("after")}, nullptr, info, true),
+            2);
+        EXPECT_EQ(rows(QStringLiteral("select Name from Files order by Name")),
+                  (QStringList{QStringLiteral("after.txt"), QStringLiteral("good.txt")}));
+        EXPECT_EQ(count(QStringLiteral("AddedFiles")), 2);
+        EXPECT_EQ(repositoryFiles().size(), flag ? 2 : 0);
+
+        ASSERT_EQ(StoreTest::RunScript(
+                      library.db(), QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Files BEGIN SELECT "
+                                                   "RAISE(ABORT, 'kept'); END;")),
+                  QString());
+        EXPECT_EQ(ImportFilesToRepository({source("first"), source("bad2")}, nullptr, info, true), 0);
+        EXPECT_EQ(count(QStringLiteral("Files")), 2);
+        EXPECT_EQ(count(QStringLiteral("AddedFiles")), 2);
+        EXPECT_EQ(repositoryFiles().size(), flag ? 2 : 0);
+        ASSERT_EQ(
+            StoreTest::RunScript(library.db(), QStringLiteral("DROP TRIGGER refuse; DROP TRIGGER keep; "
+                                                              "DELETE FROM AddedFiles; DELETE FROM Files;")),
+            QString());
+    }
 }
 
 // A library file may name any folder as its repository; only allowed folders are written.

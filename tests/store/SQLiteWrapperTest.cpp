@@ -376,6 +376,63 @@ TEST_F(Wrapper, CachedStatementTakesNewValuesEachRunAndEndsWithTheConnection)
     EXPECT_EQ(m_db.QueryInt(QStringLiteral("select count(*) from t")), int(std::size(texts)) + 3);
 }
 
+// A kept statement is lent to one live query at a time: a second query of the same text, or a run
+// of it, gets a statement of its own and leaves the first query's row where it is.
+TEST_F(Wrapper, CachedQueriesAreResetNotPreparedAgainAndNeverShared)
+{
+    for (int i = 1; i <= 3; ++i)
+        m_db.Execute(QStringLiteral("insert into t values (%1, 'x')").arg(i));
+    const QString select = QStringLiteral("select a from t where a >= ? order by a");
+    auto query = [&](int from) { return m_db.Cached(select).bind(1, from).Query(); };
+    sqlite3_stmt* first = nullptr;
+    {
+        CppSQLite3Query outer = query(1);
+        first = outer.statement();
+        CppSQLite3Query inner = query(2);
+        EXPECT_NE(inner.statement(), first);
+        EXPECT_EQ(inner.ColumnInt(0), 2);
+        m_db.Cached(QStringLiteral("insert into t values (?, 'y')")).bind(1, 9).Execute();
+        EXPECT_EQ(m_db.Cached(select).bind(1, 9).QueryInt(), 9);
+        ASSERT_FALSE(outer.Eof());
+        EXPECT_EQ(outer.ColumnInt(0), 1);
+        outer.NextRow();
+        EXPECT_EQ(outer.ColumnInt(0), 2);
+        inner.NextRow();
+        EXPECT_EQ(inner.ColumnInt(0), 3);
+    }
+    // Handed back: the next query runs the same statement from its start, with its new value.
+    {
+        CppSQLite3Query again = query(3);
+        EXPECT_EQ(again.statement(), first);
+        EXPECT_EQ(again.ColumnInt(0), 3);
+        CppSQLite3Query moved = std::move(again);
+        EXPECT_EQ(moved.statement(), first);
+    }
+    CppSQLite3Query atEnd = query(100);
+    EXPECT_TRUE(atEnd.Eof());
+    EXPECT_EQ(atEnd.statement(), first);
+    atEnd.Finalize();
+    EXPECT_EQ(query(1).statement(), first);
+    // An error on a later row raises as a one-off query does and hands the statement back.
+    m_db.Execute(QStringLiteral("create table j (v, w);"));
+    m_db.Execute(QStringLiteral("insert into j values (1, '1'), (2, '{bad');"));
+    const QString parse = QStringLiteral("select v, json(w) from j where v >= ?");
+    CppSQLite3Query parsed = m_db.Cached(parse).bind(1, 1).Query();
+    sqlite3_stmt* kept = parsed.statement();
+    EXPECT_EQ(parsed.ColumnText(1), QStringLiteral("1"));
+    int code = 0;
+    EXPECT_NE(raised([&] { parsed.NextRow(); }, &code), QStringLiteral("<none>"));
+    EXPECT_EQ(code, SQLITE_ERROR);
+    EXPECT_FALSE(parsed.HasStatement());
+    EXPECT_EQ(m_db.Cached(parse).bind(1, 3).Query().statement(), kept);
+    // A query still reading when its connection closes keeps its statement and finalizes it.
+    CppSQLite3Query open = query(1);
+    EXPECT_NE(raised([&] { m_db.close(); }), QStringLiteral("<none>"));
+    EXPECT_EQ(open.ColumnInt(0), 1);
+    open.Finalize();
+    EXPECT_EQ(raised([&] { m_db.close(); }), QStringLiteral("<none>"));
+}
+
 TEST_F(Wrapper, NestedTransactionsKeepOrDropTheirOwnWork)
 {
     auto insert = [&](int value) {

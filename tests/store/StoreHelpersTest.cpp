@@ -1,13 +1,13 @@
-#include "store/sql/CppSQLite3DB.h"
+#include "StoreTestSupport.h"
 #include "store/files/DataFolder.h"
 #include "store/files/FileAttributes.h"
 #include "store/files/FileTime.h"
+#include "store/files/PathCompare.h"
+#include "store/host/StoreHost.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/JournalMode.h"
 #include "store/sql/LibraryBackup.h"
-#include "store/schema/LibraryDatabase.h"
-#include "store/files/PathCompare.h"
-#include "StoreTestSupport.h"
-#include "store/host/StoreHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +83,24 @@ TEST(FileTime, TimeOfAddingIsLocalWallClockTime)
               QStringLiteral("2024-05-01 12:00:00"));
     EXPECT_EQ(FileTimeToDateTime(LocalWallClockFileTime(noonInShanghai)),
               QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc()));
+
+    // The clock of a run looks the zone up once and gives the same values, across a change of
+    // summer time too.
+    for (const char* zone : {"Asia/Shanghai", "America/New_York", "UTC"}) {
+        qputenv("TZ", zone);
+        const WallClock clock;
+        for (const qint64 instant : {qint64(1714536000), qint64(1710054000), qint64(1710053999),
+                                     qint64(1730613600), qint64(1730617199), qint64(0), qint64(-86401)})
+            EXPECT_EQ(clock.at(instant), LocalWallClockFileTime(QDateTime::fromSecsSinceEpoch(instant)))
+                << zone << " " << instant;
+    }
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    FILETIME clockNow{};
+    ASSERT_TRUE(WallClock().now(clockNow));
+    EXPECT_LE(qAbs(FileTimeToDateTime(clockNow).secsTo(
+                  FileTimeToDateTime(LocalWallClockFileTime(QDateTime::currentDateTime())))),
+              2);
 
     FILETIME now{};
     ASSERT_TRUE(GetCurrentFileTime(now));

@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include <ctime>
+
 quint64 FileTimeTicks(const FILETIME& time)
 {
     return (quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -87,5 +89,31 @@ bool GetCurrentFileTime(FILETIME& time)
     if (!now.isValid())
         return false;
     time = LocalWallClockFileTime(now);
+    return true;
+}
+
+WallClock::WallClock()
+{
+    // What Qt's local time does before every conversion; localtime_r below does not.
+    tzset();
+}
+
+FILETIME WallClock::at(qint64 unixSeconds) const
+{
+    const time_t seconds = time_t(unixSeconds);
+    struct tm local
+    {};
+    if (!localtime_r(&seconds, &local))
+        return LocalWallClockFileTime(QDateTime::fromSecsSinceEpoch(unixSeconds, QTimeZone::utc()));
+    return UnixTimeToFileTime(unixSeconds + local.tm_gmtoff);
+}
+
+bool WallClock::now(FILETIME& time) const
+{
+    struct timespec instant
+    {};
+    if (clock_gettime(CLOCK_REALTIME, &instant) != 0)
+        return false;
+    time = at(instant.tv_sec);
     return true;
 }

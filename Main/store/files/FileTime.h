@@ -36,3 +36,14 @@ QString FileTimeStampText(const FILETIME& time);
 bool GetCurrentFileTime(FILETIME& time);
 // The same conversion for a given instant.
 FILETIME LocalWallClockFileTime(const QDateTime& instant);
+
+// The time of adding for one run over many files: the zone is looked up once, when the clock is
+// made, and not again for every file. Gives what GetCurrentFileTime gives.
+class WallClock
+{
+public:
+    WallClock();
+    bool now(FILETIME& time) const;
+    // The local wall-clock time of a Unix instant (whole seconds), written as if it were UTC.
+    FILETIME at(qint64 unixSeconds) const;
+};

@@ -82,11 +82,14 @@ private:
 namespace {
 
 // One statx and, for the read-only bit, one access: the attributes QFileInfo would give without
-// its further metadata calls. flags AT_SYMLINK_NOFOLLOW stops at a link (false).
+// its further metadata calls. flags AT_SYMLINK_NOFOLLOW stops at a link (false). With isLink
+// given, a path that is a link is looked at a second time, following it, and isLink tells so.
 // path is relative to folder (AT_FDCWD: the working folder).
-bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int flags)
+bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int flags, bool* isLink = nullptr)
 {
     data = WIN32_FIND_DATAW();
+    if (isLink)
+        *isLink = false;
     if (path.isEmpty())
         return false;
     struct statx st
@@ -94,8 +97,14 @@ bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int f
     const QByteArray encoded = QFile::encodeName(path);
     if (statx(folder, encoded.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return false;
-    if (S_ISLNK(st.stx_mode))
-        return false;
+    if (S_ISLNK(st.stx_mode)) {
+        if (!isLink)
+            return false;
+        *isLink = true;
+        if (statx(folder, encoded.constData(), flags & ~AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                  &st) != 0)
+            return false;
+    }
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     quint32 attributes = 0;
     if (S_ISDIR(st.stx_mode))
@@ -123,6 +132,11 @@ bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int f
 bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data)
 {
     return readFindData(AT_FDCWD, path, data, 0);
+}
+
+bool ReadFindDataNotingLink(const QString& path, WIN32_FIND_DATAW& data, bool& isLink)
+{
+    return readFindData(AT_FDCWD, path, data, AT_SYMLINK_NOFOLLOW, &isLink);
 }
 
 bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data)

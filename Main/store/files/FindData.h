@@ -37,6 +37,9 @@ inline constexpr int kFindDataSize = 592;
 // times (creation from the file system's birth time where it keeps one, else the modification
 // time), size halves and the file name. False, with the record emptied, when the file is not found.
 bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data);
+// The same, and whether path itself is a symbolic link, which is followed: one look at a file
+// that is no link answers both.
+bool ReadFindDataNotingLink(const QString& path, WIN32_FIND_DATAW& data, bool& isLink);
 // The same for a path that is no symbolic link; false for a link, which is not followed.
 bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data);
 // The same for the entry name of an open folder (a descriptor): a walk over many files of one

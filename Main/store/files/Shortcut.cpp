@@ -54,7 +54,12 @@ QString ResolveLinkTarget(const QString& path)
         const QString target = info.canonicalFilePath();
         return target.isEmpty() || !QFileInfo(target).isFile() ? QString() : target;
     }
-    if (path.endsWith(QLatin1String(".desktop")) && info.isFile())
+    if (IsDesktopEntryName(path) && info.isFile())
         return desktopLinkTarget(path);
     return QString();
+}
+
+bool IsDesktopEntryName(const QString& path)
+{
+    return path.endsWith(QLatin1String(".desktop"));
 }

@@ -3,6 +3,7 @@
 #include "store/files/FindData.h"
 #include "store/files/IntakeFilters.h"
 #include "store/files/RepositoryFolder.h"
+#include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
@@ -144,7 +145,7 @@ bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
 }
 
 void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString& name,
-                             const QString& readFrom)
+                             const QString& readFrom, const WIN32_FIND_DATAW* found)
 {
     const AddFileOptions& o = *m_options;
     record.Path = readFrom.isEmpty() ? path : readFrom;
@@ -152,7 +153,7 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     // Read from the file exactly what the options do not give.
     const DocumentTexts& given = o.texts;
     record.fill = given.given.inverted();
-    FillFromDisk(record, *m_context.properties, *m_context.host, &m_typeIds);
+    FillFromDisk(record, *m_context.properties, *m_context.host, &m_typeIds, found);
     record.Name = name.isEmpty() ? QFileInfo(path).fileName() : name;
 
     // From here on the flags name what the options give, which is what goes into the file.
@@ -168,7 +169,7 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     give(given.given.comments, given.comments, record.Comments);
     give(given.given.tags, given.tags, record.Tags);
 
-    GetCurrentFileTime(record.addedTime);
+    m_clock.now(record.addedTime);
     // The given properties go into the file too (PDF files only); with none given the file is
     // not even opened.
     if (given.given.any())
@@ -230,7 +231,7 @@ CFileIntake::Outcome CFileIntake::refreshKnown(int id)
 
 CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString& name,
                                               const std::function<bool(int id)>& withRow,
-                                              const QString& readFrom)
+                                              const QString& readFrom, const WIN32_FIND_DATAW* found)
 {
     if (!nameSurvives(readFrom.isEmpty() ? path : readFrom))
         return {Outcome::Failed, -1, tr("文件名不是有效的 UTF-8 文本")};
@@ -243,14 +244,21 @@ CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString
         return refreshKnown(knownBefore);
 
     CTFiles record(&m_context);
-    fillRecord(record, path, name, readFrom);
-    // A lone insert is atomic by itself; a row with links or a source record needs its own
-    // transaction (a savepoint inside a batch).
-    const bool linked = withRow || m_options->collectionValue > 0 || !record.Tags.trimmed().isEmpty();
+    fillRecord(record, path, name, readFrom, found);
+    // A lone insert is atomic by itself, and so is the one statement of a batch's withRow (a
+    // source record): inside a batch such a row needs no transaction of its own, as a failed
+    // record takes its row out again. A row with links has its own (a savepoint inside a batch).
+    const bool linked = m_options->collectionValue > 0 || !record.Tags.trimmed().isEmpty();
     if (!linked && m_batch) {
         const int id = writeRecord(record);
         if (id <= 0)
             return {Outcome::Failed, -1, databaseReason()};
+        if (withRow && !withRow(id)) {
+            // A row that cannot be taken out again would stand half written: the batch goes.
+            if (!CTFiles(&m_context).DeleteByID(id))
+                endBatch(false);
+            return {Outcome::Failed, -1, databaseReason()};
+        }
         known().added(path, id);
         return {Outcome::Added, id};
     }
@@ -390,17 +398,25 @@ void CFileIntake::keep(const Outcome& outcome, const QString& path, const Pendin
 
 void CFileIntake::commitBatch()
 {
+    endBatch(true);
+}
+
+void CFileIntake::endBatch(bool store)
+{
     endReading();
     if (!m_batch)
         return;
-    const bool stored = m_batch->commit();
+    const bool stored = store && m_batch->commit();
+    if (!stored)
+        m_batch->rollback();
     m_batch.reset();
     known().setWriteLocked(false);
     if (m_sources)
         m_sources->setWriteLocked(false);
     if (!stored) {
-        m_typeIds.clear(); // types and source records added in the batch are gone with it
+        m_typeIds.clear(); // types, rows and source records added in the batch are gone with it
         m_sources.reset();
+        m_known.reset();
     }
     for (const Pending& pending : std::as_const(m_pending)) {
         const bool written =
@@ -551,9 +567,11 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         PendingCopy copy;
         try {
             storeBatchWhenDue();
-            // The source is read once: its creation time names it in the source records.
+            // The source is read once: its creation time names it in the source records, and a
+            // plain file added where it lies keeps what was read as its disk facts.
             WIN32_FIND_DATAW found;
-            const bool exists = ReadFindData(source, found);
+            bool link = false;
+            const bool exists = ReadFindDataNotingLink(source, found, link);
             // Looked at again once the lock is taken: another program may have imported it meanwhile.
             auto importedAlready = [&] { return exists && importedBefore(source, found.ftCreationTime); };
             if (importedAlready() || (beginWrite() && importedAlready()))
@@ -569,7 +587,10 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
                 return outcome;
             };
             if (!repository) {
-                keep(remember(addResolved(resolved(source), name, record)), source);
+                const bool plain = exists && !link && !IsDesktopEntryName(source);
+                keep(remember(plain ? addResolved(source, name, record, QString(), &found)
+                                    : addResolved(resolved(source), name, record)),
+                     source);
                 continue;
             }
             CTFiles numbering(&m_context);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/files/FileTime.h"
 #include "store/intake/IntakeRun.h"
 #include "store/intake/RepositoryCopy.h"
 
@@ -13,7 +14,6 @@
 #include <memory>
 
 class CTFiles;
-struct FILETIME;
 class IStoreProgress;
 class KnownPaths;
 class KnownSources;
@@ -21,6 +21,7 @@ class SqlTransaction;
 struct AddFileOptions;
 struct LibraryContext;
 struct RepositoryInfo;
+struct WIN32_FIND_DATAW;
 
 // The one intake of files into a library, shared by the main program and the assistant: the
 // adding of the library view, the repository import, the re-import after a save and the
@@ -79,10 +80,12 @@ private:
     // Steps the progress window; false when the user cancelled or the pause flag is set.
     bool step(const QString& text);
     // readFrom: where the file lies until its row is stored, when not at path (a repository copy).
+    // found: the file's find data, when it was just read.
     Outcome addResolved(const QString& path, const QString& name, const std::function<bool(int id)>& withRow,
-                        const QString& readFrom = QString());
+                        const QString& readFrom = QString(), const WIN32_FIND_DATAW* found = nullptr);
     // The per-file core before the insert: the record from the disk and the options.
-    void fillRecord(CTFiles& record, const QString& path, const QString& name, const QString& readFrom);
+    void fillRecord(CTFiles& record, const QString& path, const QString& name, const QString& readFrom,
+                    const WIN32_FIND_DATAW* found = nullptr);
     // The row and its links, inside the caller's transaction; the new id or -1.
     int writeRecord(CTFiles& record);
     Outcome refreshKnown(int id);
@@ -110,6 +113,8 @@ private:
     void endReading();
     void keep(const Outcome& outcome, const QString& path, const PendingCopy& copy = PendingCopy());
     void commitBatch();
+    // Stores the open batch, or with store false rolls it back: its files then count as failed.
+    void endBatch(bool store);
 
     struct Pending
     {
@@ -132,4 +137,6 @@ private:
     bool m_reading = false;
     QElapsedTimer m_batchAge;
     QList<Pending> m_pending;
+    // The time of adding, with the zone looked up once for the run.
+    WallClock m_clock;
 };

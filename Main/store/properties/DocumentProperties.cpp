@@ -103,19 +103,27 @@ bool AutoGenerateMetadata(CTFiles& record, IDocumentPropertyAccess& access, ISto
         if (!subject.isEmpty())
             record.Subject = subject;
         WriteSummaryProperties(record, access);
-    } else if (generated) {
-        WriteSummaryProperties(record, access);
+        return true;
     }
-    return true;
+    if (generated)
+        WriteSummaryProperties(record, access);
+    return generated;
 }
 
 bool FillFromDisk(CTFiles& record, IDocumentPropertyAccess& access, IStoreHost& host,
-                  QHash<QString, int>* typeIds)
+                  QHash<QString, int>* typeIds, const WIN32_FIND_DATAW* found)
 {
+    const bool opened = access.readOpensFile(record.Path);
     ReadDocumentInfo(record, access);
-    AutoGenerateMetadata(record, access, host);
-    // Taken after a possible write-back, so the stored times are those of the file afterwards.
-    record.flags = ReadFindData(record.Path, record.findData) ? 0u : quint32(CTFiles::MissingOnDisk);
+    const bool written = AutoGenerateMetadata(record, access, host);
+    // Taken after a possible write-back, so the stored times are those of the file afterwards; a
+    // file nothing opened since it was looked at keeps what was read then.
+    if (found && !opened && !written) {
+        record.findData = *found;
+        record.flags = 0;
+    } else {
+        record.flags = ReadFindData(record.Path, record.findData) ? 0u : quint32(CTFiles::MissingOnDisk);
+    }
     if (record.database()) {
         const QString extension = QFileInfo(record.Path).suffix().toLower();
         if (typeIds && typeIds->contains(extension)) {

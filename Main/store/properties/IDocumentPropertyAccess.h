@@ -17,6 +17,9 @@ public:
     // properties. False when a non-PDF file has no property storage that can be read; the texts
     // are then empty.
     virtual bool read(const QString& path, SummaryProperties& texts) = 0;
+    // False when read never opens a file of this path's type (it carries no properties), so that
+    // the file's disk facts, its access time too, stay as they were read before.
+    virtual bool readOpensFile(const QString& /*path*/) const { return true; }
     // Writes the flagged, non-empty values that differ from the file's own into the file: a PDF
     // file its title, subject, author and keywords, OOXML and ODF packages their core properties.
     // Nothing is written when nothing differs.

@@ -129,8 +129,10 @@ sqlite3_stmt* CppSQLite3DB::prepareText(const QString& sql)
     return statement;
 }
 
-void CppSQLite3DB::bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values)
+void CppSQLite3DB::bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values, bool keepTexts)
 {
+    // Texts that outlive the step need not be copied.
+    const auto textLife = keepTexts ? SQLITE_STATIC : SQLITE_TRANSIENT;
     for (std::size_t i = 0; i < values.m_values.size(); ++i) {
         const CppSQLite3Statement::Value& value = values.m_values[i];
         const int index = int(i) + 1;
@@ -138,8 +140,7 @@ void CppSQLite3DB::bindValues(sqlite3_stmt* statement, const CppSQLite3Statement
         if (const qint64* number = std::get_if<qint64>(&value))
             bound = sqlite3_bind_int64(statement, index, *number);
         else if (const QString* text = std::get_if<QString>(&value))
-            bound =
-                sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2), SQLITE_TRANSIENT);
+            bound = sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2), textLife);
         if (bound != SQLITE_OK)
             throw CppSQLite3Exception(bound, connectionErrorText(m_db));
     }
@@ -166,27 +167,49 @@ CppSQLite3Statement CppSQLite3DB::Cached(const QString& sql)
     return statement;
 }
 
-int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
+sqlite3_stmt* CppSQLite3DB::kept(const CppSQLite3Statement& values, bool forQuery)
 {
     checkOpen();
-    sqlite3_stmt*& statement = m_cached[values.m_sql];
-    if (!statement) {
+    std::shared_ptr<CppSQLite3KeptStatement>& entry = m_cached[values.m_sql];
+    if (!entry) {
         // Prepared to be kept: a schema change by another connection prepares it again inside
         // the step, so no retry is needed here.
+        sqlite3_stmt* statement = nullptr;
         const int rc = sqlite3_prepare16_v3(m_db, values.m_sql.utf16(), -1, SQLITE_PREPARE_PERSISTENT,
                                             &statement, nullptr);
         if (rc != SQLITE_OK || !statement) {
             sqlite3_finalize(statement);
-            statement = nullptr;
             m_cached.remove(values.m_sql);
             if (rc != SQLITE_OK)
                 throw CppSQLite3Exception(rc, connectionErrorText(m_db));
-            return SQLITE_OK; // only white space or comments
+            return nullptr; // only white space or comments
         }
+        entry = std::make_shared<CppSQLite3KeptStatement>();
+        entry->statement = statement;
     }
+    if (entry->lent)
+        return nullptr;
+    sqlite3_stmt* statement = entry->statement;
     sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    bindValues(statement, values);
+    // Every value is bound anew; a placeholder left out of this run must read NULL.
+    bool allBound = int(values.m_values.size()) >= sqlite3_bind_parameter_count(statement);
+    for (const CppSQLite3Statement::Value& value : values.m_values)
+        allBound = allBound && !std::holds_alternative<std::monostate>(value);
+    if (!allBound)
+        sqlite3_clear_bindings(statement);
+    // A run is over before the values go; a query may step on after them.
+    bindValues(statement, values, !forQuery);
+    return statement;
+}
+
+int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
+{
+    sqlite3_stmt* statement = kept(values, false);
+    if (!statement) {
+        if (m_cached.contains(values.m_sql))
+            return execute(values.m_sql, &values); // lent to a query that is still reading it
+        return SQLITE_OK;
+    }
     const int stepResult = sqlite3_step(statement);
     if (stepResult == SQLITE_DONE || stepResult == SQLITE_ROW) {
         sqlite3_reset(statement);
@@ -201,10 +224,30 @@ int CppSQLite3DB::executeCached(const CppSQLite3Statement& values)
     throw CppSQLite3Exception(SQLITE_ERROR, text);
 }
 
+CppSQLite3Query CppSQLite3DB::queryCached(const CppSQLite3Statement& values)
+{
+    sqlite3_stmt* statement = kept(values, true);
+    if (!statement) {
+        if (m_cached.contains(values.m_sql))
+            return query(values.m_sql, &values); // lent: this query gets a statement of its own
+        return CppSQLite3Query();
+    }
+    const int stepResult = sqlite3_step(statement);
+    if (stepResult == SQLITE_DONE || stepResult == SQLITE_ROW)
+        return CppSQLite3Query(m_db, m_cached.value(values.m_sql), stepResult == SQLITE_DONE);
+    // As a one-off query raises: the code the finalize would give, which the reset gives.
+    const int resetResult = sqlite3_reset(statement);
+    throw CppSQLite3Exception(resetResult, connectionErrorText(m_db));
+}
+
 void CppSQLite3DB::finalizeCached()
 {
-    for (sqlite3_stmt* statement : std::as_const(m_cached))
-        sqlite3_finalize(statement);
+    for (const std::shared_ptr<CppSQLite3KeptStatement>& entry : std::as_const(m_cached)) {
+        if (entry->lent)
+            entry->dropped = true; // the query that has it finalizes it
+        else
+            sqlite3_finalize(entry->statement);
+    }
     m_cached.clear();
 }
 
@@ -317,6 +360,8 @@ int CppSQLite3Statement::Execute()
 
 CppSQLite3Query CppSQLite3Statement::Query()
 {
+    if (m_cached)
+        return m_database.queryCached(*this);
     return m_database.query(m_sql, this);
 }
 

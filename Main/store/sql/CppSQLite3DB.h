@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -81,9 +82,11 @@ public:
     // when there is no row or no column.
     int QueryInt(const QString& sql);
 
-    // A bound statement whose Execute prepares its text once per connection and runs the kept
-    // statement again (reset, values bound anew) on later calls; for statements run once per file.
-    // The kept statements are finalized when the connection closes. Query runs it as Prepare would.
+    // A bound statement whose Execute and Query prepare its text once per connection and run the
+    // kept statement again (reset, values bound anew) on later calls; for statements run once per
+    // file. A query borrows the kept statement until it ends; while it is lent, another run of the
+    // same text gets a statement of its own. The kept statements are finalized when the connection
+    // closes (one still lent by the query that has it).
     CppSQLite3Statement Cached(const QString& sql);
 
     sqlite3* handle() const { return m_db; }
@@ -100,12 +103,16 @@ private:
     CppSQLite3Query query(const QString& sql, const CppSQLite3Statement* values);
     static int scalar(CppSQLite3Query query);
     sqlite3_stmt* prepareText(const QString& sql);
-    void bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values);
+    // keepTexts: the texts stay in values for as long as the statement runs with them.
+    void bindValues(sqlite3_stmt* statement, const CppSQLite3Statement& values, bool keepTexts = false);
+    // The kept statement of the text, reset and bound to the values; null when it is lent out.
+    struct sqlite3_stmt* kept(const CppSQLite3Statement& values, bool forQuery);
     int executeCached(const CppSQLite3Statement& values);
+    CppSQLite3Query queryCached(const CppSQLite3Statement& values);
     void finalizeCached();
 
     sqlite3* m_db = nullptr;
-    QHash<QString, sqlite3_stmt*> m_cached;
+    QHash<QString, std::shared_ptr<CppSQLite3KeptStatement>> m_cached;
     int m_busyTimeout = 60000;
 };
 

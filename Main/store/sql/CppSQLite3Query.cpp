@@ -24,9 +24,17 @@ CppSQLite3Query::CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool atEn
       m_columnCount(statement ? sqlite3_column_count(statement) : 0), m_ownsStatement(ownsStatement)
 {}
 
+CppSQLite3Query::CppSQLite3Query(sqlite3* db, std::shared_ptr<CppSQLite3KeptStatement> kept, bool atEnd)
+    : m_db(db), m_statement(kept->statement), m_eof(atEnd), m_columnCount(sqlite3_column_count(m_statement)),
+      m_kept(std::move(kept))
+{
+    m_kept->lent = true;
+}
+
 CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
     : m_db(other.m_db), m_statement(std::exchange(other.m_statement, nullptr)), m_eof(other.m_eof),
-      m_columnCount(other.m_columnCount), m_ownsStatement(std::exchange(other.m_ownsStatement, false))
+      m_columnCount(other.m_columnCount), m_ownsStatement(std::exchange(other.m_ownsStatement, false)),
+      m_kept(std::move(other.m_kept))
 {}
 
 CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept
@@ -38,6 +46,7 @@ CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept
         m_eof = other.m_eof;
         m_columnCount = other.m_columnCount;
         m_ownsStatement = std::exchange(other.m_ownsStatement, false);
+        m_kept = std::move(other.m_kept);
     }
     return *this;
 }
@@ -49,8 +58,19 @@ CppSQLite3Query::~CppSQLite3Query()
 
 void CppSQLite3Query::release() noexcept
 {
-    if (m_statement && m_ownsStatement)
+    if (m_kept) {
+        // Handed back for the next run, or finalized when its connection no longer keeps it.
+        if (m_kept->dropped) {
+            sqlite3_finalize(m_kept->statement);
+        } else {
+            sqlite3_reset(m_kept->statement);
+            sqlite3_clear_bindings(m_kept->statement);
+        }
+        m_kept->lent = false;
+        m_kept.reset();
+    } else if (m_statement && m_ownsStatement) {
         sqlite3_finalize(m_statement);
+    }
     m_statement = nullptr;
     m_ownsStatement = false;
 }
@@ -120,10 +140,17 @@ void CppSQLite3Query::NextRow()
     }
     if (rc == SQLITE_ROW)
         return;
-    const int finalizeResult = sqlite3_finalize(m_statement);
-    m_statement = nullptr;
-    m_ownsStatement = false;
-    throw CppSQLite3Exception(finalizeResult, errorText(m_db));
+    if (!m_kept) {
+        const int finalizeResult = sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        m_ownsStatement = false;
+        throw CppSQLite3Exception(finalizeResult, errorText(m_db));
+    }
+    // A kept statement's reset gives the code a finalize would; then it is handed back.
+    const int resetResult = sqlite3_reset(m_statement);
+    const QString text = errorText(m_db);
+    release();
+    throw CppSQLite3Exception(resetResult, text);
 }
 
 void CppSQLite3Query::Finalize()

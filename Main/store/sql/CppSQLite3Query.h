@@ -2,11 +2,21 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A statement kept prepared by its connection. While a query reads it, it is lent to that query
+// alone; when the connection closes meanwhile, the query finalizes it instead of handing it back.
+struct CppSQLite3KeptStatement
+{
+    sqlite3_stmt* statement = nullptr;
+    bool lent = false;
+    bool dropped = false;
+};
 
 // One prepared statement positioned on its current row. Queries are moved, never shared, so that
 // exactly one object finalizes each statement.
@@ -16,6 +26,8 @@ public:
     CppSQLite3Query();
     // Takes over a prepared statement; atEnd tells whether its first step returned SQLITE_DONE.
     CppSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool atEnd, bool ownsStatement = true);
+    // Borrows a kept statement, which is reset and handed back instead of finalized.
+    CppSQLite3Query(sqlite3* db, std::shared_ptr<CppSQLite3KeptStatement> kept, bool atEnd);
     CppSQLite3Query(CppSQLite3Query&& other) noexcept;
     // Finalizes this query's own statement (errors ignored), then takes over the other's.
     CppSQLite3Query& operator=(CppSQLite3Query&& other) noexcept;
@@ -42,7 +54,7 @@ public:
     // Steps to the next row: sets Eof on SQLITE_DONE (and stays there); any result other than a row or the
     // end finalizes the statement and raises with the finalize result and the connection's text.
     void NextRow();
-    // Finalizes the statement now; the query is left without one.
+    // Finalizes the statement now (a kept one is handed back); the query is left without one.
     void Finalize();
 
     sqlite3* connection() const { return m_db; }
@@ -57,4 +69,5 @@ private:
     bool m_eof = true;
     int m_columnCount = 0;
     bool m_ownsStatement = false;
+    std::shared_ptr<CppSQLite3KeptStatement> m_kept;
 };

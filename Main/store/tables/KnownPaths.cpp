@@ -1,8 +1,6 @@
 #include "store/tables/KnownPaths.h"
 
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/SqlFormat.h"
-#include "store/sql/SqlText.h"
 
 KnownPaths::KnownPaths(CLibraryDatabase& database) : m_database(database) {}
 
@@ -34,13 +32,19 @@ void KnownPaths::added(const QString& path, int id)
         m_lastId = id;
 }
 
+CppSQLite3Query KnownPaths::byPath(const QString& path)
+{
+    return m_database.Cached(QStringLiteral("select idFile from Files where Path = ? order by idFile"))
+        .bind(1, path)
+        .Query();
+}
+
 int KnownPaths::find(const QString& path)
 {
     // A run of one file asks about one path: the table's own search is cheaper than reading it all.
     if (m_lastId == 0 && m_ids.isEmpty() && (m_firstPath.isNull() || m_firstPath == path)) {
         m_firstPath = path;
-        CppSQLite3Query query = m_database.Query(
-            QStringLiteral("select idFile from Files where Path = %1 order by idFile").arg(SqlQuoted(path)));
+        CppSQLite3Query query = byPath(path);
         return query.Eof() ? -1 : query.ColumnInt(0);
     }
     if (!m_locked || !m_caughtUp) {
@@ -50,14 +54,18 @@ int KnownPaths::find(const QString& path)
     const auto hit = m_ids.constFind(path);
     if (hit == m_ids.constEnd())
         return -1;
-    CppSQLite3Query row = m_database.Query(
-        FormatSql("select idFile from Files where idFile = %d and Path = '%s'", {hit.value(), path}));
-    if (!row.Eof())
-        return hit.value();
+    {
+        CppSQLite3Query row =
+            m_database.Cached(QStringLiteral("select idFile from Files where idFile = ? and Path = ?"))
+                .bind(1, hit.value())
+                .bind(2, path)
+                .Query();
+        if (!row.Eof())
+            return hit.value();
+    }
     // Deleted meanwhile: look the path up afresh.
     m_ids.erase(hit);
-    CppSQLite3Query again = m_database.Query(
-        QStringLiteral("select idFile from Files where Path = %1 order by idFile").arg(SqlQuoted(path)));
+    CppSQLite3Query again = byPath(path);
     if (again.Eof())
         return -1;
     m_ids.insert(path, again.ColumnInt(0));

@@ -4,6 +4,7 @@
 #include <QString>
 
 class CLibraryDatabase;
+class CppSQLite3Query;
 
 // Which paths a library holds, for one intake run: the Files table is read once and then only
 // the rows added since (by this run or by another program), so a run over many files does not
@@ -24,6 +25,8 @@ public:
 
 private:
     void catchUp();
+    // The rows of the exact path, the first one first.
+    CppSQLite3Query byPath(const QString& path);
 
     QString m_firstPath;
     bool m_locked = false;

@@ -47,8 +47,9 @@ bool KnownSources::importedBefore(const QString& source, const FILETIME& created
             continue;
         }
         const int fileId = records[i].fileId;
-        CppSQLite3Query row =
-            m_database.Query(QStringLiteral("select idFile from Files where idFile=%1").arg(fileId));
+        CppSQLite3Query row = m_database.Cached(QStringLiteral("select idFile from Files where idFile = ?"))
+                                  .bind(1, fileId)
+                                  .Query();
         if (!row.Eof())
             return true;
         row.Finalize();

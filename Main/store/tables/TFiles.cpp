@@ -59,7 +59,7 @@ int CTFiles::FindIDByPath(const QString& path)
         return -1;
     try {
         // Exact: on Linux "A.pdf" and "a.pdf" are two files.
-        CppSQLite3Query query = m_database->Prepare(QStringLiteral("select idFile from Files where Path = ?"))
+        CppSQLite3Query query = m_database->Cached(QStringLiteral("select idFile from Files where Path = ?"))
                                     .bind(1, path)
                                     .Query();
         if (query.Eof())
@@ -75,7 +75,7 @@ int CTFiles::GetNextFileID()
     if (!m_database)
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Database not open"));
     CppSQLite3Query query =
-        m_database->Query(QStringLiteral("select seq from sqlite_sequence where name='Files'"));
+        m_database->Cached(QStringLiteral("select seq from sqlite_sequence where name='Files'")).Query();
     if (query.Eof())
         return 1;
     return query.ColumnInt(0) + 1;

@@ -51,6 +51,11 @@ bool DocumentPropertyAccess::read(const QString& path, SummaryProperties& texts)
     return ReadSummaryProperties(path, texts);
 }
 
+bool DocumentPropertyAccess::readOpensFile(const QString& path) const
+{
+    return HasPdfExtension(path) || MayHaveSummaryProperties(path);
+}
+
 SummaryWrite DocumentPropertyAccess::write(const QString& path, const SummaryProperties& values,
                                            const SummaryFields& fields)
 {

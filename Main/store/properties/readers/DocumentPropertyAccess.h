@@ -9,6 +9,7 @@ class DocumentPropertyAccess : public IDocumentPropertyAccess
 {
 public:
     bool read(const QString& path, SummaryProperties& texts) override;
+    bool readOpensFile(const QString& path) const override;
     SummaryWrite write(const QString& path, const SummaryProperties& values,
                        const SummaryFields& fields) override;
 };

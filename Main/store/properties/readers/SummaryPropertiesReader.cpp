@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -192,11 +193,13 @@ bool readPackage(const QString& path, SummaryProperties& properties)
     return true;
 }
 
+} // namespace
+
 // The types that carry summary properties; other files are not even opened, which keeps the
 // intake of many plain files cheap.
-bool mayHaveProperties(const QString& path)
+bool MayHaveSummaryProperties(const QString& path)
 {
-    static const QStringList types = {
+    static const QSet<QString> types = {
         // OLE2 compound files
         QStringLiteral("doc"), QStringLiteral("dot"), QStringLiteral("xls"), QStringLiteral("xlt"),
         QStringLiteral("ppt"), QStringLiteral("pot"), QStringLiteral("pps"), QStringLiteral("msg"),
@@ -213,15 +216,15 @@ bool mayHaveProperties(const QString& path)
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot < 0 || dot < path.lastIndexOf(QLatin1Char('/')))
         return false;
-    return types.contains(path.mid(dot + 1), Qt::CaseInsensitive);
+    // Asked for every file added: no extension of another length is even folded.
+    const qsizetype length = path.size() - dot - 1;
+    return (length == 3 || length == 4) && types.contains(path.sliced(dot + 1).toCaseFolded());
 }
-
-} // namespace
 
 bool ReadSummaryProperties(const QString& path, SummaryProperties& properties)
 {
     properties = SummaryProperties();
-    if (!mayHaveProperties(path))
+    if (!MayHaveSummaryProperties(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

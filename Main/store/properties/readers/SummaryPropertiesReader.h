@@ -9,3 +9,6 @@
 // read (missing, unreadable, or a type without a reader); the record is then empty.
 // True with empty texts when the storage exists but holds no summary.
 bool ReadSummaryProperties(const QString& path, SummaryProperties& properties);
+// Whether the file's type (its extension) is one that carries summary properties; other files
+// are never opened by the reader.
+bool MayHaveSummaryProperties(const QString& path);
