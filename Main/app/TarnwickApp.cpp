@@ -29,6 +29,7 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
@@ -121,6 +122,10 @@ int CTarnwickApp::ProcessCommandLine(const QStringList& arguments)
 
 bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
+    // The first text the frame measures waits for the font database, so it is filled from here
+    // on while the rest of the start-up runs (the database is thread-safe).
+    m_fontLoader = std::jthread([] { QFontDatabase::families(); });
+
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
     InstallQtTranslations(QCoreApplication::instance());
@@ -128,9 +133,10 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     QCoreApplication::setApplicationName(CRegistry::kApplication);
     SetStoreHost(&m_storeHost);
 
-    // The assistant is started at every start; a second one ends by itself. Nobody waits for it
-    // here: the handshake watches the bus and greets it once it is there.
-    StartAssistant(programFolder());
+    // The assistant is started at every start; a second one ends by itself. Nobody waits for it,
+    // not even for its process to be made: the handshake watches the bus and greets it once it is
+    // there.
+    m_assistantStarter = std::jthread([folder = programFolder()] { StartAssistant(folder); });
 
     // The automation object is there before the bus name that leads callers to it.
     InstallAutomationServer(
