@@ -91,15 +91,19 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     m_statusPane->setObjectName(QStringLiteral("statusPane35005"));
     statusBar()->addWidget(m_statusPane, 1);
 
-    BuildRibbon();
+    // The ribbon and the tabbed area are made inside their final parent: moving a built widget
+    // tree into another parent styles all of it once more.
+    auto* central = new QWidget(this);
+    m_ribbon = new CRibbonBar(m_router, central);
+    // The look before the ribbon's contents, so that they are built in its colours.
     OnApplicationLook(m_look);
+    BuildRibbon();
 
-    m_mdi = new QMdiArea(this);
+    m_mdi = new QMdiArea(central);
     m_mdi->setViewMode(QMdiArea::TabbedView);
     m_mdi->setTabsClosable(true);
     m_mdi->setTabsMovable(true);
     m_mdi->setDocumentMode(true);
-    auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -168,7 +172,6 @@ bool CMainFrame::BuildRibbon()
 {
     using RibbonLayout::Kind;
     CommandRouter& router = m_router;
-    m_ribbon = new CRibbonBar(m_router, this);
 
     for (const RibbonLayout::Category& category : RibbonLayout::Categories()) {
         const int index = m_ribbon->addCategory(QString::fromUtf8(category.name));
