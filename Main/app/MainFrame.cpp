@@ -318,9 +318,12 @@ void CMainFrame::setQuickAccessCommands(const QList<int>& ids)
     QStringList stored;
     for (int id : ids)
         stored.append(QString::number(id));
-    if (ids == defaultQuickAccessCommands())
-        CRegistry::profile()->remove(QStringLiteral("Settings/QuickAccessToolbar"));
-    else
+    if (ids == defaultQuickAccessCommands()) {
+        const QString key = QStringLiteral("Settings/QuickAccessToolbar");
+        auto profile = CRegistry::profile();
+        if (profile->contains(key))
+            profile->remove(key);
+    } else
         CRegistry::WriteProfileValue(kSettings, QStringLiteral("QuickAccessToolbar"), stored);
 }
 
