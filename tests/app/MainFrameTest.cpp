@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
+#include "ProgramIcons.h"
 #include "QtPrinters.h"
 #include "QuickAccessDlg.h"
 #include "RibbonBar.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -324,6 +326,38 @@ TEST_F(MainFrameTest, CollapsedRibbonHidesItsPanels)
     EXPECT_LT(ribbon->sizeHint().height(), expanded);
     ribbon->setCollapsed(false);
     EXPECT_EQ(ribbon->sizeHint().height(), expanded);
+}
+
+TEST(ProgramIconsTest, OwnIconsDrawAsTheirFilesDo)
+{
+    for (const char* name : {"library", "pdf", "pellam-document"}) {
+        const QIcon icon = ProgramIcons::own(name);
+        ASSERT_FALSE(icon.isNull()) << name;
+        const QIcon file(QStringLiteral(":/pellam/icons/%1.svg").arg(QLatin1String(name)));
+        ASSERT_FALSE(file.isNull()) << name;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            for (const int size : {16, 32}) {
+                EXPECT_EQ(icon.pixmap(size, mode).toImage(), file.pixmap(size, mode).toImage())
+                    << name << " " << size;
+                EXPECT_EQ(icon.actualSize(QSize(size, size), mode), file.actualSize(QSize(size, size), mode));
+            }
+        }
+        QImage painted(40, 40, QImage::Format_ARGB32_Premultiplied);
+        QImage expected(painted.size(), painted.format());
+        painted.fill(Qt::transparent);
+        expected.fill(Qt::transparent);
+        {
+            QPainter onPainted(&painted);
+            icon.paint(&onPainted, QRect(4, 4, 32, 32));
+            QPainter onExpected(&expected);
+            file.paint(&onExpected, QRect(4, 4, 32, 32));
+        }
+        EXPECT_EQ(painted, expected) << name;
+        // A copy draws the same.
+        const QIcon copy = icon;
+        EXPECT_EQ(copy.pixmap(24).toImage(), file.pixmap(24).toImage()) << name;
+    }
+    EXPECT_TRUE(ProgramIcons::own("no-such-icon").isNull());
 }
 
 TEST_F(MainFrameTest, Screenshot)
