@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -326,6 +327,33 @@ TEST_F(MainFrameTest, CollapsedRibbonHidesItsPanels)
     EXPECT_LT(ribbon->sizeHint().height(), expanded);
     ribbon->setCollapsed(false);
     EXPECT_EQ(ribbon->sizeHint().height(), expanded);
+}
+
+TEST_F(MainFrameTest, CategoriesNotInViewAreBuiltAfterTheFirstPaintingAndKeepTheRibbonsHeight)
+{
+    // findChild does not go through the accessors, which build every category.
+    const auto zoomBox = [this] { return frame->findChild<QComboBox*>(QStringLiteral("zoomBox35021")); };
+    EXPECT_EQ(zoomBox(), nullptr);
+    // The commands of those categories have their captions and kinds already.
+    EXPECT_FALSE(router.action(Cmd::PdfZoomIn)->text().isEmpty());
+    EXPECT_FALSE(router.action(Cmd::HelpAbout)->text().isEmpty());
+
+    auto* pages = frame->findChild<QWidget*>(QStringLiteral("ribbonPages"));
+    ASSERT_NE(pages, nullptr);
+    frame->show();
+    const int height = pages->sizeHint().height();
+    QTRY_VERIFY_WITH_TIMEOUT(zoomBox() != nullptr, 5000);
+    EXPECT_EQ(pages->sizeHint().height(), height);
+    EXPECT_FALSE(frame->findChild<QLineEdit*>(QStringLiteral("pageBox35020")) == nullptr);
+
+    // A category chosen before that is built when it is chosen.
+    frame.reset();
+    frame = std::make_unique<CMainFrame>(router);
+    auto* tabs = frame->findChild<QTabBar*>(QStringLiteral("ribbonTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(zoomBox(), nullptr);
+    tabs->setCurrentIndex(frame->pdfCategory());
+    EXPECT_NE(zoomBox(), nullptr);
 }
 
 TEST(ProgramIconsTest, OwnIconsDrawAsTheirFilesDo)
