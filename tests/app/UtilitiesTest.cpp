@@ -121,7 +121,8 @@ TEST(RegistryTest, OnlyAWriteThatChangesTheStoredTextRewritesTheProfile)
         }
         const QString entry = QLatin1String(c.entry);
         CRegistry::WriteProfileValue(section, entry, c.value);
-        EXPECT_EQ(QFileInfo(file).lastModified() != old, c.rewritten) << c.entry << " " << c.value.toString();
+        EXPECT_EQ(QFileInfo(file).lastModified() != old, c.rewritten)
+            << c.entry << " " << c.value.toString().toStdString();
         auto settings = CRegistry::profile();
         settings->beginGroup(section);
         if (c.value.typeId() == QMetaType::QStringList)
