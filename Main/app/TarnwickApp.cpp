@@ -124,7 +124,8 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
     // The first text the frame measures waits for the font database, so it is filled from here
     // on while the rest of the start-up runs (the database is thread-safe).
-    m_fontLoader = std::jthread([] { QFontDatabase::families(); });
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_fontLoader = std::jthread([] { QFontDatabase::families(); });
 
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
