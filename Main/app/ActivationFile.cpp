@@ -49,10 +49,17 @@ bool write(const QString& programPath)
     const QString file = path();
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
+    const QByteArray text = contents(programPath).toUtf8();
+    // Every start refreshes it; an unchanged file is not written again (the bus daemon reloads
+    // its configuration on every write).
+    QFile current(file);
+    if (current.open(QIODevice::ReadOnly) && current.size() == text.size() && current.readAll() == text)
+        return true;
+    current.close();
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    out.write(contents(programPath).toUtf8());
+    out.write(text);
     return out.commit();
 }
 

@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,15 +92,19 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     m_statusPane->setObjectName(QStringLiteral("statusPane35005"));
     statusBar()->addWidget(m_statusPane, 1);
 
-    BuildRibbon();
+    // The ribbon and the tabbed area are made inside their final parent: moving a built widget
+    // tree into another parent styles all of it once more.
+    auto* central = new QWidget(this);
+    m_ribbon = new CRibbonBar(m_router, central);
+    // The look before the ribbon's contents, so that they are built in its colours.
     OnApplicationLook(m_look);
+    BuildRibbon();
 
-    m_mdi = new QMdiArea(this);
+    m_mdi = new QMdiArea(central);
     m_mdi->setViewMode(QMdiArea::TabbedView);
     m_mdi->setTabsClosable(true);
     m_mdi->setTabsMovable(true);
     m_mdi->setDocumentMode(true);
-    auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -168,106 +173,34 @@ bool CMainFrame::BuildRibbon()
 {
     using RibbonLayout::Kind;
     CommandRouter& router = m_router;
-    m_ribbon = new CRibbonBar(m_router, this);
 
+    // Every command gets its caption and kind now. The widgets of the category in view are made
+    // now, those of the others once the window has been painted or when something reaches for them.
     for (const RibbonLayout::Category& category : RibbonLayout::Categories()) {
-        const int index = m_ribbon->addCategory(QString::fromUtf8(category.name));
+        m_unbuiltCategories.append(m_ribbon->addCategory(QString::fromUtf8(category.name)));
         for (const RibbonLayout::Panel& spec : category.panels) {
-            CRibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
-            QMenu* openMenu = nullptr;
+            bool inMenu = false;
             for (const RibbonLayout::Element& e : spec.elements) {
+                inMenu = inMenu || e.kind == Kind::MenuButton;
+                if (e.id == 0 || (e.kind == Kind::MenuItem && !inMenu))
+                    continue;
+                QAction* action = router.action(e.id);
                 const QString caption = QString::fromUtf8(e.caption);
-                if (e.kind != Kind::MenuItem && e.id != 0 && router.action(e.id)->text().isEmpty())
-                    router.action(e.id)->setText(CRibbonPanel::shownText(caption));
-                switch (e.kind) {
-                case Kind::Button:
-                    if (spec.justified)
-                        panel->addSmallButton(e.id, caption, ProgramIcons::forCommand(e.id));
-                    else
-                        panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
-                    break;
-                case Kind::CheckBox:
-                    panel->addCheckBox(e.id, caption);
-                    break;
-                case Kind::RadioButton:
-                    panel->addRadioButton(e.id, caption);
-                    break;
-                case Kind::SearchBox: {
-                    panel->beginGroup();
-                    m_searchBox = new CRibbonFindEdit(m_router, e.id);
-                    m_searchBox->setObjectName(QStringLiteral("searchBox1538"));
-                    m_searchBox->setFixedWidth(
-                        m_searchBox->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 10);
-                    m_searchBox->setText(caption);
-                    panel->addElement(e.id, caption, m_searchBox);
-                    break;
+                if (e.kind == Kind::MenuItem) {
+                    action->setText(caption);
+                    action->setCheckable(true);
+                    action->setIcon(ProgramIcons::forCommand(e.id));
+                    continue;
                 }
-                case Kind::MenuButton:
-                    openMenu = new QMenu(this);
-                    panel->addMenuButton(e.id, openMenu);
-                    panel->endGroup();
-                    break;
-                case Kind::MenuItem:
-                    if (!openMenu)
-                        break;
-                    if (e.id == 0) {
-                        openMenu->addSeparator();
-                    } else {
-                        QAction* action = router.action(e.id);
-                        action->setText(caption);
-                        action->setCheckable(true);
-                        action->setIcon(ProgramIcons::forCommand(e.id));
-                        openMenu->addAction(action);
-                    }
-                    break;
-                case Kind::ZoomBox: {
-                    m_zoomBox = new QComboBox;
-                    m_zoomBox->setObjectName(QStringLiteral("zoomBox35021"));
-                    m_zoomBox->setEditable(true);
-                    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
-                    for (const auto& item : RibbonLayout::ZoomItems())
-                        m_zoomBox->addItem(QString::fromUtf8(item.text), item.data);
-                    m_zoomBox->setCurrentIndex(RibbonLayout::kZoomSelected);
-                    m_zoomBox->setMinimumContentsLength(5);
-                    const int id = e.id;
-                    connect(m_zoomBox, &QComboBox::activated, this, [this, id] { m_router.route(id); });
-                    connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
-                            [this, id] { m_router.route(id); });
-                    panel->addElement(e.id, caption, m_zoomBox);
-                    break;
-                }
-                case Kind::PageBox: {
-                    panel->beginGroup();
-                    auto* box = new QWidget;
-                    auto* row = new QHBoxLayout(box);
-                    row->setContentsMargins(0, 0, 0, 0);
-                    row->addWidget(new QLabel(caption, box));
-                    m_pageBox = new QLineEdit(QStringLiteral("1"), box);
-                    m_pageBox->setObjectName(QStringLiteral("pageBox35020"));
-                    m_pageBox->setFixedWidth(m_pageBox->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
-                                             6);
-                    row->addWidget(m_pageBox);
-                    const int id = e.id;
-                    connect(m_pageBox, &QLineEdit::returnPressed, this, [this, id] { m_router.route(id); });
-                    panel->addElement(e.id, caption, box);
-                    break;
-                }
-                }
-                // The page box and its page-count button share a row.
-                if (e.kind == Kind::Button && e.id == Cmd::PdfPageCount) {
-                    panel->endGroup();
-                    // Its caption is the open document's page count, set by the view's update.
-                    if (auto* label = qobject_cast<QAbstractButton*>(panel->items().constLast().widget)) {
-                        QAction* action = router.action(e.id);
-                        connect(action, &QAction::changed, label, [label, action] {
-                            if (!action->text().isEmpty())
-                                label->setText(action->text());
-                        });
-                    }
-                }
+                if (action->text().isEmpty())
+                    action->setText(CRibbonPanel::shownText(caption));
+                if (e.kind == Kind::CheckBox || e.kind == Kind::RadioButton)
+                    action->setCheckable(true);
             }
         }
     }
+    buildCategory(m_ribbon->activeCategory());
+    connect(m_ribbon, &CRibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
 
     buildApplicationMenu();
     QList<int> quick = defaultQuickAccessCommands();
@@ -298,6 +231,138 @@ bool CMainFrame::BuildRibbon()
     return true;
 }
 
+void CMainFrame::buildCategory(int index)
+{
+    if (!m_unbuiltCategories.removeOne(index))
+        return;
+    using RibbonLayout::Kind;
+    CommandRouter& router = m_router;
+    const RibbonLayout::Category& category = RibbonLayout::Categories().at(index);
+    for (const RibbonLayout::Panel& spec : category.panels) {
+        CRibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
+        QMenu* openMenu = nullptr;
+        for (const RibbonLayout::Element& e : spec.elements) {
+            const QString caption = QString::fromUtf8(e.caption);
+            switch (e.kind) {
+            case Kind::Button:
+                if (spec.justified)
+                    panel->addSmallButton(e.id, caption, ProgramIcons::forCommand(e.id));
+                else
+                    panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
+                break;
+            case Kind::CheckBox:
+                panel->addCheckBox(e.id, caption);
+                break;
+            case Kind::RadioButton:
+                panel->addRadioButton(e.id, caption);
+                break;
+            case Kind::SearchBox: {
+                panel->beginGroup();
+                m_searchBox = new CRibbonFindEdit(m_router, e.id);
+                m_searchBox->setObjectName(QStringLiteral("searchBox1538"));
+                m_searchBox->setFixedWidth(m_searchBox->fontMetrics().horizontalAdvance(QLatin1Char('M')) *
+                                           10);
+                m_searchBox->setText(caption);
+                panel->addElement(e.id, caption, m_searchBox);
+                break;
+            }
+            case Kind::MenuButton:
+                openMenu = new QMenu(this);
+                panel->addMenuButton(e.id, openMenu);
+                panel->endGroup();
+                break;
+            case Kind::MenuItem:
+                if (!openMenu)
+                    break;
+                if (e.id == 0) {
+                    openMenu->addSeparator();
+                } else {
+                    openMenu->addAction(router.action(e.id));
+                }
+                break;
+            case Kind::ZoomBox: {
+                m_zoomBox = new QComboBox;
+                m_zoomBox->setObjectName(QStringLiteral("zoomBox35021"));
+                m_zoomBox->setEditable(true);
+                m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+                for (const auto& item : RibbonLayout::ZoomItems())
+                    m_zoomBox->addItem(QString::fromUtf8(item.text), item.data);
+                m_zoomBox->setCurrentIndex(RibbonLayout::kZoomSelected);
+                m_zoomBox->setMinimumContentsLength(5);
+                const int id = e.id;
+                connect(m_zoomBox, &QComboBox::activated, this, [this, id] { m_router.route(id); });
+                connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
+                        [this, id] { m_router.route(id); });
+                panel->addElement(e.id, caption, m_zoomBox);
+                break;
+            }
+            case Kind::PageBox: {
+                panel->beginGroup();
+                auto* box = new QWidget;
+                auto* row = new QHBoxLayout(box);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->addWidget(new QLabel(caption, box));
+                m_pageBox = new QLineEdit(QStringLiteral("1"), box);
+                m_pageBox->setObjectName(QStringLiteral("pageBox35020"));
+                m_pageBox->setFixedWidth(m_pageBox->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6);
+                row->addWidget(m_pageBox);
+                const int id = e.id;
+                connect(m_pageBox, &QLineEdit::returnPressed, this, [this, id] { m_router.route(id); });
+                panel->addElement(e.id, caption, box);
+                break;
+            }
+            }
+            // The page box and its page-count button share a row.
+            if (e.kind == Kind::Button && e.id == Cmd::PdfPageCount) {
+                panel->endGroup();
+                // Its caption is the open document's page count, set by the view's update.
+                if (auto* label = qobject_cast<QAbstractButton*>(panel->items().constLast().widget)) {
+                    QAction* action = router.action(e.id);
+                    connect(action, &QAction::changed, label, [label, action] {
+                        if (!action->text().isEmpty())
+                            label->setText(action->text());
+                    });
+                }
+            }
+        }
+    }
+}
+
+void CMainFrame::completeRibbon()
+{
+    while (!m_unbuiltCategories.isEmpty())
+        buildCategory(m_unbuiltCategories.constFirst());
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Right after the first painting, the ribbon's pages not in view.
+    if (event->type() == QEvent::Paint && !m_unbuiltCategories.isEmpty() && !m_completionQueued) {
+        m_completionQueued = true;
+        QTimer::singleShot(0, this, &CMainFrame::completeRibbon);
+    }
+    return QMainWindow::event(event);
+}
+
+CRibbonBar* CMainFrame::ribbon() const
+{
+    // Whoever reaches into the ribbon finds all of it.
+    const_cast<CMainFrame*>(this)->completeRibbon();
+    return m_ribbon;
+}
+
+QLineEdit* CMainFrame::pageBox() const
+{
+    const_cast<CMainFrame*>(this)->completeRibbon();
+    return m_pageBox;
+}
+
+QComboBox* CMainFrame::zoomBox() const
+{
+    const_cast<CMainFrame*>(this)->completeRibbon();
+    return m_zoomBox;
+}
+
 QList<int> CMainFrame::defaultQuickAccessCommands()
 {
     return QList<int>(RibbonLayout::QuickAccessCommands().begin(), RibbonLayout::QuickAccessCommands().end());
@@ -315,9 +380,12 @@ void CMainFrame::setQuickAccessCommands(const QList<int>& ids)
     QStringList stored;
     for (int id : ids)
         stored.append(QString::number(id));
-    if (ids == defaultQuickAccessCommands())
-        CRegistry::profile()->remove(QStringLiteral("Settings/QuickAccessToolbar"));
-    else
+    if (ids == defaultQuickAccessCommands()) {
+        const QString key = QStringLiteral("Settings/QuickAccessToolbar");
+        auto profile = CRegistry::profile();
+        if (profile->contains(key))
+            profile->remove(key);
+    } else
         CRegistry::WriteProfileValue(kSettings, QStringLiteral("QuickAccessToolbar"), stored);
 }
 
@@ -331,8 +399,9 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
         seen.append(id);
         commands.append({id, CRibbonPanel::shownText(caption)});
     };
-    for (int c = 0; c < m_ribbon->categoryCount(); ++c) {
-        for (CRibbonPanel* panel : m_ribbon->panels(c)) {
+    CRibbonBar* bar = ribbon();
+    for (int c = 0; c < bar->categoryCount(); ++c) {
+        for (CRibbonPanel* panel : bar->panels(c)) {
             for (const RibbonItem& item : panel->items()) {
                 if (!item.caption.isEmpty() && qobject_cast<QAbstractButton*>(item.widget))
                     add(item.id, item.caption);
@@ -556,10 +625,11 @@ void CMainFrame::ResetSearchBox()
 
 int CMainFrame::GetPageEditNumber() const
 {
-    if (!m_pageBox)
+    const QLineEdit* box = pageBox();
+    if (!box)
         return 0;
     static const QRegularExpression leading(QStringLiteral("^\\s*([0-9]+)"));
-    const QRegularExpressionMatch match = leading.match(m_pageBox->text());
+    const QRegularExpressionMatch match = leading.match(box->text());
     if (!match.hasMatch())
         return 0;
     bool ok = false;

@@ -37,7 +37,8 @@ public:
 
     CommandRouter& router() const { return m_router; }
 
-    CRibbonBar* ribbon() const { return m_ribbon; }
+    // The ribbon with all its categories built.
+    CRibbonBar* ribbon() const;
     int libraryCategory() const;
     int pdfCategory() const;
     int helpCategory() const;
@@ -57,8 +58,8 @@ public:
 
     // The leading decimal number of the page box; 0 when there is none.
     int GetPageEditNumber() const;
-    QLineEdit* pageBox() const { return m_pageBox; }
-    QComboBox* zoomBox() const { return m_zoomBox; }
+    QLineEdit* pageBox() const;
+    QComboBox* zoomBox() const;
     QLabel* statusPane() const { return m_statusPane; }
 
     // The look (Cmd::LookBlue, LookBlack, LookSilver; LookAqua keeps the colours); stored as
@@ -106,6 +107,7 @@ Q_SIGNALS:
     void filesDropped(const QStringList& paths);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -113,6 +115,10 @@ protected:
 
 private:
     bool BuildRibbon();
+    // Makes the widgets of one category, once.
+    void buildCategory(int index);
+    // Makes those of every category not built yet.
+    void completeRibbon();
     void buildApplicationMenu();
     void buildTrayIcon();
     void registerCommands();
@@ -143,4 +149,6 @@ private:
     QPointer<CRibbonPanel> m_workspacePanel;
     QPointer<QObject> m_automation;
     QList<int> m_registered;
+    QList<int> m_unbuiltCategories;
+    bool m_completionQueued = false;
 };

@@ -3,6 +3,8 @@
 #include "CommandIds.h"
 
 #include <QFile>
+#include <QIconEngine>
+#include <QPainter>
 #include <QString>
 
 #include <map>
@@ -63,6 +65,63 @@ const std::map<int, IconName>& table()
     return icons;
 }
 
+// One of the program's own icons, read from its file only when it is first drawn or measured:
+// most of them sit in menus and ribbon pages that are not on the screen yet, and reading an
+// SVG file costs a parse.
+class OwnIconEngine : public QIconEngine
+{
+public:
+    explicit OwnIconEngine(const QString& path) : m_path(path) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().actualSize(size, mode, state);
+    }
+    // The caller scales; the loaded icon is asked at its own scale of 1, as its engine would be.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().addFile(fileName, size, mode, state);
+    }
+    // The file was found when the icon was made.
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new OwnIconEngine(*this); }
+
+private:
+    OwnIconEngine(const OwnIconEngine& other) = default;
+    QIcon& loaded()
+    {
+        if (!m_loaded) {
+            m_icon = QIcon(m_path);
+            m_loaded = true;
+        }
+        return m_icon;
+    }
+
+    QString m_path;
+    QIcon m_icon;
+    bool m_loaded = false;
+};
+
 } // namespace
 
 // The icons are compiled into this static library; naming them here keeps them linked.
@@ -78,7 +137,7 @@ QIcon own(const char* name)
     static const bool loaded = (loadOwnIcons(), true);
     Q_UNUSED(loaded);
     const QString path = QStringLiteral(":/pellam/icons/%1.svg").arg(QLatin1String(name));
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    return QFile::exists(path) ? QIcon(new OwnIconEngine(path)) : QIcon();
 }
 
 QIcon forCommand(int id)

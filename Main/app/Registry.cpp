@@ -134,9 +134,35 @@ int CRegistry::GetProfileInt(const QString& section, const QString& entry, int f
     return ok ? value : fallback;
 }
 
+namespace {
+
+// True when writing the value would leave the stored text as it is: the same value, or a number or
+// text that the profile already holds in the same written form.
+bool storedAlready(const QSettings& settings, const QString& entry, const QVariant& value)
+{
+    if (!settings.contains(entry))
+        return false;
+    const QVariant stored = settings.value(entry);
+    if (stored.metaType() == value.metaType())
+        return stored == value;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return stored.typeId() == QMetaType::QString && stored.toString() == value.toString();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void CRegistry::WriteProfileValue(const QString& section, const QString& entry, const QVariant& value)
 {
     auto settings = profile();
     settings->beginGroup(section);
-    settings->setValue(entry, value);
+    // Every write rewrites and syncs the whole profile file; an unchanged value is left alone.
+    if (!storedAlready(*settings, entry, value))
+        settings->setValue(entry, value);
 }

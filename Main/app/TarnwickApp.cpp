@@ -27,6 +27,7 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
@@ -118,15 +119,21 @@ int CTarnwickApp::ProcessCommandLine(const QStringList& arguments)
 
 bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
+    // The first text the frame measures waits for the font database, so it is filled from here
+    // on while the rest of the start-up runs (the database is thread-safe).
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_fontLoader = std::jthread([] { QFontDatabase::families(); });
+
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
     InstallQtTranslations(QCoreApplication::instance());
     QCoreApplication::setOrganizationName(CRegistry::kOrganisation);
     QCoreApplication::setApplicationName(CRegistry::kApplication);
 
-    // The assistant is started at every start; a second one ends by itself. Nobody waits for it
-    // here: the handshake watches the bus and greets it once it is there.
-    StartAssistant(programFolder());
+    // The assistant is started at every start; a second one ends by itself. Nobody waits for it,
+    // not even for its process to be made: the handshake watches the bus and greets it once it is
+    // there.
+    m_assistantStarter = std::jthread([folder = programFolder()] { StartAssistant(folder); });
 
     // The automation object is there before the bus name that leads callers to it.
     InstallAutomationServer(

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class AssistantHandshake;
 class CMainFrame;
@@ -112,4 +113,8 @@ private:
     bool m_started = false;
     bool m_secondInstance = false;
     bool m_automationStart = false;
+    // Start-up work that needs no window runs beside the building of the frame; both end before
+    // the application object goes.
+    std::jthread m_assistantStarter;
+    std::jthread m_fontLoader;
 };

@@ -1,6 +1,6 @@
 // Starts the main program (with its assistant) and a bare Qt window, each as a new process, one
-// after the other, and prints the time from starting the process to its first shown window, with
-// the ratio of the medians. The children run with their own settings and data folders.
+// after the other, and prints the time from starting the process to the first painting of its main
+// window, with the ratio of the medians. The children run with their own settings and data folders.
 //
 //   dbus-run-session bench_startup [RUNS]      (default 7 runs of each)
 
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,23 +24,35 @@
 
 namespace {
 
-// Tells the parent once the window is shown and the events of showing it are handled.
-void reportShown()
+// Tells the parent once a main window has been painted for the first time and the events of that
+// painting are handled: the point where the window is on the screen, the same for both children.
+class FirstPaintReport : public QObject
 {
-    QTimer::singleShot(0, [] {
-        std::printf("shown\n");
-        std::fflush(stdout);
-        std::_Exit(0); // the time to tear down is not part of a start
-    });
-}
+public:
+    FirstPaintReport() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<QMainWindow*>(watched)) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, [] {
+                std::printf("shown\n");
+                std::fflush(stdout);
+                std::_Exit(0); // the time to tear down is not part of a start
+            });
+        }
+        return false;
+    }
+};
 
 int bare(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(1024, 700);
+    FirstPaintReport report;
     window.show();
-    reportShown();
     return app.exec();
 }
 
@@ -51,9 +64,9 @@ int program(int argc, char** argv)
     DocumentPropertyAccess properties;
     CTarnwickApp theApp(properties);
     theApp.setProgramFolder(QStringLiteral(PELLAM_ASSISTANT_FOLDER));
+    FirstPaintReport report;
     if (!theApp.InitInstance({QCoreApplication::applicationFilePath()}))
         return 1;
-    reportShown();
     return app.exec();
 }
 

@@ -7,6 +7,9 @@
 #include "TarnwickApp.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +135,22 @@ TEST_F(AppObjectTest, ActivationFileQuotesTheProgramPath)
                              "Exec=\"/opt/my \\\"apps\\\"/PellamDocument\" -Embedding\n"));
     EXPECT_TRUE(ActivationFile::write(QStringLiteral("/opt/PellamDocument")));
     EXPECT_TRUE(QFile::exists(ActivationFile::path()));
+
+    // Written again only when its text changes: every write makes the bus daemon reload.
+    const QDateTime old(QDate(2001, 1, 1), QTime(0, 0));
+    for (const auto& [program, rewritten] :
+         {std::pair{"/opt/PellamDocument", false}, std::pair{"/usr/bin/PellamDocument", true}}) {
+        {
+            QFile file(ActivationFile::path());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        EXPECT_TRUE(ActivationFile::write(QLatin1String(program)));
+        EXPECT_EQ(QFileInfo(ActivationFile::path()).lastModified() != old, rewritten) << program;
+        QFile file(ActivationFile::path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), ActivationFile::contents(QLatin1String(program)));
+    }
     EXPECT_TRUE(ActivationFile::remove());
     EXPECT_FALSE(QFile::exists(ActivationFile::path()));
     EXPECT_TRUE(ActivationFile::remove());

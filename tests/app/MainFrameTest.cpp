@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
+#include "ProgramIcons.h"
 #include "QtPrinters.h"
 #include "QuickAccessDlg.h"
 #include "RibbonBar.h"
@@ -10,7 +11,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +327,65 @@ TEST_F(MainFrameTest, CollapsedRibbonHidesItsPanels)
     EXPECT_LT(ribbon->sizeHint().height(), expanded);
     ribbon->setCollapsed(false);
     EXPECT_EQ(ribbon->sizeHint().height(), expanded);
+}
+
+TEST_F(MainFrameTest, CategoriesNotInViewAreBuiltAfterTheFirstPaintingAndKeepTheRibbonsHeight)
+{
+    // findChild does not go through the accessors, which build every category.
+    const auto zoomBox = [this] { return frame->findChild<QComboBox*>(QStringLiteral("zoomBox35021")); };
+    EXPECT_EQ(zoomBox(), nullptr);
+    // The commands of those categories have their captions and kinds already.
+    EXPECT_FALSE(router.action(Cmd::PdfZoomIn)->text().isEmpty());
+    EXPECT_FALSE(router.action(Cmd::HelpAbout)->text().isEmpty());
+
+    auto* pages = frame->findChild<QWidget*>(QStringLiteral("ribbonPages"));
+    ASSERT_NE(pages, nullptr);
+    frame->show();
+    const int height = pages->sizeHint().height();
+    QTRY_VERIFY_WITH_TIMEOUT(zoomBox() != nullptr, 5000);
+    EXPECT_EQ(pages->sizeHint().height(), height);
+    EXPECT_FALSE(frame->findChild<QLineEdit*>(QStringLiteral("pageBox35020")) == nullptr);
+
+    // A category chosen before that is built when it is chosen.
+    frame.reset();
+    frame = std::make_unique<CMainFrame>(router);
+    auto* tabs = frame->findChild<QTabBar*>(QStringLiteral("ribbonTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(zoomBox(), nullptr);
+    tabs->setCurrentIndex(frame->pdfCategory());
+    EXPECT_NE(zoomBox(), nullptr);
+}
+
+TEST(ProgramIconsTest, OwnIconsDrawAsTheirFilesDo)
+{
+    for (const char* name : {"library", "pdf", "pellam-document"}) {
+        const QIcon icon = ProgramIcons::own(name);
+        ASSERT_FALSE(icon.isNull()) << name;
+        const QIcon file(QStringLiteral(":/pellam/icons/%1.svg").arg(QLatin1String(name)));
+        ASSERT_FALSE(file.isNull()) << name;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            for (const int size : {16, 32}) {
+                EXPECT_EQ(icon.pixmap(size, mode).toImage(), file.pixmap(size, mode).toImage())
+                    << name << " " << size;
+                EXPECT_EQ(icon.actualSize(QSize(size, size), mode), file.actualSize(QSize(size, size), mode));
+            }
+        }
+        QImage painted(40, 40, QImage::Format_ARGB32_Premultiplied);
+        QImage expected(painted.size(), painted.format());
+        painted.fill(Qt::transparent);
+        expected.fill(Qt::transparent);
+        {
+            QPainter onPainted(&painted);
+            icon.paint(&onPainted, QRect(4, 4, 32, 32));
+            QPainter onExpected(&expected);
+            file.paint(&onExpected, QRect(4, 4, 32, 32));
+        }
+        EXPECT_EQ(painted, expected) << name;
+        // A copy draws the same.
+        const QIcon copy = icon;
+        EXPECT_EQ(copy.pixmap(24).toImage(), file.pixmap(24).toImage()) << name;
+    }
+    EXPECT_TRUE(ProgramIcons::own("no-such-icon").isNull());
 }
 
 TEST_F(MainFrameTest, Screenshot)

@@ -3,6 +3,9 @@
 #include "Registry.h"
 #include "ShellUtilities.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,55 @@ TEST(RegistryTest, WrittenValuesAreReadBack)
     EXPECT_EQ(path, QStringLiteral("/home/用户/文档"));
     CRegistry readOnly(false, true);
     EXPECT_FALSE(readOnly.CreateKey(QStringLiteral("Software\\Other")));
+}
+
+TEST(RegistryTest, OnlyAWriteThatChangesTheStoredTextRewritesTheProfile)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const QString section = QStringLiteral("Options");
+    CRegistry::WriteProfileValue(section, QStringLiteral("UFTitle"), 1);
+    CRegistry::WriteProfileValue(section, QStringLiteral("Path"), QStringLiteral("/home/用户"));
+    CRegistry::WriteProfileValue(section, QStringLiteral("Ids"), QStringList{"1480", "1500"});
+    const QString file = CRegistry::profile()->fileName();
+    ASSERT_TRUE(QFile::exists(file));
+
+    const struct
+    {
+        const char* entry;
+        QVariant value;
+        bool rewritten;
+    } cases[] = {
+        {"UFTitle", 1, false},
+        {"UFTitle", qlonglong(1), false},
+        {"UFTitle", QStringLiteral("1"), false},
+        {"Path", QStringLiteral("/home/用户"), false},
+        {"Ids", QStringList{"1480", "1500"}, false},
+        {"UFTitle", 0, true},
+        {"UFTitle", QStringLiteral("01"), true},
+        {"UFTitle", 1, true},
+        {"Path", QStringLiteral("/home/用户/文档"), true},
+        {"Ids", QStringList{"1500"}, true},
+        {"Missing", 0, true},
+    };
+    const QDateTime old(QDate(2001, 1, 1), QTime(0, 0));
+    for (const auto& c : cases) {
+        {
+            QFile profile(file);
+            ASSERT_TRUE(profile.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(profile.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const QString entry = QLatin1String(c.entry);
+        CRegistry::WriteProfileValue(section, entry, c.value);
+        EXPECT_EQ(QFileInfo(file).lastModified() != old, c.rewritten)
+            << c.entry << " " << c.value.toString().toStdString();
+        auto settings = CRegistry::profile();
+        settings->beginGroup(section);
+        if (c.value.typeId() == QMetaType::QStringList)
+            EXPECT_EQ(settings->value(entry).toStringList(), c.value.toStringList()) << c.entry;
+        else
+            EXPECT_EQ(settings->value(entry).toString(), c.value.toString()) << c.entry;
+    }
 }
 
 } // namespace
