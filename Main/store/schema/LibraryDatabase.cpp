@@ -7,6 +7,7 @@
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/JournalMode.h"
 #include "store/sql/SqlTransaction.h"
+#include "store/sql/SqliteSetup.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,8 @@
 
 CLibraryDatabase::CLibraryDatabase()
 {
+    // Links the program-wide settings in, which are made before the first connection.
+    static_cast<void>(SqliteSetUpForThreads());
     m_db.setBusyTimeout(kBusyTimeout);
 }
 
