@@ -80,6 +80,8 @@ void Generate(const QString& path, int files)
 
 int main(int argc, char** argv)
 {
+    // Each line as it is made, also into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
