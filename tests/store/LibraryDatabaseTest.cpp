@@ -43,6 +43,16 @@ TEST(LibraryConnections, KeepNoProgramWideAllocationCount)
     EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
+TEST(LibraryConnections, AWorkersReaderMapsNothing)
+{
+    TempLibrary lib;
+    ASSERT_TRUE(lib.open());
+    CLibraryDatabase reader;
+    ASSERT_TRUE(reader.OpenReader(lib.path()));
+    EXPECT_EQ(reader.db().QueryInt(QStringLiteral("PRAGMA mmap_size;")), 0);
+    EXPECT_EQ(lib.db().db().QueryInt(QStringLiteral("PRAGMA mmap_size;")), 268435456);
+}
+
 TEST(NewLibrary, StoresExactlyTheFileFormat)
 {
     TempLibrary lib;

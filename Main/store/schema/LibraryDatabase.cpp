@@ -53,6 +53,17 @@ void applyConnectionSettings(CppSQLite3DB& db)
     }
 }
 
+// A worker's connection reads into a small cache of its own instead of mapping the file: every
+// mapping counts the library's pages again in the program's resident memory.
+void applyReaderSettings(CppSQLite3DB& db)
+{
+    try {
+        db.Query(QStringLiteral("PRAGMA mmap_size = 0;"));
+        db.Execute(QStringLiteral("PRAGMA cache_size = -8192;"));
+    } catch (const CppSQLite3Exception&) {
+    }
+}
+
 } // namespace
 
 bool CLibraryDatabase::OpenReader(const QString& path)
@@ -65,6 +76,7 @@ bool CLibraryDatabase::OpenReader(const QString& path)
         return false;
     }
     applyConnectionSettings(m_db);
+    applyReaderSettings(m_db);
     return true;
 }
 
