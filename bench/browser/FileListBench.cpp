@@ -235,6 +235,8 @@ struct ScrollFigures
     double slowestCpuMs = 0;
     double slowestPaintedMs = 0;
     QString slowestWaits;
+    int slowestStep = 0;
+    double slowestAtMs = 0; // since the scroll began
     int steps = 0;
 };
 
@@ -279,8 +281,11 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEve
             AskVisibleCells(view);
         }
         const double ms = step.nsecsElapsed() / 1e6;
-        if (ms > figures.slowestMs)
+        if (ms > figures.slowestMs) {
             figures.slowestWaits = ThreadWaits::Now().Since(waits);
+            figures.slowestStep = figures.steps;
+            figures.slowestAtMs = all.nsecsElapsed() / 1e6;
+        }
         figures.slowestMs = qMax(figures.slowestMs, ms);
         figures.slowestCpuMs = qMax(figures.slowestCpuMs, ThreadCpuMs() - cpu);
         if (paint)
@@ -409,10 +414,10 @@ int main(int argc, char** argv)
     const long peakAfterScroll = PeakMegabytes();
     std::printf("details view: %d screens scrolled in %.0f ms, slowest step %.1f ms (processor %.1f ms), "
                 "slowest painted step %.1f ms; peak memory %ld MB (now %ld MB own, %ld MB of mapped files)\n"
-                "  in the slowest step the window's thread %s\n",
+                "  in the slowest step (step %d, %.0f ms after the scroll began) the window's thread %s\n",
                 table.steps, table.totalMs, table.slowestMs, table.slowestCpuMs, table.slowestPaintedMs,
-                peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"),
-                qPrintable(table.slowestWaits));
+                peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"), table.slowestStep,
+                table.slowestAtMs, qPrintable(table.slowestWaits));
     std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,
                 floor, firstScreen / floor, listFirst / floor, table.slowestMs, peakAfterScroll);
 
