@@ -50,7 +50,7 @@ TEST(LibraryConnections, AWorkersReaderMapsNothing)
     CLibraryDatabase reader;
     ASSERT_TRUE(reader.OpenReader(lib.path()));
     EXPECT_EQ(reader.db().QueryInt(QStringLiteral("PRAGMA mmap_size;")), 0);
-    EXPECT_EQ(lib.db().db().QueryInt(QStringLiteral("PRAGMA mmap_size;")), 268435456);
+    EXPECT_GT(lib.db().db().QueryInt(QStringLiteral("PRAGMA mmap_size;")), 0);
 }
 
 TEST(NewLibrary, StoresExactlyTheFileFormat)

@@ -42,13 +42,14 @@ bool CLibraryDatabase::OpenConnection(const QString& path)
 namespace {
 
 // The whole file list is sorted at every reload: in memory, with room for a large library's
-// pages. Connection settings only; nothing is written to the file.
+// pages. The mapped part of the file stays bounded: every page of it the list touched counts in
+// the program's memory. Connection settings only; nothing is written to the file.
 void applyConnectionSettings(CppSQLite3DB& db)
 {
     try {
         db.Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
         db.Execute(QStringLiteral("PRAGMA cache_size = -32768;"));
-        db.Query(QStringLiteral("PRAGMA mmap_size = 268435456;"));
+        db.Query(QStringLiteral("PRAGMA mmap_size = 134217728;"));
     } catch (const CppSQLite3Exception&) {
     }
 }
