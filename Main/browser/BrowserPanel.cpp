@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QSet>
 
 namespace {
 
@@ -101,6 +102,9 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
         auto* list = new CBrowserValueList(this);
         list->setObjectName(QStringLiteral("browserList%1").arg(c));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // A column may list a value for every file of a large library: one line of text each, so
+        // no row is measured on its own.
+        list->setUniformItemSizes(true);
         // Until its values come a column offers "- 所有 -" alone.
         list->addItem(tr("- 所有 -"));
         list->item(0)->setSelected(true);
@@ -265,13 +269,17 @@ void CBrowserPanel::applyColumn(const ColumnValues& result)
     auto shown = [month](const QString& value) { return month ? MonthText(value.toInt()) : value; };
     m_loading = true;
     CBrowserValueList* list = m_lists[size_t(result.column)];
-    list->clear();
-    list->addItem(tr("- 所有 -"));
+    // All rows in one insertion: a large library gives a column thousands of values.
+    QStringList rows;
+    rows.reserve(result.values.size() + 1);
+    rows << tr("- 所有 -");
     for (const QString& value : result.values)
-        list->addItem(shown(value));
-    QStringList kept;
+        rows << shown(value);
+    list->clear();
+    list->addItems(rows);
+    QSet<QString> kept;
     for (const QString& value : result.kept)
-        kept << shown(value);
+        kept.insert(shown(value));
     bool any = false;
     for (int row = 1; row < list->count(); ++row) {
         if (kept.contains(list->item(row)->text())) {

@@ -2,6 +2,8 @@
 
 #include "store/schema/LibraryDatabase.h"
 
+#include <QThread>
+
 CPaneLoader::Connection::~Connection() = default;
 
 CLibraryDatabase* CPaneLoader::Connection::open()
@@ -30,6 +32,9 @@ CPaneLoader::CPaneLoader(const QString& libraryPath, QObject* parent)
     // One thread: the jobs of one pane run in order on one connection.
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
+    // The counts wait for the window's own work: on a busy machine the list's first screen and its
+    // scrolling would otherwise share the program's processors with them.
+    m_pool.setThreadPriority(QThread::IdlePriority);
 }
 
 CPaneLoader::~CPaneLoader()

@@ -129,6 +129,39 @@ double ThreadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// Where the UI thread's wall time went besides its processor: waiting for a processor that other
+// work held (the kernel's run-queue delay), blocking waits (locks, reads), and page reads from disc.
+struct ThreadWaits
+{
+    double runQueueMs = 0;
+    long blocked = 0;
+    long preempted = 0;
+    long diskFaults = 0;
+
+    static ThreadWaits Now()
+    {
+        ThreadWaits waits;
+        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            waits.runQueueMs = stat.readAll().split(' ').value(1).toDouble() / 1e6;
+        struct rusage usage = {};
+        getrusage(RUSAGE_THREAD, &usage);
+        waits.blocked = usage.ru_nvcsw;
+        waits.preempted = usage.ru_nivcsw;
+        waits.diskFaults = usage.ru_majflt;
+        return waits;
+    }
+    QString Since(const ThreadWaits& before) const
+    {
+        return QStringLiteral(
+                   "waited %1 ms for a processor, %2 blocking waits, %3 preemptions, %4 disc reads")
+            .arg(runQueueMs - before.runQueueMs, 0, 'f', 0)
+            .arg(blocked - before.blocked)
+            .arg(preempted - before.preempted)
+            .arg(diskFaults - before.diskFaults);
+    }
+};
+
 // Processor time of the ended child processes (the sqlite3 shell).
 double ChildrenCpuMs()
 {
@@ -200,6 +233,9 @@ struct ScrollFigures
     double slowestMs = 0;
     double slowestCpuMs = 0;
     double slowestPaintedMs = 0;
+    QString slowestWaits;
+    int slowestStep = 0;
+    double slowestAtMs = 0; // since the scroll began
     int steps = 0;
 };
 
@@ -233,6 +269,7 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEve
         QElapsedTimer step;
         step.start();
         const double cpu = ThreadCpuMs();
+        const ThreadWaits waits = ThreadWaits::Now();
         bar->setValue(bar->value() + bar->pageStep());
         const bool paint = figures.steps % paintEvery == 0;
         // Events are handled on painted steps only: handling them paints the view.
@@ -243,6 +280,11 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEve
             AskVisibleCells(view);
         }
         const double ms = step.nsecsElapsed() / 1e6;
+        if (ms > figures.slowestMs) {
+            figures.slowestWaits = ThreadWaits::Now().Since(waits);
+            figures.slowestStep = figures.steps;
+            figures.slowestAtMs = all.nsecsElapsed() / 1e6;
+        }
         figures.slowestMs = qMax(figures.slowestMs, ms);
         figures.slowestCpuMs = qMax(figures.slowestCpuMs, ThreadCpuMs() - cpu);
         if (paint)
@@ -319,12 +361,14 @@ int main(int argc, char** argv)
     CLibraryView* view = nullptr;
     for (int run = 0; run < 3; ++run) {
         const double childCpu = ChildrenCpuMs();
-        floors.push_back(ShellFloorMs(path, statement));
+        // At a million files the shell takes a quarter of a minute and no goal reads it.
+        floors.push_back(files > 100000 ? 0 : ShellFloorMs(path, statement));
         floorCpus.push_back(ChildrenCpuMs() - childCpu);
         window.reset();
         doc.reset();
         timer.restart();
         const double cpuOpening = ThreadCpuMs();
+        const ThreadWaits waits = ThreadWaits::Now();
         doc = std::make_unique<CLibraryDoc>(path, host, properties);
         const double opened = timer.nsecsElapsed() / 1e6;
         const double cpuOpened = ThreadCpuMs();
@@ -345,11 +389,13 @@ int main(int argc, char** argv)
         firsts.push_back(timer.nsecsElapsed() / 1e6);
         listFirsts.push_back(firsts.back() - (created - opened));
         const double cpuAll = ThreadCpuMs() - cpuOpening;
+        const QString waited = ThreadWaits::Now().Since(waits);
         std::printf(
             "  first screen %.0f ms (processor %.0f ms, without the panes %.0f ms): opened %.0f, view and "
-            "panes made %.0f, shown %.0f, list loaded %.0f; floor %.0f ms (processor %.0f ms)\n",
+            "panes made %.0f, shown %.0f, list loaded %.0f; floor %.0f ms (processor %.0f ms)\n    the "
+            "window's thread %s\n",
             firsts.back(), cpuAll, cpuAll - cpuPanes, opened, created, shown, updated, floors.back(),
-            floorCpus.back());
+            floorCpus.back(), qPrintable(waited));
     }
     const double firstScreen = Median(firsts);
     const double listFirst = Median(listFirsts);
@@ -365,9 +411,11 @@ int main(int argc, char** argv)
     const ScrollFigures table = ScrollThrough(details, 10000000, 50);
     const long peakAfterScroll = PeakMegabytes();
     std::printf("details view: %d screens scrolled in %.0f ms, slowest step %.1f ms (processor %.1f ms), "
-                "slowest painted step %.1f ms; peak memory %ld MB (now %ld MB own, %ld MB of mapped files)\n",
+                "slowest painted step %.1f ms; peak memory %ld MB (now %ld MB own, %ld MB of mapped files)\n"
+                "  in the slowest step (step %d, %.0f ms after the scroll began) the window's thread %s\n",
                 table.steps, table.totalMs, table.slowestMs, table.slowestCpuMs, table.slowestPaintedMs,
-                peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"));
+                peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"), table.slowestStep,
+                table.slowestAtMs, qPrintable(table.slowestWaits));
     std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,
                 floor, firstScreen / floor, listFirst / floor, table.slowestMs, peakAfterScroll);
 

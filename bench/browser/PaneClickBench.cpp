@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -78,6 +79,8 @@ void Generate(const QString& path, int files)
 
 int main(int argc, char** argv)
 {
+    // Each line as it is made, also into a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -87,11 +90,21 @@ int main(int argc, char** argv)
     DocumentPropertyAccess properties;
     PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                    [] { return std::make_unique<QObject>(); });
-    const QString path = dir.path() + "/Panes.twk";
+    // Generated libraries are kept under /tmp by size (a million files take minutes to make); a
+    // run cut short leaves no library.
+    QDir().mkpath(QStringLiteral("/tmp/pellam-bench-panes"));
+    const QString path = QStringLiteral("/tmp/pellam-bench-panes/panes-%1-v1.twk").arg(files);
     QElapsedTimer timer;
     timer.start();
-    Generate(path, files);
-    std::printf("generated %d files in %.1f s\n", files, timer.nsecsElapsed() / 1e9);
+    if (!QFile::exists(path)) {
+        const QString partial = path + QStringLiteral(".part");
+        QFile::remove(partial);
+        Generate(partial, files);
+        if (!QFile::rename(partial, path))
+            return 1;
+        std::printf("generated %d files in %.1f s (kept as %s)\n", files, timer.nsecsElapsed() / 1e9,
+                    qPrintable(path));
+    }
     {
         CLibraryDoc probe(path, host, properties);
     }

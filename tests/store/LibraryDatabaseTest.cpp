@@ -1,10 +1,11 @@
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "LibraryGolden.h"
+#include "StoreTestSupport.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/schema/SchemaUpgrade.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
-#include "StoreTestSupport.h"
+#include "store/sql/SqliteSetup.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -31,6 +32,26 @@ QString text(CLibraryDatabase& db, const QString& sql)
 }
 
 } // namespace
+
+// Connections on several threads must not queue on one lock around every allocation; SQLite then
+// keeps no count of its memory.
+TEST(LibraryConnections, KeepNoProgramWideAllocationCount)
+{
+    EXPECT_TRUE(SqliteSetUpForThreads());
+    TempLibrary lib;
+    ASSERT_TRUE(lib.open());
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+}
+
+TEST(LibraryConnections, AWorkersReaderMapsNothing)
+{
+    TempLibrary lib;
+    ASSERT_TRUE(lib.open());
+    CLibraryDatabase reader;
+    ASSERT_TRUE(reader.OpenReader(lib.path()));
+    EXPECT_EQ(reader.db().QueryInt(QStringLiteral("PRAGMA mmap_size;")), 0);
+    EXPECT_GT(lib.db().db().QueryInt(QStringLiteral("PRAGMA mmap_size;")), 0);
+}
 
 TEST(NewLibrary, StoresExactlyTheFileFormat)
 {

@@ -151,7 +151,13 @@ TEST(LibraryFileCheck, NewPathsAndEmptyFilesMayBecomeLibraries)
 namespace {
 
 // The indexes a library of this version gets beside its tables.
-const char* const kLibraryIndexes[] = {"Collections_has_Files_byFile", "Files_byLowerName"};
+const char* const kLibraryIndexes[] = {"Collections_has_Files_byFile",
+                                       "Files_byLowerName",
+                                       "Files_byPath",
+                                       "Files_byAuthor",
+                                       "Files_byCategory",
+                                       "Files_bySubject",
+                                       "Files_has_Tags_byTag"};
 
 QString DropLibraryIndexes()
 {

@@ -7,6 +7,7 @@
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/JournalMode.h"
 #include "store/sql/SqlTransaction.h"
+#include "store/sql/SqliteSetup.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,8 @@
 
 CLibraryDatabase::CLibraryDatabase()
 {
+    // Links the program-wide settings in, which are made before the first connection.
+    static_cast<void>(SqliteSetUpForThreads());
     m_db.setBusyTimeout(kBusyTimeout);
 }
 
@@ -39,13 +42,25 @@ bool CLibraryDatabase::OpenConnection(const QString& path)
 namespace {
 
 // The whole file list is sorted at every reload: in memory, with room for a large library's
-// pages. Connection settings only; nothing is written to the file.
+// pages. The mapped part of the file stays bounded: every page of it the list touched counts in
+// the program's memory. Connection settings only; nothing is written to the file.
 void applyConnectionSettings(CppSQLite3DB& db)
 {
     try {
         db.Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
         db.Execute(QStringLiteral("PRAGMA cache_size = -32768;"));
-        db.Query(QStringLiteral("PRAGMA mmap_size = 268435456;"));
+        db.Query(QStringLiteral("PRAGMA mmap_size = 134217728;"));
+    } catch (const CppSQLite3Exception&) {
+    }
+}
+
+// A worker's connection reads into a small cache of its own instead of mapping the file: every
+// mapping counts the library's pages again in the program's resident memory.
+void applyReaderSettings(CppSQLite3DB& db)
+{
+    try {
+        db.Query(QStringLiteral("PRAGMA mmap_size = 0;"));
+        db.Execute(QStringLiteral("PRAGMA cache_size = -8192;"));
     } catch (const CppSQLite3Exception&) {
     }
 }
@@ -62,6 +77,7 @@ bool CLibraryDatabase::OpenReader(const QString& path)
         return false;
     }
     applyConnectionSettings(m_db);
+    applyReaderSettings(m_db);
     return true;
 }
 

@@ -321,6 +321,16 @@ void CreateLibraryIndexes(CLibraryDatabase& database)
          "CREATE INDEX IF NOT EXISTS Collections_has_Files_byFile ON Collections_has_Files (Files_idFile);"},
         // The list's usual order: its ids are then read in order without sorting every file.
         {"Files_byLowerName", "CREATE INDEX IF NOT EXISTS Files_byLowerName ON Files (lower(Name));"},
+        // A path's rows, and the rows below a folder a rescan reads, without a walk over every file.
+        {"Files_byPath", "CREATE INDEX IF NOT EXISTS Files_byPath ON Files (Path);"},
+        // A value clicked in the browser pane's first columns: its files without a walk over every
+        // file, and the pane's values in order.
+        {"Files_byAuthor", "CREATE INDEX IF NOT EXISTS Files_byAuthor ON Files (Author);"},
+        {"Files_byCategory", "CREATE INDEX IF NOT EXISTS Files_byCategory ON Files (Category);"},
+        {"Files_bySubject", "CREATE INDEX IF NOT EXISTS Files_bySubject ON Files (Subject);"},
+        // A tag's files: the table's own key starts with the file.
+        {"Files_has_Tags_byTag",
+         "CREATE INDEX IF NOT EXISTS Files_has_Tags_byTag ON Files_has_Tags (Tags_idTag, Files_idFile);"},
     };
     for (const Index& index : indexes) {
         try {

@@ -112,6 +112,12 @@ QStringList ExpectedSchemaRows()
                        "Collections_has_Files_byFile ON Collections_has_Files (Files_idFile)"),
         autoIndex("Files_has_Tags"),
         QStringLiteral("index|Files_byLowerName|Files|CREATE INDEX Files_byLowerName ON Files (lower(Name))"),
+        QStringLiteral("index|Files_byPath|Files|CREATE INDEX Files_byPath ON Files (Path)"),
+        QStringLiteral("index|Files_byAuthor|Files|CREATE INDEX Files_byAuthor ON Files (Author)"),
+        QStringLiteral("index|Files_byCategory|Files|CREATE INDEX Files_byCategory ON Files (Category)"),
+        QStringLiteral("index|Files_bySubject|Files|CREATE INDEX Files_bySubject ON Files (Subject)"),
+        QStringLiteral("index|Files_has_Tags_byTag|Files_has_Tags|CREATE INDEX Files_has_Tags_byTag ON "
+                       "Files_has_Tags (Tags_idTag, Files_idFile)"),
         autoIndex("WFolders_has_FExtensions"),
         autoIndex("WFolders_has_Tags"),
         autoIndex("SmartCollections_has_Conditions"),
