@@ -5,10 +5,10 @@
 #include "TransferExport.h"
 
 #include "store/intake/AddFileOptions.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/schema/LibraryDatabase.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
-#include "store/intake/RepositoryImport.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
