@@ -400,9 +400,12 @@ int main(int argc, char** argv)
     const double firstScreen = Median(firsts);
     const double listFirst = Median(listFirsts);
     const double floor = Median(floors);
-    std::printf("first screen: %.0f ms, without making the panes %.0f ms; floor (sqlite3 shell, whole "
-                "statement) %.0f ms: %.2fx, %.2fx\n",
-                firstScreen, listFirst, floor, firstScreen / floor, listFirst / floor);
+    if (floor > 0)
+        std::printf("first screen: %.0f ms, without making the panes %.0f ms; floor (sqlite3 shell, whole "
+                    "statement) %.0f ms: %.2fx, %.2fx\n",
+                    firstScreen, listFirst, floor, firstScreen / floor, listFirst / floor);
+    else // the shell floor is not run at this size
+        std::printf("first screen: %.0f ms, without making the panes %.0f ms\n", firstScreen, listFirst);
     // "first" as the second argument stops here (for profiling the opening alone).
     if (argc > 2 && QByteArray(argv[2]) == "first")
         return 0;
@@ -416,8 +419,10 @@ int main(int argc, char** argv)
                 table.steps, table.totalMs, table.slowestMs, table.slowestCpuMs, table.slowestPaintedMs,
                 peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"), table.slowestStep,
                 table.slowestAtMs, qPrintable(table.slowestWaits));
+    const double ratio = floor > 0 ? firstScreen / floor : 0;
+    const double listRatio = floor > 0 ? listFirst / floor : 0;
     std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,
-                floor, firstScreen / floor, listFirst / floor, table.slowestMs, peakAfterScroll);
+                floor, ratio, listRatio, table.slowestMs, peakAfterScroll);
 
     timer.restart();
     view->RefreshLibraryView();
