@@ -4,7 +4,6 @@
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/SqlText.h"
 #include "store/sql/SqlTransaction.h"
 
 #include <QCoreApplication>
@@ -56,8 +55,9 @@ int GlobalSettings::CreateTables(IStoreHost& host)
         host.fatalExit(0);
     }
     try {
-        db.Execute(QStringLiteral("insert into globalsetting values (1, 'defaultPathForCreateLibrary','%1')")
-                       .arg(EscapeQuotes(folder)));
+        db.Prepare(QStringLiteral("insert into globalsetting values (1, 'defaultPathForCreateLibrary', ?)"))
+            .bind(1, folder)
+            .Execute();
     } catch (const CppSQLite3Exception&) {
     }
     return 1;
@@ -72,8 +72,7 @@ int GlobalSettings::SetDefaultLibrary(const QString& path)
         if (!transaction.active())
             return 0;
         db.Execute(QStringLiteral("delete from defaultlibrary"));
-        db.Execute(QStringLiteral("insert into defaultlibrary values(%1,'%2');")
-                       .arg(QString::number(1), EscapeQuotes(path)));
+        db.Prepare(QStringLiteral("insert into defaultlibrary values(1, ?);")).bind(1, path).Execute();
         return transaction.commit() ? 1 : 0;
     } catch (const CppSQLite3Exception&) {
         return 0;
@@ -95,8 +94,10 @@ int GlobalSettings::GetDefaultLibrary(QString& path)
 
 int GlobalSettings::SetDefaultLibraryFolder(const QString& folder)
 {
-    m_database->Execute(QStringLiteral("update globalsetting set Value ='%1' where InfoName = '%2';")
-                            .arg(EscapeQuotes(folder), kFolderKey));
+    m_database->Prepare(QStringLiteral("update globalsetting set Value = ? where InfoName = ?;"))
+        .bind(1, folder)
+        .bind(2, kFolderKey)
+        .Execute();
     return 1;
 }
 
