@@ -59,12 +59,6 @@ QList<int> FilesOfItem(CLibraryView& view, int item)
     return FileIdsOfCollectionItem(view.Document()->Context(), quint32(item));
 }
 
-// The host of the view's library, where its questions and reports go.
-IStoreHost& Host(CLibraryView& view)
-{
-    return *view.Document()->Context()->host;
-}
-
 void ReportExport(IStoreHost& host, const ExportReport& report)
 {
     if (!report.error.isEmpty()) {
@@ -95,7 +89,7 @@ int PreselectedItem(CLibraryView& view)
 TagPicker LibraryTagPicker(CLibraryView& view)
 {
     return TagsSelectionPicker(*view.Document()->Context(),
-                               std::make_shared<DialogSeams>(StandardDialogSeams(Host(view))));
+                               std::make_shared<DialogSeams>(StandardDialogSeams(view.StoreHost())));
 }
 
 void ImportFolder(CLibraryView& view)
@@ -125,7 +119,7 @@ void ExportFolder(CLibraryView& view)
     CExportFolderDlg dialog(PreselectedItem(view), view.Document()->Context(), &view);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ReportExport(Host(view),
+    ReportExport(view.StoreHost(),
                  ExportSelectionToFolder(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
                                          dialog.OutputPath));
 }
@@ -137,7 +131,7 @@ void ExportZip(CLibraryView& view)
         return;
     // A cancelled export of a tree item leaves no archive; one of selected files keeps what it wrote.
     const bool deleteOnCancel = dialog.SelectedItem != ExportItem::kSelectedFiles;
-    ReportExport(Host(view),
+    ReportExport(view.StoreHost(),
                  ExportSelectionToZip(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
                                       dialog.OutputPath, ZipPasswordBytes(dialog.Password), deleteOnCancel));
 }
@@ -148,12 +142,12 @@ void ExportLibrary(CLibraryView& view)
     dialog.setWholeLibrary(true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString work = GetAppDataFolder(Host(view), QStringLiteral("Temp"));
+    const QString work = GetAppDataFolder(view.StoreHost(), QStringLiteral("Temp"));
     if (work.isEmpty())
         return;
     const ExportReport report = ExportLibraryFilesToZip(*view.Document()->Context(), dialog.OutputPath, work,
                                                         ZipPasswordBytes(dialog.Password));
-    ReportExport(Host(view), report);
+    ReportExport(view.StoreHost(), report);
 }
 
 void WatchedFolders(CLibraryView& view)

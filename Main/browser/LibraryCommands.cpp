@@ -48,12 +48,6 @@ QList<RowFile> SelectedFiles(CLibraryView& view)
     return view.FileList() ? FilesOfRows(view, view.FileList()->SelectedRows()) : QList<RowFile>();
 }
 
-// The host of the view's library, where its questions and messages go.
-IStoreHost& Host(CLibraryView& view)
-{
-    return *view.Document()->Context()->host;
-}
-
 bool RepositoryMode(CLibraryView& view)
 {
     return view.Settings().repositoryFlag == 1;
@@ -80,7 +74,7 @@ void DeleteFiles(CLibraryView& view)
     for (const RowFile& file : files)
         names << file.name;
     const DeletePlan plan = PlanDelete(view.SelectedCollectionItem(), view.Settings().repositoryFlag, names);
-    if (Host(view).ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
+    if (view.StoreHost().ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
         IStoreHost::Yes)
         return;
     CLibraryDatabase& db = view.Document()->Database();
@@ -92,7 +86,7 @@ void DeleteFiles(CLibraryView& view)
     }
     QStringList kept;
     {
-        std::unique_ptr<IStoreProgress> progress = Host(view).beginProgress(
+        std::unique_ptr<IStoreProgress> progress = view.StoreHost().beginProgress(
             QCoreApplication::translate("LibraryCommands", "删除中..."), int(files.size()));
         CTFiles record(view.Document()->Context());
         for (const RowFile& file : files) {
@@ -115,10 +109,10 @@ void DeleteFiles(CLibraryView& view)
         }
     }
     if (!kept.isEmpty()) {
-        Host(view).message(QCoreApplication::translate("LibraryCommands",
-                                                       "无法将这些文件移至回收站，它们保留在文件库中：\n%1")
-                               .arg(kept.join(QLatin1Char('\n'))),
-                           plan.caption, IStoreHost::Warning);
+        view.StoreHost().message(QCoreApplication::translate(
+                                     "LibraryCommands", "无法将这些文件移至回收站，它们保留在文件库中：\n%1")
+                                     .arg(kept.join(QLatin1Char('\n'))),
+                                 plan.caption, IStoreHost::Warning);
     }
     view.RefreshLibraryView();
 }
@@ -135,15 +129,15 @@ void PrintFiles(CLibraryView& view)
             refused << file.name;
     }
     if (!refused.isEmpty()) {
-        Host(view).message(QCoreApplication::translate("LibraryCommands", "无法打印这些文件：\n%1")
-                               .arg(refused.join(QLatin1Char('\n'))),
-                           QCoreApplication::translate("LibraryCommands", "打印"), IStoreHost::Warning);
+        view.StoreHost().message(QCoreApplication::translate("LibraryCommands", "无法打印这些文件：\n%1")
+                                     .arg(refused.join(QLatin1Char('\n'))),
+                                 QCoreApplication::translate("LibraryCommands", "打印"), IStoreHost::Warning);
     }
 }
 
 void MailFiles(CLibraryView& view)
 {
-    if (Host(view).ask(
+    if (view.StoreHost().ask(
             QCoreApplication::translate("LibraryCommands", "您希望将所选文件附加到您的默认电子邮件程序吗？"),
             QCoreApplication::translate("LibraryCommands", "发送邮件"), IStoreHost::YesNo,
             IStoreHost::Question) != IStoreHost::Yes)
@@ -258,13 +252,13 @@ void AddFilesFromDialog(CLibraryView& view)
         QList<int> ids;
         const int added = AddFiles(files, &ids, paths, nullptr);
         if (added > 0) {
-            Host(view).message(QCoreApplication::translate("LibraryCommands", "已增加%1个文件").arg(added),
-                               QCoreApplication::translate("LibraryCommands", "沛澜智慧文档管理"),
-                               IStoreHost::Information);
+            view.StoreHost().message(
+                QCoreApplication::translate("LibraryCommands", "已增加%1个文件").arg(added),
+                QCoreApplication::translate("LibraryCommands", "沛澜智慧文档管理"), IStoreHost::Information);
             if (ids.size() == 1)
-                Host(view).showFileInformation(doc->Context(), ids.first());
+                view.StoreHost().showFileInformation(doc->Context(), ids.first());
             else if (ids.size() > 1)
-                Host(view).showMultipleFileInformation(doc->Context(), ids);
+                view.StoreHost().showMultipleFileInformation(doc->Context(), ids);
         }
     }
     view.RefreshLibraryView();
@@ -432,8 +426,9 @@ int NewCollection(CLibraryView& view, bool asChild)
     const int id = CreateUniqueCollection(&view.Document()->Database(),
                                           QCoreApplication::translate("LibraryCommands", "新分类"), parent);
     if (id < 0) {
-        Host(view).message(QCoreApplication::translate("LibraryCommands", "无法创建分类"),
-                           QCoreApplication::translate("LibraryCommands", "创建 新分类"), IStoreHost::Error);
+        view.StoreHost().message(QCoreApplication::translate("LibraryCommands", "无法创建分类"),
+                                 QCoreApplication::translate("LibraryCommands", "创建 新分类"),
+                                 IStoreHost::Error);
         return -1;
     }
     if (LibraryPanes* panes = view.PaneSet()) {

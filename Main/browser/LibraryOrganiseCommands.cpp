@@ -110,7 +110,7 @@ void addFolder(CLibraryView& view, DialogSeams& seams)
     if (seams.run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
         return;
     QStringList paths;
-    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, *view.Document()->Context()->host);
+    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, view.StoreHost());
     if (!paths.isEmpty())
         ImportFilesToRepository(paths, nullptr, view.Document()->Repository(), false);
     view.RefreshLibraryView();
@@ -145,9 +145,8 @@ DialogSeams OrganiseSeams(CLibraryView& view, IStoreHost& host)
 void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands)
 {
     // One set of seams for the window's life: questions through the store's host.
-    RegisterOrganiseCommands(
-        view, commands,
-        std::make_shared<DialogSeams>(OrganiseSeams(view, *view.Document()->Context()->host)));
+    RegisterOrganiseCommands(view, commands,
+                             std::make_shared<DialogSeams>(OrganiseSeams(view, view.StoreHost())));
 }
 
 void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::shared_ptr<DialogSeams> seams)

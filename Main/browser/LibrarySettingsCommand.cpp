@@ -81,7 +81,7 @@ void Run(CLibraryView& view, DialogSeams& seams)
     settings.WorkspaceType = current.workspaceType;
     const bool wasDefault = IsDefaultLibrary(view.Host().globalSettings(), view.Document()->Path());
     settings.isDefault = wasDefault ? 1 : 0;
-    CLibrarySettingDlg dialog(seams, *view.Document()->Context()->host, &view);
+    CLibrarySettingDlg dialog(seams, view.StoreHost(), &view);
     dialog.SetSettings(settings);
     if (seams.run(dialog) != QDialog::Accepted)
         return;

@@ -66,6 +66,11 @@ CLibraryView::CLibraryView(CLibraryDoc* doc, IBrowserHost& host, QMainWindow* do
     registerCommands();
 }
 
+IStoreHost& CLibraryView::StoreHost() const
+{
+    return *m_doc->Context()->host;
+}
+
 CLibraryView::~CLibraryView()
 {
     if (m_list) {
@@ -135,7 +140,7 @@ bool CLibraryView::Create()
     }
     if (!readLibrarySettings()) {
         // Only this window closes; the library is reported closed so that it is not reopened.
-        m_doc->Context()->host->message(m_createError, tr("沛澜智慧文档管理"), IStoreHost::Error);
+        StoreHost().message(m_createError, tr("沛澜智慧文档管理"), IStoreHost::Error);
         m_host.libraryFailed(m_doc->Path(), m_settings.repositoryFlag);
         return false;
     }
@@ -329,7 +334,7 @@ int CLibraryView::ImportDroppedFiles(const QStringList& paths)
         const QString target = ResolveLinkTarget(dropped);
         const QFileInfo item(target.isEmpty() ? dropped : target);
         if (item.isDir())
-            GatherFilesForImport(item.absoluteFilePath(), true, files, *m_doc->Context()->host);
+            GatherFilesForImport(item.absoluteFilePath(), true, files, StoreHost());
         else if (item.isFile())
             files << item.absoluteFilePath();
     }
@@ -539,7 +544,7 @@ void CLibraryView::registerCommands()
         commands().on(ignored, [] {});
     RegisterOrganiseCommands(*this, commands());
     // After the organisation commands: the settings are applied while the assistant is stopped.
-    LibrarySettingsCommand::Install(*this, commands(), *m_doc->Context()->host);
+    LibrarySettingsCommand::Install(*this, commands(), StoreHost());
 }
 
 void CLibraryView::ConvertSelectionToPdf()
@@ -551,6 +556,6 @@ void CLibraryView::ConvertSelectionToPdf()
     }
     const auto convertible = [this](const QString& path) { return m_doc->IsConvertibleFileType(path); };
     if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_doc->Repository()}, ids, convertible,
-                            *m_doc->Context()->host, window()))
+                            StoreHost(), window()))
         RefreshLibraryView();
 }

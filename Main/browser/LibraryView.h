@@ -16,6 +16,7 @@
 
 class CDocumentFileList;
 class IBrowserHost;
+class IStoreHost;
 class CLibraryDoc;
 class CMissingFileResolver;
 class LibraryPanes;
@@ -68,6 +69,8 @@ public:
     QString CreateError() const { return m_createError; }
 
     CLibraryDoc* Document() const { return m_doc; }
+    // The host of this window's library, where its questions, messages and progress go.
+    IStoreHost& StoreHost() const;
     CDocumentFileList* FileList() const { return m_list; }
     const LibrarySettings& Settings() const { return m_settings; }
     // Reads the library's settings again (they were changed): the repository, the workspace and
