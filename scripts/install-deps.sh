@@ -14,7 +14,7 @@ packages=(
     dbus dbus-x11 xdg-utils desktop-file-utils
     fonts-noto-cjk
     libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
-    zip unzip poppler-utils python3
+    zip unzip poppler-utils python3 qpdf sqlite3
 )
 
 missing=()
