@@ -26,14 +26,19 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
 #include <clocale>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -42,6 +47,27 @@ const QString kAssistantProgram = QStringLiteral("PellamDocumentAssistant");
 
 // How long a start waits for the assistant's list before it opens the start library instead.
 constexpr int kStartLibraryDelayMs = 3000;
+
+// posix_spawn lends this process's memory to the child until the program runs. The fork of a
+// detached QProcess copies the page tables of this large process instead, and every page the
+// user-interface thread writes afterwards takes a copy-on-write fault: about 10 ms at start.
+bool spawnDetached(const QString& program, const QString& folder)
+{
+    const QByteArray file = QFile::encodeName(program);
+    const QByteArray directory = QFile::encodeName(folder);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    char* argv[] = {const_cast<char*>(file.constData()), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, file.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return false;
+    // The child's end is collected on a thread of its own, so that none is left a zombie.
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
 
 void setChineseLocale()
 {
@@ -76,7 +102,7 @@ bool CTarnwickApp::StartAssistant(const QString& programFolder)
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
         return false;
-    return QProcess::startDetached(info.absoluteFilePath(), {}, programFolder);
+    return spawnDetached(info.absoluteFilePath(), programFolder);
 }
 
 QString CTarnwickApp::programFolder() const

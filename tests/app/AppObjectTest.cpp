@@ -8,6 +8,7 @@
 #include "store/properties/readers/DocumentPropertyAccess.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,7 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
+
+// Children of this process that have ended and were not collected.
+int zombieChildren()
+{
+    const QByteArray self = QByteArray::number(::getpid());
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // pid (name) state ppid ...: the name may hold spaces.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(0) == "Z" && fields.at(1) == self)
+            ++count;
+    }
+    return count;
+}
 
 class AppObjectTest : public ::testing::Test
 {
@@ -123,6 +144,9 @@ TEST_F(AppObjectTest, AssistantIsStartedFromTheGivenFolderOnly)
     StubAssistant stub(home.filePath("bin"));
     EXPECT_TRUE(CTarnwickApp::StartAssistant(stub.folder));
     QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
+    EXPECT_EQ(stub.lines(), "started " + QFileInfo(stub.folder).canonicalFilePath().toUtf8() + '\n');
+    // Once it has ended, it is not left behind as a zombie of this process.
+    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), 0, 5000);
     // Nothing there: nothing started, nothing searched for.
     EXPECT_FALSE(CTarnwickApp::StartAssistant(home.filePath("empty")));
 }

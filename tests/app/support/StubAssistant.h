@@ -6,7 +6,7 @@
 #include <QTextStream>
 
 // A stand-in for the assistant program: an executable script named PellamDocumentAssistant that
-// writes one line to a log each time it is started.
+// writes one line to a log each time it is started: "started" and the folder it runs in.
 struct StubAssistant
 {
     explicit StubAssistant(const QString& folder)
@@ -17,18 +17,18 @@ struct StubAssistant
         QFile script(program);
         if (script.open(QIODevice::WriteOnly)) {
             QTextStream out(&script);
-            out << "#!/bin/sh\necho started >> '" << log << "'\n";
+            out << "#!/bin/sh\necho \"started $(pwd -P)\" >> '" << log << "'\n";
         }
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    int starts() const
+    int starts() const { return lines().count('\n'); }
+
+    QByteArray lines() const
     {
         QFile file(log);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        return file.readAll().count('\n');
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QString folder;
