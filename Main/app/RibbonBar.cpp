@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPalette>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -31,7 +33,48 @@ int styleMetric(QStyle::PixelMetric which)
     return QApplication::style()->pixelMetric(which);
 }
 
+// The application button: its caption with room around it. In the window's own font: a bold one
+// would load two more faces, the Chinese one large, for this one caption.
+class ApplicationButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return QToolButton::sizeHint() + QSize(12, 2); }
+};
+
 } // namespace
+
+// The category pages over the look's gradient. The looks are palettes and this painting, not a
+// style sheet: a style sheet over the ribbon made every button's measuring and painting go
+// through its rules, a third of the window's start.
+class CRibbonPages : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+    void setGradient(const QColor& top, const QColor& bottom)
+    {
+        m_top = top;
+        m_bottom = bottom;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (m_top.isValid()) {
+            QLinearGradient gradient(0, 0, 0, height());
+            gradient.setColorAt(0, m_top);
+            gradient.setColorAt(1, m_bottom);
+            QPainter(this).fillRect(rect(), gradient);
+        }
+        QStackedWidget::paintEvent(event);
+    }
+
+private:
+    QColor m_top;
+    QColor m_bottom;
+};
 
 QString CRibbonPanel::shownText(const QString& caption)
 {
@@ -51,10 +94,20 @@ CRibbonPanel::CRibbonPanel(CommandRouter& router, const QString& name, bool just
     m_grid->setSpacing(2);
     m_grid->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(m_grid, 1);
-    auto* caption = new QLabel(name, this);
-    caption->setObjectName(QStringLiteral("ribbonPanelCaption"));
-    caption->setAlignment(Qt::AlignCenter);
-    outer->addWidget(caption);
+    m_caption = new QLabel(name, this);
+    m_caption->setObjectName(QStringLiteral("ribbonPanelCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    outer->addWidget(m_caption);
+}
+
+void CRibbonPanel::setCaptionColour(const QColor& colour)
+{
+    QPalette palette;
+    if (colour.isValid()) {
+        palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    }
+    m_caption->setPalette(palette);
 }
 
 void CRibbonPanel::place(QWidget* widget, bool large)
@@ -182,7 +235,6 @@ void CRibbonPanel::endGroup()
 CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), m_router(router)
 {
     setObjectName(QStringLiteral("ribbonBar"));
-    setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -190,7 +242,7 @@ CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout;
     top->setContentsMargins(2, 2, 2, 0);
     top->setSpacing(2);
-    m_appButton = new QToolButton(this);
+    m_appButton = new ApplicationButton(this);
     m_appButton->setObjectName(QStringLiteral("ribbonApplicationButton"));
     m_appButton->setPopupMode(QToolButton::InstantPopup);
     m_appButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -214,7 +266,7 @@ CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent)
     m_tabs->installEventFilter(this);
     outer->addWidget(m_tabs);
 
-    m_pages = new QStackedWidget(this);
+    m_pages = new CRibbonPages(this);
     m_pages->setObjectName(QStringLiteral("ribbonPages"));
     outer->addWidget(m_pages);
 
@@ -277,6 +329,8 @@ int CRibbonBar::addCategory(const QString& name)
     layout->addStretch(1);
     m_pageLayouts.append(layout);
     area->setWidget(page);
+    // The pages' gradient shows through.
+    page->setAutoFillBackground(false);
     m_pages->addWidget(area);
     return m_tabs->addTab(name);
 }
@@ -297,6 +351,8 @@ CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justi
         return nullptr;
     QHBoxLayout* layout = m_pageLayouts.at(category);
     auto* panel = new CRibbonPanel(m_router, name, justified, layout->parentWidget());
+    if (m_captionColour.isValid())
+        panel->setCaptionColour(m_captionColour);
     // Before the stretch, with a separator line after it.
     auto* line = new QFrame(panel->parentWidget());
     line->setObjectName(QStringLiteral("ribbonPanelSeparator"));
@@ -423,17 +479,20 @@ void CRibbonBar::setLook(int look)
     if (index < 0 || index > 2)
         return;
     const Colours& c = looks[index];
-    setStyleSheet(
-        QStringLiteral("#ribbonPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                       "stop:0 %1, stop:1 %2); }"
-                       "#ribbonPages QToolButton, #ribbonPages QCheckBox, #ribbonPages QRadioButton,"
-                       " #ribbonPages QLabel { color: %4; }"
-                       "#ribbonPanelCaption { color: %3; }"
-                       "#ribbonPages QToolButton:disabled, #ribbonPages QCheckBox:disabled,"
-                       " #ribbonPages QRadioButton:disabled, #ribbonPages QLabel:disabled { color: #9a9fa6; }"
-                       "#ribbonApplicationButton { font-weight: bold; padding: 2px 8px; }")
-            .arg(QLatin1String(c.top), QLatin1String(c.bottom), QLatin1String(c.caption),
-                 QLatin1String(c.text)));
+    m_pages->setGradient(QColor(QLatin1String(c.top)), QColor(QLatin1String(c.bottom)));
+    // The texts under the pages, in the look's colour, and grey where they are disabled.
+    QPalette texts;
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+        texts.setColor(QPalette::Active, role, QColor(QLatin1String(c.text)));
+        texts.setColor(QPalette::Inactive, role, QColor(QLatin1String(c.text)));
+        texts.setColor(QPalette::Disabled, role, QColor(0x9a, 0x9f, 0xa6));
+    }
+    m_pages->setPalette(texts);
+    m_captionColour = QColor(QLatin1String(c.caption));
+    for (int category = 0; category < m_pageLayouts.size(); ++category) {
+        for (CRibbonPanel* panel : panels(category))
+            panel->setCaptionColour(m_captionColour);
+    }
 }
 
 void CRibbonBar::bind(QAbstractButton* button, QAction* action)

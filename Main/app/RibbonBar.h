@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -10,8 +11,9 @@ class QAbstractButton;
 class QAction;
 class QBoxLayout;
 class QGridLayout;
+class QLabel;
 class QMenu;
-class QStackedWidget;
+class CRibbonPages;
 class QTabBar;
 class QToolButton;
 class QHBoxLayout;
@@ -53,6 +55,9 @@ public:
     // The text a caption shows ("New Library\n" shows "New Library").
     static QString shownText(const QString& caption);
 
+    // The colour of the panel's name; an invalid colour gives back the inherited one.
+    void setCaptionColour(const QColor& colour);
+
 private:
     void place(QWidget* widget, bool large);
 
@@ -60,6 +65,7 @@ private:
     QString m_name;
     bool m_justified = false;
     QGridLayout* m_grid = nullptr;
+    QLabel* m_caption = nullptr;
     int m_column = 0;
     int m_row = 0;
     QHBoxLayout* m_group = nullptr;
@@ -118,8 +124,9 @@ private:
     QList<int> m_quickIds;
     QList<QToolButton*> m_quickButtons;
     QTabBar* m_tabs = nullptr;
-    QStackedWidget* m_pages = nullptr;
+    CRibbonPages* m_pages = nullptr;
     QToolButton* m_collapseButton = nullptr;
     QList<QHBoxLayout*> m_pageLayouts;
+    QColor m_captionColour;
     bool m_collapsed = false;
 };
