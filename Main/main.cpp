@@ -1,3 +1,4 @@
+#include "FontConfiguration.h"
 #include "MainFrame.h"
 #include "TarnwickApp.h"
 #include "TerminationWatch.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    FontConfiguration::startLoading();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
     RegisterFullPdfComponent();

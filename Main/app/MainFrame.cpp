@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
@@ -174,6 +175,16 @@ bool CMainFrame::BuildRibbon()
     using RibbonLayout::Kind;
     CommandRouter& router = m_router;
 
+    QList<int> quick = defaultQuickAccessCommands();
+    const QVariant stored =
+        CRegistry::GetProfileValue(kSettings, QStringLiteral("QuickAccessToolbar"), QVariant());
+    if (stored.isValid()) {
+        quick.clear();
+        for (const QString& id : stored.toStringList())
+            quick.append(id.toInt());
+    }
+    prepareFirstIcons(quick);
+
     // Every command gets its caption and kind now. The widgets of the category in view are made
     // now, those of the others once the window has been painted or when something reaches for them.
     for (const RibbonLayout::Category& category : RibbonLayout::Categories()) {
@@ -203,14 +214,6 @@ bool CMainFrame::BuildRibbon()
     connect(m_ribbon, &CRibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
 
     buildApplicationMenu();
-    QList<int> quick = defaultQuickAccessCommands();
-    const QVariant stored =
-        CRegistry::GetProfileValue(kSettings, QStringLiteral("QuickAccessToolbar"), QVariant());
-    if (stored.isValid()) {
-        quick.clear();
-        for (const QString& id : stored.toStringList())
-            quick.append(id.toInt());
-    }
     setQuickAccessCommands(quick);
     connect(m_ribbon, &CRibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
@@ -229,6 +232,25 @@ bool CMainFrame::BuildRibbon()
         addAction(action);
     }
     return true;
+}
+
+void CMainFrame::prepareFirstIcons(const QList<int>& quickAccess)
+{
+    // The first category is in view at start: its buttons' icons and those of the quick-access
+    // toolbar are drawn on a worker while the widgets are made, at the screen's scale.
+    const qreal ratio = devicePixelRatioF();
+    const int large = qRound(QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize) * ratio);
+    const int small = qRound(QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize) * ratio);
+    QList<std::pair<int, int>> icons;
+    for (const RibbonLayout::Panel& panel : RibbonLayout::Categories().front().panels) {
+        for (const RibbonLayout::Element& e : panel.elements) {
+            if (e.kind == RibbonLayout::Kind::Button)
+                icons.append({e.id, panel.justified ? small : large});
+        }
+    }
+    for (int id : quickAccess)
+        icons.append({id, small});
+    ProgramIcons::prepare(icons);
 }
 
 void CMainFrame::buildCategory(int index)

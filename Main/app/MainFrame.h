@@ -117,6 +117,7 @@ private:
     bool BuildRibbon();
     // Makes the widgets of one category, once.
     void buildCategory(int index);
+    void prepareFirstIcons(const QList<int>& quickAccess);
     // Makes those of every category not built yet.
     void completeRibbon();
     void buildApplicationMenu();

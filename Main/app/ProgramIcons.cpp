@@ -1,11 +1,15 @@
 #include "ProgramIcons.h"
 
 #include "CommandIds.h"
+#include "IconRasters.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
 #include <QString>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <map>
 
@@ -67,7 +71,8 @@ const std::map<int, IconName>& table()
 
 // One of the program's own icons, read from its file only when it is first drawn or measured:
 // most of them sit in menus and ribbon pages that are not on the screen yet, and reading an
-// SVG file costs a parse.
+// SVG file costs a parse. Its pictures come from the shared rasters, which may have drawn them
+// ahead on a worker.
 class OwnIconEngine : public QIconEngine
 {
 public:
@@ -79,12 +84,25 @@ public:
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return loaded().actualSize(size, mode, state);
+        const QImage image = IconRasters::shared().image(m_path, size);
+        return image.isNull() ? loaded().actualSize(size, mode, state) : image.size();
     }
-    // The caller scales; the loaded icon is asked at its own scale of 1, as its engine would be.
+    // The caller scales; the picture is asked at a scale of 1, as the file's own engine would be.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return loaded().pixmap(size, 1.0, mode, state);
+        const QImage image = IconRasters::shared().image(m_path, size);
+        if (image.isNull())
+            return loaded().pixmap(size, 1.0, mode, state);
+        QPixmap pixmap = QPixmap::fromImage(image);
+        // Disabled and selected pictures as the style makes them, as for any other icon.
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+            if (!generated.isNull())
+                pixmap = generated;
+        }
+        return pixmap;
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
     {
@@ -130,14 +148,30 @@ static void loadOwnIcons()
     Q_INIT_RESOURCE(pellam);
 }
 
+static QString ownPath(const char* name)
+{
+    static const bool loaded = (loadOwnIcons(), true);
+    Q_UNUSED(loaded);
+    return QStringLiteral(":/pellam/icons/%1.svg").arg(QLatin1String(name));
+}
+
 namespace ProgramIcons {
 
 QIcon own(const char* name)
 {
-    static const bool loaded = (loadOwnIcons(), true);
-    Q_UNUSED(loaded);
-    const QString path = QStringLiteral(":/pellam/icons/%1.svg").arg(QLatin1String(name));
+    const QString path = ownPath(name);
     return QFile::exists(path) ? QIcon(new OwnIconEngine(path)) : QIcon();
+}
+
+void prepare(const QList<std::pair<int, int>>& commandsAndSizes)
+{
+    QList<IconRasters::Rendering> renderings;
+    for (const auto& [id, pixels] : commandsAndSizes) {
+        const auto it = table().find(id);
+        if (it != table().end())
+            renderings.append({ownPath(it->second.own), QSize(pixels, pixels)});
+    }
+    IconRasters::shared().prepare(renderings);
 }
 
 QIcon forCommand(int id)

@@ -8,6 +8,7 @@
 #include "CommandRouter.h"
 #include "ContentSearchCommand.h"
 #include "DocumentTemplates.h"
+#include "FontConfiguration.h"
 #include "LibraryWindows.h"
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
@@ -146,9 +147,13 @@ int CTarnwickApp::ProcessCommandLine(const QStringList& arguments)
 bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
     // The first text the frame measures waits for the font database, so it is filled from here
-    // on while the rest of the start-up runs (the database is thread-safe).
+    // on while the rest of the start-up runs (the database is thread-safe), on top of the font
+    // configuration that main() began to read.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        m_fontLoader = std::jthread([] { QFontDatabase::families(); });
+        m_fontLoader = std::jthread([] {
+            FontConfiguration::waitLoaded();
+            QFontDatabase::families();
+        });
 
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();

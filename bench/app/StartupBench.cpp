@@ -4,6 +4,7 @@
 //
 //   dbus-run-session bench_startup [RUNS]      (default 7 runs of each)
 
+#include "FontConfiguration.h"
 #include "TarnwickApp.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
 
@@ -58,6 +59,7 @@ int bare(int argc, char** argv)
 
 int program(int argc, char** argv)
 {
+    FontConfiguration::startLoading();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
     RegisterFullPdfComponent();

@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 #include "CommandIds.h"
 #include "CommandRouter.h"
+#include "IconRasters.h"
 #include "ProgramIcons.h"
 #include "QtPrinters.h"
 #include "QuickAccessDlg.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -16,8 +18,11 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -288,6 +293,50 @@ TEST_F(MainFrameTest, LookIsStoredAsApplicationLook)
     EXPECT_EQ(frame->applicationLook(), Cmd::LookBlack);
 }
 
+TEST_F(MainFrameTest, LooksColourTheRibbonPagesTheirTextsAndCaptions)
+{
+    struct Look
+    {
+        int id;
+        QColor top;
+        QColor text;
+        QColor caption;
+    };
+    const Look looks[] = {
+        {Cmd::LookBlue, QColor(0xe3, 0xee, 0xfb), QColor(0x15, 0x28, 0x3f), QColor(0x3b, 0x5f, 0x8a)},
+        {Cmd::LookBlack, QColor(0x5a, 0x5f, 0x66), QColor(0xf2, 0xf4, 0xf6), QColor(0xd8, 0xdd, 0xe3)},
+        {Cmd::LookSilver, QColor(0xf4, 0xf5, 0xf7), QColor(0x1f, 0x25, 0x2c), QColor(0x4f, 0x58, 0x64)},
+    };
+    frame->resize(1600, 800);
+    frame->show();
+    auto* pages = frame->findChild<QWidget*>(QStringLiteral("ribbonPages"));
+    ASSERT_NE(pages, nullptr);
+    for (const Look& look : looks) {
+        router.route(look.id);
+        // The gradient shows through the pages, right of the last panel.
+        const QImage shot = pages->grab().toImage();
+        const QColor corner = shot.pixelColor(shot.width() - 2, 0);
+        EXPECT_LE(std::abs(corner.red() - look.top.red()) + std::abs(corner.green() - look.top.green()) +
+                      std::abs(corner.blue() - look.top.blue()),
+                  6)
+            << look.id << " " << corner.name().toStdString();
+        for (auto* button : pages->findChildren<QToolButton*>()) {
+            EXPECT_EQ(button->palette().color(QPalette::Active, QPalette::ButtonText), look.text) << look.id;
+            EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                      QColor(0x9a, 0x9f, 0xa6));
+        }
+        const auto captions = pages->findChildren<QLabel*>(QStringLiteral("ribbonPanelCaption"));
+        ASSERT_FALSE(captions.isEmpty());
+        for (QLabel* caption : captions)
+            EXPECT_EQ(caption->palette().color(QPalette::Active, QPalette::WindowText), look.caption)
+                << look.id;
+    }
+    // Panels made later, as those of the categories built after the first painting, take the look.
+    frame->ribbon();
+    for (QLabel* caption : pages->findChildren<QLabel*>(QStringLiteral("ribbonPanelCaption")))
+        EXPECT_EQ(caption->palette().color(QPalette::Active, QPalette::WindowText), looks[2].caption);
+}
+
 TEST_F(MainFrameTest, QuickAccessToolbarIsCustomisedAndKept)
 {
     const auto candidates = frame->quickAccessCandidates();
@@ -386,6 +435,30 @@ TEST(ProgramIconsTest, OwnIconsDrawAsTheirFilesDo)
         EXPECT_EQ(copy.pixmap(24).toImage(), file.pixmap(24).toImage()) << name;
     }
     EXPECT_TRUE(ProgramIcons::own("no-such-icon").isNull());
+}
+
+TEST(ProgramIconsTest, PreparedIconsDrawAsTheirFilesDo)
+{
+    // Drawn ahead on a worker, asked for twice, and at a size not square to the file.
+    ProgramIcons::prepare({{Cmd::AddFiles, 32}, {Cmd::AddFiles, 32}, {Cmd::ManageTags, 20}});
+    const struct
+    {
+        int id;
+        const char* file;
+        QSize size;
+    } cases[] = {
+        {Cmd::AddFiles, "file-add", {32, 32}},
+        {Cmd::ManageTags, "tag", {20, 20}},
+        {Cmd::ManageTags, "tag", {40, 20}},
+    };
+    for (const auto& c : cases) {
+        const QIcon file(QStringLiteral(":/pellam/icons/%1.svg").arg(QLatin1String(c.file)));
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            EXPECT_EQ(ProgramIcons::forCommand(c.id).pixmap(c.size, mode).toImage(),
+                      file.pixmap(c.size, mode).toImage())
+                << c.file << " " << c.size.width();
+    }
+    EXPECT_TRUE(IconRasters::shared().image(QStringLiteral(":/no/such.svg"), QSize(16, 16)).isNull());
 }
 
 TEST_F(MainFrameTest, Screenshot)
