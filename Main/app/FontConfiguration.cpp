@@ -1,5 +1,9 @@
 #include "FontConfiguration.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QString>
+
 #include <fontconfig/fontconfig.h>
 
 #include <future>
@@ -26,6 +30,11 @@ void waitLoaded()
 {
     if (loading().valid())
         loading().wait();
+}
+
+void findFallbacks()
+{
+    QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("主页 Library 1"));
 }
 
 } // namespace FontConfiguration

@@ -358,10 +358,14 @@ void CMainFrame::completeRibbon()
 
 bool CMainFrame::event(QEvent* event)
 {
-    // Right after the first painting, the ribbon's pages not in view.
-    if (event->type() == QEvent::Paint && !m_unbuiltCategories.isEmpty() && !m_completionQueued) {
-        m_completionQueued = true;
-        QTimer::singleShot(0, this, &CMainFrame::completeRibbon);
+    // Right after the first painting: the ribbon's pages not in view, then what waits for the
+    // window to be on the screen.
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] {
+            completeRibbon();
+            Q_EMIT firstPainted();
+        });
     }
     return QMainWindow::event(event);
 }

@@ -105,6 +105,8 @@ Q_SIGNALS:
     void closeRequested();
     // Files were dropped on the window (not on a library window's list or tree).
     void filesDropped(const QStringList& paths);
+    // Once, right after the window was painted for the first time.
+    void firstPainted();
 
 protected:
     bool event(QEvent* event) override;
@@ -151,5 +153,5 @@ private:
     QPointer<QObject> m_automation;
     QList<int> m_registered;
     QList<int> m_unbuiltCategories;
-    bool m_completionQueued = false;
+    bool m_painted = false;
 };

@@ -38,6 +38,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -48,6 +49,8 @@ const QString kAssistantProgram = QStringLiteral("PellamDocumentAssistant");
 
 // How long a start waits for the assistant's list before it opens the start library instead.
 constexpr int kStartLibraryDelayMs = 3000;
+// How long a start that shows the window waits for its first painting to start the assistant.
+constexpr int kAssistantAtTheLatestMs = 1000;
 
 // posix_spawn lends this process's memory to the child until the program runs. The fork of a
 // detached QProcess copies the page tables of this large process instead, and every page the
@@ -106,6 +109,13 @@ bool CTarnwickApp::StartAssistant(const QString& programFolder)
     return spawnDetached(info.absoluteFilePath(), programFolder);
 }
 
+void CTarnwickApp::startAssistant()
+{
+    if (std::exchange(m_assistantStarted, true))
+        return;
+    m_assistantStarter = std::jthread([folder = programFolder()] { StartAssistant(folder); });
+}
+
 QString CTarnwickApp::programFolder() const
 {
     return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
@@ -153,6 +163,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
         m_fontLoader = std::jthread([] {
             FontConfiguration::waitLoaded();
             QFontDatabase::families();
+            FontConfiguration::findFallbacks();
         });
 
     // The program's users read Chinese; dates, numbers and sorting follow it.
@@ -163,8 +174,11 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 
     // The assistant is started at every start; a second one ends by itself. Nobody waits for it,
     // not even for its process to be made: the handshake watches the bus and greets it once it is
-    // there.
-    m_assistantStarter = std::jthread([folder = programFolder()] { StartAssistant(folder); });
+    // there. A start that shows the window starts it once the window has been painted, as the
+    // assistant's own start takes the processor that the window's start needs.
+    const CommandLine startLine = ParseCommandLine(arguments);
+    if (startLine.embedding || startLine.registerServer || startLine.unregisterServer)
+        startAssistant();
 
     // The automation object is there before the bus name that leads callers to it.
     InstallAutomationServer(
@@ -175,6 +189,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
     if (!m_instance->claim()) {
         m_secondInstance = true;
+        startAssistant();
         m_instance->handOver(arguments.join(QLatin1Char(' ')));
         return false;
     }
@@ -216,6 +231,9 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     }
 
     // Hidden until the command line says otherwise: an automation start shows no window.
+    // The frame's first text needs the font configuration. Fontconfig would read it a second time
+    // for a thread that asks while it is still being read, so this one waits for the reading.
+    FontConfiguration::waitLoaded();
     m_ownedFrame = std::make_unique<CMainFrame>(*m_router);
     m_frame = m_ownedFrame.get();
     m_libraryWindows->setFrame(m_frame);
@@ -245,6 +263,9 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     const int result = ProcessCommandLine(arguments);
     m_automationStart = result == AutomationStart;
     if (result == NormalStart) {
+        connect(m_frame, &CMainFrame::firstPainted, this, &CTarnwickApp::startAssistant);
+        // Also for a window that is never painted.
+        QTimer::singleShot(kAssistantAtTheLatestMs, this, &CTarnwickApp::startAssistant);
         m_frame->show();
         m_frame->activateWindow();
     }

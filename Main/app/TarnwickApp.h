@@ -92,6 +92,8 @@ public:
 private:
     void installAppCommands();
     void scheduleStartLibrary();
+    // Once per start.
+    void startAssistant();
 
     // The one host and the global settings of the program; every part below is handed them.
     AppStoreHost m_storeHost;
@@ -116,5 +118,6 @@ private:
     // Start-up work that needs no window runs beside the building of the frame; both end before
     // the application object goes.
     std::jthread m_assistantStarter;
+    bool m_assistantStarted = false;
     std::jthread m_fontLoader;
 };

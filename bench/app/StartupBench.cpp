@@ -19,8 +19,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,6 +88,9 @@ double runChild(const QString& mode, const QProcessEnvironment& environment)
     }
     const double ms = clock.nsecsElapsed() / 1e6;
     child.waitForFinished(5000);
+    // Every start on a quiet machine: the assistant that a program start has just started (and
+    // that ends by itself when one runs already) does not run into the next start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     return ms;
 }
 

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,9 @@ TEST_F(StartupSerialTest, NormalStartShowsTheFrameStartsTheAssistantOnceAndOpens
     EXPECT_TRUE(app->mainFrame()->isVisible());
     EXPECT_EQ(app->mainFrame()->windowTitle(), QStringLiteral("沛澜智慧文档管理"));
     EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppBus::kApplicationService));
+    // The assistant waits for the window's first painting, which waits for the event loop.
+    QThread::msleep(300);
+    EXPECT_EQ(stub.starts(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
     QTest::qWait(300);
     EXPECT_EQ(stub.starts(), 1);
@@ -151,6 +155,8 @@ TEST_F(StartupSerialTest, AutomationStartKeepsTheFrameHidden)
     ASSERT_NE(app->mainFrame(), nullptr);
     EXPECT_FALSE(app->mainFrame()->isVisible());
     EXPECT_TRUE(app->isAutomationStart());
+    // Without a window to paint, the assistant starts all the same.
+    QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
 }
 
 TEST_F(StartupSerialTest, HandOverShowsRestoresAndRaisesTheFirstWindow)
