@@ -1,9 +1,5 @@
 #include "FontConfiguration.h"
 
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QString>
-
 #include <fontconfig/fontconfig.h>
 
 #include <future>
@@ -30,11 +26,6 @@ void waitLoaded()
 {
     if (loading().valid())
         loading().wait();
-}
-
-void findFallbacks()
-{
-    QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("主页 Library 1"));
 }
 
 } // namespace FontConfiguration

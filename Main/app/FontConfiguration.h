@@ -9,9 +9,5 @@ namespace FontConfiguration {
 void startLoading();
 // Returns once the configuration is read; at once when its loading was never started.
 void waitLoaded();
-// Looks up the fonts that the application font falls back on for Chinese and Latin text. Qt keeps
-// what it finds for every thread, while the fonts it then loads stay with the calling one: called
-// on a worker, it spares the user-interface thread the lookups.
-void findFallbacks();
 
 } // namespace FontConfiguration

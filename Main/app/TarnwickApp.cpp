@@ -163,7 +163,6 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
         m_fontLoader = std::jthread([] {
             FontConfiguration::waitLoaded();
             QFontDatabase::families();
-            FontConfiguration::findFallbacks();
         });
 
     // The program's users read Chinese; dates, numbers and sorting follow it.
