@@ -165,6 +165,10 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
             QFontDatabase::families();
         });
 
+    // The session bus is connected on a thread while the settings and the commands are made.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_busConnector = std::jthread([] { QDBusConnection::sessionBus(); });
+
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
     InstallQtTranslations(QCoreApplication::instance());
@@ -178,20 +182,6 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     const CommandLine startLine = ParseCommandLine(arguments);
     if (startLine.embedding || startLine.registerServer || startLine.unregisterServer)
         startAssistant();
-
-    // The automation object is there before the bus name that leads callers to it.
-    InstallAutomationServer(
-        *this, m_storeHost, m_globalSettings, [this] { return m_libraryWindows.get(); },
-        [this] { return m_automationStart; });
-
-    // A later start gives way to the running first instance, which comes to the front.
-    m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
-    if (!m_instance->claim()) {
-        m_secondInstance = true;
-        startAssistant();
-        m_instance->handOver(arguments.join(QLatin1Char(' ')));
-        return false;
-    }
 
     m_look = CRegistry::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"),
                                       Cmd::LookDefault);
@@ -220,6 +210,20 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_storeHost.setInformationHooks(std::move(information));
     installLibraryCommands(*m_router, *m_libraryWindows);
     installAppCommands();
+
+    // The automation object is there before the bus name that leads callers to it.
+    InstallAutomationServer(
+        *this, m_storeHost, m_globalSettings, [this] { return m_libraryWindows.get(); },
+        [this] { return m_automationStart; });
+
+    // A later start gives way to the running first instance, which comes to the front.
+    m_instance = std::make_unique<SingleInstance>(QDBusConnection::sessionBus());
+    if (!m_instance->claim()) {
+        m_secondInstance = true;
+        startAssistant();
+        m_instance->handOver(arguments.join(QLatin1Char(' ')));
+        return false;
+    }
 
     // Registration runs end here, before a main window exists that would greet the assistant.
     const CommandLine line = ParseCommandLine(arguments);

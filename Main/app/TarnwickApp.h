@@ -120,4 +120,5 @@ private:
     std::jthread m_assistantStarter;
     bool m_assistantStarted = false;
     std::jthread m_fontLoader;
+    std::jthread m_busConnector;
 };
