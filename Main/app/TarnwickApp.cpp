@@ -158,16 +158,15 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
 {
     // The first text the frame measures waits for the font database, so it is filled from here
     // on while the rest of the start-up runs (the database is thread-safe), on top of the font
-    // configuration that main() began to read.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    // configuration that main() began to read. The session bus is connected meanwhile too, while
+    // the settings and the commands are made.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_fontLoader = std::jthread([] {
             FontConfiguration::waitLoaded();
             QFontDatabase::families();
         });
-
-    // The session bus is connected on a thread while the settings and the commands are made.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         m_busConnector = std::jthread([] { QDBusConnection::sessionBus(); });
+    }
 
     // The program's users read Chinese; dates, numbers and sorting follow it.
     setChineseLocale();
@@ -179,8 +178,8 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     // not even for its process to be made: the handshake watches the bus and greets it once it is
     // there. A start that shows the window starts it once the window has been painted, as the
     // assistant's own start takes the processor that the window's start needs.
-    const CommandLine startLine = ParseCommandLine(arguments);
-    if (startLine.embedding || startLine.registerServer || startLine.unregisterServer)
+    const CommandLine line = ParseCommandLine(arguments);
+    if (line.embedding || line.registerServer || line.unregisterServer)
         startAssistant();
 
     m_look = CRegistry::GetProfileInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"),
@@ -226,7 +225,6 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     }
 
     // Registration runs end here, before a main window exists that would greet the assistant.
-    const CommandLine line = ParseCommandLine(arguments);
     if (!line.embedding && (line.registerServer || line.unregisterServer)) {
         EnsureOptionDefaults();
         ProcessCommandLine(arguments);

@@ -115,8 +115,8 @@ private:
     bool m_started = false;
     bool m_secondInstance = false;
     bool m_automationStart = false;
-    // Start-up work that needs no window runs beside the building of the frame; both end before
-    // the application object goes.
+    // Start-up work that needs no window runs beside the building of the frame; each thread ends
+    // before the application object goes.
     std::jthread m_assistantStarter;
     bool m_assistantStarted = false;
     std::jthread m_fontLoader;

@@ -1,6 +1,7 @@
 // Starts the main program (with its assistant) and a bare Qt window, each as a new process, one
 // after the other, and prints the time from starting the process to the first painting of its main
-// window, with the ratio of the medians. The children run with their own settings and data folders.
+// window, and the median of the pair-by-pair ratios. The children run with their own settings and
+// data folders, and each start waits for the one before it to settle.
 //
 //   dbus-run-session bench_startup [RUNS]      (default 7 runs of each)
 
