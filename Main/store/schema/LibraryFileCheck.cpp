@@ -3,7 +3,6 @@
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -24,29 +23,23 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size)
 }
 
 // The SQLite header, and a file at least as long as the pages the header counts: a file cut
-// short is refused before a connection could write to it.
-bool hasWholeSqliteHeader(const QString& path)
+// short is refused before a connection could write to it. The header comes through the
+// connection, never through a descriptor of our own, which would drop the process's locks on a
+// library it has open.
+bool hasWholeSqliteHeader(const CppSQLite3DB& db, qint64 fileSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(100);
+    const QByteArray header = db.fileHeader(100);
     if (header.size() != 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
         return false;
     const quint32 pageSize = bigEndian(header, 16, 2) == 1 ? 65536 : bigEndian(header, 16, 2);
     const quint32 pages = bigEndian(header, 28, 4);
     const bool pagesValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
-    return !pagesValid || file.size() >= qint64(pageSize) * pages;
+    return !pagesValid || fileSize >= qint64(pageSize) * pages;
 }
 
-bool tableNames(const QString& path, bool readOnly, QStringList& names)
+bool tableNames(CppSQLite3DB& db, QStringList& names)
 {
     try {
-        CppSQLite3DB db;
-        if (readOnly)
-            db.openReadOnly(path);
-        else
-            db.open(path);
         for (CppSQLite3Query query =
                  db.Query(QStringLiteral("select name from sqlite_master where type = 'table';"));
              !query.Eof(); query.NextRow())
@@ -68,15 +61,22 @@ LibraryFileKind CheckLibraryFile(const QString& path)
         return LibraryFileKind::NotLibrary;
     if (info.size() == 0)
         return LibraryFileKind::Empty;
-    if (!hasWholeSqliteHeader(path))
-        return LibraryFileKind::NotLibrary;
     QStringList names;
-    if (!tableNames(path, true, names)) {
-        // A WAL file in use by another connection may need the shared memory that only a
-        // writable connection sets up; the file itself is still only read.
-        names.clear();
-        if (!tableNames(path, false, names))
+    try {
+        CppSQLite3DB db;
+        db.openReadOnly(path);
+        if (!hasWholeSqliteHeader(db, info.size()))
             return LibraryFileKind::NotLibrary;
+        if (!tableNames(db, names)) {
+            // A WAL file in use by another connection may need the shared memory that only a
+            // writable connection sets up; the file itself is still only read.
+            names.clear();
+            db.open(path);
+            if (!tableNames(db, names))
+                return LibraryFileKind::NotLibrary;
+        }
+    } catch (const CppSQLite3Exception&) {
+        return LibraryFileKind::NotLibrary;
     }
     // A crash while a new library was made leaves a database without tables.
     if (names.isEmpty())

@@ -18,6 +18,30 @@ QString connectionErrorText(sqlite3* db)
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db)));
 }
 
+sqlite3* openUri(const QByteArray& uri)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = connectionErrorText(db);
+        sqlite3_close(db);
+        throw CppSQLite3Exception(rc, text);
+    }
+    return db;
+}
+
+QByteArray readFileHeader(sqlite3* db, int size)
+{
+    sqlite3_file* file = nullptr;
+    if (size <= 0 || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return QByteArray();
+    QByteArray bytes(size, '\0');
+    if (file->pMethods->xRead(file, bytes.data(), size, 0) != SQLITE_OK)
+        return QByteArray();
+    return bytes;
+}
+
 } // namespace
 
 CppSQLite3DB::CppSQLite3DB() = default;
@@ -43,6 +67,7 @@ void CppSQLite3DB::open(const QString& path)
         throw CppSQLite3Exception(rc, text);
     }
     m_db = db;
+    m_held = HeldDatabaseFile(db);
     setBusyTimeout(m_busyTimeout);
 }
 
@@ -51,26 +76,24 @@ void CppSQLite3DB::openReadOnly(const QString& path)
     if (m_db)
         close();
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    bool wal = false;
-    {
-        QFile file(absolute);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray header = file.read(20);
-            wal = header.size() == 20 && header[18] == 2 && header[19] == 2;
-        }
-    }
-    QByteArray uri = "file:" + QFile::encodeName(absolute).toPercentEncoding("/") + "?mode=ro";
-    if (wal && !QFileInfo::exists(absolute + QStringLiteral("-wal")))
-        uri += "&immutable=1";
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString text = connectionErrorText(db);
+    const QByteArray uri = "file:" + QFile::encodeName(absolute).toPercentEncoding("/") + "?mode=ro";
+    sqlite3* db = openUri(uri);
+    // Bytes 18 and 19 are 2 in a WAL file's header. Closing this first connection is safe: SQLite
+    // keeps the descriptor while other connections of the process hold locks on the file.
+    const QByteArray header = readFileHeader(db, 20);
+    const bool wal = header.size() == 20 && header[18] == 2 && header[19] == 2;
+    if (wal && !QFileInfo::exists(absolute + QStringLiteral("-wal"))) {
         sqlite3_close(db);
-        throw CppSQLite3Exception(rc, text);
+        db = openUri(uri + "&immutable=1");
     }
     m_db = db;
+    m_held = HeldDatabaseFile(db);
     setBusyTimeout(m_busyTimeout);
+}
+
+QByteArray CppSQLite3DB::fileHeader(int size) const
+{
+    return m_db ? readFileHeader(m_db, size) : QByteArray();
 }
 
 void CppSQLite3DB::interrupt()
@@ -88,6 +111,7 @@ void CppSQLite3DB::close()
     if (rc != SQLITE_OK)
         throw CppSQLite3Exception(rc, connectionErrorText(m_db));
     m_db = nullptr;
+    m_held.release();
 }
 
 void CppSQLite3DB::setBusyTimeout(int milliseconds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/sql/CppSQLite3Query.h"
+#include "store/sql/HeldDatabaseFiles.h"
 
 #include <QHash>
 #include <QString>
@@ -61,6 +62,10 @@ public:
     // immutable for a WAL file whose "-wal" is not there (no shared-memory file is made). Raises
     // like open.
     void openReadOnly(const QString& path);
+    // The first size bytes of the database file as they lie on disk, read through the
+    // connection's own descriptor (a descriptor of our own would drop the process's locks on the
+    // file when closed). Empty when closed or when the file is shorter.
+    QByteArray fileHeader(int size) const;
     // Raises (close result, error text) when the close fails; the connection then stays open.
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -112,6 +117,7 @@ private:
     void finalizeCached();
 
     sqlite3* m_db = nullptr;
+    HeldDatabaseFile m_held;
     QHash<QString, std::shared_ptr<CppSQLite3KeptStatement>> m_cached;
     int m_busyTimeout = 60000;
 };
