@@ -23,6 +23,7 @@
 #include "store/schema/SetInfo.h"
 
 #include "PdfLibraryDispatch.h"
+#include "store/sql/HeldDatabaseFiles.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -319,6 +320,9 @@ bool CLibraryView::FileExistsOnDisk(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // An open database is there; a descriptor of our own would drop the process's locks on it.
+    if (IsHeldDatabaseFile(path))
+        return true;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         ::close(fd);

@@ -1,4 +1,5 @@
 #include "PreviewDecision.h"
+#include "store/sql/HeldDatabaseFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -207,7 +208,8 @@ bool ReadTextForPreview(QIODevice& device, PreviewText& text)
 bool ReadTextForPreview(const QString& path, PreviewText& text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // An open database is never read with a descriptor of our own (it would drop the locks on it).
+    if (IsHeldDatabaseFile(path) || !file.open(QIODevice::ReadOnly))
         return false;
     return ReadTextForPreview(file, text);
 }

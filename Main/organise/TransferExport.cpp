@@ -66,7 +66,7 @@ bool CopyReplacing(const QString& source, const QString& target)
 {
     const QString part = target + QStringLiteral(".pellam-part");
     QFile::remove(part);
-    if (!QFile::copy(source, part))
+    if (!CopyFileKeepingLocks(source, part))
         return false;
     QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::WriteOwner);
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {

@@ -6,6 +6,8 @@
 #include "store/files/FindData.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
+#include "store/sql/HeldDatabaseFiles.h"
+#include "store/sql/LibraryBackup.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
@@ -15,6 +17,8 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 
 // The copy into a temporary file beside the target, renamed over it only when complete, so that a
@@ -22,6 +26,16 @@ namespace {
 // changed while it was read (its editor is still writing).
 bool replaceWithCopy(const QString& copyPath, const QString& targetPath)
 {
+    if (IsHeldDatabaseFile(copyPath)) {
+        // A working copy open as a library here: read through SQLite, keeping the process's locks.
+        const QString part = targetPath + QStringLiteral(".pellam-part");
+        QFile::remove(part);
+        if (CopyFileKeepingLocks(copyPath, part) &&
+            ::rename(QFile::encodeName(part).constData(), QFile::encodeName(targetPath).constData()) == 0)
+            return true;
+        QFile::remove(part);
+        return false;
+    }
     WIN32_FIND_DATAW before;
     if (!ReadFindData(copyPath, before))
         return false;
@@ -275,7 +289,7 @@ bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
     WriteSummaryProperties(row, *m_context->properties);
     // Stamps of an earlier copy would make the new one look changed.
     RemoveWorkspaceStamps(copy);
-    if (!QDir().mkpath(folder) || !QFile::copy(row.Path, copy)) {
+    if (!QDir().mkpath(folder) || !CopyFileKeepingLocks(row.Path, copy)) {
         host().message(tr("复制文件失败"), tr("沛澜智慧文档管理"), IStoreHost::Error);
         return false;
     }

@@ -1,6 +1,10 @@
 #include "ZipWriter.h"
 
+#include "store/sql/HeldDatabaseFiles.h"
+#include "store/sql/LibraryBackup.h"
+
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -27,11 +31,24 @@ bool CZipWriter::Create(const QString& path, const QByteArray& password)
     return true;
 }
 
+QString CZipWriter::snapshotOf(const QString& database)
+{
+    if (!m_snapshots)
+        m_snapshots = std::make_unique<QTemporaryDir>();
+    const QString snapshot = m_snapshots->filePath(QString::number(++m_snapshotCount));
+    return m_snapshots->isValid() && CopyLibraryFile(database, snapshot) ? snapshot : QString();
+}
+
 bool CZipWriter::AddFile(const QString& entryName, const QString& sourcePath)
 {
     if (!m_archive)
         return false;
-    zip_source_t* source = zip_source_file(m_archive, QFile::encodeName(sourcePath).constData(), 0, -1);
+    // libzip's own descriptor on an open database would drop this process's locks on it when
+    // closed: such a file goes in as a snapshot taken through SQLite.
+    const QString readFrom = IsHeldDatabaseFile(sourcePath) ? snapshotOf(sourcePath) : sourcePath;
+    if (readFrom.isEmpty())
+        return false;
+    zip_source_t* source = zip_source_file(m_archive, QFile::encodeName(readFrom).constData(), 0, -1);
     if (!source)
         return false;
     QString name = entryName;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QTemporaryDir;
 struct zip;
 
 // Writes a new zip archive: deflated entries, with a password the traditional PKWARE encryption
@@ -35,4 +36,9 @@ private:
     QByteArray m_password;
     QString m_error;
     std::function<bool(double)> m_progress;
+    // Snapshots of open databases, read at Close in their place.
+    std::unique_ptr<QTemporaryDir> m_snapshots;
+    int m_snapshotCount = 0;
+
+    QString snapshotOf(const QString& database);
 };

@@ -2,6 +2,7 @@
 
 #include "store/files/FileAttributes.h"
 #include "store/files/FileCountLimit.h"
+#include "store/sql/HeldDatabaseFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -220,7 +221,8 @@ bool CFileFinder::FileContainsText(const QString& text, const QString& path)
     if (text.isEmpty())
         return false;
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    // An open database is never read with a descriptor of our own (it would drop the locks on it).
+    if (!QFileInfo(path).isFile() || IsHeldDatabaseFile(path) || !file.open(QIODevice::ReadOnly))
         return false;
 
     // Bytes are compared as UTF-8 with ASCII letters folded, so Chinese text is found as it is.

@@ -1,6 +1,9 @@
 #include "store/sql/LibraryBackup.h"
 
+#include "store/sql/HeldDatabaseFiles.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -70,4 +73,11 @@ bool CopyLibraryFile(const QString& source, const QString& target)
     if (!ok)
         removeDatabaseFiles(target);
     return ok;
+}
+
+bool CopyFileKeepingLocks(const QString& source, const QString& target)
+{
+    if (!IsHeldDatabaseFile(source))
+        return QFile::copy(source, target);
+    return !QFileInfo::exists(target) && CopyLibraryFile(source, target);
 }

@@ -6,3 +6,8 @@
 // another connection, with its WAL, is copied in a consistent state. The copy is a single file in
 // rollback-journal mode; an existing target is replaced. False (and no target left behind) on failure.
 bool CopyLibraryFile(const QString& source, const QString& target);
+
+// QFile::copy (false when target exists), except that a database this process holds a connection
+// to is copied through SQLite as above: a descriptor of our own on it would drop the process's
+// locks on the file when closed.
+bool CopyFileKeepingLocks(const QString& source, const QString& target);

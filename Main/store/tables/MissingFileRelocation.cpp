@@ -1,6 +1,7 @@
 #include "store/tables/MissingFileRelocation.h"
 
 #include "store/files/FindData.h"
+#include "store/sql/LibraryBackup.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
@@ -26,7 +27,7 @@ RelocationResult RelocateMissingFile(LibraryContext* context, int idFile, const 
         // Put back under its recorded name; an existing file there is never overwritten.
         if (QFileInfo::exists(record.Path))
             return RelocationResult::CopyFailed;
-        if (!QDir().mkpath(QFileInfo(record.Path).absolutePath()) || !QFile::copy(path, record.Path))
+        if (!QDir().mkpath(QFileInfo(record.Path).absolutePath()) || !CopyFileKeepingLocks(path, record.Path))
             return RelocationResult::CopyFailed;
         path = record.Path;
     }
