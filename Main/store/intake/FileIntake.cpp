@@ -12,8 +12,10 @@
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
+#include "store/schema/SetInfo.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/HeldDatabaseFiles.h"
 #include "store/sql/SqlTransaction.h"
 #include "store/tables/KnownPaths.h"
 #include "store/tables/KnownSources.h"
@@ -83,7 +85,8 @@ CFileIntake::~CFileIntake() = default;
 
 bool CFileIntake::confirmLibraryFile(const QString& path, Question question)
 {
-    if (!m_run.askLibraryFiles || !HasLibraryFileExtension(path))
+    // An open library is refused later without a question.
+    if (!m_run.askLibraryFiles || !HasLibraryFileExtension(path) || IsHeldDatabaseFile(path))
         return true;
     commitBatch(); // nobody waits for the library while the question is open
     QString text;
@@ -131,17 +134,34 @@ KnownPaths& CFileIntake::known()
     return *m_known;
 }
 
-bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
+KnownSources& CFileIntake::sources()
 {
     if (!m_sources) {
         m_sources = std::make_unique<KnownSources>(*m_context.database);
         m_sources->setWriteLocked(m_batch || m_reading);
     }
+    return *m_sources;
+}
+
+bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
+{
     try {
-        return m_sources->importedBefore(source, created);
+        return sources().importedBefore(source, created);
     } catch (const CppSQLite3Exception&) {
         return true;
     }
+}
+
+bool CFileIntake::copiedBefore(const QString& source)
+{
+    try {
+        if (!sources().hasRecordsOf(source))
+            return false;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    WIN32_FIND_DATAW found;
+    return ReadFindData(source, found) && importedBefore(source, found.ftCreationTime);
 }
 
 void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString& name,
@@ -235,6 +255,11 @@ CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString
 {
     if (!nameSurvives(readFrom.isEmpty() ? path : readFrom))
         return {Outcome::Failed, -1, tr("文件名不是有效的 UTF-8 文本")};
+    if (readFrom.isEmpty()) {
+        const QString refused = bookkeepingReason(path);
+        if (!refused.isEmpty())
+            return {Outcome::Failed, -1, refused};
+    }
     // Known files are never read or written into. A new file needs the lock; once it is taken
     // the path is looked up again, as another program may have added it meanwhile.
     int knownBefore = known().find(path);
@@ -288,6 +313,29 @@ CFileIntake::Outcome CFileIntake::addFile(const QString& path, const QString& na
     } catch (...) {
         return {Outcome::Failed, -1, databaseReason()};
     }
+}
+
+QString CFileIntake::bookkeepingReason(const QString& source)
+{
+    // Reading an open database with a descriptor of our own would drop the process's locks on it.
+    if (IsHeldDatabaseFile(source))
+        return tr("这是正在使用的文件库数据库文件，不能添加到文件库");
+    const QFileInfo info(source);
+    if (IsTemporaryCopyName(info.fileName()))
+        return tr("这是文件库的存储库正在复制的临时文件，不能添加到文件库");
+    const QString suffix = info.suffix().toLower();
+    if (suffix != QLatin1String("fdt") && suffix != QLatin1String("pdt"))
+        return QString();
+    if (!m_workspaceFolder) {
+        QString folder;
+        ReadLibrarySetting(*m_context.database, QString::fromLatin1(kSettingWorkspace), folder);
+        folder = QDir::cleanPath(folder);
+        m_workspaceFolder =
+            folder.isEmpty() || folder == QLatin1String(".") ? QString() : folder + QLatin1Char('/');
+    }
+    if (!m_workspaceFolder->isEmpty() && info.absoluteFilePath().startsWith(*m_workspaceFolder))
+        return tr("这是工作区副本的记录文件，不能添加到文件库");
+    return QString();
 }
 
 void CFileIntake::fail(const QString& path, const QString& reason)
@@ -467,6 +515,8 @@ IntakeResult CFileIntake::addInPlace(const QStringList& paths)
         try {
             storeBatchWhenDue();
             beginReading();
+            if (m_run.sourcesTakenOnce && known().find(path) <= 0 && copiedBefore(path))
+                continue;
             keep(addResolved(path, QString(), {}), path);
         } catch (const CppSQLite3Exception& e) {
             fail(path, e.errorMessage()); // one bad file never ends the run
@@ -564,6 +614,10 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
             fail(source, tr("文件名不是有效的 UTF-8 文本"));
             continue;
         }
+        if (const QString refused = bookkeepingReason(source); !refused.isEmpty()) {
+            fail(source, refused);
+            continue;
+        }
         PendingCopy copy;
         try {
             storeBatchWhenDue();
@@ -575,6 +629,9 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
             // Looked at again once the lock is taken: another program may have imported it meanwhile.
             auto importedAlready = [&] { return exists && importedBefore(source, found.ftCreationTime); };
             if (importedAlready() || (beginWrite() && importedAlready()))
+                continue;
+            // Added in place before the library switched to the repository.
+            if (m_run.sourcesTakenOnce && known().find(source) > 0)
                 continue;
             auto record = [&](int id) {
                 // A source that is gone cannot be recorded; its file still counts.

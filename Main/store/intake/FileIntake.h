@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CTFiles;
 class IStoreProgress;
@@ -91,6 +92,10 @@ private:
     Outcome refreshKnown(int id);
     void count(const Outcome& outcome, const QString& path);
     void fail(const QString& path, const QString& reason);
+    // Why a source is not a document but the bookkeeping of a library (a database this process
+    // has open, with its journals; a repository copy under its temporary name; a working copy's
+    // stamp in the workspace folder); empty for a document.
+    QString bookkeepingReason(const QString& source);
     // Finishes or removes what a killed run left in the repository folder.
     void recoverRepository(const QString& folder);
     // Ends a run: stores the open batch, closes the progress window, reports failures.
@@ -98,6 +103,9 @@ private:
     KnownPaths& known();
     // Whether the source of this creation time was imported before (or the library cannot answer).
     bool importedBefore(const QString& source, const FILETIME& created);
+    // Whether the source was copied into the repository before (its library file still there).
+    bool copiedBefore(const QString& source);
+    KnownSources& sources();
     // The batch of a run of many files: opened at the run's first write, so that a run that
     // writes nothing never takes the library's write lock; stored when it has grown, before a
     // question and at the end. Files of a batch count only once it is stored; a batch that cannot
@@ -132,6 +140,8 @@ private:
     std::unique_ptr<KnownSources> m_sources;
     // File type ids by extension, for this run.
     QHash<QString, int> m_typeIds;
+    // The library's workspace folder with "/" at its end, read at the first need.
+    std::optional<QString> m_workspaceFolder;
     bool m_batching = false; // this run writes in batches
     std::unique_ptr<SqlTransaction> m_batch;
     bool m_reading = false;

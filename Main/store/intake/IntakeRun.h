@@ -26,6 +26,10 @@ struct IntakeRun
     // Tell the user how many files could not be added.
     bool reportFailures = true;
     KnownPath knownPath = KnownPath::Skip;
+    // A source is taken in once whatever the library's mode was then: added in place, a source
+    // already copied into the repository is skipped; copied into the repository, a source the
+    // library holds where it lies is skipped. For watched folders, whose library may switch modes.
+    bool sourcesTakenOnce = false;
     // Tested before each file; when set the run stops (files added so far stay).
     const std::atomic_bool* pause = nullptr;
 
@@ -39,6 +43,7 @@ struct IntakeRun
         run.showInformationDialogs = false;
         run.reportFailures = false;
         run.knownPath = KnownPath::Refresh;
+        run.sourcesTakenOnce = true;
         run.pause = pause;
         return run;
     }

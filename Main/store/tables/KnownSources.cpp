@@ -31,12 +31,24 @@ void KnownSources::added(const QString& source, int fileId, const FILETIME& crea
     m_records[source].append({fileId, created});
 }
 
-bool KnownSources::importedBefore(const QString& source, const FILETIME& created)
+void KnownSources::catchUpWhenDue()
 {
     if (!m_locked || !m_caughtUp) {
         catchUp();
         m_caughtUp = true;
     }
+}
+
+bool KnownSources::hasRecordsOf(const QString& source)
+{
+    catchUpWhenDue();
+    auto found = m_records.constFind(source);
+    return found != m_records.constEnd() && !found.value().isEmpty();
+}
+
+bool KnownSources::importedBefore(const QString& source, const FILETIME& created)
+{
+    catchUpWhenDue();
     auto found = m_records.find(source);
     if (found == m_records.end())
         return false;

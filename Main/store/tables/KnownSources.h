@@ -18,6 +18,9 @@ public:
     // True when a record of this source with this creation time names a file the library still
     // has. Stale records (their file was deleted) are removed. Raises CppSQLite3Exception.
     bool importedBefore(const QString& source, const FILETIME& created);
+    // Whether any record names this source, whatever its creation time; cheaper than reading the
+    // source's times first. Raises CppSQLite3Exception.
+    bool hasRecordsOf(const QString& source);
     // While this run holds the library's write lock nobody else records imports: the records are
     // read again only once the lock is taken. Released, every test reads the records added since.
     void setWriteLocked(bool locked);
@@ -31,6 +34,7 @@ private:
         FILETIME created;
     };
     void catchUp();
+    void catchUpWhenDue();
 
     CLibraryDatabase& m_database;
     QHash<QString, QList<Record>> m_records;
