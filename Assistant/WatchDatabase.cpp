@@ -1,7 +1,6 @@
 #include "WatchDatabase.h"
 
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/SqlText.h"
 
 #include <QFileInfo>
 
@@ -31,7 +30,7 @@ namespace {
 
 // A statement that did not run (busy after the time-out, locked, read-only) raises like an error,
 // so no caller takes it for done.
-void executed(CLibraryDatabase& database, const QString& sql)
+void executed(CLibraryDatabase& database, const BoundSql& sql)
 {
     const int result = database.Execute(sql);
     if (result != SQLITE_OK)
@@ -49,22 +48,20 @@ bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state)
 
 bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state, QString& error)
 {
-    const QString lib = EscapeQuotes(path);
     try {
         bool found = false;
         {
             CppSQLite3Query row =
-                m_database.Query(QStringLiteral("select * from librarys where Lib='%1';").arg(lib));
+                m_database.Query(BoundSql(QStringLiteral("select * from librarys where Lib=?;"), {path}));
             found = !row.Eof();
         }
         if (!found) {
             const int id = m_database.QueryInt(QStringLiteral("select max(id) from librarys;")) + 1;
-            executed(m_database,
-                     QStringLiteral("insert into librarys values(%1,'%2',%3,%4);")
-                         .arg(QString::number(id), lib, QString::number(mode), QString::number(state)));
+            executed(m_database, BoundSql(QStringLiteral("insert into librarys values(?,?,?,?);"),
+                                          {id, path, mode, state}));
         } else {
-            executed(m_database, QStringLiteral("update librarys set Mode=%1 , State=%2 where Lib='%3';")
-                                     .arg(QString::number(mode), QString::number(state), lib));
+            executed(m_database, BoundSql(QStringLiteral("update librarys set Mode=? , State=? where Lib=?;"),
+                                          {mode, state, path}));
         }
         return true;
     } catch (const CppSQLite3Exception& e) {
@@ -97,7 +94,7 @@ QList<WatchedLibrary> WatchDatabase::AllLibraries()
 
 void WatchDatabase::RemoveLibrary(const QString& path)
 {
-    executed(m_database, QStringLiteral("delete from librarys where lib='%1'").arg(EscapeQuotes(path)));
+    executed(m_database, BoundSql(QStringLiteral("delete from librarys where lib=?"), {path}));
 }
 
 namespace {

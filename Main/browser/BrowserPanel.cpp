@@ -199,9 +199,9 @@ void CBrowserPanel::loadColumns(int from, int reset)
     m_pendingReset = reset;
     if (from >= kColumns)
         return;
-    QStringList conditions;
+    QList<BoundSql> conditions;
     for (int c = 0; c < from; ++c) {
-        const QString criteria = ColumnCriteria(c);
+        const BoundSql criteria = ColumnCriteria(c);
         if (!criteria.isEmpty())
             conditions << criteria;
     }
@@ -217,7 +217,7 @@ void CBrowserPanel::loadColumns(int from, int reset)
                                     : text);
         }
     }
-    const QString scope = PaneQueries::ScopeCondition(m_context, m_scope);
+    const BoundSql scope = PaneQueries::ScopeCondition(m_context, m_scope);
     // The worker reads only these values and its own connection.
     auto job = [from, scope, conditions, dimensions, keep](CLibraryDatabase& database,
                                                            QPromise<ColumnValues>& promise) mutable {
@@ -233,14 +233,14 @@ void CBrowserPanel::loadColumns(int from, int reset)
                     result.kept << value;
             }
             result.dropped = result.kept.size() != keep[size_t(c)].size();
-            QStringList parts;
+            QList<BoundSql> parts;
             for (const QString& value : result.kept) {
-                const QString condition = PaneQueries::DimensionCondition(database, dimension, value);
+                const BoundSql condition = PaneQueries::DimensionCondition(database, dimension, value);
                 if (!condition.isEmpty())
                     parts << condition;
             }
             if (!parts.isEmpty())
-                conditions << QStringLiteral("( ") + parts.join(QStringLiteral(" or ")) +
+                conditions << QStringLiteral("( ") + BoundSql::join(parts, QStringLiteral(" or ")) +
                                   QStringLiteral(" )");
             promise.addResult(result);
         }
@@ -338,35 +338,35 @@ void CBrowserPanel::SelectAllItems()
     loadColumns(1, 1);
 }
 
-QString CBrowserPanel::ColumnCriteria(int column) const
+BoundSql CBrowserPanel::ColumnCriteria(int column) const
 {
     if (!m_context || !m_context->database)
-        return QString();
+        return BoundSql();
     const int dimension = Dimension(column);
-    QStringList conditions;
+    QList<BoundSql> conditions;
     for (const QString& text : selectedTexts(column)) {
         const QString value =
             PaneQueries::IsMonthDimension(dimension) ? QString::number(MonthNumber(text)) : text;
-        const QString condition = PaneQueries::DimensionCondition(*m_context->database, dimension, value);
+        const BoundSql condition = PaneQueries::DimensionCondition(*m_context->database, dimension, value);
         if (!condition.isEmpty())
             conditions << condition;
     }
     if (conditions.isEmpty())
-        return QString();
-    return QStringLiteral("( ") + conditions.join(QStringLiteral(" or ")) + QStringLiteral(" )");
+        return BoundSql();
+    return QStringLiteral("( ") + BoundSql::join(conditions, QStringLiteral(" or ")) + QStringLiteral(" )");
 }
 
-QString CBrowserPanel::Criteria(bool ignoreVisibility) const
+BoundSql CBrowserPanel::Criteria(bool ignoreVisibility) const
 {
     if (!ignoreVisibility && !isVisibleTo(window()))
-        return QString();
-    QStringList parts;
+        return BoundSql();
+    QList<BoundSql> parts;
     for (int c = 0; c < kColumns; ++c) {
-        const QString criteria = ColumnCriteria(c);
+        const BoundSql criteria = ColumnCriteria(c);
         if (!criteria.isEmpty())
             parts << criteria;
     }
     if (parts.isEmpty())
-        return QString();
-    return QLatin1Char('(') + parts.join(QStringLiteral(" and ")) + QLatin1Char(')');
+        return BoundSql();
+    return QStringLiteral("(") + BoundSql::join(parts, QStringLiteral(" and ")) + QStringLiteral(")");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sql/BoundSql.h"
+
 #include <QListWidget>
 #include <QWidget>
 
@@ -48,8 +50,8 @@ public:
     void SelectAllItems();
     // One column's condition (empty for "- 所有 -"), and the whole pane's (empty while hidden
     // unless ignoreVisibility).
-    QString ColumnCriteria(int column) const;
-    QString Criteria(bool ignoreVisibility = false) const;
+    BoundSql ColumnCriteria(int column) const;
+    BoundSql Criteria(bool ignoreVisibility = false) const;
 
     QComboBox* Combo(int column) const { return m_combos[size_t(column)]; }
     CBrowserValueList* List(int column) const { return m_lists[size_t(column)]; }

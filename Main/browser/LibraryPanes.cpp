@@ -46,7 +46,7 @@ LibraryPanes::LibraryPanes(CLibraryView& view, QDockWidget* shortcuts, QDockWidg
 
     CLibraryView::Panes& hooks = view.PaneHooks();
     hooks.browserCriteria = [this] {
-        return m_browserDock->isVisible() ? m_browser->Criteria(true) : QString();
+        return m_browserDock->isVisible() ? m_browser->Criteria(true) : BoundSql();
     };
     hooks.tagsCriteria = [this] { return m_tagsDock->isVisible() ? m_tags->Criteria() : QString(); };
     hooks.refreshBrowser = [this] {
@@ -64,7 +64,7 @@ void LibraryPanes::refreshScope()
 {
     const quint32 item = m_view.SelectedCollectionItem();
     m_browser->SetScope(item);
-    m_tags->SetScope(item, m_browserDock->isVisible() ? m_browser->Criteria(true) : QString());
+    m_tags->SetScope(item, m_browserDock->isVisible() ? m_browser->Criteria(true) : BoundSql());
 }
 
 void LibraryPanes::ToggleBrowser()

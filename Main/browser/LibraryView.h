@@ -2,6 +2,7 @@
 
 #include "FileListColumns.h"
 #include "FileViewMode.h"
+#include "store/sql/BoundSql.h"
 #include "store/tables/CollectionItemData.h"
 
 #include "CommandTarget.h"
@@ -49,7 +50,7 @@ public:
     // view refreshes them; each is optional until its pane exists.
     struct Panes
     {
-        std::function<QString()> browserCriteria;
+        std::function<BoundSql()> browserCriteria;
         std::function<QString()> tagsCriteria;
         std::function<bool()> tagsListed;
         std::function<void()> refreshBrowser;

@@ -65,7 +65,7 @@ bool CTagsPanel::Loading() const
     return m_loader && m_loader->Busy();
 }
 
-void CTagsPanel::SetScope(quint32 itemData, const QString& browserCriteria)
+void CTagsPanel::SetScope(quint32 itemData, const BoundSql& browserCriteria)
 {
     m_scope = itemData;
     m_browserCriteria = browserCriteria;
@@ -76,8 +76,8 @@ void CTagsPanel::Load()
     if (!m_loader)
         return;
     using Rows = std::vector<PaneQueries::TagCount>;
-    const QString scope = PaneQueries::ScopeCondition(m_context, m_scope);
-    const QString browserCriteria = m_browserCriteria;
+    const BoundSql scope = PaneQueries::ScopeCondition(m_context, m_scope);
+    const BoundSql browserCriteria = m_browserCriteria;
     const int sortColumn = m_sortColumn;
     const bool ascending = m_ascending;
     // The worker reads only these values and its own connection.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sql/BoundSql.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -24,7 +26,7 @@ public:
     ~CTagsPanel() override;
 
     // The scope the counts are taken over: a collection-tree item and the browser pane's criteria.
-    void SetScope(quint32 itemData, const QString& browserCriteria);
+    void SetScope(quint32 itemData, const BoundSql& browserCriteria);
     // Reloads the rows; the selected tags stay selected (by tag id) while they are still listed.
     // The counts come from a worker; until they arrive the list shows what it had.
     void Load();
@@ -53,7 +55,7 @@ private:
 
     LibraryContext* m_context;
     quint32 m_scope;
-    QString m_browserCriteria;
+    BoundSql m_browserCriteria;
     QTreeWidget* m_list;
     QRadioButton* m_any;
     QRadioButton* m_all;

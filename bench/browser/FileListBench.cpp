@@ -321,7 +321,7 @@ int main(int argc, char** argv)
         CLibraryDoc probe(path, host, properties); // the first open of a library adds the list's indexes
         CSelectBuilder builder;
         ComposeFileListQuery(builder, FileListFilter(), probe.Context());
-        statement = builder.Build();
+        statement = builder.Build().text();
     }
     std::printf("%d files: opening the library once: %.0f ms\n", files, timer.nsecsElapsed() / 1e6);
     if (qEnvironmentVariableIsSet("PELLAM_BENCH_SPLIT")) {

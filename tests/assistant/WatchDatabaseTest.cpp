@@ -1,5 +1,7 @@
 #include "WatchDatabase.h"
 
+#include "../store/support/StatementLog.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -144,6 +146,37 @@ TEST_F(WatchDatabaseTest, ALockedListRefusesTheReportWithTheReason)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().state, 0);
     EXPECT_TRUE(m_watch.SetLibraryState(lib, 1, 1));
+}
+
+// A library path is a value, whatever it holds: the row is found, updated and removed by the whole
+// path, no other row is touched, and no statement text holds it.
+TEST_F(WatchDatabaseTest, HostilePathsAreBoundValues)
+{
+    const QString other = existingFile(QStringLiteral("other.twk"));
+    ASSERT_TRUE(m_watch.SetLibraryState(other, 1, 1));
+    const QString marker = QStringLiteral("Zq9");
+    const QStringList paths = {
+        m_dir.filePath(marker + QStringLiteral(" a'b.twk")),
+        m_dir.filePath(marker + QStringLiteral("'); drop table librarys;--")),
+        m_dir.filePath(marker + QStringLiteral("' or '1'='1")),
+        m_dir.filePath(marker + QStringLiteral(" %1 %2 ? 50%_\\.twk")),
+        m_dir.filePath(marker + QStringLiteral("\t\x01") + QString(20000, QLatin1Char('x'))),
+    };
+    StatementLog log(m_watch.database().db().handle());
+    for (const QString& path : paths) {
+        ASSERT_TRUE(m_watch.SetLibraryState(path, 1, 1));
+        ASSERT_TRUE(m_watch.SetLibraryState(path, 0, 0));
+        EXPECT_EQ(rowCount(), 2);
+        const QList<WatchedLibrary> rows = m_watch.AllLibraries();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.last().lib, path);
+        EXPECT_EQ(rows.last().state, 0);
+        EXPECT_EQ(rows.first().state, 1);
+        m_watch.RemoveLibrary(path);
+        ASSERT_EQ(m_watch.AllLibraries().size(), 1);
+        EXPECT_EQ(m_watch.AllLibraries().first().lib, other);
+    }
+    EXPECT_EQ(log.containing(marker), QStringList());
 }
 
 } // namespace

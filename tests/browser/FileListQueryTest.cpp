@@ -1,6 +1,7 @@
 #include "store/tables/FileListQuery.h"
 
 #include "BrowserTestHost.h"
+#include "ShownSql.h"
 #include "store/tables/SelectBuilder.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_P(FileListQueryGolden, GivesTheExactStatement)
                                   "Files.FExtensions_idFExtension = FExtensions.idFExtension order by "
                                   "lower(FExtensions.Name) asc ;");
     }
-    EXPECT_EQ(builder.Build().toStdString(), expected.toStdString());
+    EXPECT_EQ(ShownSql(builder.Build()).toStdString(), expected.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FileListQueryGolden, ::testing::ValuesIn(kCases),
@@ -171,7 +172,7 @@ TEST(FileListQuery, FiltersCombineInTheirOrderAndAddEachTextOnce)
             "Files_has_Tags.Tags_idTag "
             "in (select Tags.idTag from Tags where Tags.Name LIKE '%q%'))) group by Files.idFile order by "
             "Files.SizeHi asc, Files.SizeLo asc ;");
-    EXPECT_EQ(builder.Build().toStdString(), expected.toStdString());
+    EXPECT_EQ(ShownSql(builder.Build()).toStdString(), expected.toStdString());
 }
 
 TEST(FileListQuery, RowLoadingKeepsTheFiltersAndTakesTheWholeRow)
@@ -181,7 +182,7 @@ TEST(FileListQuery, RowLoadingKeepsTheFiltersAndTakesTheWholeRow)
     ComposeFileListQuery(builder, With(0x40003), nullptr);
     PrepareRowLoading(builder);
     EXPECT_EQ(
-        builder.Build().toStdString(),
+        ShownSql(builder.Build()).toStdString(),
         (QStringLiteral("select Files.*, ") + kTags + QStringLiteral(", ") + kColls +
          QStringLiteral(" from Files order by Files.AddedHi desc, Files.AddedLo desc, lower(Files.Name) asc "
                         "limit 25 ;"))
@@ -208,9 +209,10 @@ TEST(FileListQuery, TheIdStatementKeepsOnlyTheColumnsItsOrderReads)
     for (const IdCase& c : cases) {
         CSelectBuilder builder;
         ComposeFileIdQuery(builder, Sorted(c.column, true), nullptr);
-        EXPECT_EQ(builder.Build().toStdString(), (QStringLiteral("select Files.idFile") + c.columns +
-                                                  QLatin1Char(' ') + QString::fromUtf8(c.rest))
-                                                     .toStdString());
+        EXPECT_EQ(
+            ShownSql(builder.Build()).toStdString(),
+            (QStringLiteral("select Files.idFile") + c.columns + QLatin1Char(' ') + QString::fromUtf8(c.rest))
+                .toStdString());
     }
 }
 
@@ -245,7 +247,7 @@ TEST(FileListQuery, IncompletePropertiesFollowTheSixOptions)
         context.host = &host;
         CSelectBuilder builder;
         ComposeFileListQuery(builder, With(0x40001), &context);
-        EXPECT_EQ(builder.Build().toStdString(),
+        EXPECT_EQ(ShownSql(builder.Build()).toStdString(),
                   (kHead + QStringLiteral("from Files where ") + QString::fromUtf8(c.condition) +
                    QStringLiteral(" order by lower(Files.Name) asc ;"))
                       .toStdString())

@@ -155,7 +155,7 @@ TEST_F(PaneLoaderTest, ThePanesShowWhatTheStatementsGiveOnTheUiConnection)
     browser->SelectValues(0, {"O'Neil"});
     ASSERT_TRUE(WaitForPanes(panes));
     for (int column = 1; column < CBrowserPanel::kColumns; ++column) {
-        QStringList conditions;
+        QList<BoundSql> conditions;
         for (int c = 0; c < column; ++c) {
             if (!browser->ColumnCriteria(c).isEmpty())
                 conditions << browser->ColumnCriteria(c);

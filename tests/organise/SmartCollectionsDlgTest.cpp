@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 class SmartCollectionsDlgTest : public OrganiseTest::Library
@@ -159,7 +161,9 @@ TEST_F(SmartCollectionsDlgTest, RoundTripThroughTheStoreAndTheStatement)
     EXPECT_EQ(after.Build(), before.Build());
     EXPECT_EQ(after.conditions(), before.conditions());
     EXPECT_EQ(after.limits(), before.limits());
-    EXPECT_TRUE(after.conditions().join(QLatin1Char(' ')).contains(QStringLiteral("'2010-05-04 13:02:01'")));
+    const std::vector<SqlValue> values = BoundSql::join(after.conditions(), QStringLiteral(" ")).values();
+    EXPECT_NE(std::find(values.begin(), values.end(), SqlValue(QStringLiteral("2010-05-04 13:02:01"))),
+              values.end());
 }
 
 TEST_F(SmartCollectionsDlgTest, AnUnreadableDateShowsNow)

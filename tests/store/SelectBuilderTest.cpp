@@ -1,9 +1,9 @@
 #include "store/tables/SelectBuilder.h"
-#include "store/tables/DBTable.h"
-#include "store/tables/IDData.h"
+#include "StoreTestSupport.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/SqlText.h"
-#include "StoreTestSupport.h"
+#include "store/tables/DBTable.h"
+#include "store/tables/IDData.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -113,7 +113,7 @@ TEST(SelectBuilder, BuildWritesTheExactText)
         {"only a blank table", {}, {" "}, {}, {}, {}, {}, {}, ""},
     };
     for (const BuildCase& c : cases)
-        EXPECT_EQ(builderOf(c).Build(), QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(builderOf(c).Build(), BoundSql(QString::fromUtf8(c.expected))) << c.what;
 }
 
 // Whatever the panes contribute, the text is either empty or a statement SQLite accepts.
@@ -130,7 +130,7 @@ TEST(SelectBuilder, BuiltTextsParse)
             builder.AddCondition(condition);
             builder.AddFurtherCondition(further);
             builder.AddOrderBy(QStringLiteral("Files.Name"));
-            const QString sql = builder.Build();
+            const QString sql = builder.Build().text();
             sqlite3_stmt* statement = nullptr;
             EXPECT_EQ(sqlite3_prepare16(lib.db().db().handle(), sql.utf16(), -1, &statement, nullptr),
                       SQLITE_OK)
@@ -148,16 +148,16 @@ TEST(SelectBuilder, KeepsEachExactTextOnceInInsertionOrder)
     builder.AddCondition(QStringLiteral("(b = 2)"));
     builder.AddCondition(QStringLiteral("(a = 1)"));
     builder.AddCondition(QStringLiteral("(A = 1)"));
-    EXPECT_EQ(builder.conditions(),
-              (QStringList{QStringLiteral("(a = 1)"), QStringLiteral("(b = 2)"), QStringLiteral("(A = 1)")}));
+    EXPECT_EQ(builder.conditions(), (QList<BoundSql>{QStringLiteral("(a = 1)"), QStringLiteral("(b = 2)"),
+                                                     QStringLiteral("(A = 1)")}));
     builder.AddColumn(QStringLiteral("x"));
     builder.AddColumn(QStringLiteral("x"));
     builder.AddLimit(QStringLiteral("limit 5"));
     builder.AddLimit(QStringLiteral("limit 5"));
-    EXPECT_EQ(builder.Build(),
-              QStringLiteral("select x from Files where (a = 1) and (b = 2) and (A = 1) limit 5 ;"));
+    EXPECT_EQ(builder.Build(), BoundSql(QStringLiteral(
+                                   "select x from Files where (a = 1) and (b = 2) and (A = 1) limit 5 ;")));
     builder.Clear();
-    EXPECT_EQ(builder.Build(), QString());
+    EXPECT_EQ(builder.Build(), BoundSql());
     EXPECT_TRUE(builder.columns().isEmpty());
     EXPECT_TRUE(builder.limits().isEmpty());
 }

@@ -1,8 +1,8 @@
+#include "TableTestSupport.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/SelectBuilder.h"
 #include "store/tables/TSmartColl.h"
 #include "store/tables/TTags.h"
-#include "TableTestSupport.h"
 
 namespace {
 
@@ -145,6 +145,7 @@ struct TermCase
     const char* name;
     Rule rule;
     const char* condition; // the rules' condition; empty: none
+    const char* value;     // the value bound to its "?"; null: none
 };
 
 class SmartCollectionTerms : public SmartCollections, public testing::WithParamInterface<TermCase>
@@ -154,40 +155,43 @@ TEST_P(SmartCollectionTerms, BecomeTheirCondition)
 {
     const TermCase& c = GetParam();
     const CSelectBuilder builder = criteria({c.rule});
-    const QString expected = QString::fromUtf8(c.condition);
-    QStringList conditions = builder.conditions();
-    conditions.removeAll(QStringLiteral(
-        "(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag = Tags.idTag)"));
-    conditions.removeAll(QStringLiteral("(Files.FExtensions_idFExtension = FExtensions.idFExtension)"));
-    EXPECT_EQ(conditions, expected.isEmpty() ? QStringList() : QStringList{expected});
+    const QString text = QString::fromUtf8(c.condition);
+    const BoundSql expected = c.value ? BoundSql(text, {QString::fromUtf8(c.value)}) : BoundSql(text);
+    QList<BoundSql> conditions = builder.conditions();
+    conditions.removeAll(BoundSql(QStringLiteral(
+        "(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag = Tags.idTag)")));
+    conditions.removeAll(
+        BoundSql(QStringLiteral("(Files.FExtensions_idFExtension = FExtensions.idFExtension)")));
+    EXPECT_EQ(conditions, text.isEmpty() ? QList<BoundSql>() : QList<BoundSql>{expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmartCollectionTerms,
     testing::Values(
-        TermCase{"Contains", {13, 0, QStringLiteral("report")}, "(Files.Title LIKE '%report%')"},
-        TermCase{"NotContains", {0, 1, QStringLiteral("x")}, "(Files.Author NOT LIKE '%x%')"},
-        TermCase{"Is", {1, 2, QStringLiteral("Work")}, "(Files.Category LIKE 'Work')"},
-        TermCase{"IsNot", {2, 3, QStringLiteral("c")}, "(Files.Comments NOT LIKE 'c')"},
-        TermCase{"BeginsWith", {8, 4, QStringLiteral("a")}, "(Files.Name LIKE 'a%')"},
-        TermCase{"EndsWith", {9, 5, QStringLiteral(".pdf")}, "(Files.Path LIKE '%.pdf')"},
-        TermCase{"Greater", {10, 20, QStringLiteral("25x")}, "(Files.SizeLo > 25)"},
-        TermCase{"Less", {10, 21, QStringLiteral(" -3")}, "(Files.SizeLo < -3)"},
-        TermCase{"EqualNumberNotText", {10, 22, QStringLiteral("1 or 1=1")}, "(Files.SizeLo = 1)"},
-        TermCase{"EqualText", {12, 40, QStringLiteral("2010")}, "(Tags.Name = '2010')"},
-        TermCase{"NotEqualText", {6, 41, QStringLiteral("pdf")}, "(FExtensions.Name <> 'pdf')"},
-        TermCase{"After", {3, 42, QStringLiteral("2010-01-01")}, "(Files.Added_TmStmp > '2010-01-01')"},
-        TermCase{"Before", {4, 43, QStringLiteral("2011")}, "(Files.Created_TmStmp < '2011')"},
-        TermCase{"Apostrophe", {11, 0, QStringLiteral("it's")}, "(Files.Subject LIKE '%it''s%')"},
+        TermCase{"Contains", {13, 0, QStringLiteral("report")}, "(Files.Title LIKE ?)", "%report%"},
+        TermCase{"NotContains", {0, 1, QStringLiteral("x")}, "(Files.Author NOT LIKE ?)", "%x%"},
+        TermCase{"Is", {1, 2, QStringLiteral("Work")}, "(Files.Category LIKE ?)", "Work"},
+        TermCase{"IsNot", {2, 3, QStringLiteral("c")}, "(Files.Comments NOT LIKE ?)", "c"},
+        TermCase{"BeginsWith", {8, 4, QStringLiteral("a")}, "(Files.Name LIKE ?)", "a%"},
+        TermCase{"EndsWith", {9, 5, QStringLiteral(".pdf")}, "(Files.Path LIKE ?)", "%.pdf"},
+        TermCase{"Greater", {10, 20, QStringLiteral("25x")}, "(Files.SizeLo > 25)", nullptr},
+        TermCase{"Less", {10, 21, QStringLiteral(" -3")}, "(Files.SizeLo < -3)", nullptr},
+        TermCase{"EqualNumberNotText", {10, 22, QStringLiteral("1 or 1=1")}, "(Files.SizeLo = 1)", nullptr},
+        TermCase{"EqualText", {12, 40, QStringLiteral("2010")}, "(Tags.Name = ?)", "2010"},
+        TermCase{"NotEqualText", {6, 41, QStringLiteral("pdf")}, "(FExtensions.Name <> ?)", "pdf"},
+        TermCase{"After", {3, 42, QStringLiteral("2010-01-01")}, "(Files.Added_TmStmp > ?)", "2010-01-01"},
+        TermCase{"Before", {4, 43, QStringLiteral("2011")}, "(Files.Created_TmStmp < ?)", "2011"},
+        TermCase{"Apostrophe", {11, 0, QStringLiteral("it's")}, "(Files.Subject LIKE ?)", "%it's%"},
         TermCase{"QuoteCannotEscape",
                  {5, 40, QStringLiteral("x') or ('1'='1")},
-                 "(Files.Modified_TmStmp = 'x'') or (''1''=''1')"},
-        TermCase{"EmptyNotContains", {0, 1, QString()}, "(Files.Author is not NULL)"},
-        TermCase{"EmptyIsNot", {7, 3, QString()}, "(Files.Accessed_TmStmp is not NULL)"},
-        TermCase{"EmptyContains", {13, 0, QString()}, "(Files.Title is NULL)"},
-        TermCase{"EmptyNumber", {10, 20, QString()}, ""},
-        TermCase{"UnknownField", {14, 0, QStringLiteral("x")}, ""},
-        TermCase{"UnknownCondition", {13, 6, QStringLiteral("x")}, ""}),
+                 "(Files.Modified_TmStmp = ?)",
+                 "x') or ('1'='1"},
+        TermCase{"EmptyNotContains", {0, 1, QString()}, "(Files.Author is not NULL)", nullptr},
+        TermCase{"EmptyIsNot", {7, 3, QString()}, "(Files.Accessed_TmStmp is not NULL)", nullptr},
+        TermCase{"EmptyContains", {13, 0, QString()}, "(Files.Title is NULL)", nullptr},
+        TermCase{"EmptyNumber", {10, 20, QString()}, "", nullptr},
+        TermCase{"UnknownField", {14, 0, QStringLiteral("x")}, "", nullptr},
+        TermCase{"UnknownCondition", {13, 6, QStringLiteral("x")}, "", nullptr}),
     [](const testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SmartCollections, JoinsAreAddedOnceAndTermsJoinedInOrder)
@@ -201,12 +205,14 @@ TEST_F(SmartCollections, JoinsAreAddedOnceAndTermsJoinedInOrder)
                                              QStringLiteral("FExtensions")}));
     EXPECT_EQ(
         builder.conditions(),
-        (QStringList{
+        (QList<BoundSql>{
             QStringLiteral(
                 "(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag = Tags.idTag)"),
             QStringLiteral("(Files.FExtensions_idFExtension = FExtensions.idFExtension)"),
-            QStringLiteral("(Files.Title LIKE '%report%') and (Tags.Name = '2010') and (Tags.Name NOT LIKE "
-                           "'%x%') and (FExtensions.Name = 'pdf')")}));
+            BoundSql(QStringLiteral("(Files.Title LIKE ?) and (Tags.Name = ?) and (Tags.Name NOT LIKE ?) "
+                                    "and (FExtensions.Name = ?)"),
+                     {QStringLiteral("%report%"), QStringLiteral("2010"), QStringLiteral("%x%"),
+                      QStringLiteral("pdf")})}));
     EXPECT_TRUE(builder.limits().isEmpty());
 }
 
@@ -278,7 +284,7 @@ TEST_F(SmartCollections, BuiltStatementSelectsTheExpectedFiles)
         ASSERT_TRUE(BuildSmartCollectionCriteria(loader, smart.id, builder));
         builder.AddGroupBy(QStringLiteral("Files.idFile"));
         builder.AddOrderBy(QStringLiteral("Files.idFile"));
-        EXPECT_EQ(rows(builder.Build()), c.names) << qPrintable(builder.Build());
+        EXPECT_EQ(rows(builder.Build()), c.names) << qPrintable(builder.Build().text());
     }
 }
 

@@ -57,7 +57,7 @@ protected:
         const QString error = StoreTest::RunScript(db(), sql);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     }
-    QStringList rows(const QString& sql) { return StoreTest::QueryRows(db(), sql); }
+    QStringList rows(const BoundSql& sql) { return StoreTest::QueryRows(db(), sql); }
 
     StoreTest::TempLibrary m_library;
     DefaultStoreHost m_host;

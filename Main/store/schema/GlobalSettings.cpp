@@ -104,7 +104,7 @@ int GlobalSettings::SetDefaultLibraryFolder(const QString& folder)
 int GlobalSettings::GetDefaultLibraryFolder(QString& folder)
 {
     CppSQLite3Query query = m_database->Query(
-        QStringLiteral("select Value from globalsetting where InfoName = '%1';").arg(kFolderKey));
+        BoundSql(QStringLiteral("select Value from globalsetting where InfoName = ?;"), {kFolderKey}));
     if (query.Eof())
         return 0;
     folder = query.ColumnText(0);

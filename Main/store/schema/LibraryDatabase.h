@@ -50,12 +50,12 @@ public:
     CppSQLite3DB& db() { return m_db; }
     const CppSQLite3DB& db() const { return m_db; }
 
-    // Shorthands for the connection's calls.
-    int Execute(const QString& sql) { return m_db.Execute(sql); }
-    CppSQLite3Query Query(const QString& sql) { return m_db.Query(sql); }
-    int QueryInt(const QString& sql) { return m_db.QueryInt(sql); }
+    // Shorthands for the connection's calls, with the piece's values bound to its placeholders.
+    int Execute(const BoundSql& sql) { return Prepare(sql).Execute(); }
+    CppSQLite3Query Query(const BoundSql& sql) { return Prepare(sql).Query(); }
+    int QueryInt(const BoundSql& sql) { return Prepare(sql).QueryInt(); }
     // A statement with "?" placeholders for the values bound to it.
-    CppSQLite3Statement Prepare(const QString& sql) { return CppSQLite3Statement(m_db, sql); }
+    CppSQLite3Statement Prepare(const BoundSql& sql) { return CppSQLite3Statement(m_db, sql); }
     // The same, kept prepared on the connection for statements run once per file.
     CppSQLite3Statement Cached(const QString& sql) { return m_db.Cached(sql); }
 

@@ -5,7 +5,6 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryDefaultRows.h"
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/SqlFormat.h"
 #include "store/sql/SqlText.h"
 #include "store/sql/SqlTransaction.h"
 
@@ -101,11 +100,11 @@ void insertSetInfoRows(CLibraryDatabase& database, IStoreHost& host)
         const QString workspace =
             folderOrExit(host, QStringLiteral("Workspace/")) + MakeGuidName() + QLatin1Char('/');
         database.Execute(
-            QStringLiteral("insert into SetInfo values (2, 'Workspace', '%1')").arg(EscapeQuotes(workspace)));
+            BoundSql(QStringLiteral("insert into SetInfo values (2, 'Workspace', ?)"), {workspace}));
         const QString repository =
             folderOrExit(host, QStringLiteral("Repository/")) + database.name() + QLatin1Char('/');
-        database.Execute(QStringLiteral("insert into SetInfo values (3, 'Repository', '%1')")
-                             .arg(EscapeQuotes(repository)));
+        database.Execute(
+            BoundSql(QStringLiteral("insert into SetInfo values (3, 'Repository', ?)"), {repository}));
         database.Execute(QStringLiteral("insert into SetInfo values (4, 'WorkspaceType', '2')"));
     } catch (const CppSQLite3Exception&) {
     }
@@ -142,16 +141,16 @@ int InsertDefaultRows(CLibraryDatabase& database)
     try {
         for (const DefaultFileType& type : DefaultFileTypes()) {
             database.Execute(
-                FormatSql("insert into FExtensions values (NULL, '%s', '%s', NULL, %d)",
-                          {QString::fromUtf8(type.name), QString::fromUtf8(type.description), type.group}));
+                BoundSql(QStringLiteral("insert into FExtensions values (NULL, ?, ?, NULL, ?)"),
+                         {QString::fromUtf8(type.name), QString::fromUtf8(type.description), type.group}));
         }
         for (const DefaultTypeGroup& group : DefaultTypeGroups()) {
-            database.Execute(FormatSql("insert into MFilters values (%d, '%s', NULL)",
-                                       {group.id, QString::fromUtf8(group.name)}));
+            database.Execute(BoundSql(QStringLiteral("insert into MFilters values (?, ?, NULL)"),
+                                      {group.id, QString::fromUtf8(group.name)}));
         }
         for (const char* tag : DefaultTagNames()) {
-            database.Execute(QStringLiteral("insert into Tags values (NULL, '%1', NULL)")
-                                 .arg(EscapeQuotes(QString::fromUtf8(tag))));
+            database.Execute(BoundSql(QStringLiteral("insert into Tags values (NULL, ?, NULL)"),
+                                      {QString::fromUtf8(tag)}));
         }
     } catch (const CppSQLite3Exception&) {
         return 0;
@@ -334,10 +333,9 @@ void CreateLibraryIndexes(CLibraryDatabase& database)
     };
     for (const Index& index : indexes) {
         try {
-            if (database.QueryInt(
-                    QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
-                                   "name = '%1';")
-                        .arg(QLatin1String(index.name))) == 0)
+            if (database.QueryInt(BoundSql(
+                    QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?;"),
+                    {QString::fromLatin1(index.name)})) == 0)
                 database.Execute(QString::fromLatin1(index.statement));
         } catch (const CppSQLite3Exception&) {
         }
@@ -347,10 +345,9 @@ void CreateLibraryIndexes(CLibraryDatabase& database)
 bool HasTable(CLibraryDatabase& database, const QString& table)
 {
     try {
-        return database.QueryInt(
-                   QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = "
-                                  "'%1' collate nocase;")
-                       .arg(EscapeQuotes(table))) > 0;
+        return database.QueryInt(BoundSql(QStringLiteral("select count(*) from sqlite_master where type = "
+                                                         "'table' and name = ? collate nocase;"),
+                                          {table})) > 0;
     } catch (const CppSQLite3Exception&) {
         return false;
     }

@@ -4,8 +4,6 @@
 #include "store/schema/LibraryDefaultRows.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/SqlFormat.h"
-#include "store/sql/SqlText.h"
 #include "store/sql/SqlTransaction.h"
 
 #include <QList>
@@ -58,15 +56,15 @@ void addColumn(CLibraryDatabase& database, const char* table, const char* column
 int typeCount(CLibraryDatabase& database, const QString& name)
 {
     return database.QueryInt(
-        QStringLiteral("SELECT COUNT(*) FROM FExtensions WHERE Name = '%1';").arg(EscapeQuotes(name)));
+        BoundSql(QStringLiteral("SELECT COUNT(*) FROM FExtensions WHERE Name = ?;"), {name}));
 }
 
 QList<int> typeIds(CLibraryDatabase& database, const QString& name)
 {
     QList<int> ids;
     CppSQLite3Query query = database.Query(
-        QStringLiteral("SELECT idFExtension FROM FExtensions WHERE Name = '%1' ORDER BY idFExtension;")
-            .arg(EscapeQuotes(name)));
+        BoundSql(QStringLiteral("SELECT idFExtension FROM FExtensions WHERE Name = ? ORDER BY idFExtension;"),
+                 {name}));
     for (; !query.Eof(); query.NextRow())
         ids.append(query.ColumnInt(0));
     return ids;
@@ -158,11 +156,12 @@ bool UpgradeToVersion5(CLibraryDatabase& database)
         for (const char* collection : DefaultCollectionNames()) {
             const QString name = QString::fromUtf8(collection);
             CppSQLite3Query existing =
-                database.Query(FormatSql("select * from Collections where Name = '%s';", {name}));
+                database.Query(BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));
             if (!existing.Eof())
                 continue;
             existing.Finalize();
-            database.Execute(FormatSql("insert into Collections values (NULL, '%s', NULL, %d)", {name, -1}));
+            database.Execute(
+                BoundSql(QStringLiteral("insert into Collections values (NULL, ?, NULL, ?)"), {name, -1}));
         }
     });
 }
@@ -188,12 +187,12 @@ bool UpgradeToVersion6(CLibraryDatabase& database)
                 // such as "tar.gz" is a type of its own and stays.
                 if (name.startsWith(QLatin1Char('.')))
                     database.Execute(
-                        FormatSql("UPDATE FExtensions SET Name = '%s' WHERE idFExtension = %d;", {bare, id}));
+                        BoundSql(QStringLiteral("UPDATE FExtensions SET Name = ? WHERE idFExtension = ?;"),
+                                 {bare, id}));
                 continue;
             }
-            const int bareId =
-                database.QueryInt(QStringLiteral("SELECT idFExtension FROM FExtensions WHERE Name = '%1';")
-                                      .arg(EscapeQuotes(bare)));
+            const int bareId = database.QueryInt(
+                BoundSql(QStringLiteral("SELECT idFExtension FROM FExtensions WHERE Name = ?;"), {bare}));
             if (bareId == id)
                 continue;
             moveTypeUsers(database, id, bareId);
@@ -209,8 +208,9 @@ bool UpgradeToVersion7(CLibraryDatabase& database)
             const QString name = QString::fromUtf8(type.name);
             const QList<int> ids = typeIds(database, name);
             if (ids.isEmpty()) {
-                database.Execute(FormatSql("insert into FExtensions values (NULL, '%s', '%s', NULL, %d)",
-                                           {name, QString::fromUtf8(type.description), type.group}));
+                database.Execute(
+                    BoundSql(QStringLiteral("insert into FExtensions values (NULL, ?, ?, NULL, ?)"),
+                             {name, QString::fromUtf8(type.description), type.group}));
                 continue;
             }
             // Older programs inserted these types again on every open; keep the first row.
@@ -237,8 +237,8 @@ bool UpgradeToVersion9(CLibraryDatabase& database)
             database.Execute(
                 QStringLiteral("UPDATE FExtensions SET Desc = 'Windows Batch File' where Name = 'bat';"));
         else
-            database.Execute(FormatSql("INSERT INTO FExtensions VALUES (NULL, '%s', '%s', NULL, %d)",
-                                       {QStringLiteral("bat"), QStringLiteral("Windows Batch File"), 7}));
+            database.Execute(BoundSql(QStringLiteral("INSERT INTO FExtensions VALUES (NULL, ?, ?, NULL, ?)"),
+                                      {QStringLiteral("bat"), QStringLiteral("Windows Batch File"), 7}));
         database.Execute(QStringLiteral("UPDATE FExtensions SET Desc = 'Zip Archive' where Name = 'zip';"));
     });
 }

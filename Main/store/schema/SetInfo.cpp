@@ -2,12 +2,11 @@
 
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/SqlText.h"
 
 int GetLibrarySetting(CLibraryDatabase& database, const QString& name, QString& value)
 {
-    CppSQLite3Query query = database.Query(
-        QStringLiteral("select Value from Setinfo where InfoName = '%1';").arg(EscapeQuotes(name)));
+    CppSQLite3Query query =
+        database.Query(BoundSql(QStringLiteral("select Value from Setinfo where InfoName = ?;"), {name}));
     if (query.Eof())
         return 0;
     value = query.ColumnText(0);
@@ -25,7 +24,7 @@ int ReadLibrarySetting(CLibraryDatabase& database, const QString& name, QString&
 
 int SetLibrarySetting(CLibraryDatabase& database, const QString& name, const QString& value)
 {
-    database.Execute(QStringLiteral("update Setinfo set Value ='%1' where InfoName = '%2';")
-                         .arg(EscapeQuotes(value), EscapeQuotes(name)));
+    database.Execute(
+        BoundSql(QStringLiteral("update Setinfo set Value = ? where InfoName = ?;"), {value, name}));
     return 1;
 }

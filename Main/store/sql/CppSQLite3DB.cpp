@@ -348,6 +348,18 @@ CppSQLite3Statement::CppSQLite3Statement(CppSQLite3DB& database, const QString& 
     : m_database(database), m_sql(sql)
 {}
 
+CppSQLite3Statement::CppSQLite3Statement(CppSQLite3DB& database, const BoundSql& sql)
+    : m_database(database), m_sql(sql.text())
+{
+    int index = 0;
+    for (const SqlValue& value : sql.values()) {
+        if (const qint64* number = value.number())
+            bind(++index, *number);
+        else if (const QString* text = value.text())
+            bind(++index, *text);
+    }
+}
+
 CppSQLite3Statement::Value& CppSQLite3Statement::slot(int index)
 {
     if (index < 1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/sql/BoundSql.h"
 #include "store/sql/CppSQLite3Query.h"
 #include "store/sql/HeldDatabaseFiles.h"
 
@@ -20,6 +21,8 @@ class CppSQLite3Statement
 {
 public:
     CppSQLite3Statement(CppSQLite3DB& database, const QString& sql);
+    // The piece's text with its values bound from index 1 on.
+    CppSQLite3Statement(CppSQLite3DB& database, const BoundSql& sql);
 
     CppSQLite3Statement& bind(int index, const QString& text);
     CppSQLite3Statement& bind(int index, int value);

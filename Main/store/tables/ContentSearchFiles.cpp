@@ -19,7 +19,7 @@ bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candi
     builder.AddColumn(QStringLiteral("Files.Name"));
     builder.AddTable(FileListTexts::kFilesTable);
     BuildCollectionCriteria(itemData, builder, context);
-    const QString sql = builder.Build();
+    const BoundSql sql = builder.Build();
     if (sql.isEmpty())
         return false;
     try {

@@ -1,7 +1,7 @@
 #include "store/tables/DBTable.h"
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 CDBTable::CDBTable(CLibraryDatabase* database) : m_database(database) {}
 
@@ -21,14 +21,14 @@ bool CDBTable::MoveNext()
     }
 }
 
-bool CDBTable::Select(const QString& sql)
+bool CDBTable::Select(const BoundSql& sql)
 {
     m_rowLoaded = false;
     try {
         if (!m_database)
             throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
                                       QStringLiteral("Database not open"));
-        m_query = m_database->db().Query(sql);
+        m_query = m_database->Query(sql);
     } catch (const CppSQLite3Exception&) {
         m_query = CppSQLite3Query();
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/sql/BoundSql.h"
 #include "store/sql/CppSQLite3Query.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ public:
     // Steps the query and loads the row; false when stepping raised.
     bool MoveNext();
     // Runs a caller-built SELECT as the table's query and loads its first row; false when it raised.
-    bool Select(const QString& sql);
+    bool Select(const BoundSql& sql);
 
     bool rowLoaded() const { return m_rowLoaded; }
     CLibraryDatabase* database() const { return m_database; }

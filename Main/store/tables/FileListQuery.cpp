@@ -3,7 +3,6 @@
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/SqlText.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/SelectBuilder.h"
 #include "store/tables/TFiles.h"
@@ -13,10 +12,10 @@ using namespace CollectionItemData;
 
 namespace {
 
-// '%text%' for a LIKE, the text's single quotes doubled.
-QString LikeAnywhere(const QString& text)
+// "LIKE ?" with the pattern %text%; "%" and "_" in the text keep their LIKE meaning.
+BoundSql LikeAnywhere(const QString& text)
 {
-    return QStringLiteral("'%") + EscapeQuotes(text) + QStringLiteral("%'");
+    return BoundSql(QStringLiteral("LIKE ?"), {QLatin1Char('%') + text + QLatin1Char('%')});
 }
 
 // Room for every file at once, from the highest id: a look-up in the table's key instead of the
@@ -95,7 +94,7 @@ void BuildCollectionCriteria(quint32 itemData, CSelectBuilder& builder, LibraryC
     }
 }
 
-void AddBrowserCriteria(const QString& criteria, CSelectBuilder& builder)
+void AddBrowserCriteria(const BoundSql& criteria, CSelectBuilder& builder)
 {
     if (!criteria.isEmpty())
         builder.AddCondition(criteria);
@@ -114,34 +113,35 @@ void BuildQuickSearchCriteria(CSelectBuilder& builder, int searchField, bool tag
 {
     if (text.isEmpty())
         return;
-    const QString like = LikeAnywhere(text);
-    const QString tagMatch = QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile and "
-                                            "Files_has_Tags.Tags_idTag in (select Tags.idTag from Tags where "
-                                            "Tags.Name LIKE ") +
-                             like + QLatin1Char(')');
-    const QString fields =
-        QStringLiteral("(Files.Name LIKE ") + like + QStringLiteral(") or (Files.Title LIKE ") + like +
-        QStringLiteral(") or (Files.Author LIKE ") + like + QStringLiteral(") or (Files.Subject LIKE ") +
-        like + QStringLiteral(") or (Files.Comments LIKE ") + like + QLatin1Char(')');
+    const BoundSql like = LikeAnywhere(text);
+    const BoundSql tagMatch =
+        QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile and "
+                       "Files_has_Tags.Tags_idTag in (select Tags.idTag from Tags where "
+                       "Tags.Name ") +
+        like + QStringLiteral(")");
+    const BoundSql fields = QStringLiteral("(Files.Name ") + like + QStringLiteral(") or (Files.Title ") +
+                            like + QStringLiteral(") or (Files.Author ") + like +
+                            QStringLiteral(") or (Files.Subject ") + like +
+                            QStringLiteral(") or (Files.Comments ") + like + QStringLiteral(")");
     switch (searchField) {
     case 0:
         if (tagsListed) {
             builder.AddTable(QStringLiteral("Files_has_Tags"));
-            builder.AddCondition(QLatin1Char('(') + fields + QStringLiteral(" or (") + tagMatch +
+            builder.AddCondition(QStringLiteral("(") + fields + QStringLiteral(" or (") + tagMatch +
                                  QStringLiteral("))"));
         } else {
-            builder.AddCondition(QLatin1Char('(') + fields + QLatin1Char(')'));
+            builder.AddCondition(QStringLiteral("(") + fields + QStringLiteral(")"));
         }
         builder.AddGroupBy(QStringLiteral("Files.idFile"));
         break;
     case 1:
-        builder.AddCondition(QStringLiteral("Files.Title LIKE ") + like);
+        builder.AddCondition(QStringLiteral("Files.Title ") + like);
         break;
     case 2:
-        builder.AddCondition(QStringLiteral("Files.Author LIKE ") + like);
+        builder.AddCondition(QStringLiteral("Files.Author ") + like);
         break;
     case 3:
-        builder.AddCondition(QStringLiteral("Files.Subject LIKE ") + like);
+        builder.AddCondition(QStringLiteral("Files.Subject ") + like);
         break;
     case 4:
         builder.AddTable(QStringLiteral("Files_has_Tags"));
@@ -237,7 +237,7 @@ void PrepareRowLoading(CSelectBuilder& builder)
     rows.AddColumn(FileListTexts::kCollectionsColumn);
     for (const QString& table : builder.tables())
         rows.AddTable(table);
-    for (const QString& condition : builder.conditions())
+    for (const BoundSql& condition : builder.conditions())
         rows.AddCondition(condition);
     for (const QString& term : builder.groupBy())
         rows.AddGroupBy(term);
@@ -264,7 +264,7 @@ void KeepOrderColumns(const CSelectBuilder& list, int sortColumn, CSelectBuilder
     }
     for (const QString& table : list.tables())
         builder.AddTable(table);
-    for (const QString& condition : list.conditions())
+    for (const BoundSql& condition : list.conditions())
         builder.AddCondition(condition);
     for (const QString& term : list.groupBy())
         builder.AddGroupBy(term);
@@ -292,7 +292,7 @@ bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter)
         ComposeFileListQuery(builder, filter, doc.Context());
         CSelectBuilder ids;
         KeepOrderColumns(builder, filter.sortColumn, ids);
-        const QString sql = ids.Build();
+        const BoundSql sql = ids.Build();
         if (!sql.isEmpty() && doc.Database().isOpen()) {
             std::vector<int> listed;
             // Room for every file at once: a large list then never copies its ids while it grows.
@@ -319,7 +319,7 @@ bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles&
     CSelectBuilder builder;
     builder.AddTable(FileListTexts::kFilesTable);
     BuildCollectionCriteria(itemData, builder, context);
-    const QString sql = builder.Build();
+    const BoundSql sql = builder.Build();
     if (sql.isEmpty())
         return false;
     return files.Select(sql);

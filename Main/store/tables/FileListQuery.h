@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/sql/BoundSql.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/FileListSource.h"
 
@@ -29,7 +30,7 @@ inline const QString kRowColumns = QStringLiteral("Files.*");
 struct FileListFilter
 {
     quint32 itemData = CollectionItemData::kAllFiles;
-    QString browserCriteria;
+    BoundSql browserCriteria;
     QString tagsCriteria;
     // The main frame's search field: 0 every field, 1 title, 2 author, 3 subject, 4 tags.
     int searchField = 0;
@@ -40,7 +41,7 @@ struct FileListFilter
 };
 
 void BuildCollectionCriteria(quint32 itemData, CSelectBuilder& builder, LibraryContext* context);
-void AddBrowserCriteria(const QString& criteria, CSelectBuilder& builder);
+void AddBrowserCriteria(const BoundSql& criteria, CSelectBuilder& builder);
 void AddTagsCriteria(CSelectBuilder& builder, const QString& criteria);
 void BuildQuickSearchCriteria(CSelectBuilder& builder, int searchField, bool tagsListed, const QString& text);
 void BuildSortOrder(CSelectBuilder& builder, int column, bool ascending);

@@ -1,8 +1,7 @@
 #include "store/tables/FileLocations.h"
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/SqlFormat.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlTransaction.h"
 
 bool LoadFileLocations(CLibraryDatabase& database, QList<FileLocation>& files)
@@ -29,7 +28,8 @@ bool SetFilePaths(CLibraryDatabase& database, const QList<QPair<int, QString>>& 
         if (!transaction.active())
             return false;
         for (const auto& [id, path] : paths)
-            database.Execute(FormatSql("update Files set Path = '%s' where idFile = %d;", {path, id}));
+            database.Execute(
+                BoundSql(QStringLiteral("update Files set Path = ? where idFile = ?;"), {path, id}));
         return transaction.commit();
     } catch (const CppSQLite3Exception&) {
         return false;

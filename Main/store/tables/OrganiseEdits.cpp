@@ -1,15 +1,15 @@
 #include "store/tables/OrganiseEdits.h"
 
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
 #include "store/tables/TableRows.h"
 
 namespace {
 
 // One statement that must change at least one row.
-bool changesRows(CLibraryDatabase* database, const QString& sql)
+bool changesRows(CLibraryDatabase* database, const BoundSql& sql)
 {
     return database->Execute(sql) == 0 && database->db().changes() > 0;
 }
@@ -32,8 +32,8 @@ bool RenameFileEntry(CLibraryDatabase* database, int fileId, const QString& name
     if (!database)
         return false;
     try {
-        return changesRows(
-            database, FormatSql("update Files set Name = '%s' where idFile = %u;", {name, quint32(fileId)}));
+        return changesRows(database, BoundSql(QStringLiteral("update Files set Name = ? where idFile = ?;"),
+                                              {name, quint32(fileId)}));
     } catch (const CppSQLite3Exception&) {
         return false;
     }

@@ -18,27 +18,27 @@ struct DimensionSql
     int code;
     const char* value;     // the values column, without "distinct"
     const char* order;     // may be null
-    const char* condition; // FormatSql form of one selected value
+    const char* condition; // one selected value: its "?" is bound, the file type's "%d" is its id
 };
 
 const DimensionSql kDimensionSql[] = {
-    {Author, "Files.Author", "Files.Author asc", "(Files.Author = '%s')"},
-    {Category, "Files.Category", "Files.Category asc", "(Files.Category = '%s')"},
+    {Author, "Files.Author", "Files.Author asc", "(Files.Author = ?)"},
+    {Category, "Files.Category", "Files.Category asc", "(Files.Category = ?)"},
     {CreatedDay, "strftime('%d', Files.Created_TmStmp)", nullptr,
-     "(strftime('%%d', Files.Created_TmStmp) = '%s')"},
+     "(strftime('%d', Files.Created_TmStmp) = ?)"},
     {ModifiedDay, "strftime('%d', Files.Modified_TmStmp)", nullptr,
-     "(strftime('%%d', Files.Modified_TmStmp) = '%s')"},
+     "(strftime('%d', Files.Modified_TmStmp) = ?)"},
     {FileType, "FExtensions.Name", nullptr, "(Files.FExtensions_idFExtension = %d)"},
     {CreatedMonth, "strftime('%m', Files.Created_TmStmp)", nullptr,
-     "(strftime('%%m', Files.Created_TmStmp) = '%s')"},
+     "(strftime('%m', Files.Created_TmStmp) = ?)"},
     {ModifiedMonth, "strftime('%m', Files.Modified_TmStmp)", nullptr,
-     "(strftime('%%m', Files.Modified_TmStmp) = '%s')"},
-    {Subject, "Files.Subject", "Files.Subject asc", "(Files.Subject = '%s')"},
-    {Title, "Files.Title", nullptr, "(Files.Title = '%s')"},
+     "(strftime('%m', Files.Modified_TmStmp) = ?)"},
+    {Subject, "Files.Subject", "Files.Subject asc", "(Files.Subject = ?)"},
+    {Title, "Files.Title", nullptr, "(Files.Title = ?)"},
     {CreatedYear, "strftime('%Y', Files.Created_TmStmp)", nullptr,
-     "(strftime('%%Y', Files.Created_TmStmp) = '%s')"},
+     "(strftime('%Y', Files.Created_TmStmp) = ?)"},
     {ModifiedYear, "strftime('%Y', Files.Modified_TmStmp)", nullptr,
-     "(strftime('%%Y', Files.Modified_TmStmp) = '%s')"},
+     "(strftime('%Y', Files.Modified_TmStmp) = ?)"},
 };
 
 const DimensionSql* FindDimension(int code)
@@ -75,24 +75,24 @@ bool IsMonthDimension(int code)
     return code == CreatedMonth || code == ModifiedMonth;
 }
 
-QString ScopeCondition(LibraryContext* context, quint32 itemData)
+BoundSql ScopeCondition(LibraryContext* context, quint32 itemData)
 {
     if (itemData == CollectionItemData::kAllFiles || itemData == 0)
-        return QString();
+        return BoundSql();
     CSelectBuilder scope;
     scope.AddColumn(FileListTexts::kIdColumn);
     scope.AddTable(FileListTexts::kFilesTable);
     BuildCollectionCriteria(itemData, scope, context);
-    QString sql = scope.Build();
+    const BoundSql sql = scope.Build();
     if (sql.isEmpty())
-        return QString();
-    sql = sql.trimmed();
-    if (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    return QStringLiteral("Files.idFile in (") + sql.trimmed() + QLatin1Char(')');
+        return BoundSql();
+    QString text = sql.text().trimmed();
+    if (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return BoundSql(QStringLiteral("Files.idFile in (") + text.trimmed() + QLatin1Char(')'), sql.values());
 }
 
-bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStringList& conditions,
+bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values)
 {
     values.clear();
@@ -102,7 +102,7 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStrin
                                values);
 }
 
-bool LoadDimensionValues(CLibraryDatabase& database, const QString& scope, const QStringList& conditions,
+bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values)
 {
     values.clear();
@@ -117,7 +117,7 @@ bool LoadDimensionValues(CLibraryDatabase& database, const QString& scope, const
         builder.AddCondition(QStringLiteral("(Files.FExtensions_idFExtension = FExtensions.idFExtension)"));
     }
     builder.AddCondition(scope);
-    for (const QString& condition : conditions)
+    for (const BoundSql& condition : conditions)
         builder.AddCondition(condition);
     if (d->order)
         builder.AddOrderBy(QString::fromLatin1(d->order));
@@ -150,31 +150,30 @@ bool LoadDimensionValues(CLibraryDatabase& database, const QString& scope, const
     return true;
 }
 
-QString DimensionCondition(CLibraryDatabase& database, int dimension, const QString& value)
+BoundSql DimensionCondition(CLibraryDatabase& database, int dimension, const QString& value)
 {
     const DimensionSql* d = FindDimension(dimension);
     if (!d)
-        return QString();
+        return BoundSql();
     try {
         if (dimension == FileType) {
             int id = -1;
-            CppSQLite3Query query =
-                database.Query(FormatSql("select idFExtension from FExtensions where Name = '%s';", {value}));
+            CppSQLite3Query query = database.Query(
+                BoundSql(QStringLiteral("select idFExtension from FExtensions where Name = ?;"), {value}));
             if (!query.Eof() && !query.ColumnIsNull(0))
                 id = query.ColumnInt(0);
             return FormatSql(d->condition, {id});
         }
-        if (IsMonthDimension(dimension)) {
-            const int number = value.toInt();
-            return FormatSql(d->condition, {QString::asprintf("%.2d", number)});
-        }
-        return FormatSql(d->condition, {value});
+        const QString condition = QString::fromLatin1(d->condition);
+        if (IsMonthDimension(dimension))
+            return BoundSql(condition, {QString::asprintf("%.2d", value.toInt())});
+        return BoundSql(condition, {value});
     } catch (const CppSQLite3Exception&) {
-        return QString();
+        return BoundSql();
     }
 }
 
-bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& browserCriteria, int sortColumn,
+bool LoadTagCounts(LibraryContext* context, quint32 itemData, const BoundSql& browserCriteria, int sortColumn,
                    bool ascending, std::vector<TagCount>& rows)
 {
     rows.clear();
@@ -184,7 +183,7 @@ bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& bro
                          ascending, rows);
 }
 
-bool LoadTagCounts(CLibraryDatabase& database, const QString& scope, const QString& browserCriteria,
+bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
                    int sortColumn, bool ascending, std::vector<TagCount>& rows)
 {
     rows.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sql/BoundSql.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,21 +42,21 @@ bool IsMonthDimension(int code);
 
 // "Files.idFile in (...)" over the files of one collection-tree item, or empty for all files. A
 // list's own limit and order stay inside, so they never cut a pane's values or counts.
-QString ScopeCondition(LibraryContext* context, quint32 itemData);
+BoundSql ScopeCondition(LibraryContext* context, quint32 itemData);
 
 // The distinct, non-empty values of a dimension among the files in scope (the item's scope and
 // the given conditions). Month dimensions give the month numbers that occur, in calendar order.
 // False on a database error; values then holds what was read.
-bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStringList& conditions,
+bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values);
 // The same on any connection to the library, with the scope given as ScopeCondition's text; for a
 // worker thread with its own connection.
-bool LoadDimensionValues(CLibraryDatabase& database, const QString& scope, const QStringList& conditions,
+bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values);
 
 // The condition of one selected value. File types are looked up by name and never added; an
 // unknown type matches nothing. Month values are month numbers 1 to 12.
-QString DimensionCondition(CLibraryDatabase& database, int dimension, const QString& value);
+BoundSql DimensionCondition(CLibraryDatabase& database, int dimension, const QString& value);
 
 struct TagCount
 {
@@ -63,9 +65,9 @@ struct TagCount
     int total = 0;
 };
 // The tags carried by files in scope with their file counts, by name (sortColumn 0) or count (1).
-bool LoadTagCounts(LibraryContext* context, quint32 itemData, const QString& browserCriteria, int sortColumn,
+bool LoadTagCounts(LibraryContext* context, quint32 itemData, const BoundSql& browserCriteria, int sortColumn,
                    bool ascending, std::vector<TagCount>& rows);
-bool LoadTagCounts(CLibraryDatabase& database, const QString& scope, const QString& browserCriteria,
+bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
                    int sortColumn, bool ascending, std::vector<TagCount>& rows);
 
 // The tags pane's criteria for the selected tag ids: every tag (matchAll) or any of them, each file

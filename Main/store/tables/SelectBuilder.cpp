@@ -8,12 +8,28 @@ void addOnce(QStringList& list, const QString& text)
         list.append(text);
 }
 
-QStringList nonBlank(const QStringList& list)
+void addOnce(QList<BoundSql>& list, const BoundSql& condition)
 {
-    QStringList kept;
-    for (const QString& text : list) {
-        if (!text.trimmed().isEmpty())
-            kept.append(text);
+    if (!list.contains(condition))
+        list.append(condition);
+}
+
+const QString& textOf(const QString& text)
+{
+    return text;
+}
+
+const QString& textOf(const BoundSql& sql)
+{
+    return sql.text();
+}
+
+template <typename List> List nonBlank(const List& list)
+{
+    List kept;
+    for (const auto& entry : list) {
+        if (!textOf(entry).trimmed().isEmpty())
+            kept.append(entry);
     }
     return kept;
 }
@@ -22,6 +38,11 @@ QStringList nonBlank(const QStringList& list)
 QString joined(const QStringList& list, const QString& separator)
 {
     return list.join(separator) + QLatin1Char(' ');
+}
+
+BoundSql joined(const QList<BoundSql>& list, const QString& separator)
+{
+    return BoundSql::join(list, separator) + QStringLiteral(" ");
 }
 
 } // namespace
@@ -36,12 +57,12 @@ void CSelectBuilder::AddTable(const QString& table)
     addOnce(m_tables, table);
 }
 
-void CSelectBuilder::AddCondition(const QString& condition)
+void CSelectBuilder::AddCondition(const BoundSql& condition)
 {
     addOnce(m_conditions, condition);
 }
 
-void CSelectBuilder::AddFurtherCondition(const QString& condition)
+void CSelectBuilder::AddFurtherCondition(const BoundSql& condition)
 {
     addOnce(m_furtherConditions, condition);
 }
@@ -63,27 +84,28 @@ void CSelectBuilder::AddLimit(const QString& term)
 
 void CSelectBuilder::Clear()
 {
-    for (QStringList* list :
-         {&m_columns, &m_tables, &m_conditions, &m_furtherConditions, &m_groupBy, &m_orderBy, &m_limits})
+    for (QStringList* list : {&m_columns, &m_tables, &m_groupBy, &m_orderBy, &m_limits})
         list->clear();
+    m_conditions.clear();
+    m_furtherConditions.clear();
 }
 
-QString CSelectBuilder::Build() const
+BoundSql CSelectBuilder::Build() const
 {
     const QString comma = QStringLiteral(", ");
     const QString conjunction = QStringLiteral(" and ");
 
     const QStringList tables = nonBlank(m_tables);
     if (tables.isEmpty())
-        return QString();
+        return BoundSql();
     const QStringList columns = nonBlank(m_columns);
-    const QStringList conditions = nonBlank(m_conditions);
-    const QStringList further = nonBlank(m_furtherConditions);
+    const QList<BoundSql> conditions = nonBlank(m_conditions);
+    const QList<BoundSql> further = nonBlank(m_furtherConditions);
     const QStringList groupBy = nonBlank(m_groupBy);
     const QStringList orderBy = nonBlank(m_orderBy);
     const QStringList limits = nonBlank(m_limits);
 
-    QString sql = QStringLiteral("select ");
+    BoundSql sql = QStringLiteral("select ");
     sql += columns.isEmpty() ? QStringLiteral("* ") : joined(columns, comma);
     sql += QStringLiteral("from ") + joined(tables, comma);
     if (!conditions.isEmpty())
@@ -98,6 +120,6 @@ QString CSelectBuilder::Build() const
         sql += QStringLiteral("order by ") + joined(orderBy, comma);
     if (!limits.isEmpty())
         sql += joined(limits, comma);
-    sql += QLatin1Char(';');
+    sql += QStringLiteral(";");
     return sql;
 }

@@ -1,6 +1,6 @@
 #include "store/sql/CppSQLite3DB.h"
-#include "store/tables/SelectBuilder.h"
 #include "store/sql/SqlFormat.h"
+#include "store/tables/SelectBuilder.h"
 #include "store/tables/TSmartColl.h"
 
 #include <algorithm>
@@ -43,23 +43,24 @@ const FieldInfo* fieldInfo(int code)
     return &fields[code];
 }
 
-// The comparison of a rule with a value; the empty text for a code outside the table. The value's
-// quotes are doubled here, on this copy only.
-QString comparison(int code, const QString& value)
+// The comparison of a rule with a value; empty for a code outside the table. Texts are bound; a
+// pattern keeps LIKE's meaning of "%" and "_" in the value, as the rule has always had it.
+BoundSql comparison(int code, const QString& value)
 {
+    const QString percent = QStringLiteral("%");
     switch (code) {
     case 0:
-        return FormatSql(" LIKE '%%%s%%'", {value});
+        return BoundSql(QStringLiteral(" LIKE ?"), {percent + value + percent});
     case 1:
-        return FormatSql(" NOT LIKE '%%%s%%'", {value});
+        return BoundSql(QStringLiteral(" NOT LIKE ?"), {percent + value + percent});
     case 2:
-        return FormatSql(" LIKE '%s'", {value});
+        return BoundSql(QStringLiteral(" LIKE ?"), {value});
     case 3:
-        return FormatSql(" NOT LIKE '%s'", {value});
+        return BoundSql(QStringLiteral(" NOT LIKE ?"), {value});
     case 4:
-        return FormatSql(" LIKE '%s%%'", {value});
+        return BoundSql(QStringLiteral(" LIKE ?"), {value + percent});
     case 5:
-        return FormatSql(" LIKE '%%%s'", {value});
+        return BoundSql(QStringLiteral(" LIKE ?"), {percent + value});
     case 20:
         return FormatSql(" > %d", {ParseLeadingInt(value)});
     case 21:
@@ -67,15 +68,15 @@ QString comparison(int code, const QString& value)
     case 22:
         return FormatSql(" = %d", {ParseLeadingInt(value)});
     case 40:
-        return FormatSql(" = '%s'", {value});
+        return BoundSql(QStringLiteral(" = ?"), {value});
     case 41:
-        return FormatSql(" <> '%s'", {value});
+        return BoundSql(QStringLiteral(" <> ?"), {value});
     case 42:
-        return FormatSql(" > '%s'", {value});
+        return BoundSql(QStringLiteral(" > ?"), {value});
     case 43:
-        return FormatSql(" < '%s'", {value});
+        return BoundSql(QStringLiteral(" < ?"), {value});
     default:
-        return QString();
+        return BoundSql();
     }
 }
 
@@ -103,7 +104,7 @@ bool BuildSmartCollectionCriteria(CTSmartColl& table, int id, CSelectBuilder& bu
     try {
         if (!table.SelectByID(id) || !table.rowLoaded())
             return false;
-        QStringList terms;
+        QList<BoundSql> terms;
         for (int j = 0; j < std::min(table.count, int(CTSmartColl::kMaxConditions)); ++j) {
             const FieldInfo* field = fieldInfo(table.Field[j]);
             if (!field)
@@ -115,15 +116,15 @@ bool BuildSmartCollectionCriteria(CTSmartColl& table, int id, CSelectBuilder& bu
             if (field->join)
                 builder.AddCondition(QString::fromLatin1(field->join));
             const QString& value = table.Value[j];
-            const QString test =
+            const BoundSql test =
                 value.isEmpty() ? nullTest(table.Condition[j]) : comparison(table.Condition[j], value);
             if (test.isEmpty())
                 continue;
-            terms << QLatin1Char('(') + QString::fromLatin1(field->column) + test + QLatin1Char(')');
+            terms << QStringLiteral("(") + QString::fromLatin1(field->column) + test + QStringLiteral(")");
         }
         // Rules that were all skipped select nothing more: an empty condition would break the statement.
         if (!terms.isEmpty())
-            builder.AddCondition(terms.join(QStringLiteral(" and ")));
+            builder.AddCondition(BoundSql::join(terms, QStringLiteral(" and ")));
         if (table.LimitToBool != 0)
             builder.AddLimit(FormatSql("limit %u", {quint32(ParseLeadingInt(table.LimitToStr))}));
         return true;

@@ -1,10 +1,10 @@
 #include "store/tables/TCollections.h"
 
-#include "store/sql/CppSQLite3Exception.h"
-#include "store/tables/IDData.h"
-#include "store/sql/IDListSql.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/IDListSql.h"
 #include "store/sql/SqlFormat.h"
+#include "store/tables/IDData.h"
 #include "store/tables/TableRows.h"
 
 CTCollections::CTCollections(CLibraryDatabase* database) : CDBTable(database) {}
@@ -28,7 +28,7 @@ bool CTCollections::SelectChildren(int parent)
 
 bool CTCollections::SelectByName(const QString& name)
 {
-    return Select(FormatSql("select * from Collections where Name = '%s';", {name}));
+    return Select(BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));
 }
 
 bool CTCollections::Add(const QString& name, int parent)
@@ -37,12 +37,12 @@ bool CTCollections::Add(const QString& name, int parent)
         return false;
     try {
         CppSQLite3Query existing =
-            m_database->Query(FormatSql("select * from Collections where Name = '%s';", {name}));
+            m_database->Query(BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));
         if (!existing.Eof())
             return false;
         existing.Finalize();
-        return m_database->Execute(
-                   FormatSql("insert into Collections values (NULL, '%s', NULL, %d)", {name, parent})) == 0;
+        return m_database->Execute(BoundSql(
+                   QStringLiteral("insert into Collections values (NULL, ?, NULL, ?)"), {name, parent})) == 0;
     } catch (const CppSQLite3Exception&) {
         return false;
     }
@@ -64,7 +64,8 @@ bool CTCollections::HasChildren(int parent)
 bool CTCollections::Rename()
 {
     return ExecuteStatement(m_database, [&] {
-        return FormatSql("update Collections set Name = '%s' where idCollection = %u;", {Name, quint32(id)});
+        return BoundSql(QStringLiteral("update Collections set Name = ? where idCollection = ?;"),
+                        {Name, quint32(id)});
     });
 }
 

@@ -118,22 +118,21 @@ int CTFiles::Insert()
 bool CTFiles::Update()
 {
     return ExecuteStatement(m_database, [&] {
-        std::vector<SqlArg> values{Path};
+        std::vector<SqlValue> values{Path};
         appendRecordValues(values);
         appendTimeStamps(values);
         values.push_back(quint32(idFile));
-        return FormatSql(
-            "update Files set Path = '%s', SizeHi = %u, SizeLo = %u, CreatedHi = %u, CreatedLo = %u, "
-            "ModifiedHi = %u, ModifiedLo = %u, AccessedHi = %u, AccessedLo = %u, Attributes = %u, Title = "
-            "'%s', "
-            "Subject = '%s', Author = '%s', Category = '%s', Comments = '%s', AddedHi  = %u, AddedLo = %u, "
-            "TarnFlags = %u, Created_TmStmp = '%s', Modified_TmStmp = '%s', Accessed_TmStmp = '%s', "
-            "Added_TmStmp = '%s' where idFile = %u;",
-            values);
+        return BoundSql(
+            QStringLiteral("update Files set Path = ?, SizeHi = ?, SizeLo = ?, CreatedHi = ?, CreatedLo = ?, "
+                           "ModifiedHi = ?, ModifiedLo = ?, AccessedHi = ?, AccessedLo = ?, Attributes = ?, "
+                           "Title = ?, Subject = ?, Author = ?, Category = ?, Comments = ?, AddedHi  = ?, "
+                           "AddedLo = ?, TarnFlags = ?, Created_TmStmp = ?, Modified_TmStmp = ?, "
+                           "Accessed_TmStmp = ?, Added_TmStmp = ? where idFile = ?;"),
+            std::move(values));
     });
 }
 
-void CTFiles::appendRecordValues(std::vector<SqlArg>& values) const
+void CTFiles::appendRecordValues(std::vector<SqlValue>& values) const
 {
     const WIN32_FIND_DATAW& f = findData;
     values.insert(values.end(),
@@ -144,7 +143,7 @@ void CTFiles::appendRecordValues(std::vector<SqlArg>& values) const
                    Comments, addedTime.dwHighDateTime, addedTime.dwLowDateTime, flags});
 }
 
-void CTFiles::appendTimeStamps(std::vector<SqlArg>& values) const
+void CTFiles::appendTimeStamps(std::vector<SqlValue>& values) const
 {
     values.insert(values.end(),
                   {FileTimeStampText(findData.ftCreationTime), FileTimeStampText(findData.ftLastWriteTime),
@@ -175,9 +174,11 @@ bool CTFiles::UpdatePath(const QString& newPath, const QString& oldPath)
 bool CTFiles::PrefixAllPaths(const QString& prefix, bool relativeOnly)
 {
     return ExecuteStatement(m_database, [&] {
-        return relativeOnly ? FormatSql("update Files set Path = '%s'||Path where substr(Path, 1, 1) <> '/';",
-                                        {prefix})
-                            : FormatSql("update Files set Path = '%s'||Path;", {prefix});
+        return relativeOnly
+                   ? BoundSql(
+                         QStringLiteral("update Files set Path = ?||Path where substr(Path, 1, 1) <> '/';"),
+                         {prefix})
+                   : BoundSql(QStringLiteral("update Files set Path = ?||Path;"), {prefix});
     });
 }
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-class SqlArg;
+class SqlValue;
 struct LibraryContext;
 
 // The Files table, and the record of one file: its stored row, its find data, its document
@@ -95,6 +95,6 @@ private:
     // The values that an insert and an update of the row both write, in the order of both
     // statements: sizes, file times, attributes, document information, time of adding and flags;
     // then the four time stamps.
-    void appendRecordValues(std::vector<SqlArg>& values) const;
-    void appendTimeStamps(std::vector<SqlArg>& values) const;
+    void appendRecordValues(std::vector<SqlValue>& values) const;
+    void appendTimeStamps(std::vector<SqlValue>& values) const;
 };

@@ -1,8 +1,8 @@
 #include "store/tables/TSmartColl.h"
 
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/SqlFormat.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TableRows.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ bool CTSmartColl::SelectAll()
 
 bool CTSmartColl::SelectByName(const QString& name)
 {
-    return Select(FormatSql("select * from SmartCollections where Name = '%s';", {name}));
+    return Select(BoundSql(QStringLiteral("select * from SmartCollections where Name = ?;"), {name}));
 }
 
 bool CTSmartColl::SelectByID(int smartId)
@@ -66,8 +66,8 @@ bool CTSmartColl::storeConditions()
     const int n = std::clamp(count, 0, kMaxConditions);
     for (int i = 0; i < n; ++i) {
         const quint32 conditionId = quint32(first + i);
-        if (m_database->Execute(FormatSql("insert into Conditions values (%u, %d, %d, '%s');",
-                                          {conditionId, Field[i], Condition[i], Value[i]})) != 0 ||
+        if (m_database->Execute(BoundSql(QStringLiteral("insert into Conditions values (?, ?, ?, ?);"),
+                                         {conditionId, Field[i], Condition[i], Value[i]})) != 0 ||
             m_database->Execute(FormatSql("insert into SmartCollections_has_Conditions values (%u, %u);",
                                           {quint32(id), conditionId})) != 0)
             return false;
@@ -81,16 +81,16 @@ bool CTSmartColl::Create(const QString& name)
     return ExecuteInTransactionKeepingId(m_database, id, [&] {
         {
             CppSQLite3Query taken = m_database->Query(
-                FormatSql("select idSmartColl from SmartCollections where Name = '%s';", {name}));
+                BoundSql(QStringLiteral("select idSmartColl from SmartCollections where Name = ?;"), {name}));
             if (!taken.Eof())
                 return false;
         }
         if (id < 1)
             id = m_database->QueryInt(QStringLiteral("select max(idSmartColl) from SmartCollections;")) + 1;
         Name = name;
-        return m_database->Execute(FormatSql("insert into SmartCollections values (%u, '%s', %d, '%s', %d);",
-                                             {quint32(id), Name, LimitToBool, LimitToStr, LimitToCombo})) ==
-                   0 &&
+        return m_database->Execute(
+                   BoundSql(QStringLiteral("insert into SmartCollections values (?, ?, ?, ?, ?);"),
+                            {quint32(id), Name, LimitToBool, LimitToStr, LimitToCombo})) == 0 &&
                storeConditions();
     });
 }
@@ -99,10 +99,10 @@ bool CTSmartColl::Update()
 {
     return ExecuteInTransaction(m_database, [&] {
         return deleteConditions(id) &&
-               m_database->Execute(
-                   FormatSql("update SmartCollections set Name = '%s', LimitToBool = %d, LimitToStr = "
-                             "'%s', LimitToCombo = %d where idSmartColl = %u;",
-                             {Name, LimitToBool, LimitToStr, LimitToCombo, quint32(id)})) == 0 &&
+               m_database->Execute(BoundSql(
+                   QStringLiteral("update SmartCollections set Name = ?, LimitToBool = ?, LimitToStr = "
+                                  "?, LimitToCombo = ? where idSmartColl = ?;"),
+                   {Name, LimitToBool, LimitToStr, LimitToCombo, quint32(id)})) == 0 &&
                storeConditions();
     });
 }
@@ -110,8 +110,8 @@ bool CTSmartColl::Update()
 bool CTSmartColl::Rename()
 {
     return ExecuteStatement(m_database, [&] {
-        return FormatSql("update SmartCollections set Name = '%s' where idSmartColl = %u;",
-                         {Name, quint32(id)});
+        return BoundSql(QStringLiteral("update SmartCollections set Name = ? where idSmartColl = ?;"),
+                        {Name, quint32(id)});
     });
 }
 

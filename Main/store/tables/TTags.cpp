@@ -64,14 +64,14 @@ int CTTags::FindOrAdd(const QString& name)
 
 bool CTTags::DeleteByName(const QString& name)
 {
-    return ExecuteStatement(m_database,
-                            [&] { return FormatSql("delete from Tags where Name = '%s';", {name}); });
+    return ExecuteStatement(
+        m_database, [&] { return BoundSql(QStringLiteral("delete from Tags where Name = ?;"), {name}); });
 }
 
 bool CTTags::Rename()
 {
     return ExecuteStatement(m_database, [&] {
-        return FormatSql("update Tags set Name = '%s' where idTag = %d;", {Name, id});
+        return BoundSql(QStringLiteral("update Tags set Name = ? where idTag = ?;"), {Name, id});
     });
 }
 

@@ -51,12 +51,12 @@ bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
                                  {id})) != 0 ||
             db.Execute(FormatSql("delete from WFolders_has_Tags where  WFolders_idWFolder = %d;", {id})) != 0)
             return false;
-        if (db.Execute(FormatSql(
-                "update WFolders set Path = '%s', IncludeSubfolders = %u, AllFileType = %d, "
-                "Collections_idCollection = %u, Frequency = %d, UseTitle = %d, Title = '%s', "
-                "UseAuthor = %d, Author = '%s', UseSubject = %d, Subject = '%s', UseCategories = %d, "
-                "Categories = '%s', UseComments = %d, Comments = '%s', UseTags = %d where idWFolder "
-                "= %u;",
+        if (db.Execute(BoundSql(
+                QStringLiteral("update WFolders set Path = ?, IncludeSubfolders = ?, AllFileType = ?, "
+                               "Collections_idCollection = ?, Frequency = ?, UseTitle = ?, Title = ?, "
+                               "UseAuthor = ?, Author = ?, UseSubject = ?, Subject = ?, UseCategories = ?, "
+                               "Categories = ?, UseComments = ?, Comments = ?, UseTags = ? where idWFolder "
+                               "= ?;"),
                 {Path, quint32(IncludeSubfolders), int(AllFileType), quint32(collectionId), Frequency,
                  int(texts.given.title), texts.title, int(texts.given.author), texts.author,
                  int(texts.given.subject), texts.subject, int(texts.given.category), texts.category,
@@ -64,9 +64,9 @@ bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
             return false;
     } else {
         id = db.QueryInt(QStringLiteral("select max(idWFolder) from WFolders;")) + 1;
-        if (db.Execute(FormatSql(
-                "insert into WFolders values (%u, '', '%s', %u, %d, %u, %d, %d, '%s', %d, '%s', %d, "
-                "'%s', %d, '%s', %d, '%s', %d)",
+        if (db.Execute(BoundSql(
+                QStringLiteral(
+                    "insert into WFolders values (?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {quint32(id), Path, quint32(IncludeSubfolders), int(AllFileType), quint32(collectionId),
                  Frequency, int(texts.given.title), texts.title, int(texts.given.author), texts.author,
                  int(texts.given.subject), texts.subject, int(texts.given.category), texts.category,

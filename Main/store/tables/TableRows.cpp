@@ -7,7 +7,7 @@
 #include "store/sql/SqlTransaction.h"
 #include "store/tables/IDData.h"
 
-bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>& sql)
+bool ExecuteStatement(CLibraryDatabase* database, const std::function<BoundSql()>& sql)
 {
     if (!database)
         return false;
@@ -29,7 +29,7 @@ bool RunCatchingDatabaseErrors(const std::function<void()>& work, QString& why)
     }
 }
 
-int QueryIntOr(CLibraryDatabase* database, const std::function<QString()>& sql, int fallback)
+int QueryIntOr(CLibraryDatabase* database, const std::function<BoundSql()>& sql, int fallback)
 {
     if (!database)
         return fallback;
@@ -40,7 +40,7 @@ int QueryIntOr(CLibraryDatabase* database, const std::function<QString()>& sql, 
     }
 }
 
-bool AppendIdNameRows(CLibraryDatabase* database, const std::function<QString()>& sql, CIDData& record)
+bool AppendIdNameRows(CLibraryDatabase* database, const std::function<BoundSql()>& sql, CIDData& record)
 {
     if (!database)
         return false;

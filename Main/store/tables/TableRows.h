@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sql/BoundSql.h"
+
 #include <QString>
 
 #include <QList>
@@ -13,15 +15,15 @@ class CLibraryDatabase;
 // every database error ends up in the result.
 
 // Runs one statement; false on a database error, also one reported by the result code (busy).
-bool ExecuteStatement(CLibraryDatabase* database, const std::function<QString()>& sql);
+bool ExecuteStatement(CLibraryDatabase* database, const std::function<BoundSql()>& sql);
 // Runs work; a database error it raises ends it, and its text comes back in why. False then.
 bool RunCatchingDatabaseErrors(const std::function<void()>& work, QString& why);
 // Column 0 of the statement's first row as a decimal integer; fallback when there is no row or on a
 // database error.
-int QueryIntOr(CLibraryDatabase* database, const std::function<QString()>& sql, int fallback);
+int QueryIntOr(CLibraryDatabase* database, const std::function<BoundSql()>& sql, int fallback);
 // Appends column 0 (as id) and column 1 (as name) of every row to the record, which is not emptied
 // first; false on a database error (rows appended before it stay).
-bool AppendIdNameRows(CLibraryDatabase* database, const std::function<QString()>& sql, CIDData& record);
+bool AppendIdNameRows(CLibraryDatabase* database, const std::function<BoundSql()>& sql, CIDData& record);
 // The same for a statement whose one "%s" is the condition that column is one of ids; false
 // without ids.
 bool AppendIdNameRowsOfIds(CLibraryDatabase* database, const char* format, const QString& column,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/SqlText.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -33,27 +32,13 @@ inline bool CreateFixtureLibrary(const QString& path)
 // The new row's id.
 inline int AddFixtureFile(CLibraryDatabase& database, const FixtureFile& f)
 {
-    database.Execute(
-        QStringLiteral(
-            "insert into Files (Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, ModifiedHi, "
-            "ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, Author, Category, Comments, "
-            "AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) values (%1, %2, %3, %4, %5, %6, %7, "
-            "%8, %9, %10, %11, %12, %13, %14, %15, %16, %17, %18, %19, %20);")
-            .arg(SqlQuoted(f.path), SqlQuoted(f.name))
-            .arg(f.sizeHi)
-            .arg(f.sizeLo)
-            .arg(f.createdHi)
-            .arg(f.createdLo)
-            .arg(f.modifiedHi)
-            .arg(f.modifiedLo)
-            .arg(f.accessedHi)
-            .arg(f.accessedLo)
-            .arg(f.attributes)
-            .arg(SqlQuoted(f.title), SqlQuoted(f.subject), SqlQuoted(f.author), SqlQuoted(f.category),
-                 SqlQuoted(f.comments))
-            .arg(f.addedHi)
-            .arg(f.addedLo)
-            .arg(f.flags)
-            .arg(f.extensionId));
+    database.Execute(BoundSql(
+        QStringLiteral("insert into Files (Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, ModifiedHi, "
+                       "ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, Author, Category, "
+                       "Comments, AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) values (?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+        {f.path,       f.name,       f.sizeHi,     f.sizeLo,     f.createdHi, f.createdLo,  f.modifiedHi,
+         f.modifiedLo, f.accessedHi, f.accessedLo, f.attributes, f.title,     f.subject,    f.author,
+         f.category,   f.comments,   f.addedHi,    f.addedLo,    f.flags,     f.extensionId}));
     return int(database.db().lastInsertRowId());
 }

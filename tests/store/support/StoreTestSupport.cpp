@@ -78,7 +78,7 @@ QString RunScript(CLibraryDatabase& database, const QString& sql)
     return text;
 }
 
-QStringList QueryRows(CLibraryDatabase& database, const QString& sql)
+QStringList QueryRows(CLibraryDatabase& database, const BoundSql& sql)
 {
     QStringList rows;
     CppSQLite3Query query = database.Query(sql);

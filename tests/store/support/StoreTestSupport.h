@@ -70,7 +70,7 @@ QString RunScript(const QString& path, const QString& sql);
 // The same on an open connection.
 QString RunScript(CLibraryDatabase& database, const QString& sql);
 // Every row of a query, the columns joined with "|" (NULL as "<null>").
-QStringList QueryRows(CLibraryDatabase& database, const QString& sql);
+QStringList QueryRows(CLibraryDatabase& database, const BoundSql& sql);
 // "type|name|tbl_name|sql" of every sqlite_master entry, sorted.
 QStringList SchemaRows(CLibraryDatabase& database);
 
