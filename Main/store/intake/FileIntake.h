@@ -91,6 +91,7 @@ private:
     Outcome refreshKnown(int id);
     void count(const Outcome& outcome, const QString& path);
     void fail(const QString& path, const QString& reason);
+    void skip(const QString& path, const QString& reason);
     // Finishes or removes what a killed run left in the repository folder.
     void recoverRepository(const QString& folder);
     // Ends a run: stores the open batch, closes the progress window, reports failures.
