@@ -57,11 +57,14 @@ CUpdateCheck::CUpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddre
     : QObject(parent), m_network(network), m_base(baseAddress), m_own(own)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    m_deadline.setSingleShot(true);
+    const auto timedOut = [this] {
         m_timedOut = true;
         if (m_reply)
             m_reply->abort();
-    });
+    };
+    connect(&m_timer, &QTimer::timeout, this, timedOut);
+    connect(&m_deadline, &QTimer::timeout, this, timedOut);
 }
 
 CUpdateCheck::~CUpdateCheck()
@@ -110,6 +113,7 @@ void CUpdateCheck::start()
     // Any progress restarts the clock: a slow answer is not cut, one that never comes is.
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this] { m_timer.start(m_timeoutMs); });
     m_timer.start(m_timeoutMs);
+    m_deadline.start(m_deadlineMs);
 }
 
 void CUpdateCheck::onReadyRead()
@@ -128,6 +132,7 @@ void CUpdateCheck::onReadyRead()
 void CUpdateCheck::onFinished()
 {
     m_timer.stop();
+    m_deadline.stop();
     QNetworkReply* reply = m_reply;
     if (!reply)
         return;
@@ -182,6 +187,7 @@ CUpdateCheck* CUpdateService::check(bool interactive)
 {
     auto* run = new CUpdateCheck(m_network, m_base, m_own, this);
     run->setTimeout(m_timeoutMs);
+    run->setDeadline(m_deadlineMs);
     connect(run, &CUpdateCheck::finished, this, [this, run, interactive](const CUpdateCheck::Result& result) {
         run->deleteLater();
         answer(result, interactive);

@@ -52,6 +52,8 @@ public:
     inline static const QString kUpdatePage = QStringLiteral("tarnwick/updates.html");
     // The whole answer is read up to this many bytes; only its start matters.
     static constexpr qint64 kBodyLimit = 64 * 1024;
+    // The longest a check takes, from its start to its answer.
+    static constexpr int kDeadlineMs = 30000;
 
     CUpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress, const ModuleVersionNumbers& own,
                  QObject* parent = nullptr);
@@ -59,6 +61,9 @@ public:
 
     // Time without progress after which the check ends as a connect error.
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    // Time after which the check ends as an error however the server is still answering: a
+    // server that trickles a byte now and then would otherwise keep it going for ever.
+    void setDeadline(int ms) { m_deadlineMs = ms; }
     void start();
     bool isRunning() const { return !m_reply.isNull(); }
 
@@ -78,7 +83,9 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     QTimer m_timer;
+    QTimer m_deadline;
     int m_timeoutMs = 30000;
+    int m_deadlineMs = kDeadlineMs;
     bool m_cut = false;
     bool m_timedOut = false;
     bool m_done = false;
@@ -99,6 +106,7 @@ public:
 
     void setOwnVersion(const ModuleVersionNumbers& own) { m_own = own; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    void setDeadline(int ms) { m_deadlineMs = ms; }
     void setPageOpener(PageOpener opener) { m_opener = std::move(opener); }
     void setOwner(QWidget* owner) { m_owner = owner; }
 
@@ -115,6 +123,7 @@ private:
     QUrl m_base;
     ModuleVersionNumbers m_own;
     int m_timeoutMs = 30000;
+    int m_deadlineMs = CUpdateCheck::kDeadlineMs;
     PageOpener m_opener;
     QPointer<QWidget> m_owner;
 };

@@ -3,8 +3,7 @@
 #include "ZipExtractor.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/tables/LibraryContext.h"
-#include "store/tables/TFiles.h"
+#include "store/tables/ArchivedLibraryPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,16 +62,28 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
     return ok;
 }
 
-// Puts the folder in front of every relative stored path; absolute ones already name their file.
-bool PrefixRelativeLibraryPaths(const QString& libraryPath, const QString& folder, IStoreHost& host)
+// Makes the staged library's rows name files below the destination it is going to; the rows
+// that would lead anywhere else are taken out and named in refused. False when the library
+// cannot be opened or written.
+bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination, QStringList& refused,
+                         IStoreHost& host)
 {
     CLibraryDatabase database;
     if (!database.Open(libraryPath, host))
         return false;
-    LibraryContext context;
-    context.database = &database;
-    context.libraryPath = libraryPath;
-    return CTFiles(&context).PrefixAllPaths(folder, true);
+    const bool confined = ConfineArchivedLibraryPaths(database, destination, refused);
+    database.Close();
+    return confined;
+}
+
+// A message that lists refused rows (the first ones, with the count of the rest).
+QString DescribeRefusedRows(const QStringList& refused)
+{
+    constexpr int kShown = 10;
+    QStringList lines = refused.mid(0, kShown);
+    if (refused.size() > kShown)
+        lines << QObject::tr("另有 %1 项").arg(refused.size() - kShown);
+    return lines.join('\n');
 }
 
 } // namespace
@@ -117,11 +128,16 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         return false;
     }
     const ZipExtraction extraction = ExtractZip(archivePath, password, staging);
-    const bool libraryExtracted = extraction.files.contains(staging + '/' + libraryEntry);
+    const QString stagedLibrary = staging + '/' + libraryEntry;
+    const bool libraryExtracted = extraction.files.contains(stagedLibrary);
+    // The rows are made to name files below the destination while the library is still staged,
+    // so that a library that cannot be prepared leaves the destination as it was.
+    QStringList refusedRows;
+    const bool confined = extraction.opened && !extraction.stopped && libraryExtracted &&
+                          ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);
     QStringList placed;
     QStringList refused;
-    if (!extraction.opened || extraction.stopped || !libraryExtracted ||
-        !MoveInto(staging, destination, placed, refused)) {
+    if (!confined || !MoveInto(staging, destination, placed, refused)) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
                 RemoveFolderTree(path);
@@ -129,7 +145,9 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
                 QFile::remove(path);
         }
         RemoveFolderTree(staging);
-        QString text = QObject::tr("文件库导入失败，未留下任何文件。");
+        QString text = extraction.opened && !extraction.stopped && libraryExtracted && !confined
+                           ? QObject::tr("数据库创建失败")
+                           : QObject::tr("文件库导入失败，未留下任何文件。");
         if (!extraction.skipped.isEmpty())
             text += '\n' + DescribeSkippedEntries(extraction.skipped);
         host.message(text, Caption(), IStoreHost::Error);
@@ -143,14 +161,13 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         host.message(QObject::tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(skipped)),
                      Caption(), IStoreHost::Warning);
     }
-    const bool libraryReady = placed.contains(libraryPath) || QFileInfo(libraryPath).isFile();
-
-    if (libraryPath.isEmpty() || !libraryReady)
-        return true;
-    if (!PrefixRelativeLibraryPaths(libraryPath, destination + '/', host)) {
-        host.message(QObject::tr("数据库创建失败"), QObject::tr("沛澜智慧文档管理"), IStoreHost::Error);
-        return false;
+    if (!refusedRows.isEmpty()) {
+        host.message(
+            QObject::tr("以下文件记录指向目标文件夹之外，未导入：\n%1").arg(DescribeRefusedRows(refusedRows)),
+            Caption(), IStoreHost::Warning);
     }
+    if (!placed.contains(libraryPath) && !QFileInfo(libraryPath).isFile())
+        return true;
     if (libraryToOpen)
         *libraryToOpen = libraryPath;
     return true;

@@ -9,10 +9,12 @@ class IStoreHost;
 #include "ZipExtractor.h"
 
 // Unpacks a library archive into a folder and prepares its library for opening: the library's
-// relative file paths get the folder in front. Entries that would land outside the folder (a
-// "..", an absolute name, a symbolic link) are refused and reported. The archive is unpacked into
-// a private folder first: an archive without a library, one that does not fit on the disk or
-// whose library entry cannot be read writes nothing and says so. When the library is ready, its
+// relative file paths get the folder in front, and rows whose paths would then not lie below the
+// folder (absolute ones, ones that climb out) are taken out and reported. Entries that would land
+// outside the folder (a "..", an absolute name, a symbolic link) are refused and reported. The
+// archive is unpacked and its library prepared in a private folder first: an archive without a
+// library, one that does not fit on the disk or whose library cannot be read or prepared writes
+// nothing and says so. When the library is ready, its
 // path is left in libraryToOpen (the caller opens it); otherwise that stays empty. Returns false
 // when the library could not be prepared. Questions and reports go to the host.
 bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,

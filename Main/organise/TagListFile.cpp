@@ -5,7 +5,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -43,10 +46,20 @@ QByteArray EncodeTagList(const QStringList& names)
     return convert("GB18030", "UTF-8", names.join(QStringLiteral("\r\n")).toUtf8());
 }
 
-QStringList DecodeTagList(const QByteArray& bytes)
+bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error)
 {
+    names.clear();
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    if (littleEndian || bytes.startsWith("\xFE\xFF")) {
+        const QByteArray body = bytes.mid(2);
+        QStringDecoder utf16(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = utf16(body);
+        if (body.size() % 2 != 0 || utf16.hasError() || !text.isValidUtf16()) {
+            error = tr("文件不是有效的 UTF-16 文本");
+            return false;
+        }
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(bytes.mid(3));
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -56,24 +69,75 @@ QStringList DecodeTagList(const QByteArray& bytes)
             text = converted.isNull() ? QString::fromLocal8Bit(bytes) : QString::fromUtf8(converted);
         }
     }
-    QStringList names;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    QStringList read;
+    qsizetype start = 0;
+    int lineNumber = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        const QString line = text.mid(start, end - start);
+        ++lineNumber;
+        // A tab is a blank some editors put into names; every other control character is junk
+        // (or another encoding read wrongly) and would make a tag nobody can type.
+        for (const QChar c : line) {
+            if (c.category() == QChar::Other_Control && c != QLatin1Char('\t')) {
+                error = tr("第 %1 行的标签名称含有控制字符").arg(lineNumber);
+                return false;
+            }
+        }
         if (!line.trimmed().isEmpty())
-            names << line;
+            read << line;
+        if (end + 1 < text.size() && text.at(end) == QLatin1Char('\r') &&
+            text.at(end + 1) == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
     }
-    return names;
+    names = read;
+    return true;
 }
 
 bool ReadTagListFile(const QString& path, QStringList& names, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Non-blocking, so that a named pipe cannot hold the window until something writes to it;
+    // only a regular file is read at all.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         error = tr("无法打开文件 %1").arg(path);
         return false;
     }
-    names = DecodeTagList(file.readAll());
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = tr("无法打开文件 %1：不是普通文件").arg(path);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = tr("无法打开文件 %1").arg(path);
+        return false;
+    }
+    const QString tooLarge = tr("文件 %1 过大：标签列表最多 %2 MB").arg(path).arg(kMaxTagListBytes >> 20);
+    if (st.st_size > kMaxTagListBytes) {
+        error = tooLarge;
+        return false;
+    }
+    // The file may have grown since it was looked at: one byte more than the bound tells.
+    const QByteArray bytes = file.read(kMaxTagListBytes + 1);
+    if (bytes.size() > kMaxTagListBytes) {
+        error = tooLarge;
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error = tr("无法读取文件 %1").arg(path);
+        return false;
+    }
+    QString decodeError;
+    if (!DecodeTagList(bytes, names, decodeError)) {
+        error = tr("无法导入标签列表 %1：%2").arg(path, decodeError);
+        return false;
+    }
     return true;
 }
 

@@ -8,13 +8,21 @@
 // name. Names are stored in GB18030, which is CP936 (GBK) for every character that CP936 has and
 // keeps the few it lacks instead of losing them.
 
+// The largest tag list that is read: 16 MiB holds about a million names, far more than any
+// library has tags, and keeps a wrong or hostile file from filling the memory.
+constexpr qint64 kMaxTagListBytes = 16 * 1024 * 1024;
+
 // The file's bytes for these names.
 QByteArray EncodeTagList(const QStringList& names);
-// The names of a file's bytes: UTF-8 when the file starts with a UTF-8 byte-order mark or is valid
-// UTF-8, else GB18030. Lines that are empty or only blanks are left out; the rest keep their text.
-QStringList DecodeTagList(const QByteArray& bytes);
+// The names of a file's bytes: UTF-16 when the file starts with a UTF-16 byte-order mark, UTF-8
+// when it starts with a UTF-8 one or is valid UTF-8, else GB18030. Lines end at CR LF, LF or CR;
+// lines that are empty or only blanks are left out, the rest keep their text. False with error
+// set (naming the line) when a name holds a control character other than a tab, or the UTF-16
+// text is broken; names is then left empty.
+bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error);
 
-// False with error set when the file cannot be read or written; a failed write leaves any file
-// that was there as it was.
+// False with error set when the file cannot be read or written, is no regular file, is larger
+// than kMaxTagListBytes or does not decode; a failed write leaves any file that was there as it
+// was.
 bool ReadTagListFile(const QString& path, QStringList& names, QString& error);
 bool WriteTagListFile(const QString& path, const QStringList& names, QString& error);

@@ -81,6 +81,14 @@ bool IsSpecialEntry(zip_t* archive, zip_uint64_t index)
     return type != 0 && type != S_IFREG && type != S_IFDIR;
 }
 
+bool IsEncrypted(zip_t* archive, int index)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    return zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0 &&
+           (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+}
+
 bool IsTooLong(const QString& folder, const QString& relative)
 {
     for (const QString& part : relative.split('/')) {
@@ -184,6 +192,10 @@ EntryWrite WriteEntry(zip_t* archive, const ZipEntryInfo& entry, const QString& 
         if (result.fault != ZipEntryFault::None)
             break;
     }
+    // A wrong password passes the one-byte check of the traditional encryption now and then; what
+    // it decrypts is then garbage (bad data, the wrong length), not a damaged archive.
+    if (result.fault == ZipEntryFault::Damaged && IsEncrypted(archive, entry.index))
+        result.fault = ZipEntryFault::BadChecksum;
     if (::close(fd) != 0 && result.fault == ZipEntryFault::None) {
         result.fault = ZipEntryFault::WriteFailed;
         result.fatal = true;

@@ -3,13 +3,16 @@
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
+#include "store/intake/IntakeRun.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/KnownPaths.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
-#include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -21,6 +24,17 @@ QString tr(const char* text)
 
 // Direct-mode imports keep their files here, one folder per import.
 constexpr char kImportsFolder[] = "Imports";
+
+// The regular files below folder, at any depth.
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
 
 } // namespace
 
@@ -81,13 +95,26 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
 
     QStringList paths;
     GatherFilesForImport(folder, true, paths, *info.context->host);
-    outcome.added = paths.isEmpty() ? 0 : ImportFilesToRepository(paths, &options, info, false);
+    IntakeResult intake;
+    if (!paths.isEmpty())
+        ImportFilesToRepository(paths, &options, info, false, &intake);
+    outcome.added = intake.added;
+    outcome.failed = intake.failed;
+    outcome.failures = intake.failures;
 
+    // Every file the archive put here either has its row or goes now: the gathering stops at the
+    // file limit, and the intake leaves out ignored types and known files.
+    const QStringList extracted = FilesBelow(folder);
     if (direct && outcome.added > 0) {
-        // Keep what became rows; the rest (ignored types, known files) goes.
-        CTFiles lookup(info.context);
-        for (const QString& path : paths) {
-            if (lookup.FindIDByPath(path) < 0)
+        KnownPaths rows(*info.context->database);
+        for (const QString& path : extracted) {
+            bool hasRow = true;
+            try {
+                hasRow = rows.find(path) > 0;
+            } catch (const CppSQLite3Exception&) {
+                // A file that may have its row is kept: a row naming a removed file is worse.
+            }
+            if (!hasRow)
                 QFile::remove(path);
         }
         RemoveEmptyFolders(folder);
@@ -95,5 +122,6 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     } else {
         RemoveFolderTree(folder);
     }
+    outcome.skippedFiles = qMax(0, int(extracted.size()) - outcome.added - outcome.failed);
     return outcome.added > 0;
 }

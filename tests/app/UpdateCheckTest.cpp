@@ -2,10 +2,12 @@
 #include "Prompt.h"
 #include "ServerAddress.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,8 @@ public:
     {
         Answer, // status and body
         Silent, // takes the request and never answers
-        Hangup  // closes the connection without an answer
+        Hangup, // closes the connection without an answer
+        Trickle // sends the head, then one byte of a long body now and then
     };
     VersionServer()
     {
@@ -52,6 +55,13 @@ private:
             return;
         if (mode == Hangup) {
             socket->abort();
+            return;
+        }
+        if (mode == Trickle) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
+            auto* drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket] { socket->write("5"); });
+            drip->start(50);
             return;
         }
         socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
@@ -86,6 +96,7 @@ protected:
         CUpdateService service(&network, base);
         service.setOwnVersion(own);
         service.setTimeout(500);
+        service.setDeadline(deadline);
         service.setPageOpener([this](const QUrl& page) {
             opened.append(page);
             return true;
@@ -104,6 +115,7 @@ protected:
     QList<Prompt::Request> prompts;
     QList<QUrl> opened;
     bool answerYes = false;
+    int deadline = 3000;
 };
 
 TEST(UpdateVersionText, ParsesFourDottedNumbersAtTheStart)
@@ -221,6 +233,23 @@ TEST_F(UpdateCheckTest, ALongAnswerIsReadUpToTheLimit)
 {
     server.body = "5.0.1.0\n" + QByteArray(3 * CUpdateCheck::kBodyLimit, 'x');
     EXPECT_EQ(run(true, version(5, 0, 0, 9), server.base()), CUpdateCheck::Newer);
+}
+
+// Each byte is progress, so only the overall deadline ends the check.
+TEST_F(UpdateCheckTest, ATricklingServerIsCutAtTheDeadline)
+{
+    server.mode = VersionServer::Trickle;
+    deadline = 1500;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run(true, version(1, 0, 0, 0), server.base()), CUpdateCheck::ReadError);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.at(0).text, "Could not get the latest version information. Please try again later.");
+    EXPECT_EQ(prompts.at(0).icon, Prompt::Error);
+    prompts.clear();
+    EXPECT_EQ(run(false, version(1, 0, 0, 0), server.base()), CUpdateCheck::ReadError);
+    EXPECT_TRUE(prompts.isEmpty());
 }
 
 TEST_F(UpdateCheckTest, ARefusedConnectionIsAConnectError)

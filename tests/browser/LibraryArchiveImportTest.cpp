@@ -157,22 +157,70 @@ TEST_F(LibraryArchiveImport, HostileEntriesWriteNothingOutsideTheFolder)
         EXPECT_TRUE(host.messages.first().contains(QString::fromLatin1(name))) << name;
 }
 
-TEST_F(LibraryArchiveImport, LibraryOpensWithOnlyItsRelativePathsPrefixed)
+// Later open, print and delete commands act on what the rows name: only files below the
+// destination may be recorded.
+TEST_F(LibraryArchiveImport, LibraryRowsAreConfinedToTheDestination)
 {
-    FixtureFile relative;
-    relative.path = "000001_a/a.pdf";
-    relative.name = "a.pdf";
-    FixtureFile absolute;
-    absolute.path = "/srv/docs/b.pdf";
-    absolute.name = "b.pdf";
-    const QByteArray bytes = LibraryBytes(root.path(), {relative, absolute});
-    ASSERT_TRUE(WriteArchive(archive, {{"000001_a/a.pdf", "%PDF-1.4"}, {"Projects.twk", bytes}}));
+    const struct
+    {
+        QString stored;
+        QString kept; // empty: the row is refused
+    } rows[] = {
+        {"000001_a/a.pdf", "/000001_a/a.pdf"},
+        {"./b//c/./d.pdf", "/b/c/d.pdf"},
+        {"x/../e.pdf", "/e.pdf"},
+        {"/etc/shadow", ""},
+        {"../../../../../etc/passwd", ""},
+        {"x/../../dest-sibling.pdf", ""},
+        {".", ""},
+        {"", ""},
+    };
+    QList<FixtureFile> files;
+    QStringList kept;
+    for (const auto& row : rows) {
+        FixtureFile f;
+        f.path = row.stored;
+        f.name = "f.pdf";
+        files << f;
+        if (!row.kept.isEmpty())
+            kept << destination + row.kept;
+    }
+    ASSERT_TRUE(WriteArchive(
+        archive, {{"000001_a/a.pdf", "%PDF-1.4"}, {"Projects.twk", LibraryBytes(scratch.path(), files)}}));
 
     QString library;
     EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_EQ(library, destination + "/Projects.twk");
-    EXPECT_EQ(StoredPaths(library), QStringList({destination + "/000001_a/a.pdf", "/srv/docs/b.pdf"}));
+    EXPECT_EQ(StoredPaths(library), kept);
     EXPECT_EQ(ReadAll(destination + "/000001_a/a.pdf"), QByteArray("%PDF-1.4"));
+    // The refused rows are named.
+    ASSERT_EQ(host.messages.size(), 1);
+    for (const char* refused : {"/etc/shadow", "../../../../../etc/passwd", "x/../../dest-sibling.pdf"})
+        EXPECT_TRUE(host.messages.first().contains(QString::fromLatin1(refused))) << refused;
+    EXPECT_EQ(FilesBelow(destination), QStringList({"000001_a", "000001_a/a.pdf", "Projects.twk"}));
+}
+
+// A library that cannot be prepared takes the archive's other files with it.
+TEST_F(LibraryArchiveImport, ALibraryThatCannotBePreparedLeavesNothing)
+{
+    ASSERT_TRUE(WriteArchive(
+        archive, {{"doc/a.txt", "a"}, {"x/y.pdf", "%PDF"}, {"Projects.twk", "not a database, just text"}}));
+    QString library = "unchanged";
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    EXPECT_TRUE(library.isEmpty());
+    EXPECT_EQ(FilesBelow(destination), QStringList());
+    ASSERT_FALSE(host.messages.isEmpty());
+    EXPECT_TRUE(host.messages.last().contains(QStringLiteral("数据库创建失败")))
+        << host.messages.join('|').toStdString();
+
+    // An existing library of that name is not replaced by one that cannot be prepared.
+    QFile existing(destination + "/Projects.twk");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("existing library");
+    existing.close();
+    EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    EXPECT_EQ(FilesBelow(destination), QStringList({"Projects.twk"}));
+    EXPECT_EQ(ReadAll(destination + "/Projects.twk"), QByteArray("existing library"));
 }
 
 TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouched)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,10 @@ public:
         return answer;
     }
     void message(const QString& text, const QString&, Icon) override { messages << text; }
+    QVariant option(const QString& key, const QVariant& fallback) override
+    {
+        return options.value(key, fallback);
+    }
     QString dataFolder(const QString& sub = QString()) override
     {
         const QString folder = m_data + '/' + (sub.isEmpty() ? QString() : sub + '/');
@@ -48,6 +53,7 @@ public:
     }
 
     int answer = Ok;
+    QVariantMap options;
     QStringList questions;
     QStringList messages;
 

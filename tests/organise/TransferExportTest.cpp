@@ -3,6 +3,7 @@
 #include "TransferExport.h"
 #include "ZipExtractor.h"
 #include "ZipImport.h"
+#include "ZipWriter.h"
 
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
@@ -233,6 +234,74 @@ TEST_F(TransferExportTest, ZipImportRowsNameFilesThatExistInBothModes)
         }
     }
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
+}
+
+// The gathering stops at the file limit and the intake leaves some files out or fails them: each
+// extracted file either has its row afterwards or is gone, and the result counts every one.
+TEST_F(TransferExportTest, ZipImportLeavesNoFileWithoutItsRow)
+{
+    const QString archive = root.path() + "/many.zip";
+    {
+        CZipWriter writer;
+        ASSERT_TRUE(writer.Create(archive, {}));
+        for (const QString& name : {"a.txt", "b.txt", "c.txt", "d/e.txt", "d/f.txt", "README", "g.txt"}) {
+            const QString source = root.path() + "/zipped/" + name;
+            ASSERT_TRUE(WriteFile(source, name.toUtf8()));
+            ASSERT_TRUE(writer.AddFile(name, source));
+        }
+        ASSERT_TRUE(writer.Close());
+    }
+    const struct
+    {
+        const char* name;
+        int limit;
+        int repository;
+    } cases[] = {{"OverTheLimitDirect", 3, 0},
+                 {"OverTheLimitRepository", 3, 1},
+                 {"AllDirect", 0, 0},
+                 {"AllRepository", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        host.options.insert("Maximumfiles", c.limit);
+        QDir(root.path() + "/data/Imports").removeRecursively();
+        TempLibrary library(host, root.path() + "/lib", QStringLiteral("%1.twk").arg(c.name));
+        library.context.repositoryFlag = c.repository;
+        // g.txt cannot become a row.
+        ASSERT_EQ(library.database.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Files WHEN NEW.Name = "
+                                           "'g.txt' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+                  0);
+        RepositoryInfo info;
+        info.context = &library.context;
+        info.SetFolder(host.dataFolder(QStringLiteral("Repository/%1").arg(c.name)));
+        ZipImportResult result;
+        ImportZipIntoLibrary({}, info, archive, {}, &result);
+        EXPECT_EQ(result.added + result.skippedFiles + result.failed, 7);
+        if (c.limit == 0) {
+            EXPECT_EQ(result.added, 5);
+            EXPECT_EQ(result.skippedFiles, 1); // README: no extension
+            EXPECT_EQ(result.failed, 1);
+            ASSERT_EQ(result.failures.size(), 1);
+            EXPECT_TRUE(result.failures.first().contains("g.txt"));
+        } else {
+            EXPECT_LE(result.added, 3);
+            EXPECT_GE(result.skippedFiles, 4);
+            EXPECT_TRUE(host.messages.contains("无法添加超过 3 个文件"))
+                << host.messages.join('|').toStdString();
+        }
+        // Nothing is left behind without its row.
+        CTFiles lookup(&library.context);
+        const QStringList left = Below(root.path() + "/data/Imports");
+        int files = 0;
+        for (const QString& path : left) {
+            const QString full = root.path() + "/data/Imports/" + path;
+            if (QFileInfo(full).isFile()) {
+                ++files;
+                EXPECT_GT(lookup.FindIDByPath(full), 0) << path.toStdString();
+            }
+        }
+        EXPECT_EQ(files, c.repository ? 0 : result.added);
+    }
 }
 
 TEST_F(TransferExportTest, ZipImportReportsSkippedEntries)

@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
+#include "store/intake/IntakeRun.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
@@ -225,6 +226,64 @@ TEST_F(RepositoryImportTest, GatheringStopsAtTheFileLimit)
     ASSERT_TRUE(GatherFilesForImport(files.path(), false, paths, host));
     EXPECT_EQ(paths.size(), 3);
     EXPECT_EQ(host.messages, QStringList{QStringLiteral("无法添加超过 3 个文件")});
+}
+
+// A file left out for the options is named with its reason, as failures are, in both modes.
+TEST_F(RepositoryImportTest, FilesLeftOutForTheOptionsAreNamed)
+{
+    const struct
+    {
+        QString name;
+        QString reason;
+    } cases[] = {
+        {"README", "按选项忽略没有扩展名的文件"}, {"docs/Makefile", "按选项忽略没有扩展名的文件"},
+        {"~lock.pdf", "按选项忽略临时文件"},      {"scratch.TMP", "按选项忽略临时文件"},
+        {"start.desktop", "按选项忽略快捷方式"},  {"notes.txt", "不是所选的文件类型"},
+    };
+    QStringList paths;
+    for (const auto& c : cases)
+        paths << make(c.name);
+    AddFileOptions options;
+    options.acceptedTypes.Add(1, QStringLiteral(".pdf"));
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        context.repositoryFlag = flag;
+        host.messages.clear();
+        IntakeResult result;
+        EXPECT_EQ(ImportFilesToRepository(paths, &options, info, true, &result), 0);
+        EXPECT_EQ(result.failed, 0);
+        EXPECT_EQ(result.skipped, int(std::size(cases)));
+        ASSERT_EQ(result.skips.size(), int(std::size(cases)));
+        ASSERT_EQ(host.messages.size(), 1);
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            EXPECT_EQ(result.skips.at(i), paths.at(i) + "：" + cases[i].reason);
+            EXPECT_TRUE(host.messages.first().contains(result.skips.at(i)))
+                << host.messages.first().toStdString();
+        }
+        EXPECT_TRUE(host.messages.first().startsWith("有 6 个文件按导入选项未添加。"));
+        EXPECT_EQ(count(QStringLiteral("Files")), 0);
+    }
+}
+
+// What a repository import tells and stores names the source or the final copy, never the copy's
+// temporary name: its messages, and the title made from the file name.
+TEST_F(RepositoryImportTest, NothingNamesTheTemporaryCopy)
+{
+    const QString a = make(QStringLiteral("a.txt"));
+    ASSERT_EQ(
+        StoreTest::RunScript(library.db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Files "
+                                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;")),
+        QString());
+    host.options.insert(QStringLiteral("AutoGenerateTitle"), 1);
+    IntakeResult result;
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true, &result), 0);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(a)) << host.messages.first().toStdString();
+    EXPECT_FALSE(host.messages.first().contains(".pellam-part")) << host.messages.first().toStdString();
+
+    ASSERT_EQ(StoreTest::RunScript(library.db(), QStringLiteral("DROP TRIGGER refuse;")), QString());
+    EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, false), 1);
+    EXPECT_EQ(rows(QStringLiteral("select Title from Files")), QStringList{"000001_a"});
 }
 
 } // namespace

@@ -3,7 +3,14 @@
 #include "store/files/SpecialFolders.h"
 #include "store/host/StoreHost.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("IntakeFilters", text);
+}
 
 bool optionOn(IStoreHost& host, const char* key)
 {
@@ -29,28 +36,31 @@ bool PassesIgnoreOptions(const QString& path, IStoreHost& host)
 
 bool PassesIgnoreOptions(const QString& path, const IgnoreOptions& options)
 {
-    if (path.isEmpty())
-        return false;
+    return IgnoredBecause(path, options).isEmpty();
+}
+
+QString IgnoredBecause(const QString& path, const IgnoreOptions& options)
+{
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return false;
+    if (path.isEmpty() || slash < 0)
+        return tr("路径无效");
     const QString name = path.mid(slash + 1).toLower();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
 
     if (options.tmpFiles && (name.startsWith(QLatin1Char('~')) || extension == QLatin1String("tmp")))
-        return false;
+        return tr("按选项忽略临时文件");
     if (options.lnkFiles && (extension == QLatin1String("lnk") || extension == QLatin1String("desktop")))
-        return false;
+        return tr("按选项忽略快捷方式");
     if (options.noExtFiles && extension.isEmpty())
-        return false;
+        return tr("按选项忽略没有扩展名的文件");
     if (options.winFiles) {
         for (const QString& folder : SystemFolders()) {
             if (IsInsideFolder(path, folder))
-                return false;
+                return tr("按选项忽略系统文件夹中的文件");
         }
     }
-    return true;
+    return QString();
 }
 
 int GetProgressRangeMax()

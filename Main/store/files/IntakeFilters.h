@@ -21,6 +21,9 @@ struct IgnoreOptions
 
 // True when the file at path is to be imported under those options.
 bool PassesIgnoreOptions(const QString& path, const IgnoreOptions& options);
+// Why the file at path is not imported under those options (the user's text), or the empty text
+// when it is.
+QString IgnoredBecause(const QString& path, const IgnoreOptions& options);
 // The same with the options read from the host at this call.
 bool PassesIgnoreOptions(const QString& path, IStoreHost& host);
 

@@ -173,7 +173,8 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     // Read from the file exactly what the options do not give.
     const DocumentTexts& given = o.texts;
     record.fill = given.given.inverted();
-    FillFromDisk(record, *m_context.properties, *m_context.host, &m_typeIds, found);
+    FillFromDisk(record, *m_context.properties, *m_context.host, &m_typeIds, found,
+                 readFrom.isEmpty() ? QString() : path);
     record.Name = name.isEmpty() ? QFileInfo(path).fileName() : name;
 
     // From here on the flags name what the options give, which is what goes into the file.
@@ -344,6 +345,12 @@ void CFileIntake::fail(const QString& path, const QString& reason)
     m_result.failures << tr("%1：%2").arg(path, reason.isEmpty() ? databaseReason() : reason);
 }
 
+void CFileIntake::skip(const QString& path, const QString& reason)
+{
+    ++m_result.skipped;
+    m_result.skips << tr("%1：%2").arg(path, reason);
+}
+
 void CFileIntake::count(const Outcome& outcome, const QString& path)
 {
     switch (outcome.kind) {
@@ -486,14 +493,27 @@ IntakeResult CFileIntake::finish()
     commitBatch();
     m_batching = false;
     m_progress.reset();
-    if (m_run.reportFailures && m_result.failed > 0) {
-        QString text = tr("有 %1 个文件未能添加到文件库。").arg(m_result.failed);
-        text += QLatin1Char('\n');
-        for (const QString& line : m_result.failures.mid(0, kNamedFailures))
-            text += QLatin1Char('\n') + line;
-        if (m_result.failed > kNamedFailures)
-            text += QLatin1Char('\n') + tr("另有 %1 个文件未能添加。").arg(m_result.failed - kNamedFailures);
-        m_context.host->message(text, tr("警告"), IStoreHost::Warning);
+    if (m_run.reportFailures && (m_result.failed > 0 || m_result.skipped > 0)) {
+        // Both lists the same way: a count, the first files by name with the reason, the rest counted.
+        QStringList parts;
+        auto list = [&](int count, const QStringList& lines, const QString& head, const QString& rest) {
+            if (count == 0)
+                return;
+            QString text = head.arg(count) + QLatin1Char('\n');
+            for (const QString& line : lines.mid(0, kNamedFailures))
+                text += QLatin1Char('\n') + line;
+            if (count > kNamedFailures)
+                text += QLatin1Char('\n') + rest.arg(count - kNamedFailures);
+            parts << text;
+        };
+        list(m_result.failed, m_result.failures, tr("有 %1 个文件未能添加到文件库。"),
+             tr("另有 %1 个文件未能添加。"));
+        list(m_result.skipped, m_result.skips, tr("有 %1 个文件按导入选项未添加。"),
+             tr("另有 %1 个文件未添加。"));
+        const bool failed = m_result.failed > 0;
+        m_context.host->message(parts.join(QStringLiteral("\n\n")),
+                                failed ? tr("警告") : tr("沛澜智慧文档管理"),
+                                failed ? IStoreHost::Warning : IStoreHost::Information);
     }
     IntakeResult result = m_result;
     m_result = IntakeResult();
@@ -598,11 +618,16 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
     m_batching = true;
     const IgnoreOptions ignore = IgnoreOptions::Read(*m_context.host);
     for (const QString& source : sources) {
-        if (!PassesIgnoreOptions(source, ignore))
+        const QString ignored = IgnoredBecause(source, ignore);
+        if (!ignored.isEmpty()) {
+            skip(source, ignored);
             continue;
+        }
         if (!m_options->acceptedTypes.IsEmpty() &&
-            FindExtensionInList(m_options->acceptedTypes, dotExtension(source)) < 0)
+            FindExtensionInList(m_options->acceptedTypes, dotExtension(source)) < 0) {
+            skip(source, tr("不是所选的文件类型"));
             continue;
+        }
         const QString name = QFileInfo(source).fileName();
         if (!step(QStringLiteral("Adding file %1").arg(source))) {
             m_result.cancelled = true;

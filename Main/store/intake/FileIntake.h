@@ -96,6 +96,7 @@ private:
     // has open, with its journals; a repository copy under its temporary name; a working copy's
     // stamp in the workspace folder); empty for a document.
     QString bookkeepingReason(const QString& source);
+    void skip(const QString& path, const QString& reason);
     // Finishes or removes what a killed run left in the repository folder.
     void recoverRepository(const QString& folder);
     // Ends a run: stores the open batch, closes the progress window, reports failures.

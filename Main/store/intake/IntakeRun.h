@@ -23,7 +23,7 @@ struct IntakeRun
     bool showProgress = true;
     // Open the file-information dialogs after a repository import that added files.
     bool showInformationDialogs = true;
-    // Tell the user how many files could not be added.
+    // Tell the user which files could not be added and which were left out for the options.
     bool reportFailures = true;
     KnownPath knownPath = KnownPath::Skip;
     // A source is taken in once whatever the library's mode was then: added in place, a source
@@ -58,6 +58,9 @@ struct IntakeResult
     int failed = 0;    // files that could not be added (copy, database or read failures)
     // One line per failed file: its path and why, in list order.
     QStringList failures;
+    int skipped = 0; // files left out for the run's options (ignored kinds, types not chosen)
+    // One line per skipped file: its path and why, in list order.
+    QStringList skips;
     QList<int> addedIds;
     // The ids of the added files and of the known files, in list order (a path given twice
     // appears twice).

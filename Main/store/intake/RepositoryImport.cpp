@@ -37,7 +37,7 @@ bool sourceCreationTime(const QString& path, FILETIME& created)
 } // namespace
 
 int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
-                            bool quiet)
+                            bool quiet, IntakeResult* result)
 {
     IntakeRun run = IntakeRun::Interactive();
     if (quiet) {
@@ -45,7 +45,10 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
         run.showInformationDialogs = false;
     }
     CFileIntake intake(*info.context, options, run);
-    return intake.importSources(sources, info).added;
+    IntakeResult done = intake.importSources(sources, info);
+    if (result)
+        *result = done;
+    return done.added;
 }
 
 bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host)

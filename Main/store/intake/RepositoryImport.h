@@ -7,14 +7,16 @@
 
 class IStoreHost;
 struct AddFileOptions;
+struct IntakeResult;
 struct LibraryContext;
 struct RepositoryInfo;
 
 // The intake entry point for a list of source paths in both library modes: filters, skips the
 // sources imported before, copies into the repository in repository mode, adds the files and
-// remembers their sources. Quiet runs show no window. Returns the number of files added.
+// remembers their sources. Quiet runs show no window. Returns the number of files added; result
+// (when given) receives the whole account of the run.
 int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
-                            bool quiet);
+                            bool quiet, IntakeResult* result = nullptr);
 
 // Collects the files of folder (and its sub-folders) for an import into paths, under the host's
 // options and with its activity window. Always true.
