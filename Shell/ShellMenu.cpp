@@ -67,18 +67,20 @@ Outcome InvokeCommand(Verb verb, const QStringList& paths, CTarnwickDispatch& di
         }
     }
 
-    const QString unreachable = tr("无法连接沛澜智慧文档管理主程序，请确认它已安装并能够启动。");
-    if (!dispatch.Show()) {
-        outcome.message = unreachable;
+    // A call the program refused says why; any other failure means it could not be reached.
+    auto failed = [&] {
+        outcome.message = !dispatch.refusal().isEmpty()
+                              ? dispatch.refusal()
+                              : tr("无法连接沛澜智慧文档管理主程序，请确认它已安装并能够启动。");
         return outcome;
-    }
+    };
+    if (!dispatch.Show())
+        return failed();
     if (verb == AddVerb) {
         for (const QString& path : std::as_const(absolute)) {
             int added = 0;
-            if (!dispatch.AddFile(path, &added)) {
-                outcome.message = unreachable;
-                return outcome;
-            }
+            if (!dispatch.AddFile(path, &added))
+                return failed();
             outcome.added += added;
         }
         if (!absolute.isEmpty() && outcome.added == 0) {
@@ -87,10 +89,8 @@ Outcome InvokeCommand(Verb verb, const QStringList& paths, CTarnwickDispatch& di
         }
     } else {
         int result = 0;
-        if (!dispatch.ConvertToPDF(absolute.join(TarnwickBus::kConvertPathSeparator), &result)) {
-            outcome.message = unreachable;
-            return outcome;
-        }
+        if (!dispatch.ConvertToPDF(absolute.join(TarnwickBus::kConvertPathSeparator), &result))
+            return failed();
     }
     outcome.ok = true;
     return outcome;

@@ -14,8 +14,11 @@ bool CTarnwickDispatch::call(const QString& member, const QVariantList& argument
     message.setArguments(arguments);
     message.setAutoStartService(true);
     const QDBusMessage reply = m_bus.call(message, QDBus::Block, timeoutMs);
+    m_refusal.clear();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         m_lastError = reply.errorName().isEmpty() ? QStringLiteral("no reply") : reply.errorName();
+        if (reply.errorName() == TarnwickBus::kRefusedError)
+            m_refusal = reply.errorMessage();
         return false;
     }
     m_lastError.clear();

@@ -17,6 +17,9 @@ public:
 
     // The bus's error of the last failed call; empty after a call that reached the program.
     QString lastError() const { return m_lastError; }
+    // The reason the program gave when it refused the last call (kRefusedError), for the user;
+    // empty otherwise.
+    QString refusal() const { return m_refusal; }
 
     // How long a call may take: the program's start by the bus for Show; the intake of a large
     // folder and the conversion dialog (which waits for the user) for the others.
@@ -28,4 +31,5 @@ private:
 
     QDBusConnection m_bus;
     QString m_lastError;
+    QString m_refusal;
 };

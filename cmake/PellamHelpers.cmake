@@ -14,6 +14,9 @@ function(pellam_add_test name)
     target_compile_definitions(${name} PRIVATE
         PELLAM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         PELLAM_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    # Each test (and its listing) runs in fresh HOME and XDG folders, whatever the machine holds.
+    set_target_properties(${name} PROPERTIES
+        CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/run-in-fresh-home.sh")
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)

@@ -2,6 +2,7 @@
 
 #include "store/host/StoreHost.h"
 
+#include <deque>
 #include <functional>
 
 class QDialog;
@@ -18,6 +19,9 @@ public:
     void message(const QString& text, const QString& caption, Icon icon) override;
     QVariant option(const QString& key, const QVariant& fallback) override;
     std::unique_ptr<IStoreProgress> beginActivity(const QString& caption) override;
+    // At most one information dialog is open: files added while one is open (a burst of automation
+    // calls, each adding one file) are gathered and shown together, library by library, once it
+    // has closed.
     void showFileInformation(LibraryContext* context, int fileId) override;
     void showMultipleFileInformation(LibraryContext* context, const QList<int>& fileIds) override;
 
@@ -36,5 +40,16 @@ public:
     void setInformationHooks(InformationHooks hooks) { m_information = std::move(hooks); }
 
 private:
+    struct PendingInformation
+    {
+        LibraryContext* context;
+        QList<int> fileIds;
+    };
+    void scheduleInformation();
+    void showNextInformation();
+
     InformationHooks m_information;
+    std::deque<PendingInformation> m_pendingInformation;
+    bool m_informationOpen = false;
+    bool m_informationScheduled = false;
 };

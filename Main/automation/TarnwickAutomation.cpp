@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 
@@ -37,7 +38,7 @@ bool CTarnwickAutomation::registerOn(const QDBusConnection& bus)
     return m_registered;
 }
 
-bool CTarnwickAutomation::accept(Kind kind, const QString& text)
+bool CTarnwickAutomation::callerAllowed()
 {
     if (!calledFromDBus())
         return false;
@@ -55,27 +56,46 @@ bool CTarnwickAutomation::accept(Kind kind, const QString& text)
         if (m_watcher)
             m_watcher->addWatchedService(sender);
     }
+    return true;
+}
+
+void CTarnwickAutomation::enqueue(Kind kind, const QString& text)
+{
     setDelayedReply(true);
     m_queue.push_back({kind, text, message()});
     if (!m_running)
         QTimer::singleShot(0, this, &CTarnwickAutomation::runFront);
-    return true;
 }
 
 void CTarnwickAutomation::Show()
 {
-    accept(Kind::Show, QString());
+    if (callerAllowed())
+        enqueue(Kind::Show, QString());
 }
 
 int CTarnwickAutomation::AddFile(const QString& file)
 {
-    accept(Kind::AddFile, file);
+    if (callerAllowed())
+        enqueue(Kind::AddFile, file);
     return 0;
 }
 
 int CTarnwickAutomation::ConvertToPDF(const QString& files)
 {
-    accept(Kind::ConvertToPdf, files);
+    if (!callerAllowed())
+        return 0;
+    QStringList relative;
+    for (const QString& path : files.split(TarnwickBus::kConvertPathSeparator, Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(path))
+            relative << path;
+    }
+    if (!relative.isEmpty()) {
+        sendErrorReply(
+            TarnwickBus::kRefusedError,
+            tr("无法转换为 PDF：以下路径不是绝对路径。\n%1").arg(relative.join(QLatin1Char('\n'))));
+        return 0;
+    }
+    enqueue(Kind::ConvertToPdf, files);
     return 0;
 }
 
@@ -83,24 +103,45 @@ void CTarnwickAutomation::runFront()
 {
     if (m_running || m_queue.empty())
         return;
+    if (m_queue.front().kind == Kind::ConvertToPdf) {
+        Request request = std::move(m_queue.front());
+        m_queue.pop_front();
+        startConversion(std::move(request));
+        return;
+    }
     m_running = true;
     const Request& request = m_queue.front();
     auto done = [this, alive = QPointer<CTarnwickAutomation>(this)](int result) {
         if (alive)
             finishFront(result);
     };
-    switch (request.kind) {
-    case Kind::Show:
+    if (request.kind == Kind::Show)
         m_handler.show(done);
-        break;
-    case Kind::AddFile:
+    else
         m_handler.addFile(request.text, done);
-        break;
-    case Kind::ConvertToPdf:
-        m_handler.convertToPdf(request.text.split(TarnwickBus::kConvertPathSeparator, Qt::SkipEmptyParts),
-                               done);
-        break;
+}
+
+void CTarnwickAutomation::startConversion(Request request)
+{
+    // The calls behind it do not wait for the dialog.
+    if (!m_queue.empty())
+        QTimer::singleShot(0, this, &CTarnwickAutomation::runFront);
+    if (m_conversionOpen) {
+        m_bus.send(request.message.createErrorReply(
+            TarnwickBus::kRefusedError,
+            tr("“将文件转换为 PDF 并添加到库”对话框已经打开。请先完成或关闭它，再转换其他文件。")));
+        return;
     }
+    m_conversionOpen = true;
+    m_conversion = request.message;
+    m_handler.convertToPdf(request.text.split(TarnwickBus::kConvertPathSeparator, Qt::SkipEmptyParts),
+                           [this, alive = QPointer<CTarnwickAutomation>(this)](int result) {
+                               if (!alive || !m_conversionOpen)
+                                   return;
+                               m_conversionOpen = false;
+                               m_bus.send(m_conversion.createReply(result));
+                               m_conversion = QDBusMessage();
+                           });
 }
 
 void CTarnwickAutomation::finishFront(int result)

@@ -16,7 +16,10 @@ class QDBusServiceWatcher;
 // The automation object "Tarnwick.Application" at /Tarnwick/Application: Show, AddFile and
 // ConvertToPDF for other programs (the file-manager menu first of all). Calls are answered with
 // delayed replies, one request at a time in their order of arrival; a call from another user is
-// refused. The object watches its callers and tells when the last of them has left the bus.
+// refused. ConvertToPDF is answered when its dialog has closed, and the other calls are served
+// meanwhile; a second ConvertToPDF while the dialog is open, or one with a path that is not
+// absolute, is refused with kRefusedError and a message for the user. The object watches its
+// callers and tells when the last of them has left the bus.
 class CTarnwickAutomation : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -57,8 +60,10 @@ private:
         QDBusMessage message;
     };
 
-    bool accept(Kind kind, const QString& text);
+    bool callerAllowed();
+    void enqueue(Kind kind, const QString& text);
     void runFront();
+    void startConversion(Request request);
     void finishFront(int result);
 
     IAutomationHandler& m_handler;
@@ -66,6 +71,9 @@ private:
     bool m_registered = false;
     std::deque<Request> m_queue;
     bool m_running = false;
+    // The ConvertToPDF whose dialog is open; its reply waits for the dialog.
+    QDBusMessage m_conversion;
+    bool m_conversionOpen = false;
     QSet<QString> m_clients;
     QDBusServiceWatcher* m_watcher = nullptr;
 };

@@ -66,6 +66,8 @@ inline const QString kQueryOpenLibrariesMember = QStringLiteral("COPYDATA_QUERY_
 // Error name of a refused call (a sender that does not own the peer's well-known name).
 inline const QString kAccessDeniedError = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
 inline const QString kLibraryStateFailedError = QStringLiteral("org.freedesktop.DBus.Error.Failed");
+// Error name of an automation call that the main program refuses; its message is for the user.
+inline const QString kRefusedError = QStringLiteral("Tarnwick.Application.Error.Refused");
 
 // The main program opens at most this many libraries from one COPYDATA_OPEN_LIBRARIES.
 inline constexpr int kMaxOpenLibraries = 256;

@@ -101,18 +101,51 @@ TEST_F(AutomationObjectTest, OutsideClientsCallShowAddFileAndConvertToPdf)
     Client convert(bus.address(), TarnwickBus::kConvertToPdfMember,
                    QStringLiteral("/a.doc########/b.xls####"));
     ASSERT_TRUE(spinUntil([&] { return bool(handler.openConversion); }));
-    // The reply waits for the dialog; a second call waits for the first.
+    // While its dialog is open the other calls are answered at once; a second conversion is
+    // refused with the reason.
     Client second(bus.address(), TarnwickBus::kAddFileMember, QStringLiteral("/c.txt"));
-    spinUntil([] { return false; }, 300);
+    ASSERT_TRUE(spinUntil([&] { return second.finished(); }, 5000));
+    EXPECT_TRUE(second.output().contains(QStringLiteral("int32 6"))) << second.output().toStdString();
+    Client shown(bus.address(), TarnwickBus::kShowMember);
+    ASSERT_TRUE(spinUntil([&] { return shown.finished(); }, 5000));
+    EXPECT_EQ(shown.process.exitCode(), 0) << shown.output().toStdString();
+    Client again(bus.address(), TarnwickBus::kConvertToPdfMember, QStringLiteral("/d.doc"));
+    ASSERT_TRUE(spinUntil([&] { return again.finished(); }, 5000));
+    const QString refusal = again.output();
+    EXPECT_TRUE(refusal.contains(TarnwickBus::kRefusedError)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("已经打开"))) << refusal.toStdString();
     EXPECT_FALSE(convert.finished());
-    EXPECT_FALSE(second.finished());
-    EXPECT_EQ(object.pendingCount(), 2);
+    EXPECT_EQ(object.pendingCount(), 0);
+
     handler.openConversion(0);
-    ASSERT_TRUE(spinUntil([&] { return convert.finished() && second.finished(); }));
+    ASSERT_TRUE(spinUntil([&] { return convert.finished(); }));
     EXPECT_TRUE(convert.output().contains(QStringLiteral("int32 0"))) << convert.output().toStdString();
-    EXPECT_EQ(handler.calls,
-              (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /tmp/报告.doc"),
-                           QStringLiteral("ConvertToPDF /a.doc|/b.xls"), QStringLiteral("AddFile /c.txt")}));
+    EXPECT_EQ(handler.calls, (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /tmp/报告.doc"),
+                                          QStringLiteral("ConvertToPDF /a.doc|/b.xls"),
+                                          QStringLiteral("AddFile /c.txt"), QStringLiteral("Show")}));
+
+    // Once it has closed, the next conversion opens.
+    Client third(bus.address(), TarnwickBus::kConvertToPdfMember, QStringLiteral("/e.doc"));
+    handler.openConversion = {};
+    ASSERT_TRUE(spinUntil([&] { return bool(handler.openConversion); }));
+    handler.openConversion(0);
+    ASSERT_TRUE(spinUntil([&] { return third.finished(); }));
+    EXPECT_TRUE(third.output().contains(QStringLiteral("int32 0"))) << third.output().toStdString();
+}
+
+TEST_F(AutomationObjectTest, ConvertToPdfWithAPathThatIsNotAbsoluteIsRefusedWithTheReason)
+{
+    for (const char* text : {"b.doc", "/a.doc####./b.doc", "/a.doc####~/b.doc####/c.doc"}) {
+        Client convert(bus.address(), TarnwickBus::kConvertToPdfMember, QString::fromUtf8(text));
+        ASSERT_TRUE(spinUntil([&] { return convert.finished(); }, 5000)) << text;
+        const QString output = convert.output();
+        EXPECT_NE(convert.process.exitCode(), 0) << text;
+        EXPECT_TRUE(output.contains(TarnwickBus::kRefusedError)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("不是绝对路径"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("b.doc"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("/a.doc"))) << output.toStdString();
+    }
+    EXPECT_TRUE(handler.calls.isEmpty()) << handler.calls.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(AutomationObjectTest, TellsWhenTheLastClientHasLeft)

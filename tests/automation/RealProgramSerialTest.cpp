@@ -3,8 +3,8 @@
 #include "BusNames.h"
 #include "PrivateBus.h"
 
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
@@ -136,7 +136,8 @@ protected:
     }
 
     ScratchHome home;
-    PrivateBus bus;
+    // The bus starts the program from the activation file that its /Register run writes.
+    PrivateBus bus{home.data() + QStringLiteral("/dbus-1/services")};
     QDBusConnection observer{QStringLiteral("none")};
     QProcess program;
     QString file;

@@ -33,6 +33,9 @@ public:
     }
     int addResult = 1;
     QString failOn;
+    // The error the failing call answers with.
+    QString failName = QStringLiteral("org.freedesktop.DBus.Error.Failed");
+    QString failText = QStringLiteral("refused");
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Show() { record(QStringLiteral("Show")); }
@@ -55,7 +58,7 @@ private:
             m_calls << call;
         }
         if (!failOn.isEmpty() && call.startsWith(failOn))
-            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("refused"));
+            sendErrorReply(failName, failText);
     }
     QMutex m_mutex;
     QStringList m_calls;
@@ -173,6 +176,24 @@ TEST_F(ShellMenuTest, FailuresAreToldNotReportedAsSuccess)
     EXPECT_EQ(calls.mid(calls.size() - 3),
               (QStringList{QStringLiteral("Show"), QStringLiteral("AddFile /x/a.doc"),
                            QStringLiteral("AddFile /x/b.doc")}));
+}
+
+TEST_F(ShellMenuTest, AConversionTheProgramRefusesTellsTheProgramsReason)
+{
+    startServer();
+    CTarnwickDispatch dispatch(client);
+    fake.failOn = QStringLiteral("ConvertToPDF");
+    fake.failName = TarnwickBus::kRefusedError;
+    fake.failText = QStringLiteral("“将文件转换为 PDF 并添加到库”对话框已经打开。");
+    ShellMenu::Outcome outcome =
+        ShellMenu::InvokeCommand(ShellMenu::ConvertVerb, {QStringLiteral("/x/a.doc")}, dispatch);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, fake.failText);
+    // Any other error still says that the program could not be reached.
+    fake.failName = QStringLiteral("org.freedesktop.DBus.Error.Failed");
+    outcome = ShellMenu::InvokeCommand(ShellMenu::ConvertVerb, {QStringLiteral("/x/a.doc")}, dispatch);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("无法连接"))) << outcome.message.toStdString();
 }
 
 class ShellRegistrationTest : public ::testing::Test

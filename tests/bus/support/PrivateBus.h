@@ -4,15 +4,18 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 
 // A dbus-daemon of the test's own, so that tests which own well-known names run in parallel
-// with everything else; connections made through it are closed when it goes.
+// with everything else; connections made through it are closed when it goes. It starts programs
+// only from the activation files in serviceFolder, none without one: never one that the machine
+// or the user's data folder registers.
 class PrivateBus
 {
 public:
-    PrivateBus();
+    explicit PrivateBus(const QString& serviceFolder = QString());
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -27,6 +30,7 @@ public:
     void stop();
 
 private:
+    QTemporaryDir m_configFolder;
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;
