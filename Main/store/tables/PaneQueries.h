@@ -47,6 +47,9 @@ QString ScopeCondition(LibraryContext* context, quint32 itemData);
 // False on a database error; values then holds what was read.
 bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QStringList& conditions,
                          int dimension, QStringList& values);
+// The values statement of one dimension: each value once (grouped by the value column), the
+// scope and conditions as given; empty for an unknown dimension.
+QString DimensionValuesStatement(const QString& scope, const QStringList& conditions, int dimension);
 // The same on any connection to the library, with the scope given as ScopeCondition's text; for a
 // worker thread with its own connection.
 bool LoadDimensionValues(CLibraryDatabase& database, const QString& scope, const QStringList& conditions,
