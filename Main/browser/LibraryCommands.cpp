@@ -21,6 +21,7 @@
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/FileLocations.h"
 #include "store/tables/IDData.h"
 #include "store/tables/PaneQueries.h"
 #include "store/tables/TCollections.h"
@@ -65,24 +66,25 @@ int SelectedCount(CLibraryView& view)
     return view.FileList() ? int(view.FileList()->SelectedRows().size()) : 0;
 }
 
-void DeleteFiles(CLibraryView& view)
+} // namespace
+
+bool DeleteFileRows(CLibraryView& view, const QList<RowFile>& files)
 {
-    const QList<RowFile> files = SelectedFiles(view);
     if (files.isEmpty())
-        return;
+        return false;
     QStringList names;
     for (const RowFile& file : files)
         names << file.name;
     const DeletePlan plan = PlanDelete(view.SelectedCollectionItem(), view.Settings().repositoryFlag, names);
     if (view.StoreHost().ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
         IStoreHost::Yes)
-        return;
+        return false;
     CLibraryDatabase& db = view.Document()->Database();
     if (plan.fromCollection) {
         for (const RowFile& file : files)
             RemoveFileFromCollection(db, plan.collectionId, file.id);
         view.RefreshLibraryView();
-        return;
+        return true;
     }
     QStringList kept;
     {
@@ -115,7 +117,10 @@ void DeleteFiles(CLibraryView& view)
                                  plan.caption, IStoreHost::Warning);
     }
     view.RefreshLibraryView();
+    return true;
 }
+
+namespace {
 
 void PrintFiles(CLibraryView& view)
 {
@@ -264,21 +269,41 @@ void AddFilesFromDialog(CLibraryView& view)
     view.RefreshLibraryView();
 }
 
-// Whether a selected row passes the test; a large selection is judged by its first rows.
+// Whether any selected row passes the test.
 bool AnySelected(CLibraryView& view, const std::function<bool(const _CTFiles_Entry&)>& test)
 {
     if (!view.FileList())
         return false;
-    constexpr int kMostLooked = 200;
-    int looked = 0;
     for (int row : view.FileList()->SelectedRows()) {
-        if (++looked > kMostLooked)
-            break;
         const _CTFiles_Entry* entry = view.Document()->Entry(row);
         if (entry && test(*entry))
             return true;
     }
     return false;
+}
+
+// The lower-case extensions of every selected file: loaded rows give their path, the others are
+// read together in a few statements.
+QSet<QString> SelectedExtensions(CLibraryView& view)
+{
+    QSet<QString> extensions;
+    if (!view.FileList())
+        return extensions;
+    QList<int> unloaded;
+    for (int row : view.FileList()->SelectedRows()) {
+        const _CTFiles_Entry* entry = view.Document()->Entry(row);
+        if (!entry)
+            continue;
+        if (entry->loaded)
+            extensions.insert(QFileInfo(entry->Path).suffix().toLower());
+        else
+            unloaded << entry->idFile;
+    }
+    if (!unloaded.isEmpty()) {
+        for (const QString& path : FilePathsOf(view.Document()->Database(), unloaded))
+            extensions.insert(QFileInfo(path).suffix().toLower());
+    }
+    return extensions;
 }
 
 // A repository file is shown through its working copy, made without asking when there is none.
@@ -304,13 +329,16 @@ void ShowSelectedInFolder(CLibraryView& view)
 
 bool AnySelectedPdf(CLibraryView& view)
 {
-    CTFiles record(view.Document()->Context());
-    return AnySelected(view, [&record](const _CTFiles_Entry& entry) {
-        QString path = entry.Path;
-        if (!entry.loaded && record.SelectByID(entry.idFile) && record.rowLoaded())
-            path = record.Path;
-        return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    });
+    return SelectedExtensions(view).contains(QStringLiteral("pdf"));
+}
+
+bool AnySelectedConvertible(CLibraryView& view)
+{
+    for (const QString& extension : SelectedExtensions(view)) {
+        if (!extension.isEmpty() && view.Document()->IsConvertibleFileType(QStringLiteral("x.") + extension))
+            return true;
+    }
+    return false;
 }
 
 void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
@@ -459,7 +487,7 @@ void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addColle
     QSet<int> seenRemove;
     FillCollectionLevel(
         db, removeCollection, CTCollections::kTopLevel, of.ids,
-        QCoreApplication::translate("LibraryCommands", "-当前-"),
+        QCoreApplication::translate("LibraryCommands", "-this-"),
         [target](int id) { ChangeLinks(*target, id, true, false); }, seenRemove);
     CTTags tags(&db);
     CIDData all;
@@ -549,6 +577,7 @@ void Install(CLibraryView& view, CommandMap& commands)
                     v->OpenFiles(v->FileList()->SelectedRows());
             })
         .onUpdate(Cmd::PdfPreview, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
+        .onUpdate(Cmd::ConvertToPdf, [v](CommandState& s) { s.enable(AnySelectedConvertible(*v)); })
         .on(Cmd::OpenInPdfViewer,
             [v] {
                 for (const RowFile& file : SelectedFiles(*v)) {
@@ -568,7 +597,7 @@ void Install(CLibraryView& view, CommandMap& commands)
                 if (v->FileList())
                     v->FileList()->CopyOrDragFiles(true);
             })
-        .on(Cmd::DeleteFiles, [v] { DeleteFiles(*v); })
+        .on(Cmd::DeleteFiles, [v] { DeleteFileRows(*v, SelectedFiles(*v)); })
         .onUpdate(Cmd::DeleteFiles, anySelected)
         // The workspace commands: a copy to make, or copies to take back.
         .onUpdate(Cmd::AddToWorkspace,

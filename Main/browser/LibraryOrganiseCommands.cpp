@@ -180,8 +180,9 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::sha
         .on(Cmd::FileProperties,
             [&view, &context, seams] {
                 const QList<int> ids = selectedFileIds(view);
+                // Only the list is read again: the panes keep their values and choices.
                 if (ShowFileInformation(context, ids, *seams, &view) == QDialog::Accepted)
-                    view.RefreshLibraryView();
+                    view.LoadFileList();
             })
         .onUpdate(Cmd::FileProperties,
                   [&view](CommandState& state) { state.enable(!selectedFileIds(view).isEmpty()); })

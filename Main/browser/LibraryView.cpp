@@ -293,6 +293,16 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
 std::unique_ptr<CMissingFileResolver> CLibraryView::missingFileResolver()
 {
     auto resolver = std::make_unique<CMissingFileResolver>(m_doc->Context(), this);
+    // "移除" is the delete command for that file: it asks, and in a collection only unlinks.
+    resolver->setRemoveEntry([this](const CMissingFileResolver::Entry& entry) {
+        LibraryCommands::RowFile file;
+        file.id = entry.idFile;
+        file.path = entry.path;
+        file.name = entry.name;
+        file.missing = true;
+        return LibraryCommands::DeleteFileRows(*this, {file}) ? CMissingFileResolver::Outcome::Removed
+                                                              : CMissingFileResolver::Outcome::Kept;
+    });
     m_host.setUpMissingFileQuestions(*resolver);
     return resolver;
 }
@@ -535,9 +545,7 @@ void CLibraryView::registerCommands()
                 SetViewMode(Thumbnails);
                 RefreshLibraryView();
             })
-        .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); })
-        .onUpdate(Cmd::ConvertToPdf,
-                  [this](CommandState& state) { state.enable(m_list && !m_list->SelectedRows().isEmpty()); });
+        .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); });
     LibraryCommands::Install(*this, commands());
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})

@@ -4,6 +4,7 @@
 #include "ViewFixture.h"
 
 #include "BrowseFolderDlg.h"
+#include "BrowserPanel.h"
 #include "CollectionPanel.h"
 #include "CommandIds.h"
 #include "CommandTarget.h"
@@ -12,11 +13,13 @@
 #include "LibraryPanes.h"
 #include "LibrarySettingDlg.h"
 #include "LibrarySettingsCommand.h"
+#include "PaneWait.h"
 #include "RenameCollectionDlg.h"
 #include "RenameFileDlg.h"
 #include "SmartCollectionsDlg.h"
 #include "Workspace.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/PaneQueries.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
 
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -126,6 +130,33 @@ TEST_F(LibraryOrganiseCommandsTest, CancelledEditAndOtherItemsStoreNothing)
     CTSmartColl stored(&Context());
     ASSERT_TRUE(stored.SelectByID(id) && stored.rowLoaded());
     EXPECT_EQ(stored.Value[0], "王");
+}
+
+TEST_F(LibraryOrganiseCommandsTest, PropertiesReadOnlyTheListAgain)
+{
+    LibraryPanes* panes = fixture.view->PaneSet();
+    panes->Browser()->SetDimension(2, PaneQueries::Title);
+    panes->Browser()->SetDimension(0, PaneQueries::Author);
+    fixture.view->RefreshLibraryView();
+    ASSERT_TRUE(WaitForPanes(panes));
+    auto authors = [&] {
+        EXPECT_TRUE(WaitForPanes(panes));
+        QStringList values;
+        for (int row = 1; row < panes->Browser()->List(0)->count(); ++row)
+            values << panes->Browser()->List(0)->item(row)->text();
+        values.sort();
+        return values;
+    };
+    ASSERT_EQ(authors(), (QStringList{"李华", "王明"}));
+    fixture.List()->SelectRows({0});
+    // The dialog stores a new author.
+    runner = [&](QDialog&) {
+        fixture.Execute("update Files set Author = '张三' where idFile = 1;");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(commands.onCommand(Cmd::FileProperties));
+    EXPECT_TRUE(fixture.Column(FileListColumns::Author).contains("张三"));
+    EXPECT_EQ(authors(), (QStringList{"李华", "王明"}));
 }
 
 TEST_F(LibraryOrganiseCommandsTest, TheRenameDialogRefusesAnEmptyNameAndStoresTheNewOne)

@@ -184,6 +184,19 @@ TEST_F(LibraryPanesTest, SubmenusCarryIdsAboveAThousandAndDisableWhatAlreadyHold
     EXPECT_TRUE(none[2].isEnabled());
     EXPECT_FALSE(none[3].isEnabled());
 
+    // A collection with children is a nested submenu headed by the collection itself.
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1503, '子', 1500);");
+    QMenu nested[4];
+    LibraryCommands::FillSubmenus(*fixture.view, {a}, &nested[0], &nested[1], &nested[2], &nested[3]);
+    for (int i : {0, 1}) {
+        QAction* parent = find(nested[i], "项目");
+        ASSERT_NE(parent, nullptr);
+        ASSERT_NE(parent->menu(), nullptr);
+        EXPECT_EQ(parent->menu()->actions().value(0)->text(), i == 0 ? "-当前-" : "-this-");
+    }
+    fixture.Execute("delete from Collections where idCollection = 1503;");
+
     fixture.List()->SelectRows({row});
     find(addColl, "归档")->trigger();
     Choose(1502);
@@ -369,13 +382,21 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_TRUE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
     fixture.view->RouteCommand(Cmd::ExportSelectedToZip);
     EXPECT_EQ(exported, 1);
-    std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({0}, nullptr));
-    ASSERT_NE(menu, nullptr);
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("转换为 PDF"))
-            EXPECT_TRUE(action->isEnabled()) << "a selection converts";
-        EXPECT_NE(action->text(), QStringLiteral("在 Windows 资源管理器中显示"));
-    }
+    // Only a type that converts enables "转换为 PDF": a PDF does not, a Word document does.
+    auto convertItem = [&](int row) {
+        fixture.List()->SelectRows({row});
+        std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({row}, nullptr));
+        EXPECT_NE(menu, nullptr);
+        bool enabled = false;
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->text() == QStringLiteral("转换为 PDF"))
+                enabled = action->isEnabled();
+            EXPECT_NE(action->text(), QStringLiteral("在 Windows 资源管理器中显示"));
+        }
+        return enabled;
+    };
+    EXPECT_FALSE(convertItem(Names().indexOf("alpha 报告.pdf")));
+    EXPECT_TRUE(convertItem(Names().indexOf("beta.docx")));
 }
 
 TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
