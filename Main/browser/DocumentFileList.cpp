@@ -311,6 +311,8 @@ QAbstractItemView* CDocumentFileList::CurrentView() const
 
 void CDocumentFileList::onSelectionChanged()
 {
+    // The status text's count and the commands that depend on the selection follow it.
+    m_router.requestUpdate();
     if (m_notifyPreview)
         Q_EMIT previewRequested();
 }

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 using namespace CollectionItemData;
@@ -125,11 +126,12 @@ namespace {
 void PrintFiles(CLibraryView& view)
 {
     const QString profile = QDir::tempPath() + QStringLiteral("/pellam-print-profile");
+    const bool lpInstalled = !QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty();
     QStringList refused;
     for (const RowFile& file : SelectedFiles(view)) {
         // The copy is settled first; the stored file is printed whatever the answer.
         ReleaseCopy(view, file);
-        const PrintCommand command = PrintCommandFor(file.path, profile);
+        const PrintCommand command = PrintCommandFor(file.path, profile, lpInstalled);
         if (command.program.isEmpty() || !QProcess::startDetached(command.program, command.arguments))
             refused << file.name;
     }
@@ -410,9 +412,15 @@ DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& n
     return plan;
 }
 
-PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder)
+PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder, bool lpInstalled)
 {
     PrintCommand command;
+    auto throughOffice = [&] {
+        command.program = QStringLiteral("soffice");
+        command.arguments = {QStringLiteral("-env:UserInstallation=") +
+                                 QUrl::fromLocalFile(profileFolder).toString(),
+                             QStringLiteral("--headless"), QStringLiteral("-p"), path};
+    };
     const QString suffix = QFileInfo(path).suffix().toLower();
     static const QStringList office = {QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
                                        QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
@@ -420,17 +428,16 @@ PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder)
                                        QStringLiteral("rtf"),  QStringLiteral("wps"),  QStringLiteral("et"),
                                        QStringLiteral("dps")};
     if (office.contains(suffix)) {
-        command.program = QStringLiteral("soffice");
-        command.arguments = {QStringLiteral("-env:UserInstallation=") +
-                                 QUrl::fromLocalFile(profileFolder).toString(),
-                             QStringLiteral("--headless"), QStringLiteral("-p"), path};
+        throughOffice();
         return command;
     }
     const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
     const bool printable =
         mime == QLatin1String("application/pdf") || mime == QLatin1String("application/postscript") ||
         mime.startsWith(QLatin1String("image/")) || mime.startsWith(QLatin1String("text/"));
-    if (printable) {
+    if (printable && !lpInstalled) {
+        throughOffice();
+    } else if (printable) {
         command.program = QStringLiteral("lp");
         // "--" so that a file named like an option is still a file.
         command.arguments = {QStringLiteral("--"), path};

@@ -227,6 +227,12 @@ void CLibraryView::LoadFileList()
 {
     if (!m_list)
         return;
+    // The chosen files stay chosen when they are still listed (after tagging, a drop, an edit).
+    QList<int> selectedIds;
+    for (int row : m_list->SelectedRows()) {
+        if (const _CTFiles_Entry* entry = m_doc->Entry(row))
+            selectedIds << entry->idFile;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_list->setUpdatesEnabled(false);
     m_list->BeginReload();
@@ -243,6 +249,8 @@ void CLibraryView::LoadFileList()
     filter.ascending = m_list->SortAscending();
     FillFileEntries(*m_doc, filter);
     m_list->SetViewMode(m_viewMode);
+    if (!selectedIds.isEmpty())
+        m_list->SelectRows(LibraryCommands::RowsOfFiles(*this, selectedIds));
     m_list->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
     // The status text and the commands' states follow the new list.

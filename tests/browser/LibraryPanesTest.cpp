@@ -208,6 +208,33 @@ TEST_F(LibraryPanesTest, SubmenusCarryIdsAboveAThousandAndDisableWhatAlreadyHold
     EXPECT_EQ(Counts().value("红"), 1);
 }
 
+TEST_F(LibraryPanesTest, TheChosenFilesStayChosenAfterTaggingADropAndAReload)
+{
+    auto chosenIds = [&] {
+        QList<int> ids;
+        for (int row : fixture.List()->SelectedRows())
+            ids << fixture.doc->Entry(row)->idFile;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    fixture.List()->SelectRows(LibraryCommands::RowsOfFiles(*fixture.view, {a, c}));
+    ASSERT_EQ(chosenIds(), (QList<int>{a, c}));
+    QMenu addColl, removeColl, addTag, removeTag;
+    LibraryCommands::FillSubmenus(*fixture.view, {a, c}, &addColl, &removeColl, &addTag, &removeTag);
+    for (QAction* action : addTag.actions()) {
+        if (action->text() == QStringLiteral("绿"))
+            action->trigger();
+    }
+    EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
+    panes->Collections()->DropPaths({fixture.dir.path() + "/gamma.png"}, 1502);
+    EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
+    fixture.view->LoadFileList();
+    EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
+    // A file no longer listed is no longer chosen.
+    Choose(1501);
+    EXPECT_EQ(chosenIds(), QList<int>{a});
+}
+
 TEST_F(LibraryPanesTest, NewCollectionsTakeTheNextFreeNumber)
 {
     CLibraryDatabase& db = fixture.doc->Database();
@@ -416,6 +443,12 @@ TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
             EXPECT_EQ(command.arguments.last(), QString::fromUtf8(c.path));
     }
     EXPECT_EQ(LibraryCommands::PrintCommandFor("/d/-x.ps", "/tmp/p").arguments.first(), "--");
+    // Without lp, LibreOffice prints what lp would have.
+    for (const char* path : {"/d/n.txt", "/d/a b.pdf", "/d/p.PNG"})
+        EXPECT_EQ(LibraryCommands::PrintCommandFor(QString::fromUtf8(path), "/tmp/p", false).program,
+                  "soffice")
+            << path;
+    EXPECT_EQ(LibraryCommands::PrintCommandFor("/d/z.zip", "/tmp/p", false).program, "");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "store/files/FileTime.h"
 #include "store/tables/CollectionItemData.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -506,6 +507,27 @@ TEST(LibraryViewMissingFiles, RemovingAsksFirstAndInACollectionOnlyUnlinks)
         EXPECT_EQ(fixture.storeHost.questions, QStringList{QString::fromUtf8(c.question)});
         EXPECT_EQ(files(), c.filesLeft) << c.question;
         EXPECT_EQ(links(), c.linksLeft) << c.question;
+    }
+}
+
+TEST(LibraryViewStatus, TheSelectedCountFollowsEverySelectionChange)
+{
+    ViewFixture fixture;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        FixtureFile file;
+        file.name = QString::fromLatin1(name);
+        file.path = "/docs/" + file.name;
+        fixture.Add(file);
+    }
+    ASSERT_TRUE(fixture.Open());
+    CommandRouter& router = fixture.browserHost.router;
+    router.setChainProvider([&]() -> QList<ICommandTarget*> { return {fixture.view}; });
+    QAction* status = router.action(Cmd::StatusPane);
+    for (const QList<int>& rows : {QList<int>{0}, QList<int>{0, 2}, QList<int>{0, 1, 2}, QList<int>{}}) {
+        fixture.List()->SelectRows(rows);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(status->text().endsWith(QStringLiteral("已选中%1个文件").arg(rows.size())))
+            << status->text().toStdString();
     }
 }
 
