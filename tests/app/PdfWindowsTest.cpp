@@ -6,6 +6,7 @@
 #include "PDFDoc.h"
 #include "PDFView.h"
 #include "PdfComponent.h"
+#include "RecentFileList.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
         auto* doc = qobject_cast<CPDFDoc*>(document);
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(doc->LibraryPath(), QStringLiteral("/libs/a.twk"));
+        // A PDF opened from a library is offered under "最近文档".
+        EXPECT_EQ(RecentFileList::load().value(0), path);
         ASSERT_EQ(program.windowCount(), 1);
         auto* child = program.frame->activeChild();
         ASSERT_NE(child, nullptr);
