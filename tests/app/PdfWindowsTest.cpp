@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +84,58 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
     }
     // Without the PDF windows the template opens nothing again.
     EXPECT_FALSE(program.templates.pdf().canOpen());
+}
+
+TEST(PdfWindowsTest, ClosingTheLastTabActivatesItsNeighbour)
+{
+    RegisterFullPdfComponent();
+    QTemporaryDir dir;
+    DefaultStoreHost host;
+    LibraryProgram program(host);
+    auto pdfWindows = std::make_unique<PdfWindows>(program.templates.pdf(), program.windows);
+    program.frame->show();
+    QList<QObject*> documents;
+    for (const char* name : {"one.pdf", "two.pdf", "three.pdf"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(writePages(path, 1));
+        documents << program.windows.openLibraryFile(path, QString());
+        ASSERT_NE(documents.last(), nullptr);
+    }
+    auto activeDocument = [&] {
+        return program.frame->activeChild() ? program.frame->activeChild()->document() : nullptr;
+    };
+    // The first tab was active just before the last one, in a window that has the focus.
+    program.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.frame.get()));
+    QMdiArea* area = program.frame->mdiArea();
+    area->setActiveSubWindow(area->subWindowList().first());
+    area->setActiveSubWindow(area->subWindowList().last());
+    ASSERT_EQ(activeDocument(), documents[2]);
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    };
+    // The tab's own close button, as the user closes it.
+    auto* tabs = area->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    auto* closeButton = qobject_cast<QAbstractButton*>(tabs->tabButton(2, QTabBar::RightSide));
+    ASSERT_NE(closeButton, nullptr);
+    closeButton->click();
+    settle();
+    EXPECT_EQ(program.windowCount(), 2);
+    EXPECT_EQ(activeDocument(), documents[1]);
+    // A tab in the middle: the area's own choice, the tab on its right.
+    area->setActiveSubWindow(area->subWindowList().first());
+    ASSERT_EQ(activeDocument(), documents[0]);
+    program.frame->activeChild()->close();
+    settle();
+    EXPECT_EQ(program.windowCount(), 1);
+    EXPECT_EQ(activeDocument(), documents[1]);
+    qDeleteAll(program.frame->mdiArea()->subWindowList());
+    settle();
+    pdfWindows.reset();
 }
 
 } // namespace
