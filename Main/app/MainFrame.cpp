@@ -703,7 +703,9 @@ CChildFrame* CMainFrame::activeChild() const
 {
     if (!m_mdi)
         return nullptr;
-    return qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+    // The current window, also while the frame is not the active window (a dialog or another
+    // program in front): the area's active window is none then, and the ribbon would grey out.
+    return qobject_cast<CChildFrame*>(m_mdi->currentSubWindow());
 }
 
 namespace {
@@ -722,7 +724,7 @@ public:
             return false;
         auto* child = static_cast<QMdiSubWindow*>(watched);
         const QList<QMdiSubWindow*> tabs = m_area->subWindowList(QMdiArea::CreationOrder);
-        if (tabs.size() < 2 || tabs.last() != child || m_area->activeSubWindow() != child)
+        if (tabs.size() < 2 || tabs.last() != child || m_area->currentSubWindow() != child)
             return false;
         QPointer<QMdiSubWindow> left = tabs.at(tabs.size() - 2);
         QPointer<QMdiSubWindow> closing = child;

@@ -111,6 +111,16 @@ TEST(PdfWindowsTest, ClosingTheLastTabActivatesItsNeighbour)
     area->setActiveSubWindow(area->subWindowList().first());
     area->setActiveSubWindow(area->subWindowList().last());
     ASSERT_EQ(activeDocument(), documents[2]);
+    // Another window in front: the frame's commands still go to its current tab.
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(activeDocument(), documents[2]);
+    }
+    program.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.frame.get()));
     auto settle = [] {
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
