@@ -13,6 +13,7 @@
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
 #include "Prompt.h"
+#include "RecentFileList.h"
 #include "RibbonBar.h"
 #include "ShellUtilities.h"
 
@@ -161,6 +162,7 @@ QObject* LibraryWindows::openLibraryFile(const QString& path, const QString& lib
                 child->document()->property("Path").toString() == path) {
                 m_frame->mdiArea()->setActiveSubWindow(child);
                 child->document()->setProperty("LibraryPath", libraryPath);
+                RecentFileList::add(path);
                 return child->document();
             }
         }
@@ -170,6 +172,8 @@ QObject* LibraryWindows::openLibraryFile(const QString& path, const QString& lib
         return nullptr;
     child->document()->setProperty("Path", path);
     child->document()->setProperty("LibraryPath", libraryPath);
+    // Every PDF the program shows, from a library or from outside, is offered again under "最近文档".
+    RecentFileList::add(path);
     return child->document();
 }
 

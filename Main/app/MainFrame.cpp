@@ -703,12 +703,53 @@ CChildFrame* CMainFrame::activeChild() const
 {
     if (!m_mdi)
         return nullptr;
-    return qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+    // The current window, also while the frame is not the active window (a dialog or another
+    // program in front): the area's active window is none then, and the ribbon would grey out.
+    return qobject_cast<CChildFrame*>(m_mdi->currentSubWindow());
 }
+
+namespace {
+
+// Closing the active last tab: the area would activate the tab it had active before (often the
+// first one); the user expects the tab on its left, which gets the activation once the close is
+// done.
+class LastTabClose : public QObject
+{
+public:
+    LastTabClose(QMdiArea* area, QMdiSubWindow* child) : QObject(child), m_area(area) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || watched != parent() || !m_area)
+            return false;
+        auto* child = static_cast<QMdiSubWindow*>(watched);
+        const QList<QMdiSubWindow*> tabs = m_area->subWindowList(QMdiArea::CreationOrder);
+        if (tabs.size() < 2 || tabs.last() != child || m_area->currentSubWindow() != child)
+            return false;
+        QPointer<QMdiSubWindow> left = tabs.at(tabs.size() - 2);
+        QPointer<QMdiSubWindow> closing = child;
+        QPointer<QMdiArea> area = m_area;
+        QMetaObject::invokeMethod(
+            area,
+            [area, left, closing] {
+                // A close the window refused leaves everything as it is.
+                if (area && left && left->isVisible() && (!closing || !closing->isVisible()))
+                    area->setActiveSubWindow(left);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QMdiArea> m_area;
+};
+
+} // namespace
 
 void CMainFrame::addChild(CChildFrame* child)
 {
     m_mdi->addSubWindow(child);
+    child->installEventFilter(new LastTabClose(m_mdi, child));
     connect(child, &QObject::destroyed, this, [this] {
         refreshCaption();
         m_router.requestUpdate();

@@ -1,7 +1,10 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace Prompt {
 namespace {
@@ -66,12 +69,28 @@ int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
         return handler()({text, caption, buttons, icon});
     QMessageBox box(boxIcon(icon), caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text,
                     standardButtons(buttons), owner ? owner : QApplication::activeWindow());
+    FitCaption(box);
     return answer(static_cast<QMessageBox::StandardButton>(box.exec()));
 }
 
 void message(const QString& text, const QString& caption, Icon icon, QWidget* owner)
 {
     ask(text, caption, OkOnly, icon, owner);
+}
+
+void FitCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    // The title bar's font is the window manager's; the application's bold font is a fair
+    // stand-in, with room for the title bar's buttons.
+    QFont font = box.font();
+    font.setBold(true);
+    constexpr int kTitleButtons = 120;
+    const int wanted = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleButtons;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }
 
 void setHandler(Handler value)

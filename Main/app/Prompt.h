@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 // Every message box of the program goes through here, so that tests answer them instead of a
@@ -32,6 +33,10 @@ struct Request
 int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon, QWidget* owner = nullptr);
 void message(const QString& text, const QString& caption = QString(), Icon icon = Information,
              QWidget* owner = nullptr);
+
+// Widens a box whose caption is longer than its text, so that the window manager does not cut
+// the caption.
+void FitCaption(QMessageBox& box);
 
 // Replaces the message boxes (tests); an empty handler puts them back.
 using Handler = std::function<int(const Request& request)>;

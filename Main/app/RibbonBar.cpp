@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRows = 3;
@@ -145,7 +147,8 @@ QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const 
     button->setIconSize(QSize(size, size));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    button->setMinimumWidth(size + 16);
+    // Never narrower than its caption: a crowded category scrolls instead of cutting captions.
+    button->setMinimumWidth(std::max(size + 16, button->sizeHint().width()));
     CRibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, !m_justified);

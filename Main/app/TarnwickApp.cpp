@@ -15,7 +15,6 @@
 #include "OptionsCommands.h"
 #include "PdfWindows.h"
 #include "QtTranslations.h"
-#include "RecentFileList.h"
 #include "Registry.h"
 #include "ShellUtilities.h"
 #include "SingleInstance.h"
@@ -355,10 +354,7 @@ QObject* CTarnwickApp::OpenDocumentFile(const QString& path)
 {
     if (IsPdfPath(path)) {
         // An open window of the same file comes to the front instead of a second one.
-        QObject* document = m_libraryWindows ? m_libraryWindows->openLibraryFile(path, QString()) : nullptr;
-        if (document)
-            RecentFileList::add(path);
-        return document;
+        return m_libraryWindows ? m_libraryWindows->openLibraryFile(path, QString()) : nullptr;
     }
     OpenPath(path);
     return nullptr;

@@ -1,11 +1,15 @@
 #include "CollectionPanel.h"
 
 #include "CommandIds.h"
+#include "DocumentFileList.h"
+#include "PaneImages.h"
 #include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/FileListQuery.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
@@ -13,13 +17,17 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +62,13 @@ QTreeWidget* MakeTree(const char* name, QWidget* parent)
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->setExpandsOnDoubleClick(false);
+    // A group is as tall as its rows: the pane scrolls, never a tree.
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Every tree is a drop target of its own, so that a refused drop never reaches the window.
+    tree->viewport()->setAcceptDrops(true);
+    tree->installEventFilter(parent);
     tree->viewport()->installEventFilter(parent);
     return tree;
 }
@@ -111,22 +126,40 @@ CCollectionPanel::CCollectionPanel(LibraryContext* context, QWidget* parent)
     : QWidget(parent), m_context(context), m_selected(kAllFiles)
 {
     setObjectName(QStringLiteral("collectionPanel"));
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* groups = new QWidget(scroll);
+    scroll->setWidget(groups);
+    auto* layout = new QVBoxLayout(groups);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto addGroup = [&](const QString& caption, QTreeWidget* tree, int stretch) {
-        auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(caption.toHtmlEscaped()), this);
+    auto addGroup = [&](const QString& caption, QTreeWidget* tree, int) {
+        auto* label = new QLabel(QStringLiteral("<b>%1</b>").arg(caption.toHtmlEscaped()), groups);
         layout->addWidget(label);
-        layout->addWidget(tree, stretch);
+        layout->addWidget(tree);
     };
     m_filter = MakeTree("filterTree33000", this);
     m_collections = MakeTree("collectionTree33001", this);
     m_smart = MakeTree("smartTree33002", this);
-    m_collections->setAcceptDrops(true);
-    m_collections->viewport()->setAcceptDrops(true);
+    for (QTreeWidget* tree : {m_filter, m_collections, m_smart}) {
+        tree->setParent(groups);
+        connect(tree, &QTreeWidget::itemExpanded, this, &CCollectionPanel::UpdateGroupHeights);
+        connect(tree, &QTreeWidget::itemCollapsed, this, &CCollectionPanel::UpdateGroupHeights);
+    }
     m_collections->setDropIndicatorShown(true);
+    m_runDrag = [](QTreeWidget* source, QMimeData* data) {
+        auto* drag = new QDrag(source);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    };
     addGroup(tr("筛选"), m_filter, 2);
     addGroup(tr("分类"), m_collections, 3);
     addGroup(tr("智能分类"), m_smart, 2);
+    layout->addStretch(1);
 
     for (QTreeWidget* tree : {m_filter, m_collections, m_smart}) {
         connect(tree, &QTreeWidget::itemClicked, this, [this, tree](QTreeWidgetItem* item) {
@@ -141,6 +174,9 @@ CCollectionPanel::CCollectionPanel(LibraryContext* context, QWidget* parent)
         connect(tree, &QTreeWidget::customContextMenuRequested, this,
                 [this, tree](const QPoint& at) { showMenu(tree, at); });
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree](QTreeWidgetItem* item) {
+            // Filter items and special lists do nothing on a double click.
+            if (!IsCollection(DataOf(item)) && !IsSmartCollection(DataOf(item)))
+                return;
             if (IsSmartCollection(DataOf(item))) {
                 // The window edits the chosen smart collection; it knows the item from the click.
                 choose(tree, item, DataOf(item) != m_selected);
@@ -165,35 +201,31 @@ void CCollectionPanel::Reload()
     m_filter->clear();
     m_collections->clear();
     m_smart->clear();
-    const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
-    auto* all = MakeItem(tr("所有"), kAllFiles, QIcon::fromTheme(QStringLiteral("folder-documents"), folder));
+    auto* all = MakeItem(tr("所有"), kAllFiles, PaneImages::Image(3));
     m_filter->addTopLevelItem(all);
     struct Group
     {
         const char* caption;
         quint32 data;
-        const char* icon;
+        int image;
     };
     static const Group groups[] = {
-        {QT_TR_NOOP("文档"), 0x30002, "x-office-document"},
-        {QT_TR_NOOP("电子表格"), 0x30004, "x-office-spreadsheet"},
-        {QT_TR_NOOP("演示文稿"), 0x30003, "x-office-presentation"},
-        {QT_TR_NOOP("图片"), 0x30005, "image-x-generic"},
-        {QT_TR_NOOP("视频"), 0x30006, "video-x-generic"},
-        {QT_TR_NOOP("其它"), 0x30007, "text-x-generic"},
+        {QT_TR_NOOP("文档"), 0x30002, 5},     {QT_TR_NOOP("电子表格"), 0x30004, 6},
+        {QT_TR_NOOP("演示文稿"), 0x30003, 7}, {QT_TR_NOOP("图片"), 0x30005, 8},
+        {QT_TR_NOOP("视频"), 0x30006, 9},     {QT_TR_NOOP("其它"), 0x30007, 10},
     };
     for (const Group& g : groups)
-        all->addChild(MakeItem(tr(g.caption), g.data, QIcon::fromTheme(QString::fromLatin1(g.icon), folder)));
+        all->addChild(MakeItem(tr(g.caption), g.data, PaneImages::Image(g.image)));
     all->setExpanded(true);
 
     QSet<int> seen;
     loadCollectionLevel(CTCollections::kTopLevel, nullptr, seen, 0);
     m_collections->expandAll();
 
-    const QIcon smartIcon = QIcon::fromTheme(QStringLiteral("folder-saved-search"), folder);
-    m_smart->addTopLevelItem(MakeItem(tr("属性不完整"), kIncompleteProperties, smartIcon));
-    m_smart->addTopLevelItem(MakeItem(tr("上一次修改"), kLastModified, smartIcon));
-    m_smart->addTopLevelItem(MakeItem(tr("最后添加"), kLastAdded, smartIcon));
+    const QIcon smartIcon = PaneImages::Image(4);
+    m_smart->addTopLevelItem(MakeItem(tr("属性不完整"), kIncompleteProperties, PaneImages::Image(11)));
+    m_smart->addTopLevelItem(MakeItem(tr("上一次修改"), kLastModified, PaneImages::Image(12)));
+    m_smart->addTopLevelItem(MakeItem(tr("最后添加"), kLastAdded, PaneImages::Image(13)));
     if (m_context) {
         CTSmartColl smart(m_context);
         if (smart.SelectAll()) {
@@ -209,6 +241,29 @@ void CCollectionPanel::Reload()
     m_filling = false;
     if (!SelectItemData(keep))
         SelectItemData(kAllFiles);
+    UpdateGroupHeights();
+}
+
+int CCollectionPanel::VisibleRows(const QTreeWidget* tree)
+{
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+        // An item counts while every item above it is expanded.
+        bool shown = true;
+        for (QTreeWidgetItem* up = (*it)->parent(); up && shown; up = up->parent())
+            shown = up->isExpanded();
+        if (shown)
+            ++rows;
+    }
+    return rows;
+}
+
+void CCollectionPanel::UpdateGroupHeights()
+{
+    // Every group counts in the filter tree's row height, as the pane's rows all look alike.
+    const int rowHeight = m_filter->topLevelItemCount() > 0 ? m_filter->sizeHintForRow(0) : 0;
+    for (QTreeWidget* tree : {m_filter, m_collections, m_smart})
+        tree->setFixedHeight(VisibleRows(tree) * rowHeight + 2 * tree->frameWidth());
 }
 
 void CCollectionPanel::loadCollectionLevel(int parent, QTreeWidgetItem* under, QSet<int>& seen, int depth)
@@ -231,13 +286,13 @@ void CCollectionPanel::loadCollectionLevel(int parent, QTreeWidgetItem* under, Q
                 break;
         }
     }
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("folder"));
     for (const Row& row : rows) {
         // A collection met twice (a parent cycle) is shown once.
         if (seen.contains(row.id))
             continue;
         seen.insert(row.id);
-        auto* item = MakeItem(row.name, quint32(row.id) + kCollectionOffset, icon);
+        auto* item = MakeItem(row.name, quint32(row.id) + kCollectionOffset,
+                              PaneImages::Image(PaneImages::CollectionImage(row.name)));
         item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDropEnabled);
         if (under)
             under->addChild(item);
@@ -291,6 +346,9 @@ void CCollectionPanel::AddCollectionToTree(int collectionId)
 {
     Reload();
     if (QTreeWidgetItem* item = findItem(quint32(collectionId) + kCollectionOffset)) {
+        // A new sub-collection shows the plain picture until the tree is filled again.
+        if (item->parent())
+            item->setIcon(0, PaneImages::Image(2));
         choose(m_collections, item, true);
         m_collections->scrollToItem(item);
         m_collections->editItem(item, 0);
@@ -359,13 +417,23 @@ bool CCollectionPanel::RenameItem(QTreeWidgetItem* item, const QString& typed)
     return ok;
 }
 
+bool CCollectionPanel::RenameItemData(quint32 itemData, const QString& name)
+{
+    QTreeWidgetItem* item = findItem(itemData);
+    return item && RenameItem(item, name);
+}
+
 bool CCollectionPanel::DeleteChosen()
 {
-    QTreeWidgetItem* item = findItem(m_selected);
+    return DeleteItem(findItem(m_selected));
+}
+
+bool CCollectionPanel::DeleteItem(QTreeWidgetItem* item)
+{
     // Without a library there is nothing to delete, and no host to ask.
     if (!item || !m_context)
         return false;
-    const quint32 data = m_selected;
+    const quint32 data = DataOf(item);
     if (m_context->host->ask(tr("您确定要删除 '%1' 分类吗？").arg(item->text(0)), tr("删除分类"),
                              IStoreHost::YesNo, IStoreHost::Question) != IStoreHost::Yes)
         return false;
@@ -437,7 +505,7 @@ void CCollectionPanel::showMenu(QTreeWidget* tree, const QPoint& at)
     } else if (IsSmartCollection(data)) {
         menu.addAction(tr("删除"), this, [this] { DeleteChosen(); });
         menu.addAction(tr("编辑"), this, [this] { Q_EMIT commandRequested(Cmd::EditSmartCollection); });
-        menu.addAction(tr("重命名"), this, [this] { RenameChosen(); });
+        menu.addAction(tr("重命名"), this, [this] { Q_EMIT commandRequested(Cmd::RenameSmartCollection); });
     }
     QMenu* exportMenu = menu.addMenu(tr("导出至"));
     exportMenu->addAction(tr("ZIP 压缩文档"), this, [this] { Q_EMIT commandRequested(Cmd::ExportZip); });
@@ -445,41 +513,132 @@ void CCollectionPanel::showMenu(QTreeWidget* tree, const QPoint& at)
     menu.exec(tree->viewport()->mapToGlobal(at));
 }
 
+bool CCollectionPanel::TakesDropAt(QTreeWidget* tree, const QPoint& at) const
+{
+    // The files of a tree item dragged out come back neither to a tree nor to the list.
+    if (m_draggingOut)
+        return false;
+    QTreeWidgetItem* item = tree->itemAt(at);
+    return !item || IsCollection(DataOf(item));
+}
+
+QMimeData* CCollectionPanel::DragDataFor(quint32 itemData) const
+{
+    if (!m_context || !m_context->database)
+        return nullptr;
+    QStringList paths;
+    try {
+        CTFiles files(m_context);
+        if (!SelectFilesOfCollection(m_context, itemData, files))
+            return nullptr;
+        while (files.rowLoaded()) {
+            if (!files.Path.isEmpty())
+                paths << files.Path;
+            if (!files.MoveNext())
+                break;
+        }
+    } catch (const CppSQLite3Exception&) {
+        return nullptr;
+    }
+    return paths.isEmpty() ? nullptr : FilesMimeData(paths);
+}
+
+void CCollectionPanel::DragOut(QTreeWidget* tree, quint32 itemData)
+{
+    QMimeData* data = DragDataFor(itemData);
+    if (!data || !m_runDrag) {
+        delete data;
+        return;
+    }
+    m_draggingOut = true;
+    Q_EMIT draggingOut(true);
+    m_runDrag(tree, data);
+    m_draggingOut = false;
+    Q_EMIT draggingOut(false);
+}
+
 bool CCollectionPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool onCollections = watched == m_collections->viewport();
+    QTreeWidget* tree = nullptr;
+    bool onViewport = false;
+    for (QTreeWidget* t : {m_filter, m_collections, m_smart}) {
+        if (watched == t || watched == t->viewport()) {
+            tree = t;
+            onViewport = watched == t->viewport();
+        }
+    }
+    if (!tree)
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::DragEnter:
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (onViewport || key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier)
+            break;
+        DeleteItem(tree->currentItem());
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (onViewport && mouse->button() == Qt::LeftButton) {
+            m_pressTree = tree;
+            m_pressAt = mouse->position().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!onViewport || m_pressTree != tree || !(mouse->buttons() & Qt::LeftButton))
+            break;
+        if ((mouse->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        QTreeWidgetItem* item = tree->itemAt(m_pressAt);
+        m_pressTree = nullptr;
+        if (item)
+            DragOut(tree, DataOf(item));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_pressTree = nullptr;
+        break;
+    case QEvent::DragEnter: {
+        // Taken by the tree in every case: a drop it refuses must not fall through to the window,
+        // which would open the files.
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!onViewport || !drag->mimeData()->hasUrls())
+            break;
+        drag->setDropAction(TakesDropAt(tree, drag->position().toPoint()) ? drag->proposedAction()
+                                                                          : Qt::IgnoreAction);
+        drag->accept();
+        return true;
+    }
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!onCollections || !drag->mimeData()->hasUrls())
-            return false;
-        QTreeWidgetItem* item = m_collections->itemAt(drag->position().toPoint());
-        const quint32 data = DataOf(item);
-        if (!item || IsCollection(data)) {
-            drag->setDropAction(Qt::LinkAction);
-            drag->accept();
-        } else {
+        if (!onViewport || !drag->mimeData()->hasUrls())
+            break;
+        if (TakesDropAt(tree, drag->position().toPoint()))
+            drag->acceptProposedAction();
+        else
             drag->ignore();
-        }
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!onCollections || !drop->mimeData()->hasUrls())
-            return false;
+        if (!onViewport || !drop->mimeData()->hasUrls())
+            break;
+        const QPoint at = drop->position().toPoint();
+        if (!TakesDropAt(tree, at)) {
+            drop->ignore();
+            return true;
+        }
         QStringList paths;
         for (const QUrl& url : drop->mimeData()->urls()) {
             if (url.isLocalFile())
                 paths << url.toLocalFile();
         }
-        QTreeWidgetItem* item = m_collections->itemAt(drop->position().toPoint());
-        DropPaths(paths, DataOf(item));
+        DropPaths(paths, DataOf(tree->itemAt(at)));
         drop->acceptProposedAction();
         return true;
     }
-    case QEvent::KeyPress:
-        break;
     default:
         break;
     }

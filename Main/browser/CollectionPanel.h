@@ -8,6 +8,7 @@
 
 class CLibraryDatabase;
 class QLabel;
+class QMimeData;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct LibraryContext;
@@ -46,6 +47,10 @@ public:
     // Chooses the item with this data in whichever tree holds it; false when none does.
     bool SelectItemData(quint32 itemData);
 
+    // Each group as tall as its tree's shown rows (an expanded item with all the rows under it).
+    void UpdateGroupHeights();
+    static int VisibleRows(const QTreeWidget* tree);
+
     QTreeWidget* FilterTree() const { return m_filter; }
     QTreeWidget* CollectionTree() const { return m_collections; }
     QTreeWidget* SmartTree() const { return m_smart; }
@@ -54,14 +59,28 @@ public:
     void AddCollectionToTree(int collectionId);
     // Deletes the chosen collection (with everything below it) or smart collection after the question.
     bool DeleteChosen();
+    // The same for any item of the trees: every item asks, only collections and smart
+    // collections are deleted.
+    bool DeleteItem(QTreeWidgetItem* item);
     // Starts the in-place rename of the chosen collection or smart collection.
     void RenameChosen();
     // The in-place rename's end: empty and taken names are refused (the old name comes back).
     bool RenameItem(QTreeWidgetItem* item, const QString& name);
+    bool RenameItemData(quint32 itemData, const QString& name);
     // Adds files to the library (the window's intake); returns the number added.
     void SetImporter(std::function<int(const QStringList&)> importer) { m_import = std::move(importer); }
     // Files dropped on an item (or on empty space with itemData 0): returns the number added.
     int DropPaths(const QStringList& paths, quint32 itemData);
+    // Whether a drag over this point of a tree's viewport may drop files there.
+    bool TakesDropAt(QTreeWidget* tree, const QPoint& at) const;
+
+    // The files of a tree item as a drag out of the program offers them; null when it has none.
+    QMimeData* DragDataFor(quint32 itemData) const;
+    // Runs the drag of the item's files (a real drag unless a test sets one of its own).
+    void DragOut(QTreeWidget* tree, quint32 itemData);
+    using DragRunner = std::function<void(QTreeWidget* source, QMimeData* data)>;
+    void SetDragRunner(DragRunner runner) { m_runDrag = std::move(runner); }
+    bool DraggingOut() const { return m_draggingOut; }
 
 Q_SIGNALS:
     // The chosen item changed: the window shows its files.
@@ -70,6 +89,9 @@ Q_SIGNALS:
     void changed();
     // A tree menu's command for the window (export, new sub-collection).
     void commandRequested(int id);
+    // A drag of an item's files out of the tree began (true) or ended: the file list takes no
+    // files meanwhile.
+    void draggingOut(bool active);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,5 +108,9 @@ private:
     QTreeWidget* m_smart;
     quint32 m_selected;
     bool m_filling = false;
+    bool m_draggingOut = false;
     std::function<int(const QStringList&)> m_import;
+    DragRunner m_runDrag;
+    QTreeWidget* m_pressTree = nullptr;
+    QPoint m_pressAt;
 };

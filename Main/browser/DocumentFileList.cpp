@@ -50,7 +50,14 @@ protected:
         Base::paintEvent(event);
     }
 
-    void dragEnterEvent(QDragEnterEvent* event) override { acceptFiles(event); }
+    // Files are taken here even when refused, so that they never fall through to the window.
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!event->mimeData()->hasUrls())
+            return event->ignore();
+        event->setDropAction(takesDrop(event) ? Qt::CopyAction : Qt::IgnoreAction);
+        event->accept();
+    }
     void dragMoveEvent(QDragMoveEvent* event) override { acceptFiles(event); }
     void dropEvent(QDropEvent* event) override
     {
@@ -304,14 +311,16 @@ QAbstractItemView* CDocumentFileList::CurrentView() const
 
 void CDocumentFileList::onSelectionChanged()
 {
+    // The status text's count and the commands that depend on the selection follow it.
+    m_router.requestUpdate();
     if (m_notifyPreview)
         Q_EMIT previewRequested();
 }
 
-bool CDocumentFileList::CopyOrDragFiles(bool toClipboard)
+QMimeData* FilesMimeData(const QStringList& paths)
 {
     QList<QUrl> urls;
-    for (const QString& path : m_model->StoredPaths(SelectedRows()))
+    for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
     auto* data = new QMimeData;
     data->setUrls(urls);
@@ -320,6 +329,12 @@ bool CDocumentFileList::CopyOrDragFiles(bool toClipboard)
     for (const QUrl& url : urls)
         copied += '\n' + url.toEncoded();
     data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    return data;
+}
+
+bool CDocumentFileList::CopyOrDragFiles(bool toClipboard)
+{
+    QMimeData* data = FilesMimeData(m_model->StoredPaths(SelectedRows()));
     if (toClipboard) {
         QGuiApplication::clipboard()->setMimeData(data);
         return true;

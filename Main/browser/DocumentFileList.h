@@ -14,8 +14,12 @@ class QHeaderView;
 class QItemSelectionModel;
 class QListView;
 class QMenu;
+class QMimeData;
 class QStackedLayout;
 class QTableView;
+
+// Files handed to other programs by a drag or the clipboard, taken by file managers as a copy.
+QMimeData* FilesMimeData(const QStringList& paths);
 
 // The file list of a library view: the document's rows in details, icons or thumbnails, with
 // the sortable column header, the keys and context menus of the list, drag and drop of files in

@@ -21,6 +21,7 @@
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/FileLocations.h"
 #include "store/tables/IDData.h"
 #include "store/tables/PaneQueries.h"
 #include "store/tables/TCollections.h"
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 using namespace CollectionItemData;
@@ -65,24 +67,25 @@ int SelectedCount(CLibraryView& view)
     return view.FileList() ? int(view.FileList()->SelectedRows().size()) : 0;
 }
 
-void DeleteFiles(CLibraryView& view)
+} // namespace
+
+bool DeleteFileRows(CLibraryView& view, const QList<RowFile>& files)
 {
-    const QList<RowFile> files = SelectedFiles(view);
     if (files.isEmpty())
-        return;
+        return false;
     QStringList names;
     for (const RowFile& file : files)
         names << file.name;
     const DeletePlan plan = PlanDelete(view.SelectedCollectionItem(), view.Settings().repositoryFlag, names);
     if (view.StoreHost().ask(plan.question, plan.caption, IStoreHost::YesNo, IStoreHost::Question) !=
         IStoreHost::Yes)
-        return;
+        return false;
     CLibraryDatabase& db = view.Document()->Database();
     if (plan.fromCollection) {
         for (const RowFile& file : files)
             RemoveFileFromCollection(db, plan.collectionId, file.id);
         view.RefreshLibraryView();
-        return;
+        return true;
     }
     QStringList kept;
     {
@@ -115,16 +118,20 @@ void DeleteFiles(CLibraryView& view)
                                  plan.caption, IStoreHost::Warning);
     }
     view.RefreshLibraryView();
+    return true;
 }
+
+namespace {
 
 void PrintFiles(CLibraryView& view)
 {
     const QString profile = QDir::tempPath() + QStringLiteral("/pellam-print-profile");
+    const bool lpInstalled = !QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty();
     QStringList refused;
     for (const RowFile& file : SelectedFiles(view)) {
         // The copy is settled first; the stored file is printed whatever the answer.
         ReleaseCopy(view, file);
-        const PrintCommand command = PrintCommandFor(file.path, profile);
+        const PrintCommand command = PrintCommandFor(file.path, profile, lpInstalled);
         if (command.program.isEmpty() || !QProcess::startDetached(command.program, command.arguments))
             refused << file.name;
     }
@@ -264,21 +271,41 @@ void AddFilesFromDialog(CLibraryView& view)
     view.RefreshLibraryView();
 }
 
-// Whether a selected row passes the test; a large selection is judged by its first rows.
+// Whether any selected row passes the test.
 bool AnySelected(CLibraryView& view, const std::function<bool(const _CTFiles_Entry&)>& test)
 {
     if (!view.FileList())
         return false;
-    constexpr int kMostLooked = 200;
-    int looked = 0;
     for (int row : view.FileList()->SelectedRows()) {
-        if (++looked > kMostLooked)
-            break;
         const _CTFiles_Entry* entry = view.Document()->Entry(row);
         if (entry && test(*entry))
             return true;
     }
     return false;
+}
+
+// The lower-case extensions of every selected file: loaded rows give their path, the others are
+// read together in a few statements.
+QSet<QString> SelectedExtensions(CLibraryView& view)
+{
+    QSet<QString> extensions;
+    if (!view.FileList())
+        return extensions;
+    QList<int> unloaded;
+    for (int row : view.FileList()->SelectedRows()) {
+        const _CTFiles_Entry* entry = view.Document()->Entry(row);
+        if (!entry)
+            continue;
+        if (entry->loaded)
+            extensions.insert(QFileInfo(entry->Path).suffix().toLower());
+        else
+            unloaded << entry->idFile;
+    }
+    if (!unloaded.isEmpty()) {
+        for (const QString& path : FilePathsOf(view.Document()->Database(), unloaded))
+            extensions.insert(QFileInfo(path).suffix().toLower());
+    }
+    return extensions;
 }
 
 // A repository file is shown through its working copy, made without asking when there is none.
@@ -304,13 +331,16 @@ void ShowSelectedInFolder(CLibraryView& view)
 
 bool AnySelectedPdf(CLibraryView& view)
 {
-    CTFiles record(view.Document()->Context());
-    return AnySelected(view, [&record](const _CTFiles_Entry& entry) {
-        QString path = entry.Path;
-        if (!entry.loaded && record.SelectByID(entry.idFile) && record.rowLoaded())
-            path = record.Path;
-        return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    });
+    return SelectedExtensions(view).contains(QStringLiteral("pdf"));
+}
+
+bool AnySelectedConvertible(CLibraryView& view)
+{
+    for (const QString& extension : SelectedExtensions(view)) {
+        if (!extension.isEmpty() && view.Document()->IsConvertibleFileType(QStringLiteral("x.") + extension))
+            return true;
+    }
+    return false;
 }
 
 void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
@@ -382,9 +412,15 @@ DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& n
     return plan;
 }
 
-PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder)
+PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder, bool lpInstalled)
 {
     PrintCommand command;
+    auto throughOffice = [&] {
+        command.program = QStringLiteral("soffice");
+        command.arguments = {QStringLiteral("-env:UserInstallation=") +
+                                 QUrl::fromLocalFile(profileFolder).toString(),
+                             QStringLiteral("--headless"), QStringLiteral("-p"), path};
+    };
     const QString suffix = QFileInfo(path).suffix().toLower();
     static const QStringList office = {QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
                                        QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"),
@@ -392,17 +428,16 @@ PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder)
                                        QStringLiteral("rtf"),  QStringLiteral("wps"),  QStringLiteral("et"),
                                        QStringLiteral("dps")};
     if (office.contains(suffix)) {
-        command.program = QStringLiteral("soffice");
-        command.arguments = {QStringLiteral("-env:UserInstallation=") +
-                                 QUrl::fromLocalFile(profileFolder).toString(),
-                             QStringLiteral("--headless"), QStringLiteral("-p"), path};
+        throughOffice();
         return command;
     }
     const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
     const bool printable =
         mime == QLatin1String("application/pdf") || mime == QLatin1String("application/postscript") ||
         mime.startsWith(QLatin1String("image/")) || mime.startsWith(QLatin1String("text/"));
-    if (printable) {
+    if (printable && !lpInstalled) {
+        throughOffice();
+    } else if (printable) {
         command.program = QStringLiteral("lp");
         // "--" so that a file named like an option is still a file.
         command.arguments = {QStringLiteral("--"), path};
@@ -459,7 +494,7 @@ void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addColle
     QSet<int> seenRemove;
     FillCollectionLevel(
         db, removeCollection, CTCollections::kTopLevel, of.ids,
-        QCoreApplication::translate("LibraryCommands", "-当前-"),
+        QCoreApplication::translate("LibraryCommands", "-this-"),
         [target](int id) { ChangeLinks(*target, id, true, false); }, seenRemove);
     CTTags tags(&db);
     CIDData all;
@@ -549,6 +584,7 @@ void Install(CLibraryView& view, CommandMap& commands)
                     v->OpenFiles(v->FileList()->SelectedRows());
             })
         .onUpdate(Cmd::PdfPreview, [v](CommandState& s) { s.enable(AnySelectedPdf(*v)); })
+        .onUpdate(Cmd::ConvertToPdf, [v](CommandState& s) { s.enable(AnySelectedConvertible(*v)); })
         .on(Cmd::OpenInPdfViewer,
             [v] {
                 for (const RowFile& file : SelectedFiles(*v)) {
@@ -568,7 +604,7 @@ void Install(CLibraryView& view, CommandMap& commands)
                 if (v->FileList())
                     v->FileList()->CopyOrDragFiles(true);
             })
-        .on(Cmd::DeleteFiles, [v] { DeleteFiles(*v); })
+        .on(Cmd::DeleteFiles, [v] { DeleteFileRows(*v, SelectedFiles(*v)); })
         .onUpdate(Cmd::DeleteFiles, anySelected)
         // The workspace commands: a copy to make, or copies to take back.
         .onUpdate(Cmd::AddToWorkspace,

@@ -45,15 +45,19 @@ struct DeletePlan
     QString question;
 };
 DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& names);
+// The delete command over these files: asks as PlanDelete says, then unlinks them from the chosen
+// collection or takes them out of the library. False when the user said no.
+bool DeleteFileRows(CLibraryView& view, const QList<RowFile>& files);
 
-// The program and arguments that print a file (lp, or LibreOffice for office documents); an
-// empty program when the type cannot be printed.
+// The program and arguments that print a file (lp, or LibreOffice for office documents, and for
+// every printable type where lp is not installed); an empty program when the type cannot be
+// printed.
 struct PrintCommand
 {
     QString program;
     QStringList arguments;
 };
-PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder);
+PrintCommand PrintCommandFor(const QString& path, const QString& profileFolder, bool lpInstalled = true);
 
 // The status text of a library window.
 QString StatusText(int total, int listed, int selected);

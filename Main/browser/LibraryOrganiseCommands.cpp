@@ -18,6 +18,7 @@
 #include "LibrarySettingDlg.h"
 #include "ManageTagsDlg.h"
 #include "OrganiseDialogs.h"
+#include "RenameCollectionDlg.h"
 #include "RenameFileDlg.h"
 #include "SmartCollectionsDlg.h"
 #include "Workspace.h"
@@ -85,6 +86,22 @@ void editSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeam
         return;
     }
     view.RefreshLibraryView();
+}
+
+void renameSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
+{
+    const quint32 item = view.SelectedCollectionItem();
+    LibraryPanes* panes = view.PaneSet();
+    if (!IsSmartCollection(item) || !panes)
+        return;
+    CTSmartColl smart(&context);
+    if (!smart.SelectByID(int(item - kSmartCollectionBase)) || !smart.rowLoaded())
+        return;
+    CRenameCollectionDlg dialog(smart.Name, seams, &view);
+    if (seams.run(dialog) != QDialog::Accepted)
+        return;
+    // The pane stores the name and shows it, refusing one another smart collection has.
+    panes->Collections()->RenameItemData(item, dialog.Name);
 }
 
 void renameFile(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
@@ -163,8 +180,9 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::sha
         .on(Cmd::FileProperties,
             [&view, &context, seams] {
                 const QList<int> ids = selectedFileIds(view);
+                // Only the list is read again: the panes keep their values and choices.
                 if (ShowFileInformation(context, ids, *seams, &view) == QDialog::Accepted)
-                    view.RefreshLibraryView();
+                    view.LoadFileList();
             })
         .onUpdate(Cmd::FileProperties,
                   [&view](CommandState& state) { state.enable(!selectedFileIds(view).isEmpty()); })
@@ -173,6 +191,11 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::sha
             [&view, &context, seams] { editSmartCollection(view, context, *seams); })
         .onUpdate(
             Cmd::EditSmartCollection,
+            [&view](CommandState& state) { state.enable(IsSmartCollection(view.SelectedCollectionItem())); })
+        .on(Cmd::RenameSmartCollection,
+            [&view, &context, seams] { renameSmartCollection(view, context, *seams); })
+        .onUpdate(
+            Cmd::RenameSmartCollection,
             [&view](CommandState& state) { state.enable(IsSmartCollection(view.SelectedCollectionItem())); })
         .on(Cmd::AddFolder, [&view, seams] { addFolder(view, *seams); });
     commands.on(Cmd::RenameFile, [&view, &context, seams] { renameFile(view, context, *seams); })

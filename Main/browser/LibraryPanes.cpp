@@ -2,6 +2,7 @@
 
 #include "BrowserPanel.h"
 #include "CollectionPanel.h"
+#include "DocumentFileList.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
 #include "PreviewPanel.h"
@@ -31,6 +32,10 @@ LibraryPanes::LibraryPanes(CLibraryView& view, QDockWidget* shortcuts, QDockWidg
     connect(m_collections, &CCollectionPanel::chosen, this, [this](quint32 data) {
         m_view.SetSelectedCollectionItem(data);
         m_view.RefreshLibraryView();
+    });
+    connect(m_collections, &CCollectionPanel::draggingOut, this, [this](bool active) {
+        if (m_view.FileList())
+            m_view.FileList()->SetAcceptFiles(!active);
     });
     connect(m_collections, &CCollectionPanel::changed, this, [this] { m_view.RefreshLibraryView(); });
     connect(m_collections, &CCollectionPanel::commandRequested, this,

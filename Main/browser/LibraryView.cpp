@@ -228,6 +228,12 @@ void CLibraryView::LoadFileList()
 {
     if (!m_list)
         return;
+    // The chosen files stay chosen when they are still listed (after tagging, a drop, an edit).
+    QList<int> selectedIds;
+    for (int row : m_list->SelectedRows()) {
+        if (const _CTFiles_Entry* entry = m_doc->Entry(row))
+            selectedIds << entry->idFile;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_list->setUpdatesEnabled(false);
     m_list->BeginReload();
@@ -244,6 +250,8 @@ void CLibraryView::LoadFileList()
     filter.ascending = m_list->SortAscending();
     FillFileEntries(*m_doc, filter);
     m_list->SetViewMode(m_viewMode);
+    if (!selectedIds.isEmpty())
+        m_list->SelectRows(LibraryCommands::RowsOfFiles(*this, selectedIds));
     m_list->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
     // The status text and the commands' states follow the new list.
@@ -294,6 +302,16 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
 std::unique_ptr<CMissingFileResolver> CLibraryView::missingFileResolver()
 {
     auto resolver = std::make_unique<CMissingFileResolver>(m_doc->Context(), this);
+    // "移除" is the delete command for that file: it asks, and in a collection only unlinks.
+    resolver->setRemoveEntry([this](const CMissingFileResolver::Entry& entry) {
+        LibraryCommands::RowFile file;
+        file.id = entry.idFile;
+        file.path = entry.path;
+        file.name = entry.name;
+        file.missing = true;
+        return LibraryCommands::DeleteFileRows(*this, {file}) ? CMissingFileResolver::Outcome::Removed
+                                                              : CMissingFileResolver::Outcome::Kept;
+    });
     m_host.setUpMissingFileQuestions(*resolver);
     return resolver;
 }
@@ -539,9 +557,7 @@ void CLibraryView::registerCommands()
                 SetViewMode(Thumbnails);
                 RefreshLibraryView();
             })
-        .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); })
-        .onUpdate(Cmd::ConvertToPdf,
-                  [this](CommandState& state) { state.enable(m_list && !m_list->SelectedRows().isEmpty()); });
+        .on(Cmd::ConvertToPdf, [this] { ConvertSelectionToPdf(); });
     LibraryCommands::Install(*this, commands());
     // The view takes these and does nothing with them.
     for (int ignored : {int(Cmd::LibraryIgnored), int(Cmd::ExportMenu), int(Cmd::ImportMenu)})

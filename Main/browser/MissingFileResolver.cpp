@@ -43,6 +43,8 @@ CMissingFileResolver::Outcome CMissingFileResolver::resolve(const Entry& entry) 
     if (!m_askRemove)
         return Outcome::Cancelled;
     if (m_askRemove(entry.path, m_owner)) {
+        if (m_removeEntry)
+            return m_removeEntry(entry);
         // Only this entry: the rest of the selection is not touched.
         CTFiles files(m_context);
         if (files.DeleteByID(entry.idFile))

@@ -26,6 +26,7 @@ public:
         Removed,
         Relocated,
         NotRelocated, // no file was chosen; the entry stays as it is
+        Kept,         // the removal was declined; the entry stays as it is
         Cancelled     // the whole operation ends (a different name, or a failure that was shown)
     };
 
@@ -35,12 +36,16 @@ public:
     using AskRemove = std::function<bool(const QString& path, QWidget* owner)>;
     // The new location, or empty when none was chosen.
     using ChooseFile = std::function<QString(const QString& missingPath, QWidget* owner)>;
+    // Takes the entry out after "移除" (the window's delete command, which asks first): Removed,
+    // Kept or Cancelled. Without one the entry's row is deleted.
+    using RemoveEntry = std::function<Outcome(const Entry& entry)>;
 
     explicit CMissingFileResolver(LibraryContext* context, QWidget* owner = nullptr);
 
     void setAskGoThrough(AskGoThrough ask) { m_askGoThrough = std::move(ask); }
     void setAskRemove(AskRemove ask) { m_askRemove = std::move(ask); }
     void setChooseFile(ChooseFile choose) { m_chooseFile = std::move(choose); }
+    void setRemoveEntry(RemoveEntry remove) { m_removeEntry = std::move(remove); }
 
     // The several-files question.
     bool confirmGoThrough() const;
@@ -53,4 +58,5 @@ private:
     AskGoThrough m_askGoThrough;
     AskRemove m_askRemove;
     ChooseFile m_chooseFile;
+    RemoveEntry m_removeEntry;
 };

@@ -31,6 +31,7 @@ MissingRowsOutcome ResolveMissingRows(const CMissingFileResolver& resolver,
             outcome.fileIds << file.id;
             break;
         case CMissingFileResolver::Outcome::NotRelocated:
+        case CMissingFileResolver::Outcome::Kept:
             break;
         case CMissingFileResolver::Outcome::Cancelled:
             outcome.cancelled = true;

@@ -44,6 +44,8 @@ enum : int
     // The collection tree's "编辑" of a smart collection. The tree's own menu number is the import
     // menu's in the router, so it travels under a number of its own.
     EditSmartCollection = 33044,
+    // The collection tree's "重命名" of a smart collection, through the rename dialog.
+    RenameSmartCollection = 33037,
 
     // The file list's row menu and keys
     ShowInFolder = 32969,

@@ -271,6 +271,24 @@ TEST_F(MainFrameTest, WorkspacePanelIsAddedOnceAndRemoved)
     EXPECT_FALSE(frame->hasWorkspaceButtons());
 }
 
+TEST_F(MainFrameTest, LargeButtonsKeepTheirWholeCaptionsWhenTheWorkspaceButtonsAreAdded)
+{
+    frame->resize(1600, 1000);
+    frame->show();
+    CRibbonBar* ribbon = frame->ribbon();
+    ribbon->setActiveCategory(frame->libraryCategory());
+    frame->AddWorkspaceButtons();
+    QCoreApplication::processEvents();
+    int checked = 0;
+    for (QToolButton* button : ribbon->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+            continue;
+        ++checked;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    EXPECT_GT(checked, 10);
+}
+
 TEST_F(MainFrameTest, PageBoxNumberIsItsLeadingDigits)
 {
     const struct

@@ -4,6 +4,7 @@
 #include "ViewFixture.h"
 
 #include "BrowseFolderDlg.h"
+#include "BrowserPanel.h"
 #include "CollectionPanel.h"
 #include "CommandIds.h"
 #include "CommandTarget.h"
@@ -12,10 +13,13 @@
 #include "LibraryPanes.h"
 #include "LibrarySettingDlg.h"
 #include "LibrarySettingsCommand.h"
+#include "PaneWait.h"
+#include "RenameCollectionDlg.h"
 #include "RenameFileDlg.h"
 #include "SmartCollectionsDlg.h"
 #include "Workspace.h"
 #include "store/tables/CollectionItemData.h"
+#include "store/tables/PaneQueries.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
 
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -125,6 +130,83 @@ TEST_F(LibraryOrganiseCommandsTest, CancelledEditAndOtherItemsStoreNothing)
     CTSmartColl stored(&Context());
     ASSERT_TRUE(stored.SelectByID(id) && stored.rowLoaded());
     EXPECT_EQ(stored.Value[0], "王");
+}
+
+TEST_F(LibraryOrganiseCommandsTest, PropertiesReadOnlyTheListAgain)
+{
+    LibraryPanes* panes = fixture.view->PaneSet();
+    panes->Browser()->SetDimension(2, PaneQueries::Title);
+    panes->Browser()->SetDimension(0, PaneQueries::Author);
+    fixture.view->RefreshLibraryView();
+    ASSERT_TRUE(WaitForPanes(panes));
+    auto authors = [&] {
+        EXPECT_TRUE(WaitForPanes(panes));
+        QStringList values;
+        for (int row = 1; row < panes->Browser()->List(0)->count(); ++row)
+            values << panes->Browser()->List(0)->item(row)->text();
+        values.sort();
+        return values;
+    };
+    ASSERT_EQ(authors(), (QStringList{"李华", "王明"}));
+    fixture.List()->SelectRows({0});
+    // The dialog stores a new author.
+    runner = [&](QDialog&) {
+        fixture.Execute("update Files set Author = '张三' where idFile = 1;");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(commands.onCommand(Cmd::FileProperties));
+    EXPECT_TRUE(fixture.Column(FileListColumns::Author).contains("张三"));
+    EXPECT_EQ(authors(), (QStringList{"李华", "王明"}));
+}
+
+TEST_F(LibraryOrganiseCommandsTest, TheRenameDialogRefusesAnEmptyNameAndStoresTheNewOne)
+{
+    const int id = StoreAuthorRule("作者", "王");
+    const quint32 item = kSmartCollectionBase + quint32(id);
+    CCollectionPanel* pane = fixture.view->PaneSet()->Collections();
+    pane->Reload();
+    ASSERT_TRUE(pane->SelectItemData(item));
+    fixture.view->SetSelectedCollectionItem(item);
+    EXPECT_TRUE(fixture.view->StateOf(Cmd::RenameSmartCollection).enabled);
+
+    QString shown;
+    QString title;
+    bool keptOpen = false;
+    runner = [&](QDialog& dialog) {
+        auto* rename = qobject_cast<CRenameCollectionDlg*>(&dialog);
+        if (!rename)
+            return int(QDialog::Rejected);
+        title = rename->windowTitle();
+        shown = rename->edit()->text();
+        rename->edit()->clear();
+        rename->accept();
+        keptOpen = rename->result() != QDialog::Accepted;
+        rename->edit()->setText("王姓作者");
+        rename->accept();
+        return rename->result();
+    };
+    ASSERT_TRUE(commands.onCommand(Cmd::RenameSmartCollection));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title, "重命名分类");
+    EXPECT_EQ(shown, "作者");
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(fixture.storeHost.messages.contains("分类名称不能为空"));
+    CTSmartColl stored(&Context());
+    ASSERT_TRUE(stored.SelectByID(id) && stored.rowLoaded());
+    EXPECT_EQ(stored.Name, "王姓作者");
+    QStringList names;
+    for (int i = 0; i < pane->SmartTree()->topLevelItemCount(); ++i)
+        names << pane->SmartTree()->topLevelItem(i)->text(0);
+    EXPECT_TRUE(names.contains("王姓作者"));
+    EXPECT_EQ(pane->SelectedItemData(), item);
+
+    // Not a smart collection: no dialog.
+    int runs = 0;
+    runner = [&](QDialog&) { return ++runs, int(QDialog::Accepted); };
+    fixture.view->SetSelectedCollectionItem(kLastAdded);
+    EXPECT_FALSE(fixture.view->StateOf(Cmd::RenameSmartCollection).enabled);
+    commands.onCommand(Cmd::RenameSmartCollection);
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(LibraryOrganiseCommandsTest, NewSmartCollectionsTakeTheFirstFreeNameAndAreChosenInThePane)

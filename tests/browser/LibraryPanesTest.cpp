@@ -184,6 +184,19 @@ TEST_F(LibraryPanesTest, SubmenusCarryIdsAboveAThousandAndDisableWhatAlreadyHold
     EXPECT_TRUE(none[2].isEnabled());
     EXPECT_FALSE(none[3].isEnabled());
 
+    // A collection with children is a nested submenu headed by the collection itself.
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1503, '子', 1500);");
+    QMenu nested[4];
+    LibraryCommands::FillSubmenus(*fixture.view, {a}, &nested[0], &nested[1], &nested[2], &nested[3]);
+    for (int i : {0, 1}) {
+        QAction* parent = find(nested[i], "项目");
+        ASSERT_NE(parent, nullptr);
+        ASSERT_NE(parent->menu(), nullptr);
+        EXPECT_EQ(parent->menu()->actions().value(0)->text(), i == 0 ? "-当前-" : "-this-");
+    }
+    fixture.Execute("delete from Collections where idCollection = 1503;");
+
     fixture.List()->SelectRows({row});
     find(addColl, "归档")->trigger();
     Choose(1502);
@@ -193,6 +206,33 @@ TEST_F(LibraryPanesTest, SubmenusCarryIdsAboveAThousandAndDisableWhatAlreadyHold
     find(removeTag, "红")->trigger();
     panes->Tags()->Load();
     EXPECT_EQ(Counts().value("红"), 1);
+}
+
+TEST_F(LibraryPanesTest, TheChosenFilesStayChosenAfterTaggingADropAndAReload)
+{
+    auto chosenIds = [&] {
+        QList<int> ids;
+        for (int row : fixture.List()->SelectedRows())
+            ids << fixture.doc->Entry(row)->idFile;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    fixture.List()->SelectRows(LibraryCommands::RowsOfFiles(*fixture.view, {a, c}));
+    ASSERT_EQ(chosenIds(), (QList<int>{a, c}));
+    QMenu addColl, removeColl, addTag, removeTag;
+    LibraryCommands::FillSubmenus(*fixture.view, {a, c}, &addColl, &removeColl, &addTag, &removeTag);
+    for (QAction* action : addTag.actions()) {
+        if (action->text() == QStringLiteral("绿"))
+            action->trigger();
+    }
+    EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
+    panes->Collections()->DropPaths({fixture.dir.path() + "/gamma.png"}, 1502);
+    EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
+    fixture.view->LoadFileList();
+    EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
+    // A file no longer listed is no longer chosen.
+    Choose(1501);
+    EXPECT_EQ(chosenIds(), QList<int>{a});
 }
 
 TEST_F(LibraryPanesTest, NewCollectionsTakeTheNextFreeNumber)
@@ -369,13 +409,21 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_TRUE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
     fixture.view->RouteCommand(Cmd::ExportSelectedToZip);
     EXPECT_EQ(exported, 1);
-    std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({0}, nullptr));
-    ASSERT_NE(menu, nullptr);
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("转换为 PDF"))
-            EXPECT_TRUE(action->isEnabled()) << "a selection converts";
-        EXPECT_NE(action->text(), QStringLiteral("在 Windows 资源管理器中显示"));
-    }
+    // Only a type that converts enables "转换为 PDF": a PDF does not, a Word document does.
+    auto convertItem = [&](int row) {
+        fixture.List()->SelectRows({row});
+        std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({row}, nullptr));
+        EXPECT_NE(menu, nullptr);
+        bool enabled = false;
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->text() == QStringLiteral("转换为 PDF"))
+                enabled = action->isEnabled();
+            EXPECT_NE(action->text(), QStringLiteral("在 Windows 资源管理器中显示"));
+        }
+        return enabled;
+    };
+    EXPECT_FALSE(convertItem(Names().indexOf("alpha 报告.pdf")));
+    EXPECT_TRUE(convertItem(Names().indexOf("beta.docx")));
 }
 
 TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
@@ -395,6 +443,12 @@ TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
             EXPECT_EQ(command.arguments.last(), QString::fromUtf8(c.path));
     }
     EXPECT_EQ(LibraryCommands::PrintCommandFor("/d/-x.ps", "/tmp/p").arguments.first(), "--");
+    // Without lp, LibreOffice prints what lp would have.
+    for (const char* path : {"/d/n.txt", "/d/a b.pdf", "/d/p.PNG"})
+        EXPECT_EQ(LibraryCommands::PrintCommandFor(QString::fromUtf8(path), "/tmp/p", false).program,
+                  "soffice")
+            << path;
+    EXPECT_EQ(LibraryCommands::PrintCommandFor("/d/z.zip", "/tmp/p", false).program, "");
 }
 
 } // namespace

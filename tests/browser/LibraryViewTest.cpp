@@ -1,9 +1,12 @@
 #include "ViewFixture.h"
 
+#include "CommandIds.h"
 #include "FileListColumns.h"
 #include "LibraryCommands.h"
 #include "store/files/FileTime.h"
+#include "store/tables/CollectionItemData.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -434,9 +437,12 @@ TEST(LibraryViewMenus, GoneFilesAreAskedAboutBeforeTheMenuAndBeforeOpening)
     // Gone through, the recorded-missing file removed: the menu is for the file that is left.
     asked.clear();
     goThrough = remove = true;
+    fixture.storeHost.answer = IStoreHost::Yes;
     menu.reset(fixture.view->RowMenuFor({rowOf(a), rowOf(b)}, nullptr));
     EXPECT_NE(menu, nullptr);
     EXPECT_EQ(asked, (QStringList{"several", "b.pdf"}));
+    // "移除" went through the delete command, which asked first.
+    EXPECT_EQ(fixture.storeHost.questions, QStringList{"您确定要删除'b.pdf'吗"});
     EXPECT_EQ(rowOf(b), -1);
     EXPECT_EQ(fixture.List()->SelectedRows(), QList<int>{rowOf(a)});
 
@@ -456,6 +462,104 @@ TEST(LibraryViewMenus, GoneFilesAreAskedAboutBeforeTheMenuAndBeforeOpening)
 } // namespace
 
 namespace {
+
+TEST(LibraryViewMissingFiles, RemovingAsksFirstAndInACollectionOnlyUnlinks)
+{
+    ViewFixture fixture;
+    FixtureFile gone;
+    gone.name = "b.pdf";
+    gone.path = fixture.dir.path() + "/gone/b.pdf";
+    gone.flags = 1;
+    const int b = fixture.Add(gone);
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (7, '项目', -1);");
+    fixture.Execute(QStringLiteral("insert into Collections_has_Files values (7, %1);").arg(b));
+    ASSERT_TRUE(fixture.Open());
+    fixture.browserHost.missingQuestions = [&](CMissingFileResolver& resolver) {
+        resolver.setAskRemove([](const QString&, QWidget*) { return true; });
+    };
+    auto files = [&] { return fixture.doc->Database().QueryInt("select count(*) from Files;"); };
+    auto links = [&] {
+        return fixture.doc->Database().QueryInt("select count(*) from Collections_has_Files;");
+    };
+    struct Case
+    {
+        quint32 item;
+        int answer;
+        const char* question;
+        int filesLeft;
+        int linksLeft;
+    };
+    const Case cases[] = {
+        {8, IStoreHost::No, "您确定要从所选分类中删除“b.pdf”吗？", 1, 1},
+        {8, IStoreHost::Yes, "您确定要从所选分类中删除“b.pdf”吗？", 1, 0},
+        {CollectionItemData::kAllFiles, IStoreHost::Yes, "您确定要删除'b.pdf'吗", 0, 0},
+    };
+    for (const Case& c : cases) {
+        fixture.view->SetSelectedCollectionItem(c.item);
+        fixture.view->RefreshLibraryView();
+        if (c.item == 8 && c.answer == IStoreHost::Yes)
+            ASSERT_EQ(fixture.doc->EntryCount(), 1);
+        fixture.storeHost.questions.clear();
+        fixture.storeHost.answer = c.answer;
+        std::unique_ptr<QMenu> menu(fixture.view->RowMenuFor({0}, nullptr));
+        EXPECT_EQ(menu, nullptr);
+        EXPECT_EQ(fixture.storeHost.questions, QStringList{QString::fromUtf8(c.question)});
+        EXPECT_EQ(files(), c.filesLeft) << c.question;
+        EXPECT_EQ(links(), c.linksLeft) << c.question;
+    }
+}
+
+TEST(LibraryViewStatus, TheSelectedCountFollowsEverySelectionChange)
+{
+    ViewFixture fixture;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        FixtureFile file;
+        file.name = QString::fromLatin1(name);
+        file.path = "/docs/" + file.name;
+        fixture.Add(file);
+    }
+    ASSERT_TRUE(fixture.Open());
+    CommandRouter& router = fixture.browserHost.router;
+    router.setChainProvider([&]() -> QList<ICommandTarget*> { return {fixture.view}; });
+    QAction* status = router.action(Cmd::StatusPane);
+    for (const QList<int>& rows : {QList<int>{0}, QList<int>{0, 2}, QList<int>{0, 1, 2}, QList<int>{}}) {
+        fixture.List()->SelectRows(rows);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(status->text().endsWith(QStringLiteral("已选中%1个文件").arg(rows.size())))
+            << status->text().toStdString();
+    }
+}
+
+TEST(LibraryViewCommands, EnablingLooksAtEverySelectedRow)
+{
+    struct Case
+    {
+        const char* many; // the type of the first 250 rows
+        const char* last; // the type of the last row
+        int command;
+    };
+    const Case cases[] = {{"txt", "pdf", Cmd::PdfPreview}, {"pdf", "docx", Cmd::ConvertToPdf}};
+    for (const Case& c : cases) {
+        ViewFixture fixture;
+        for (int i = 0; i < 250; ++i) {
+            FixtureFile file;
+            file.name = QStringLiteral("a%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(QLatin1String(c.many));
+            file.path = "/docs/" + file.name;
+            fixture.Add(file);
+        }
+        FixtureFile last;
+        last.name = QStringLiteral("z.") + QLatin1String(c.last);
+        last.path = "/docs/" + last.name;
+        fixture.Add(last);
+        ASSERT_TRUE(fixture.Open());
+        fixture.List()->SelectAll();
+        EXPECT_EQ(fixture.List()->SelectedRows().size(), 251);
+        EXPECT_TRUE(fixture.view->StateOf(c.command).enabled) << c.last;
+        fixture.List()->SelectRows({0, 1});
+        EXPECT_FALSE(fixture.view->StateOf(c.command).enabled) << c.many;
+    }
+}
 
 TEST(LibraryViewAssistant, ALongLibraryPathReachesTheAssistantWhole)
 {

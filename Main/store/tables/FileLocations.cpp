@@ -2,6 +2,8 @@
 
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/IDListSql.h"
+#include "store/sql/SqlFormat.h"
 #include "store/sql/SqlTransaction.h"
 
 bool LoadFileLocations(CLibraryDatabase& database, QList<FileLocation>& files)
@@ -34,4 +36,24 @@ bool SetFilePaths(CLibraryDatabase& database, const QList<QPair<int, QString>>& 
     } catch (const CppSQLite3Exception&) {
         return false;
     }
+}
+
+QStringList FilePathsOf(CLibraryDatabase& database, const QList<int>& ids)
+{
+    // A few hundred ids a statement keep each statement short, however many are asked for.
+    constexpr qsizetype kIdsAStatement = 500;
+    QStringList paths;
+    try {
+        for (qsizetype first = 0; first < ids.size(); first += kIdsAStatement) {
+            const QString condition =
+                IdListCondition(QStringLiteral("idFile"), ids.mid(first, kIdsAStatement));
+            CppSQLite3Query query =
+                database.Query(QStringLiteral("select Path from Files where ") + condition);
+            for (; !query.Eof(); query.NextRow())
+                paths << query.ColumnText(0);
+        }
+    } catch (const CppSQLite3Exception&) {
+        return {};
+    }
+    return paths;
 }

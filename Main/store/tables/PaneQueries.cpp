@@ -102,15 +102,14 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<
                                values);
 }
 
-bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
-                         int dimension, QStringList& values)
+BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& conditions, int dimension)
 {
-    values.clear();
     const DimensionSql* d = FindDimension(dimension);
-    if (!d || !database.isOpen())
-        return false;
+    if (!d)
+        return BoundSql();
     CSelectBuilder builder;
     builder.AddColumn(QStringLiteral("distinct ") + QString::fromLatin1(d->value));
+    builder.AddColumn(FileListTexts::kTagsColumn);
     builder.AddTable(FileListTexts::kFilesTable);
     if (dimension == FileType) {
         builder.AddTable(QStringLiteral("FExtensions"));
@@ -119,12 +118,25 @@ bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, cons
     builder.AddCondition(scope);
     for (const BoundSql& condition : conditions)
         builder.AddCondition(condition);
+    // The grouping gives each value once, in the value's order, whatever order the rows lie in.
+    builder.AddGroupBy(QString::fromLatin1(d->value));
     if (d->order)
         builder.AddOrderBy(QString::fromLatin1(d->order));
+    return builder.Build();
+}
+
+bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
+                         int dimension, QStringList& values)
+{
+    values.clear();
+    const DimensionSql* d = FindDimension(dimension);
+    if (!d || !database.isOpen())
+        return false;
+    const BoundSql statement = DimensionValuesStatement(scope, conditions, dimension);
     const bool month = IsMonthDimension(dimension);
     std::array<bool, 13> months{};
     try {
-        CppSQLite3Query query = database.Query(builder.Build());
+        CppSQLite3Query query = database.Query(statement);
         while (!query.Eof()) {
             const QString value = query.ColumnIsNull(0) ? QString() : query.ColumnText(0);
             if (!value.isEmpty()) {

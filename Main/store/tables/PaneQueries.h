@@ -49,6 +49,9 @@ BoundSql ScopeCondition(LibraryContext* context, quint32 itemData);
 // False on a database error; values then holds what was read.
 bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values);
+// The values statement of one dimension: each value once (grouped by the value column), the
+// scope and conditions as given; empty for an unknown dimension.
+BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& conditions, int dimension);
 // The same on any connection to the library, with the scope given as ScopeCondition's text; for a
 // worker thread with its own connection.
 bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,

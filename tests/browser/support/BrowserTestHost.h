@@ -27,9 +27,10 @@ public:
     {
         return options.contains(key) ? options.value(key) : fallback;
     }
-    int ask(const QString& text, const QString&, Buttons, Icon) override
+    int ask(const QString& text, const QString& caption, Buttons, Icon) override
     {
         questions << text;
+        captions << caption;
         return answer;
     }
     void message(const QString& text, const QString&, Icon) override { messages << text; }
@@ -54,6 +55,7 @@ public:
     QHash<QString, QVariant> options;
     int answer = Ok;
     QStringList questions;
+    QStringList captions;
     QStringList messages;
     // The real document properties, for the libraries the tests open.
     DocumentPropertyAccess properties;
