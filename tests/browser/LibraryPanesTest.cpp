@@ -364,11 +364,13 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_TRUE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
     // The row menu's exports are the program's: grey until the program has them.
     EXPECT_FALSE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
-    int exported = 0;
-    fixture.browserHost.router.appCommands().on(Cmd::ExportZip, [&] { ++exported; });
+    int exported = 0, ribbonExports = 0;
+    fixture.browserHost.router.appCommands().on(Cmd::ExportZip, [&] { ++ribbonExports; });
+    fixture.browserHost.router.appCommands().on(Cmd::ExportSelectedToZip, [&] { ++exported; });
     EXPECT_TRUE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
     fixture.view->RouteCommand(Cmd::ExportSelectedToZip);
     EXPECT_EQ(exported, 1);
+    EXPECT_EQ(ribbonExports, 0) << "the ribbon's export preselects the pane's item, not the selection";
     std::unique_ptr<QMenu> menu(fixture.view->BuildRowMenu({0}, nullptr));
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
