@@ -160,6 +160,8 @@ TEST_F(PdfViewTest, FitItemsFollowTheWindowAndKeepTheZoomWithoutAPage)
     for (const Case& c : cases) {
         ribbon.index = c.index;
         EXPECT_EQ(view->ComputeFitZoom(), c.expected) << c.index;
+        // The request itself is kept until SetZoom stores what it came to.
+        EXPECT_EQ(view->ZoomPercent, CPDFView::ZoomTable[size_t(c.index)]) << c.index;
     }
     // A typed text is read as a percentage; one without a number changes nothing.
     ribbon.index = -1;

@@ -235,6 +235,8 @@ int CPDFView::ComputeFitZoom()
     // A text that says no zoom changes nothing.
     if (requested <= 0)
         return current;
+    // The request is kept until SetZoom stores what it came to.
+    ZoomPercent = requested;
     if (requested < ZOOM_FIT)
         return requested;
 
@@ -376,8 +378,10 @@ void CPDFView::keyPressEvent(QKeyEvent* event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    // Consumed: the scroll area would otherwise scroll the new page.
-    onCommand(id);
+    // Through the program's router, so that the commands' states follow the new page; consumed,
+    // as the scroll area would otherwise scroll the new page.
+    if (!m_services.route || !m_services.route(id))
+        onCommand(id);
     event->accept();
 }
 
