@@ -45,10 +45,6 @@ public:
     void FillCollectionsCombo(int selectData, int parts);
 
 private:
-    void addTree(int parent, int depth);
-    QList<Entry> children(int parent) const;
-    QList<Entry> smartCollections() const;
-
     LibraryContext* m_context = nullptr;
     int m_filled = 0;
     std::function<QList<Entry>(int)> m_children;

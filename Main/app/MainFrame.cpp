@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include "TextToInt.h"
+
 #include "AboutDlg.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -209,6 +211,12 @@ bool CMainFrame::BuildRibbon()
                     action->setCheckable(true);
             }
         }
+    }
+    for (const RibbonLayout::CommandPrompt& prompt : RibbonLayout::CommandPrompts()) {
+        const QStringList parts = QString::fromUtf8(prompt.prompt).split(QLatin1Char('\n'));
+        QAction* action = router.action(prompt.id);
+        action->setStatusTip(parts.value(0));
+        action->setToolTip(parts.value(1));
     }
     buildCategory(m_ribbon->activeCategory());
     connect(m_ribbon, &CRibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
@@ -654,13 +662,8 @@ int CMainFrame::GetPageEditNumber() const
     const QLineEdit* box = pageBox();
     if (!box)
         return 0;
-    static const QRegularExpression leading(QStringLiteral("^\\s*([0-9]+)"));
-    const QRegularExpressionMatch match = leading.match(box->text());
-    if (!match.hasMatch())
-        return 0;
-    bool ok = false;
-    const int number = match.captured(1).toInt(&ok);
-    return ok ? number : 0;
+    // A number beyond the int range is clamped, so that it shows the last page, not the first.
+    return TextToInt(box->text());
 }
 
 void CMainFrame::AddWorkspaceButtons()

@@ -3,15 +3,16 @@
 #include <QString>
 #include <QVariant>
 
+#include "PrintProfile.h"
+
 // The values of the profile's section "Options" as the options dialog reads and stores them. A
 // write is synced at once and its result returned, so that a value the profile could not take is
 // reported instead of being lost without a word.
 namespace OptionValues {
 
 inline const QString kSection = QStringLiteral("Options");
-// The virtual printer's profile, read and written by the PDF page.
-inline const QString kPrinterProfileKey = QStringLiteral(
-    "SOFTWARE\\Softland\\novaPDF\\Printers\\Add to Tarnwick PDF as PDF\\Profiles\\Default Profile");
+// The virtual printer's profile, read and written by the PDF page: the key the conversion reads.
+inline const QString kPrinterProfileKey = PrintProfile::kProfileKey;
 
 int readInt(const QString& name, int fallback);
 QString readText(const QString& name, const QString& fallback = QString());

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -236,6 +237,13 @@ COptionsPDFDlg::COptionsPDFDlg(const OptionsHooks& hooks, QWidget* parent)
     fontSubset = new QCheckBox(tr("只嵌入字体的子集"));
     fontSubset->setObjectName(QStringLiteral("check1257"));
     making->addWidget(fontSubset);
+    // What LibreOffice's PDF export cannot do is grey; the values are kept all the same.
+    if (auto* items = qobject_cast<QStandardItemModel*>(graphics->model())) {
+        for (int i = 0; i < items->rowCount(); ++i)
+            items->item(i)->setEnabled(PrintProfile::GraphicsChoiceActs(i));
+    }
+    analyzeUrl->setEnabled(PrintProfile::kAnalyzeUrlActs);
+    fontSubset->setEnabled(PrintProfile::kFontSubsetChoiceActs);
     making->addWidget(new QLabel(tr("PDF 输出文件夹")));
     auto* folderRow = new QHBoxLayout;
     outputFolder = new QLineEdit;

@@ -1,6 +1,7 @@
 #include "PdfWindows.h"
 
 #include "ChildFrame.h"
+#include "CommandRouter.h"
 #include "DocumentTemplates.h"
 #include "LibraryWindows.h"
 #include "MainFrame.h"
@@ -166,6 +167,7 @@ PdfViewServices PdfWindows::servicesFor(CChildFrame* frame)
         m_windows.openLibraryFile(path, libraryPath);
     };
     s.openInReader = [](const QString& path) { OpenPath(path); };
+    s.route = [this](int id) { return m_windows.commandRouter().route(id); };
     s.closeWindow = [child] {
         if (child)
             child->close();

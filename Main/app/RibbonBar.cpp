@@ -503,6 +503,11 @@ void CRibbonBar::bind(QAbstractButton* button, QAction* action)
     button->setCheckable(action->isCheckable());
     auto sync = [button, action] {
         button->setEnabled(action->isEnabled());
+        // A command with a prompt shows its status text and tooltip on every button of it.
+        if (!action->statusTip().isEmpty()) {
+            button->setStatusTip(action->statusTip());
+            button->setToolTip(action->toolTip());
+        }
         if (action->isCheckable()) {
             button->setCheckable(true);
             button->setChecked(action->isChecked());

@@ -176,6 +176,22 @@ const std::vector<TrayEntry>& TrayMenu()
     return entries;
 }
 
+const std::vector<CommandPrompt>& CommandPrompts()
+{
+    static const std::vector<CommandPrompt> prompts = {
+        {Cmd::PdfPrint, "打印已打开的文件\n打印"},
+        {Cmd::PdfSaveAs, "将已打开另存为外部文件夹下\n另存为"},
+        {Cmd::PdfExport, "将已打开的文件导出到外部文件夹\n导出文件"},
+        {Cmd::PdfProperties, "显示和编辑高级文档属性\n显示属性"},
+        {Cmd::PdfOpenExternal, "使用默认PDF阅读器打开文件\n默认阅读器打开"},
+        {Cmd::PdfPreviousPage, "显示前一页\n前一页"},
+        {Cmd::PdfNextPage, "显示后一页\n后一页"},
+        {Cmd::PdfZoomIn, "放大视图\n放大"},
+        {Cmd::PdfZoomOut, "缩小视图\n缩小"},
+    };
+    return prompts;
+}
+
 const std::vector<Accelerator>& Accelerators()
 {
     static const std::vector<Accelerator> keys = {

@@ -105,6 +105,14 @@ struct TrayEntry
 };
 const std::vector<TrayEntry>& TrayMenu();
 
+// The prompts of commands: the status text and the tooltip, separated by a line break.
+struct CommandPrompt
+{
+    int id;
+    const char* prompt;
+};
+const std::vector<CommandPrompt>& CommandPrompts();
+
 // The accelerators: key sequences in portable text and their command.
 struct Accelerator
 {

@@ -79,12 +79,6 @@ void TellAssistant(const QString& signal)
     TarnwickBus::EmitBroadcast(QDBusConnection::sessionBus(), signal);
 }
 
-int PreselectedItem(CLibraryView& view)
-{
-    return view.FileList() && !view.FileList()->SelectedRows().isEmpty() ? ExportItem::kSelectedFiles
-                                                                         : int(view.SelectedCollectionItem());
-}
-
 // The import and watched-folder dialogs pick their tags from the library's own.
 TagPicker LibraryTagPicker(CLibraryView& view)
 {
@@ -114,9 +108,10 @@ void ImportZip(CLibraryView& view)
     view.RefreshLibraryView();
 }
 
-void ExportFolder(CLibraryView& view)
+// The ribbon's exports preselect the collection pane's item; the row menu's the selected files.
+void ExportFolderOf(CLibraryView& view, int item)
 {
-    CExportFolderDlg dialog(PreselectedItem(view), view.Document()->Context(), &view);
+    CExportFolderDlg dialog(item, view.Document()->Context(), &view);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ReportExport(view.StoreHost(),
@@ -124,9 +119,9 @@ void ExportFolder(CLibraryView& view)
                                          dialog.OutputPath));
 }
 
-void ExportZip(CLibraryView& view)
+void ExportZipOf(CLibraryView& view, int item)
 {
-    CExportZipDlg dialog(PreselectedItem(view), view.Document()->Context(), &view);
+    CExportZipDlg dialog(item, view.Document()->Context(), &view);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // A cancelled export of a tree item leaves no archive; one of selected files keeps what it wrote.
@@ -134,6 +129,26 @@ void ExportZip(CLibraryView& view)
     ReportExport(view.StoreHost(),
                  ExportSelectionToZip(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
                                       dialog.OutputPath, ZipPasswordBytes(dialog.Password), deleteOnCancel));
+}
+
+void ExportFolder(CLibraryView& view)
+{
+    ExportFolderOf(view, int(view.SelectedCollectionItem()));
+}
+
+void ExportZip(CLibraryView& view)
+{
+    ExportZipOf(view, int(view.SelectedCollectionItem()));
+}
+
+void ExportSelectedToFolder(CLibraryView& view)
+{
+    ExportFolderOf(view, ExportItem::kSelectedFiles);
+}
+
+void ExportSelectedToZip(CLibraryView& view)
+{
+    ExportZipOf(view, ExportItem::kSelectedFiles);
 }
 
 void ExportLibrary(CLibraryView& view)
@@ -145,8 +160,10 @@ void ExportLibrary(CLibraryView& view)
     const QString work = GetAppDataFolder(view.StoreHost(), QStringLiteral("Temp"));
     if (work.isEmpty())
         return;
-    const ExportReport report = ExportLibraryFilesToZip(*view.Document()->Context(), dialog.OutputPath, work,
-                                                        ZipPasswordBytes(dialog.Password));
+    // The picker is disabled: the collection pane's item is what goes into the archive.
+    const ExportReport report =
+        ExportLibraryFilesToZip(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
+                                dialog.OutputPath, work, ZipPasswordBytes(dialog.Password));
     ReportExport(view.StoreHost(), report);
 }
 
@@ -190,6 +207,8 @@ void InstallTransferCommands(CommandMap& appCommands, LibraryWindows& windows)
         {Cmd::ImportZip, ImportZip},
         {Cmd::ExportFolder, ExportFolder},
         {Cmd::ExportZip, ExportZip},
+        {Cmd::ExportSelectedToFolder, ExportSelectedToFolder},
+        {Cmd::ExportSelectedToZip, ExportSelectedToZip},
         {Cmd::WatchedFolders, WatchedFolders},
     };
     for (const auto& [id, run] : viewCommands)

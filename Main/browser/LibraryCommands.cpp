@@ -615,15 +615,15 @@ void Install(CLibraryView& view, CommandMap& commands)
                   })
         .onUpdate(Cmd::RemoveFromWorkspace, checkedOutSelected)
         .onUpdate(Cmd::CloseSelectedFile, checkedOutSelected);
-    // The row menu's exports are the ribbon's, over the selected files.
+    // The row menu's exports are the program's, over the selected files: they run at the program's
+    // end of the chain, where the ribbon's exports run too.
     for (const auto& [rowEntry, ribbon] :
          {std::pair{int(Cmd::ExportSelectedToZip), int(Cmd::ExportZip)},
           std::pair{int(Cmd::ExportSelectedToFolder), int(Cmd::ExportFolder)}}) {
         const int program = ribbon;
-        commands.on(rowEntry, [v, program] { v->Host().commandRouter().route(program); })
-            .onUpdate(rowEntry, [v, program](CommandState& s) {
-                s.enable(SelectedCount(*v) > 0 && v->Host().commandRouter().query(program).enabled);
-            });
+        commands.onUpdate(rowEntry, [v, program](CommandState& s) {
+            s.enable(SelectedCount(*v) > 0 && v->Host().commandRouter().query(program).enabled);
+        });
     }
 }
 

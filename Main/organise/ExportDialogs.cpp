@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,11 +30,17 @@ CExportDlgBase::CExportDlgBase(int item, LibraryContext* context, QWidget* paren
     : QDialog(parent), SelectedItem(item), m_picker(new QComboBox(this)), m_output(new QLineEdit(this)),
       m_extra(new QWidget(this))
 {
-    if (item == ExportItem::kSelectedFiles)
-        m_picker->addItem(tr("选中的文件"), ExportItem::kSelectedFiles);
-    m_picker->addItem(tr("所有文件"), ExportItem::kAllFiles);
-    for (const CollectionChoice& choice : LoadCollectionChoices(context))
-        m_picker->addItem(choice.text, ExportItem::CollectionItem(choice.id));
+    // Every kind of tree item, with the tree's own item data, so that the export runs the
+    // library view's query of the chosen item.
+    for (const CollectionPickerItem& entry : CollectionPickerItems(CollectionPickerSource::OfLibrary(context),
+                                                                   CollectionPickerParts::kEverything)) {
+        m_picker->addItem(QString(2 * entry.indent, QLatin1Char(' ')) + entry.text, entry.data);
+        if (entry.italic) {
+            QFont font = m_picker->font();
+            font.setItalic(true);
+            m_picker->setItemData(m_picker->count() - 1, font, Qt::FontRole);
+        }
+    }
     m_picker->setCurrentIndex(qMax(0, m_picker->findData(item)));
     auto* browse = new QPushButton(tr("..."), this);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -52,7 +59,9 @@ CExportDlgBase::CExportDlgBase(int item, LibraryContext* context, QWidget* paren
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("分类"), this), 0, 0);
     grid->addWidget(m_picker, 0, 1);
-    grid->addWidget(new QLabel(tr("&输出路径:"), this), 1, 0);
+    auto* outputLabel = new QLabel(tr("&输出路径:"), this);
+    outputLabel->setBuddy(m_output);
+    grid->addWidget(outputLabel, 1, 0);
     grid->addLayout(outputRow, 1, 1);
     grid->addWidget(m_extra, 2, 0, 1, 2);
     auto* layout = new QVBoxLayout(this);

@@ -11,7 +11,8 @@ class QLineEdit;
 class QPushButton;
 struct LibraryContext;
 
-// The item data of the export pickers: the selected files, the whole library, a collection.
+// The item data of the export pickers (those of the collection tree): the selected files, every
+// file, a collection.
 namespace ExportItem {
 inline constexpr int kSelectedFiles = -1;
 inline constexpr int kAllFiles = 0x30001;

@@ -4,6 +4,7 @@
 #include "GetInfoInfoTabDlg.h"
 #include "GetInfoPDFTabDlg.h"
 #include "GetInfoSummaryTabDlg.h"
+#include "PropertyWriteBack.h"
 #include "store/tables/GetInfoBatch.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFExtensions.h"
@@ -73,7 +74,16 @@ void CGetInfoDlg::accept()
         if (page && !page->SavePage())
             return;
     }
-    if (!m_fileIds.isEmpty())
+    if (!m_fileIds.isEmpty()) {
         m_batch->SaveAll();
+        // The changed texts go into the file too, as the several-file dialog writes them.
+        QStringList notWritten;
+        for (int i = 0; i <= CurrentFile && i < m_fileIds.size(); ++i) {
+            CTFiles& record = m_batch->record(i);
+            if (record.rowLoaded())
+                WriteEditedProperties(m_context, record, notWritten);
+        }
+        TellPropertiesNotWritten(m_seams, notWritten);
+    }
     QDialog::accept();
 }

@@ -1,9 +1,8 @@
 #include "MultipleProfileInformationDlg.h"
 
 #include "DialogButtons.h"
+#include "PropertyWriteBack.h"
 #include "TagsSelectionDlg.h"
-#include "store/properties/DocumentProperties.h"
-#include "store/properties/SummaryProperties.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TFiles.h"
@@ -151,16 +150,9 @@ void CMultipleProfileInformationDlg::accept()
             record.Tags = CommonTags.JoinNames();
         }
         record.Update();
-        if (m_context.repositoryFlag != 1) {
-            const SummaryWrite written = WriteDocumentProperties(record, *m_context.properties);
-            if (written == SummaryWrite::Refused || written == SummaryWrite::Failed)
-                notWritten << record.Path;
-        }
+        WriteEditedProperties(m_context, record, notWritten);
         m_seams.fileChanged(id);
     }
-    if (!notWritten.isEmpty())
-        m_seams.message(
-            tr("属性已保存到文件库，但未能写入以下文件本身：\n%1").arg(notWritten.join(QLatin1Char('\n'))),
-            QString(), IStoreHost::Warning);
+    TellPropertiesNotWritten(m_seams, notWritten);
     QDialog::accept();
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -217,8 +218,9 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
     return report;
 }
 
-ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QString& archivePath,
-                                     const QString& workFolder, const QByteArray& password)
+ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& archivePath, const QString& workFolder,
+                                     const QByteArray& password)
 {
     ExportReport report;
     const QString path = ZipArchivePath(archivePath);
@@ -256,6 +258,9 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QString& arc
         report.error = tr("无法读取文件库数据库");
         return report;
     }
+    // Only the exported item's files move into the archive; the other rows keep their paths.
+    const QSet<int> exported(fileIds.cbegin(), fileIds.cend());
+    files.removeIf([&exported](const FileLocation& file) { return !exported.contains(file.id); });
 
     const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档..."), int(files.size()) + 2);
     CZipWriter writer;
@@ -263,7 +268,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QString& arc
         report.error = tr("无法创建 ZIP 文件");
         return report;
     }
-    // Every row gets a relative path, also those whose file is missing, so that the import's
+    // Every exported row gets a relative path, also those whose file is missing, so that the import's
     // prefixing makes every path name where the file would lie.
     QList<QPair<int, QString>> newPaths;
     newPaths.reserve(files.size());

@@ -45,9 +45,10 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
                                   const QString& archivePath, const QByteArray& password,
                                   bool deleteOnCancel);
 
-// The library archive: every file of the library under "<guid>/<Name>" and, at the root under the
-// library's file name, a snapshot of the database in which each row's Path is that entry's name.
-// workFolder receives the snapshot for the time of the export. An existing archive is never
-// replaced.
-ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QString& archivePath,
-                                     const QString& workFolder, const QByteArray& password);
+// The library archive: each of the files (by id) under "<guid>/<Name>" and, at the root under the
+// library's file name, a snapshot of the database in which each of their rows' Path is that
+// entry's name; the other rows keep their paths. workFolder receives the snapshot for the time of
+// the export. An existing archive is never replaced.
+ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& archivePath, const QString& workFolder,
+                                     const QByteArray& password);

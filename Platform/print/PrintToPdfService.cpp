@@ -74,17 +74,18 @@ bool CPrintToPdfService::Print(const QString& source, QSettings& profile)
     m_endedAs = Status::Failed;
 
     const QString userProfile = QUrl::fromLocalFile(m_folder->filePath(QStringLiteral("profile"))).toString();
-    const QStringList arguments = {QStringLiteral("-env:UserInstallation=") + userProfile,
-                                   QStringLiteral("--headless"),
-                                   QStringLiteral("--invisible"),
-                                   QStringLiteral("--nologo"),
-                                   QStringLiteral("--norestore"),
-                                   QStringLiteral("--nolockcheck"),
-                                   QStringLiteral("--convert-to"),
-                                   QStringLiteral("pdf"),
-                                   QStringLiteral("--outdir"),
-                                   outFolder,
-                                   m_job.source};
+    const QStringList arguments = {
+        QStringLiteral("-env:UserInstallation=") + userProfile,
+        QStringLiteral("--headless"),
+        QStringLiteral("--invisible"),
+        QStringLiteral("--nologo"),
+        QStringLiteral("--norestore"),
+        QStringLiteral("--nolockcheck"),
+        QStringLiteral("--convert-to"),
+        PrintProfile::ConvertToArgument(m_job.source, PrintProfile::ReadMakingOptions(profile)),
+        QStringLiteral("--outdir"),
+        outFolder,
+        m_job.source};
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(converter);
     m_process->setArguments(arguments);

@@ -14,6 +14,7 @@
 #include "store/intake/RepositoryImport.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/FileListQuery.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 
@@ -92,7 +93,9 @@ bool Export(IStoreHost& host, const QString& folder)
     context.database = &database;
     context.libraryPath = LibraryPath(folder);
     context.host = &host;
-    const ExportReport report = ExportLibraryFilesToZip(context, folder + "/out.zip", folder + "/work", {});
+    const ExportReport report =
+        ExportLibraryFilesToZip(context, FileIdsOfCollectionItem(&context, CollectionItemData::kAllFiles),
+                                folder + "/out.zip", folder + "/work", {});
     return report.ok && report.failed.isEmpty();
 }
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardItemModel>
+
 namespace {
 
 // Every test has a profile and an autostart folder of its own, and answers every message box.
@@ -136,6 +138,12 @@ TEST_F(OptionsDlgTest, StoredValuesAreShownAndChangesReadBack)
     EXPECT_EQ(printerValue("UseLinkColor"), "1");
     EXPECT_EQ(printerValue("BorderType"), "1");
     EXPECT_EQ(printerValue("Embed Font Subset"), "1");
+    // The conversion reads them under the same key.
+    const PdfMakingOptions making = PrintProfile::ReadMakingOptions(*CRegistry::profile());
+    EXPECT_EQ(making.graphics, 3);
+    EXPECT_TRUE(making.analyzeUrl);
+    EXPECT_TRUE(making.embedFontSubset);
+    EXPECT_TRUE(making.embedAllFonts);
 
     // Read back by a new dialog; clearing the link detection keeps the other two profile values.
     COptionsDlg again;
@@ -148,6 +156,21 @@ TEST_F(OptionsDlgTest, StoredValuesAreShownAndChangesReadBack)
     EXPECT_EQ(printerValue("AnalyzeUrl"), "0");
     EXPECT_EQ(printerValue("UseLinkColor"), "1");
     EXPECT_EQ(printerValue("BorderType"), "1");
+}
+
+// What LibreOffice's PDF export cannot do on this system is grey.
+TEST_F(OptionsDlgTest, PdfChoicesTheConversionCannotMakeAreGrey)
+{
+    COptionsDlg dialog;
+    auto* pdf = dialog.page<COptionsPDFDlg>();
+    auto* items = qobject_cast<QStandardItemModel*>(pdf->graphics->model());
+    ASSERT_NE(items, nullptr);
+    const bool acts[] = {true, true, false, false,
+                         true}; // Compression, Downsample, Greyscale, Monochrome, None
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(items->item(i)->isEnabled(), acts[i]) << i;
+    EXPECT_FALSE(pdf->analyzeUrl->isEnabled());
+    EXPECT_FALSE(pdf->fontSubset->isEnabled());
 }
 
 TEST_F(OptionsDlgTest, CancelStoresNothing)

@@ -7,6 +7,7 @@
 #include "PDFView.h"
 #include "PdfComponent.h"
 #include "RecentFileList.h"
+#include "RibbonBar.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,32 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
         EXPECT_FALSE(program.router.action(Cmd::PdfNextPage)->isEnabled());
         EXPECT_TRUE(program.router.action(Cmd::PdfPreviousPage)->isEnabled());
 
+        // Keys go through the router: the commands' states follow at the next turn of the event
+        // loop, without anyone forcing them.
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::qWait(50);
+        struct Key
+        {
+            Qt::Key key;
+            int page;
+            bool previous;
+            bool next;
+        };
+        for (const Key& k : {Key{Qt::Key_Home, 1, false, true}, Key{Qt::Key_PageDown, 2, true, true},
+                             Key{Qt::Key_End, 3, true, false}, Key{Qt::Key_PageUp, 2, true, true}}) {
+            QTest::keyClick(view, k.key);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view->CurrentPage, k.page);
+            EXPECT_EQ(program.router.action(Cmd::PdfPreviousPage)->isEnabled(), k.previous) << k.key;
+            EXPECT_EQ(program.router.action(Cmd::PdfNextPage)->isEnabled(), k.next) << k.key;
+        }
+
+        // A page number beyond the int range shows the last page.
+        program.frame->pageBox()->setText(QStringLiteral("99999999999"));
+        program.router.route(Cmd::PdfPageBox);
+        EXPECT_EQ(view->CurrentPage, 3);
+
         // The same file again: its window comes to the front, no second one.
         EXPECT_EQ(program.windows.openLibraryFile(path, QStringLiteral("/libs/a.twk")), document);
         EXPECT_EQ(program.windowCount(), 1);
@@ -146,6 +173,44 @@ TEST(PdfWindowsTest, ClosingTheLastTabActivatesItsNeighbour)
     qDeleteAll(program.frame->mdiArea()->subWindowList());
     settle();
     pdfWindows.reset();
+// The PDF commands' prompts: the status text and the tooltip, on the action and its ribbon button.
+TEST(PdfWindowsTest, ThePdfCommandsCarryTheirPrompts)
+{
+    DefaultStoreHost host;
+    LibraryProgram program(host);
+    struct Case
+    {
+        int id;
+        const char* status;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {Cmd::PdfPrint, "打印已打开的文件", "打印"},
+        {Cmd::PdfSaveAs, "将已打开另存为外部文件夹下", "另存为"},
+        {Cmd::PdfExport, "将已打开的文件导出到外部文件夹", "导出文件"},
+        {Cmd::PdfProperties, "显示和编辑高级文档属性", "显示属性"},
+        {Cmd::PdfOpenExternal, "使用默认PDF阅读器打开文件", "默认阅读器打开"},
+        {Cmd::PdfPreviousPage, "显示前一页", "前一页"},
+        {Cmd::PdfNextPage, "显示后一页", "后一页"},
+        {Cmd::PdfZoomIn, "放大视图", "放大"},
+        {Cmd::PdfZoomOut, "缩小视图", "缩小"},
+    };
+    program.frame->ribbon()->setActiveCategory(1);
+    for (const Case& c : cases) {
+        QAction* action = program.router.action(c.id);
+        EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.status)) << c.id;
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.tip)) << c.id;
+        QWidget* button = nullptr;
+        for (CRibbonPanel* panel : program.frame->ribbon()->panels(1)) {
+            for (const RibbonItem& item : panel->items()) {
+                if (item.id == c.id)
+                    button = item.widget;
+            }
+        }
+        ASSERT_NE(button, nullptr) << c.id;
+        EXPECT_EQ(button->statusTip(), QString::fromUtf8(c.status)) << c.id;
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip)) << c.id;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/FileListQuery.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
@@ -137,7 +138,8 @@ TEST_P(LibraryArchiveRoundTrip, EveryFileAndEveryRowComesBack)
         ASSERT_EQ(ImportFilesToRepository(sources, &options, info, true), 3);
 
         const ExportReport report =
-            ExportLibraryFilesToZip(context, root.path() + "/out/library", root.path() + "/work", c.password);
+            ExportLibraryFilesToZip(context, FileIdsOfCollectionItem(&context, CollectionItemData::kAllFiles),
+                                    root.path() + "/out/library", root.path() + "/work", c.password);
         ASSERT_TRUE(report.ok) << report.error.toStdString();
         EXPECT_EQ(report.exported, 3);
         EXPECT_TRUE(report.failed.isEmpty());

@@ -404,11 +404,13 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_TRUE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
     // The row menu's exports are the program's: grey until the program has them.
     EXPECT_FALSE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
-    int exported = 0;
-    fixture.browserHost.router.appCommands().on(Cmd::ExportZip, [&] { ++exported; });
+    int exported = 0, ribbonExports = 0;
+    fixture.browserHost.router.appCommands().on(Cmd::ExportZip, [&] { ++ribbonExports; });
+    fixture.browserHost.router.appCommands().on(Cmd::ExportSelectedToZip, [&] { ++exported; });
     EXPECT_TRUE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
     fixture.view->RouteCommand(Cmd::ExportSelectedToZip);
     EXPECT_EQ(exported, 1);
+    EXPECT_EQ(ribbonExports, 0) << "the ribbon's export preselects the pane's item, not the selection";
     // Only a type that converts enables "转换为 PDF": a PDF does not, a Word document does.
     auto convertItem = [&](int row) {
         fixture.List()->SelectRows({row});

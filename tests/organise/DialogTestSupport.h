@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zip.h>
 
 #include <functional>
 #include <memory>
@@ -44,6 +47,41 @@ inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A small .docx whose core properties carry this title and author.
+inline bool makeDocx(const QString& path, const QString& title, const QString& author)
+{
+    const QByteArray core =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<cp:coreProperties "
+        "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
+        title.toUtf8() + "</dc:title><dc:creator>" + author.toUtf8() + "</dc:creator></cp:coreProperties>";
+    const QList<QPair<const char*, QByteArray>> members = {{"[Content_Types].xml", "<Types/>"},
+                                                           {"docProps/core.xml", core},
+                                                           {"word/document.xml", "<w:document/>"}};
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const auto& [name, data] : members) {
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!source || zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+// The document's docProps/core.xml as unzip prints it.
+inline QString coreXmlOf(const QString& path)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("docProps/core.xml")});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return QStringLiteral("unzip failed");
+    return QString::fromUtf8(unzip.readAllStandardOutput());
 }
 
 class Library : public testing::Test

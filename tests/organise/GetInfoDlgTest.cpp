@@ -1,11 +1,11 @@
 #include "GetInfoDlg.h"
-#include "store/tables/GetInfoBatch.h"
 #include "GetInfoInfoTabDlg.h"
 #include "GetInfoPDFTabDlg.h"
 #include "GetInfoSummaryTabDlg.h"
 #include "InfoTabPage.h"
-#include "store/schema/LibrarySchema.h"
 #include "PDFPropertiesFrame.h"
+#include "store/schema/LibrarySchema.h"
+#include "store/tables/GetInfoBatch.h"
 #include "store/tables/TFExtensions.h"
 
 #include "../store/IntakeTestSupport.h"
@@ -132,6 +132,35 @@ TEST_F(GetInfoDlgTest, OkStoresTheChangedRowAndTags)
     EXPECT_EQ(stored->Comments, QStringLiteral("备注"));
     EXPECT_EQ(stored->Title, QStringLiteral("Row title"));
     EXPECT_EQ(tagsOf(ids[0]), QStringList{QStringLiteral("chosen")});
+}
+
+// The summary page's changed texts go into the document as the several-file dialog writes them;
+// a text emptied there is gone from the document. A repository-mode library changes its rows only.
+TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsIntoTheDocument)
+{
+    struct Case
+    {
+        int repositoryFlag;
+        bool written;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        context.repositoryFlag = c.repositoryFlag;
+        const QString name = QStringLiteral("letter%1.docx").arg(c.repositoryFlag);
+        ASSERT_TRUE(OrganiseTest::makeDocx(path(name), QStringLiteral("Old title"), QStringLiteral("Ann")));
+        const QList<int> ids = {
+            addTypedFile(name, QStringLiteral("docx"), OrganiseTest::readFile(path(name)))};
+        CGetInfoDlg dialog(ids, context, seams);
+        dialog.summaryPage()->title->setText(QStringLiteral("新的标题"));
+        dialog.summaryPage()->author->clear();
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(row(ids[0])->Title, QStringLiteral("新的标题"));
+        const QString core = OrganiseTest::coreXmlOf(path(name));
+        EXPECT_EQ(core.contains(QStringLiteral("新的标题")), c.written) << core.toStdString();
+        EXPECT_EQ(core.contains(QStringLiteral("Ann")), !c.written) << core.toStdString();
+        EXPECT_EQ(core.contains(QStringLiteral("Old title")), !c.written) << core.toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(GetInfoDlgTest, CancelStoresNothing)

@@ -73,6 +73,28 @@ TEST_P(MultipleOk, WritesCheckedFieldsToEveryFile)
     EXPECT_EQ(tagsOf(ids[0]).size() + tagsOf(ids[1]).size(), c.tagCount);
 }
 
+// A checked field left empty clears the property in every document, not only in the rows.
+TEST_F(MultipleFiles, AnEmptyCheckedFieldClearsThePropertyInTheDocuments)
+{
+    QList<int> ids;
+    for (const char* name : {"a.docx", "b.docx"}) {
+        ASSERT_TRUE(OrganiseTest::makeDocx(path(QString::fromLatin1(name)), QStringLiteral("Old title"),
+                                           QStringLiteral("Ann")));
+        ids << addFile(path(QString::fromLatin1(name)), QStringLiteral("Old title"), QStringLiteral("Ann"));
+    }
+    Dlg dialog(ids, context, seams);
+    dialog.check(Dlg::Title)->setChecked(true);
+    dialog.edit(Dlg::Title)->clear();
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_TRUE(row(ids[i])->Title.isEmpty());
+        const QString core = OrganiseTest::coreXmlOf(row(ids[i])->Path);
+        EXPECT_FALSE(core.contains(QStringLiteral("title"))) << core.toStdString();
+        EXPECT_TRUE(core.contains(QStringLiteral("<dc:creator>Ann</dc:creator>"))) << core.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MultipleOk,
     testing::Values(

@@ -106,7 +106,8 @@ TEST_P(WritePackage, WritesPropertiesAndKeepsOtherMembers)
 
     CTFiles record(&context);
     record.Path = file;
-    record.fill.title = record.fill.author = record.fill.subject = record.fill.tags = record.fill.comments = true;
+    record.fill.title = record.fill.author = record.fill.subject = record.fill.tags = record.fill.comments =
+        true;
     record.Title = QStringLiteral("新标题 & <more>");
     record.Author = QStringLiteral("Zoë");
     record.Subject = QStringLiteral("主题");
@@ -136,6 +137,50 @@ TEST_P(WritePackage, WritesPropertiesAndKeepsOtherMembers)
     const QByteArray bytes = OrganiseTest::readFile(file);
     EXPECT_EQ(WriteDocumentProperties(record, OrganiseTest::properties()), SummaryWrite::Unchanged);
     EXPECT_EQ(OrganiseTest::readFile(file), bytes);
+}
+
+// A checked property left empty clears it in the file too; a category is written into every
+// package, ODF keeping it as a user-defined property. Read back from the part's own XML.
+TEST_P(WritePackage, AnEmptyFlaggedValueClearsThePropertyAndTheCategoryIsWritten)
+{
+    const PackageCase& c = GetParam();
+    const QString file = path(QString::fromLatin1(c.file));
+    ASSERT_TRUE(makePackage(file, c.members));
+    ASSERT_TRUE(pythonRead(file, c.propertiesMember).contains(QStringLiteral(">Old<")));
+
+    CTFiles record(&context);
+    record.Path = file;
+    record.fill.category = true;
+    record.Category = QStringLiteral("合同");
+    EXPECT_EQ(WriteDocumentProperties(record, OrganiseTest::properties()), SummaryWrite::Written);
+    const QString withCategory = pythonRead(file, c.propertiesMember);
+    EXPECT_TRUE(withCategory.contains(QStringLiteral(">合同<"))) << withCategory.toStdString();
+    if (QLatin1String(c.propertiesMember) == QLatin1String("meta.xml"))
+        EXPECT_TRUE(withCategory.contains(QStringLiteral("meta:user-defined meta:name=\"Category\"")));
+    SummaryProperties read;
+    ASSERT_TRUE(ReadSummaryProperties(file, read));
+    EXPECT_EQ(read.category, QStringLiteral("合同"));
+
+    record.fill = DocumentFields();
+    record.fill.title = record.fill.author = record.fill.category = true;
+    record.Title.clear();
+    record.Author.clear();
+    record.Category.clear();
+    EXPECT_EQ(WriteDocumentProperties(record, OrganiseTest::properties()), SummaryWrite::Written);
+    const QString xml = pythonRead(file, c.propertiesMember);
+    ASSERT_FALSE(xml.isEmpty());
+    for (const char* gone :
+         {"title", "creator", "initial-creator", "category", "user-defined", ">Old<", ">Ann<", ">合同<"})
+        EXPECT_FALSE(xml.contains(QString::fromUtf8(gone))) << gone << "\n" << xml.toStdString();
+    ASSERT_TRUE(ReadSummaryProperties(file, read));
+    EXPECT_TRUE(read.title.isEmpty());
+    EXPECT_TRUE(read.author.isEmpty());
+    EXPECT_TRUE(read.category.isEmpty());
+    // What was not flagged stays.
+    if (QLatin1String(c.propertiesMember) == QLatin1String("meta.xml"))
+        EXPECT_EQ(read.keywords, QStringLiteral("k1;k2"));
+    else
+        EXPECT_TRUE(xml.contains(QStringLiteral("dcterms:created")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

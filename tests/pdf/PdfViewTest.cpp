@@ -14,8 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 
@@ -156,6 +160,8 @@ TEST_F(PdfViewTest, FitItemsFollowTheWindowAndKeepTheZoomWithoutAPage)
     for (const Case& c : cases) {
         ribbon.index = c.index;
         EXPECT_EQ(view->ComputeFitZoom(), c.expected) << c.index;
+        // The request itself is kept until SetZoom stores what it came to.
+        EXPECT_EQ(view->ZoomPercent, CPDFView::ZoomTable[size_t(c.index)]) << c.index;
     }
     // A typed text is read as a percentage; one without a number changes nothing.
     ribbon.index = -1;
@@ -299,34 +305,84 @@ TEST_F(PdfViewTest, BitmapStaysBoundedForHugePagesAndPrinters)
     EXPECT_EQ(view->PageWidthPx, int(14400 * view->Dpi / 72.0 * 4));
 }
 
-TEST_F(PdfViewTest, PrintingToAFileGivesEveryPage)
+// A PDF of pages that each carry the text "Marker page N" in an embedded font.
+bool WriteTextPdf(const QString& path, int pages)
 {
-    auto view = open(write(pagesOf(3)));
-    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(out);
-    printer.setResolution(1200);
-    ASSERT_TRUE(view->OnPreparePrinting(printer));
-    EXPECT_EQ(printer.fromPage(), 1);
-    EXPECT_EQ(printer.toPage(), 3);
-    printer.setPrintRange(QPrinter::AllPages);
-    ASSERT_TRUE(view->PrintPages(printer));
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(14);
+    painter.setFont(font);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        for (int line = 0; line < 30; ++line)
+            painter.drawText(100, 200 + line * 80,
+                             QStringLiteral("Marker page %1 line %2").arg(page).arg(line));
+    }
+    return painter.end();
+}
 
-    CPdfLibraryDispatch check;
-    const int handle = check.DAOpenFile(out, QString());
-    ASSERT_NE(handle, 0);
-    EXPECT_EQ(check.DAGetPageCount(handle), 3);
-    check.DACloseFile(handle);
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("%1 did not finish").arg(program);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
-    QPrinter some(QPrinter::HighResolution);
-    some.setOutputFormat(QPrinter::PdfFormat);
-    some.setOutputFileName(dir.filePath(QStringLiteral("some.pdf")));
-    some.setPrintRange(QPrinter::PageRange);
-    some.setFromTo(2, 3);
-    ASSERT_TRUE(view->PrintPages(some));
-    const int part = check.DAOpenFile(some.outputFileName(), QString());
-    EXPECT_EQ(check.DAGetPageCount(part), 2);
+// A print to a file is the PDF itself (or the chosen pages of it): its text stays text and it is
+// about the size of the source. The view starts the job and returns; the window stays free.
+TEST_F(PdfViewTest, PrintingToAFileKeepsTheTextAndTheSize)
+{
+    const QString source = dir.filePath(QStringLiteral("text.pdf"));
+    ASSERT_TRUE(WriteTextPdf(source, 15));
+    auto view = open(source);
+    ASSERT_EQ(view->PageCount, 15);
+    struct Case
+    {
+        QPrinter::PrintRange range;
+        int from;
+        int to;
+        int pages;
+        int firstPage;
+    };
+    const Case cases[] = {{QPrinter::AllPages, 0, 0, 15, 1}, {QPrinter::PageRange, 2, 3, 2, 2}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(QStringLiteral("printed%1.pdf").arg(++n));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setResolution(1200);
+        ASSERT_TRUE(view->OnPreparePrinting(printer));
+        EXPECT_EQ(printer.fromPage(), 1);
+        EXPECT_EQ(printer.toPage(), 15);
+        printer.setPrintRange(c.range);
+        if (c.range == QPrinter::PageRange)
+            printer.setFromTo(c.from, c.to);
+        QSignalSpy done(view.get(), &CPDFView::printFinished);
+        ASSERT_TRUE(view->PrintPages(printer));
+        EXPECT_EQ(done.count(), 0) << "the print ran inside the command";
+        ASSERT_TRUE(done.count() == 1 || done.wait(30000));
+        EXPECT_TRUE(done.first().first().toBool());
+
+        EXPECT_LE(QFileInfo(out).size(), 2 * QFileInfo(source).size());
+        const QString text = RunTool(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("Marker page %1 line 0").arg(c.firstPage)))
+            << text.left(200).toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Marker page 5 line")), c.pages == 15);
+        CPdfLibraryDispatch check;
+        const int handle = check.DAOpenFile(out, QString());
+        ASSERT_NE(handle, 0);
+        EXPECT_EQ(check.DAGetPageCount(handle), c.pages);
+        check.DACloseFile(handle);
+    }
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
 }
 
 TEST_F(PdfViewTest, SaveAsCopiesAddsToTheLibraryAndReplacesTheWindow)

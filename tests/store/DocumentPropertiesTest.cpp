@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,19 @@ TEST_F(DocumentPropertiesTest, ReimportWithAKeywordTagTheOldRowHad)
               QStringList{QString::number(newIds.value(0))});
 }
 
-// Given properties are written into a PDF file only where they say something new.
+// The document information as qpdf writes it out uncompressed.
+QByteArray QpdfText(const QString& path)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"),
+                                        path, QStringLiteral("-")});
+    if (!qpdf.waitForFinished(30000))
+        return "qpdf did not finish";
+    return qpdf.readAllStandardOutput();
+}
+
+// Given properties are written into a PDF file only where they say something new; a given
+// property left empty is removed from the file.
 TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
 {
     const QString path =
@@ -137,17 +150,24 @@ TEST_F(DocumentPropertiesTest, WritesOnlyGivenPropertiesIntoPdfFiles)
     record.fill.title = true;
     record.Title = QStringLiteral("Old title");
     EXPECT_FALSE(WriteSummaryProperties(record, IntakeTest::properties())); // nothing new
-    record.Title.clear();
-    EXPECT_FALSE(
-        WriteSummaryProperties(record, IntakeTest::properties())); // an empty text never replaces a property
-    EXPECT_EQ(readBack(path).Title, QStringLiteral("Old title"));
 
     record.Title = QStringLiteral("新标题");
-    record.fill.author = true; // flagged but empty: the author stays
     EXPECT_TRUE(WriteSummaryProperties(record, IntakeTest::properties()));
-    const PdfInfoRecord after = readBack(path);
+    PdfInfoRecord after = readBack(path);
     EXPECT_EQ(after.Title, QStringLiteral("新标题"));
-    EXPECT_EQ(after.Author, QStringLiteral("Ann"));
+    EXPECT_EQ(after.Author, QStringLiteral("Ann")); // not flagged: it stays
+
+    record.Title.clear();
+    record.fill.author = true;
+    record.Author.clear();
+    EXPECT_TRUE(WriteSummaryProperties(record, IntakeTest::properties()));
+    after = readBack(path);
+    EXPECT_TRUE(after.Title.isEmpty());
+    EXPECT_TRUE(after.Author.isEmpty());
+    const QByteArray text = QpdfText(path);
+    ASSERT_TRUE(text.startsWith("%PDF-")) << text.left(200).toStdString();
+    EXPECT_FALSE(text.contains("/Title")) << "an independent reader still finds the old title";
+    EXPECT_FALSE(text.contains("/Author"));
 }
 
 TEST_F(DocumentPropertiesTest, OtherFilesAreNeverWrittenInto)

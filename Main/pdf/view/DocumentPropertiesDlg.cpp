@@ -373,7 +373,8 @@ void CDocumentPropertiesDlg::loadInitialView()
             break;
         }
         const double z = m_pdf->GetDestValue(destination, 5);
-        if (type == 1 && int(z) != 0)
+        // Whatever the destination's type: a fit destination that carries a zoom shows it too.
+        if (int(z) != 0)
             zoom->setEditText(QStringLiteral("%1%").arg(int(z)));
         page = m_pdf->GetDestPage(destination);
     } else {

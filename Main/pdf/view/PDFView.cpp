@@ -1,5 +1,7 @@
 #include "PDFView.h"
 
+#include "PdfPrintJob.h"
+
 #include "CommandIds.h"
 #include "PDFDoc.h"
 #include "PdfLibraryDispatch.h"
@@ -10,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
@@ -232,6 +235,8 @@ int CPDFView::ComputeFitZoom()
     // A text that says no zoom changes nothing.
     if (requested <= 0)
         return current;
+    // The request is kept until SetZoom stores what it came to.
+    ZoomPercent = requested;
     if (requested < ZOOM_FIT)
         return requested;
 
@@ -373,8 +378,10 @@ void CPDFView::keyPressEvent(QKeyEvent* event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    // Consumed: the scroll area would otherwise scroll the new page.
-    onCommand(id);
+    // Through the program's router, so that the commands' states follow the new page; consumed,
+    // as the scroll area would otherwise scroll the new page.
+    if (!m_services.route || !m_services.route(id))
+        onCommand(id);
     event->accept();
 }
 
@@ -462,6 +469,8 @@ void CPDFView::OnOpenInReader()
 
 void CPDFView::OnFilePrint()
 {
+    if (m_printJob && m_printJob->IsRunning())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     if (!OnPreparePrinting(printer))
         return;
@@ -477,36 +486,44 @@ bool CPDFView::OnPreparePrinting(QPrinter& printer)
 
 bool CPDFView::PrintPages(QPrinter& printer)
 {
-    if (FileHandle == 0 || PageCount <= 0)
+    if (FileHandle == 0 || PageCount <= 0 || (m_printJob && m_printJob->IsRunning()))
         return false;
-    int first = printer.fromPage();
-    int last = printer.toPage();
-    if (first <= 0 || last <= 0 || printer.printRange() == QPrinter::AllPages) {
-        first = 1;
-        last = PageCount;
+    int first = 1;
+    int last = PageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0 && printer.toPage() > 0) {
+        first = std::clamp(printer.fromPage(), 1, PageCount);
+        last = std::clamp(printer.toPage(), first, PageCount);
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        first = last = std::clamp(CurrentPage, 1, PageCount);
     }
-    first = std::clamp(first, 1, PageCount);
-    last = std::clamp(last, first, PageCount);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (int page = first; page <= last; ++page) {
-        if (page > first && !printer.newPage())
-            return false;
-        OnPrint(painter, printer, page);
+    CPdfPrintJob::Target target;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        target.outputFile = printer.outputFileName();
+    target.printerName = printer.printerName();
+    target.copies = std::max(1, printer.copyCount());
+    if (!m_printJob) {
+        m_printJob = new CPdfPrintJob(this);
+        connect(m_printJob, &CPdfPrintJob::progress, this, [this](const QString& text) {
+            if (!m_printProgress) {
+                m_printProgress = new QProgressDialog(this);
+                m_printProgress->setWindowTitle(tr("打印"));
+                m_printProgress->setRange(0, 0);
+                m_printProgress->setMinimumDuration(500);
+                connect(m_printProgress, &QProgressDialog::canceled, m_printJob, &CPdfPrintJob::Cancel);
+            }
+            m_printProgress->setLabelText(text);
+        });
+        connect(m_printJob, &CPdfPrintJob::finished, this, [this](bool ok, const QString& error) {
+            if (m_printProgress) {
+                m_printProgress->disconnect(m_printJob);
+                m_printProgress->deleteLater();
+                m_printProgress = nullptr;
+            }
+            if (!ok && !error.isNull())
+                m_services.message(error.isEmpty() ? tr("打印失败") : tr("打印失败：%1").arg(error));
+            Q_EMIT printFinished(ok);
+        });
     }
-    return painter.end();
-}
-
-void CPDFView::OnPrint(QPainter& painter, QPrinter& printer, int page)
-{
-    const int ref = Pdf->DAFindPage(FileHandle, page);
-    const int dpi = printer.resolution();
-    int used = dpi;
-    const QImage image = renderPage(ref, dpi, &used);
-    if (image.isNull())
-        return;
-    // At the printer's resolution, without margins or scaling of its own.
-    const double scale = double(dpi) / used;
-    painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
+    // The document goes to the print system as itself; the window stays free meanwhile.
+    return m_printJob->Start(Path, first, last, PageCount, target);
 }

@@ -11,10 +11,12 @@
 #include <memory>
 
 class CPDFDoc;
+class CPdfPrintJob;
 class CPdfLibraryDispatch;
 class IPdfRibbon;
 class QPainter;
 class QPrinter;
+class QProgressDialog;
 
 // The PDF window's view: one page at a time, rendered by the view's own PDF component instance
 // into a bitmap at the screen's device pixels times the zoom, drawn 1:1 and centred on grey when
@@ -49,10 +51,11 @@ public:
     int ComputeFitZoom();
     void SetZoom(int percent);
 
-    // Printing: the print dialog over pages 1 to PageCount, then every chosen page.
+    // Printing: the print dialog over pages 1 to PageCount, then the chosen pages.
     bool OnPreparePrinting(QPrinter& printer);
-    void OnPrint(QPainter& painter, QPrinter& printer, int page);
-    // Prints the printer's page range (all pages when none) without a dialog; false on failure.
+    // Starts printing the printer's page range (all pages when none) without a dialog: the PDF
+    // itself, or the range cut out of it, goes to the printer or the printer's output file.
+    // printFinished() tells the end; false when nothing could be started.
     bool PrintPages(QPrinter& printer);
 
     // The zoom of a typed text ("130%", " 85 "); 0 when it holds no number.
@@ -76,6 +79,9 @@ public:
     double ZoomFactor = 1.0;
     int ZoomPercent = 100;
     int Dpi = 96;
+
+Q_SIGNALS:
+    void printFinished(bool ok);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,4 +108,6 @@ private:
     CPDFDoc* m_doc;
     IPdfRibbon* m_ribbon;
     PdfViewServices m_services;
+    CPdfPrintJob* m_printJob = nullptr;
+    QProgressDialog* m_printProgress = nullptr;
 };

@@ -38,6 +38,9 @@ struct PdfViewServices
     std::function<void(const QString& path, const QString& libraryPath)> openFileWithViewer;
     // Hands the file to the desktop's default reader.
     std::function<void(const QString& path)> openInReader;
+    // Runs a command through the program's command router, which asks every command's state
+    // anew afterwards; false when nothing handled it (the view then runs it itself).
+    std::function<bool(int id)> route;
     // Destroys the view's window (its frame), later, once the command returned.
     std::function<void()> closeWindow;
 

@@ -7,10 +7,10 @@
 
 namespace {
 
-// Takes value into target when it is flagged, not empty and new; notes the change.
+// Takes value into target when it is flagged and new (an empty value clears it); notes the change.
 void merge(bool flagged, const QString& value, QString& target, bool& changed)
 {
-    if (flagged && !value.isEmpty() && value != target) {
+    if (flagged && value != target) {
         target = value;
         changed = true;
     }

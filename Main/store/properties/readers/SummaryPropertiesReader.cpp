@@ -153,6 +153,11 @@ bool parseCoreXml(const QByteArray& xml, SummaryProperties& properties)
         const QStringView name = reader.name();
         if (name == u"coreProperties" || name == u"document-meta" || name == u"meta")
             continue; // containers: descend
+        // ODF has no category element; other programs keep it as a user-defined property.
+        const bool odfCategory =
+            name == u"user-defined" &&
+            reader.attributes().value(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:meta:1.0"),
+                                      QStringLiteral("name")) == u"Category";
         const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
         if (name == u"title")
             properties.title = text;
@@ -168,7 +173,7 @@ bool parseCoreXml(const QByteArray& xml, SummaryProperties& properties)
             appendPiece(properties.keywords, text);
         else if (name == u"description")
             properties.comments = text;
-        else if (name == u"category")
+        else if (name == u"category" || odfCategory)
             properties.category = text;
     }
     return !reader.hasError();

@@ -22,15 +22,21 @@ const QString kCp = QStringLiteral("http://schemas.openxmlformats.org/package/20
 const QString kOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kMeta = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:meta:1.0");
 
-// One element to be given a new text; repeated elements (ODF keywords) get one per piece.
+// One element to be given a new text; repeated elements (ODF keywords) get one per piece, and no
+// text at all removes the element. A named element (an ODF user-defined property) is matched by
+// its meta:name too.
 struct Target
 {
     QString ns;
     QString name;
     QStringList texts;
-    bool repeated = false;
+    QString metaName;
     bool written = false;
 };
+
+const QString kUserDefined = QStringLiteral("user-defined");
+// ODF has no category element; other programs keep it as a user-defined property of this name.
+const QString kCategoryName = QStringLiteral("Category");
 
 struct Package
 {
@@ -66,6 +72,10 @@ QByteArray rewriteXml(const QByteArray& xml, const Package& package, QList<Targe
             writer.writeStartElement(prefix + QLatin1Char(':') + target.name);
             if (declare)
                 writer.writeAttribute(QStringLiteral("xmlns:") + prefix, target.ns);
+            if (!target.metaName.isEmpty()) {
+                writer.writeAttribute(prefix + QStringLiteral(":name"), target.metaName);
+                writer.writeAttribute(prefix + QStringLiteral(":value-type"), QStringLiteral("string"));
+            }
             writer.writeCharacters(text);
             writer.writeEndElement();
         }
@@ -79,7 +89,9 @@ QByteArray rewriteXml(const QByteArray& xml, const Package& package, QList<Targe
         case QXmlStreamReader::StartElement: {
             Target* hit = nullptr;
             for (Target& target : targets) {
-                if (reader.namespaceUri() == target.ns && reader.name() == target.name)
+                if (reader.namespaceUri() == target.ns && reader.name() == target.name &&
+                    (target.metaName.isEmpty() ||
+                     reader.attributes().value(kMeta, QStringLiteral("name")) == target.metaName))
                     hit = &target;
             }
             if (hit) {
@@ -131,24 +143,31 @@ QList<Target> targetsFor(const Package& package, const SummaryProperties& values
                          const SummaryProperties& current)
 {
     QList<Target> targets;
+    // A flagged empty value clears the property: the element goes.
     auto want = [&](bool flagged, const QString& value, const QString& now, const QString& ns,
-                    const QString& name) {
-        if (flagged && !value.isEmpty() && value != now)
-            targets.append({ns, name, {value}});
+                    const QString& name, const QString& metaName = QString()) {
+        if (flagged && value != now)
+            targets.append({ns, name, value.isEmpty() ? QStringList() : QStringList{value}, metaName});
+        return flagged && value != now;
     };
     want(fields.title, values.title, current.title, kDc, QStringLiteral("title"));
     want(fields.subject, values.subject, current.subject, kDc, QStringLiteral("subject"));
     want(fields.comments, values.comments, current.comments, kDc, QStringLiteral("description"));
     if (package.odf) {
-        want(fields.author, values.author, current.author, kMeta, QStringLiteral("initial-creator"));
-        if (fields.keywords && !values.keywords.isEmpty()) {
+        // The reader falls back on the last editor when there is no first creator: a cleared
+        // author clears both.
+        if (want(fields.author, values.author, current.author, kMeta, QStringLiteral("initial-creator")) &&
+            values.author.isEmpty())
+            targets.append({kDc, QStringLiteral("creator"), {}});
+        want(fields.category, values.category, current.category, kMeta, kUserDefined, kCategoryName);
+        if (fields.keywords) {
             QStringList pieces;
             for (const QString& piece : values.keywords.split(QLatin1Char(';'))) {
                 if (!piece.trimmed().isEmpty())
                     pieces << piece.trimmed();
             }
             if (pieces.join(QLatin1Char(';')) != current.keywords)
-                targets.append({kMeta, QStringLiteral("keyword"), pieces, true});
+                targets.append({kMeta, QStringLiteral("keyword"), pieces});
         }
     } else {
         want(fields.author, values.author, current.author, kDc, QStringLiteral("creator"));

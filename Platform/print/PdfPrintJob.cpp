@@ -1,0 +1,189 @@
+#include "PdfPrintJob.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CPdfPrintJob", text);
+}
+
+} // namespace
+
+CPdfPrintJob::CPdfPrintJob(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_process)
+            m_process->kill();
+    });
+}
+
+CPdfPrintJob::~CPdfPrintJob()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+}
+
+void CPdfPrintJob::setPrograms(const QString& qpdf, const QString& lp)
+{
+    m_qpdf = qpdf;
+    m_lp = lp;
+}
+
+QStringList CPdfPrintJob::CutArguments(const QString& source, int first, int last, const QString& out)
+{
+    return {QStringLiteral("--empty"),
+            QStringLiteral("--pages"),
+            source,
+            QStringLiteral("%1-%2").arg(first).arg(last),
+            QStringLiteral("--"),
+            out};
+}
+
+QStringList CPdfPrintJob::PrintArguments(const QString& file, const Target& target)
+{
+    QStringList arguments;
+    if (!target.printerName.isEmpty())
+        arguments << QStringLiteral("-d") << target.printerName;
+    if (target.copies > 1)
+        arguments << QStringLiteral("-n") << QString::number(target.copies);
+    // The file after "--": a name that starts with "-" is never read as an option.
+    arguments << QStringLiteral("--") << file;
+    return arguments;
+}
+
+bool CPdfPrintJob::Start(const QString& source, int first, int last, int pageCount, const Target& target)
+{
+    if (m_running || pageCount < 1 || first < 1 || last < first || last > pageCount ||
+        !QFileInfo(source).isFile())
+        return false;
+    m_source = source;
+    m_target = target;
+    m_document = source;
+    m_running = true;
+    if (first == 1 && last == pageCount) {
+        // The whole document: handed over as it is, at the next turn so that finished() always
+        // follows Start.
+        QTimer::singleShot(0, this, [this] {
+            if (m_running)
+                deliver();
+        });
+        return true;
+    }
+    m_work = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pellam-print-XXXXXX"));
+    if (!m_work->isValid()) {
+        m_running = false;
+        return false;
+    }
+    m_document = m_work->filePath(QStringLiteral("pages.pdf"));
+    Q_EMIT progress(tr("正在提取第 %1 至 %2 页...").arg(first).arg(last));
+    const QString qpdf = m_qpdf.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("qpdf")) : m_qpdf;
+    run(qpdf, CutArguments(source, first, last, m_document), &CPdfPrintJob::afterCut);
+    return true;
+}
+
+void CPdfPrintJob::Cancel()
+{
+    if (!m_running)
+        return;
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(3000);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    end(false);
+}
+
+void CPdfPrintJob::run(const QString& program, const QStringList& arguments, void (CPdfPrintJob::*next)())
+{
+    if (program.isEmpty()) {
+        end(false, tr("找不到打印所需的程序"));
+        return;
+    }
+    m_process = new QProcess(this);
+    m_process->setProgram(program);
+    m_process->setArguments(arguments);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_process, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        m_process->deleteLater();
+        m_process = nullptr;
+        end(false, tr("无法启动 %1").arg(program));
+    });
+    connect(m_process, &QProcess::finished, this, [this, next](int code, QProcess::ExitStatus status) {
+        const QString output = QString::fromLocal8Bit(m_process->readAll()).trimmed();
+        m_process->deleteLater();
+        m_process = nullptr;
+        m_timer->stop();
+        // qpdf answers 3 when it succeeded with warnings.
+        if (status != QProcess::NormalExit || (code != 0 && code != 3)) {
+            end(false, output);
+            return;
+        }
+        (this->*next)();
+    });
+    m_timer->start(kTimeoutMs);
+    m_process->start();
+}
+
+void CPdfPrintJob::afterCut()
+{
+    if (!QFileInfo(m_document).isFile()) {
+        end(false, tr("无法提取所选页面"));
+        return;
+    }
+    deliver();
+}
+
+void CPdfPrintJob::deliver()
+{
+    if (!m_target.outputFile.isEmpty()) {
+        // A print to a file is the document itself.
+        const QString out = m_target.outputFile;
+        const QString partial = out + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (!QFile::copy(m_document, partial)) {
+            end(false, tr("无法写入 %1").arg(out));
+            return;
+        }
+        QFile::remove(out);
+        if (!QFile::rename(partial, out)) {
+            QFile::remove(partial);
+            end(false, tr("无法写入 %1").arg(out));
+            return;
+        }
+        end(true);
+        return;
+    }
+    Q_EMIT progress(tr("正在发送到打印机..."));
+    const QString lp = m_lp.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("lp")) : m_lp;
+    run(lp, PrintArguments(m_document, m_target), &CPdfPrintJob::afterPrint);
+}
+
+void CPdfPrintJob::afterPrint()
+{
+    // lp has handed the whole file to the print server: the cut copy may go.
+    end(true);
+}
+
+void CPdfPrintJob::end(bool ok, const QString& error)
+{
+    m_timer->stop();
+    m_running = false;
+    m_work.reset();
+    Q_EMIT finished(ok, error);
+}
