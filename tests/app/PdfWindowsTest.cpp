@@ -173,6 +173,8 @@ TEST(PdfWindowsTest, ClosingTheLastTabActivatesItsNeighbour)
     qDeleteAll(program.frame->mdiArea()->subWindowList());
     settle();
     pdfWindows.reset();
+}
+
 // The PDF commands' prompts: the status text and the tooltip, on the action and its ribbon button.
 TEST(PdfWindowsTest, ThePdfCommandsCarryTheirPrompts)
 {
