@@ -36,6 +36,13 @@ bool CDBTable::Select(const BoundSql& sql)
     return LoadRow();
 }
 
+bool CDBTable::SelectRow(const BoundSql& sql)
+{
+    const bool read = Select(sql);
+    m_query.Finalize();
+    return read;
+}
+
 bool CDBTable::loadCurrentRow(const std::function<void()>& read)
 {
     m_rowLoaded = false;

@@ -26,6 +26,11 @@ public:
     bool MoveNext();
     // Runs a caller-built SELECT as the table's query and loads its first row; false when it raised.
     bool Select(const BoundSql& sql);
+    // As Select, for a statement of one row at most (by the table's key): the statement is
+    // finished once the row is read. A record kept for a while (by a dialog, say) would otherwise
+    // hold a read snapshot of the library, and this connection's next write would fail at once
+    // as soon as another program had written.
+    bool SelectRow(const BoundSql& sql);
 
     bool rowLoaded() const { return m_rowLoaded; }
     CLibraryDatabase* database() const { return m_database; }

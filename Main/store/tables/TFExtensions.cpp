@@ -23,7 +23,7 @@ bool CTFExtensions::SelectAll()
 
 bool CTFExtensions::SelectByID(int typeId)
 {
-    return Select(FormatSql("select * from FExtensions where FExtensions.idFExtension = %d", {typeId}));
+    return SelectRow(FormatSql("select * from FExtensions where FExtensions.idFExtension = %d", {typeId}));
 }
 
 bool CTFExtensions::SelectOfWatchedFolder(int watchedFolderId)

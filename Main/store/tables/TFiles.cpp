@@ -50,7 +50,7 @@ bool CTFiles::LoadRow()
 
 bool CTFiles::SelectByID(int id)
 {
-    return Select(FormatSql("select * from Files where idFile = %d", {id}));
+    return SelectRow(FormatSql("select * from Files where idFile = %d", {id}));
 }
 
 int CTFiles::FindIDByPath(const QString& path)

@@ -50,7 +50,7 @@ bool CTSmartColl::SelectByName(const QString& name)
 
 bool CTSmartColl::SelectByID(int smartId)
 {
-    return Select(FormatSql("select * from SmartCollections where idSmartColl = %u", {quint32(smartId)}));
+    return SelectRow(FormatSql("select * from SmartCollections where idSmartColl = %u", {quint32(smartId)}));
 }
 
 bool CTSmartColl::deleteConditions(int smartId)

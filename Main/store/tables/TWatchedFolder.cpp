@@ -40,7 +40,7 @@ bool CTWatchedFolder::SelectAll()
 
 bool CTWatchedFolder::SelectByID(int folderId)
 {
-    return Select(FormatSql("select * from WFolders where idWFolder = %u", {quint32(folderId)}));
+    return SelectRow(FormatSql("select * from WFolders where idWFolder = %u", {quint32(folderId)}));
 }
 
 bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
