@@ -2,6 +2,7 @@
 // exits normally and its open library stays recorded as open for the next start.
 
 #include "AssistantDataFolder.h"
+#include "AssistantHarness.h"
 #include "BusNames.h"
 #include "PrivateBus.h"
 #include "WatchDatabase.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,38 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    }
-    return true;
-}
-
-// The libraries the watch list records as open, read on a connection of the test's own.
-QStringList RecordedOpen()
-{
-    WatchDatabase watch;
-    if (!watch.OpenWatchDatabase(AssistantWatchFolder() + QStringLiteral("watch.twk")))
-        return {};
-    QList<WatchedLibrary> libraries;
-    QString error;
-    QStringList open;
-    if (watch.AllLibraries(libraries, error)) {
-        for (const WatchedLibrary& library : libraries)
-            if (library.state == 1)
-                open << library.lib;
-    }
-    return open;
-}
 
 class MainProgramTerminationTest : public ::testing::Test
 {
@@ -61,9 +31,7 @@ protected:
             !QFileInfo::exists(QStringLiteral(PELLAM_BIN_DIR "/PellamDocumentAssistant")))
             GTEST_SKIP() << "the programs are not built";
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, QFile::encodeName(dir.path() + '/' + QString::fromLatin1(name)));
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        UseScratchFolders(dir.path());
     }
     void TearDown() override
     {
@@ -71,7 +39,7 @@ protected:
         const uint pid = bus.interface()->servicePid(TarnwickBus::kAssistantService).value();
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
-        waitUntil([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); },
+        WaitUntil([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); },
                   10000);
     }
 
@@ -82,10 +50,10 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program, {});
         ASSERT_TRUE(process.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return bus.interface()->isServiceRegistered(TarnwickBus::kApplicationService) &&
                    bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService) &&
-                   !RecordedOpen().isEmpty();
+                   !RecordedOpenLibraries().isEmpty();
         })) << "the program did not start and open its library";
     }
 
@@ -106,17 +74,17 @@ TEST_F(MainProgramTerminationTest, SigtermEndsNormallyAndKeepsTheOpenLibraryReco
 {
     QProcess first;
     start(first);
-    const QStringList open = RecordedOpen();
+    const QStringList open = RecordedOpenLibraries();
     terminate(first);
-    EXPECT_EQ(RecordedOpen(), open);
+    EXPECT_EQ(RecordedOpenLibraries(), open);
     EXPECT_FALSE(bus.interface()->isServiceRegistered(TarnwickBus::kApplicationService));
 
     // The next start gets the library back from the assistant and ends the same way.
     QProcess second;
     start(second);
-    EXPECT_EQ(RecordedOpen(), open);
+    EXPECT_EQ(RecordedOpenLibraries(), open);
     terminate(second);
-    EXPECT_EQ(RecordedOpen(), open);
+    EXPECT_EQ(RecordedOpenLibraries(), open);
 }
 
 // The session bus goes away under the program: it ends as on SIGTERM.
@@ -132,7 +100,7 @@ TEST_F(MainProgramTerminationTest, ALostSessionBusEndsTheProgramNormally)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return watcher.interface()->isServiceRegistered(TarnwickBus::kApplicationService) &&
                watcher.interface()->isServiceRegistered(TarnwickBus::kAssistantService);
     }));

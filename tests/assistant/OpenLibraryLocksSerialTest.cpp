@@ -3,10 +3,8 @@
 // write must be seen from outside, the library must stay whole, and its "-wal" must never be
 // deleted under the running program (which happens as soon as the program loses its own locks).
 
-#include "AssistantDataFolder.h"
 #include "AssistantHarness.h"
 #include "BusNames.h"
-#include "WatchDatabase.h"
 #include "store/schema/LibraryDatabase.h"
 
 #include <QCoreApplication>
@@ -14,7 +12,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,21 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    }
-    return true;
-}
 
 class OpenLibraryLocksSerialTest : public ::testing::Test
 {
@@ -51,9 +35,7 @@ protected:
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
             << "the sqlite3 shell is needed (scripts/install-deps.sh installs it)";
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            qputenv(name, QFile::encodeName(dir.path() + '/' + QString::fromLatin1(name)));
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        UseScratchFolders(dir.path());
         // The assistant the program starts scans the quickest class every 300 ms.
         qputenv("PELLAM_ASSISTANT_SCAN_PERIODS", "300,600000,3663000,86580000");
         library = dir.path() + QStringLiteral("/XDG_DATA_HOME/Pellam Software/Pellam Document/开始.db");
@@ -71,7 +53,7 @@ protected:
         const uint pid = bus.interface()->servicePid(TarnwickBus::kAssistantService).value();
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
-        waitUntil([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); },
+        WaitUntil([&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); },
                   10000);
         qunsetenv("PELLAM_ASSISTANT_SCAN_PERIODS");
     }
@@ -82,7 +64,7 @@ protected:
     {
         const QString folder = dir.filePath(QStringLiteral("watched"));
         QDir().mkpath(folder);
-        EXPECT_TRUE(waitUntil([&] { return recordedOpen(); }, 30000))
+        EXPECT_TRUE(WaitUntil([&] { return RecordedOpenLibraries().contains(library); }, 30000))
             << "the assistant never recorded the library";
         {
             TestLibrary open(library);
@@ -92,22 +74,23 @@ protected:
         const uint pid = bus.interface()->servicePid(TarnwickBus::kAssistantService).value();
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
-        EXPECT_TRUE(waitUntil(
+        EXPECT_TRUE(WaitUntil(
             [&] { return !bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); }, 30000));
         assistant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         assistant.start(QStringLiteral(PELLAM_BIN_DIR "/PellamDocumentAssistant"), {});
-        EXPECT_TRUE(waitUntil(
+        EXPECT_TRUE(WaitUntil(
             [&] { return bus.interface()->isServiceRegistered(TarnwickBus::kAssistantService); }, 30000));
         return folder;
     }
 
-    bool recordedOpen()
+    // Starts the program and adds a first document once its start library is open; its path.
+    QString startWithLibraryOpen()
     {
-        WatchDatabase watch;
-        QStringList open;
-        QString error;
-        return watch.OpenWatchDatabase(AssistantWatchFolder() + QStringLiteral("watch.twk")) &&
-               watch.OpenLibraries(open, error) && open.contains(library);
+        start();
+        const QString first = newDocument(0);
+        EXPECT_TRUE(WaitUntil([&] { return addFile(first) == 1; }, 60000))
+            << "the start library did not open";
+        return first;
     }
 
     void start()
@@ -115,7 +98,7 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program, {});
         ASSERT_TRUE(process.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil(
+        ASSERT_TRUE(WaitUntil(
             [&] { return bus.interface()->isServiceRegistered(TarnwickBus::kApplicationService); }, 60000));
     }
 
@@ -181,24 +164,20 @@ protected:
 
 TEST_F(OpenLibraryLocksSerialTest, AnOutsideReadLeavesTheJournalAndLaterWritesAreSeen)
 {
-    start();
-    const QString first = newDocument(1);
-    ASSERT_TRUE(waitUntil([&] { return addFile(first) == 1; }, 60000)) << "the start library did not open";
+    const QString first = startWithLibraryOpen();
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(seenOutside({first}));
     EXPECT_TRUE(journalThere()) << "an outside read deleted the open library's journal";
     const QString second = newDocument(2);
     ASSERT_EQ(addFile(second), 1);
-    EXPECT_TRUE(waitUntil([&] { return seenOutside({second}); }, 10000)) << "a later write was lost";
+    EXPECT_TRUE(WaitUntil([&] { return seenOutside({second}); }, 10000)) << "a later write was lost";
     EXPECT_TRUE(journalThere());
 }
 
 TEST_F(OpenLibraryLocksSerialTest, TheProgramTheAssistantAndAnOutsideReaderTogether)
 {
-    start();
-    QStringList expected;
-    const QString opened = newDocument(0);
-    ASSERT_TRUE(waitUntil([&] { return addFile(opened) == 1; }, 60000)) << "the start library did not open";
-    expected << opened;
+    QStringList expected{startWithLibraryOpen()};
+    ASSERT_FALSE(HasFailure());
     const QString watched = watchFolderWithNewAssistant();
     bool journalKept = true;
     for (int i = 1; i <= 20; ++i) {
@@ -212,7 +191,7 @@ TEST_F(OpenLibraryLocksSerialTest, TheProgramTheAssistantAndAnOutsideReaderToget
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_TRUE(journalKept) << "the journal was deleted while the program ran";
-    EXPECT_TRUE(waitUntil([&] { return seenOutside(expected); }, 60000))
+    EXPECT_TRUE(WaitUntil([&] { return seenOutside(expected); }, 60000))
         << "a committed write is not seen; the library holds:\n"
         << outside(QStringLiteral("select Path from Files;")).join(QLatin1Char('\n')).toStdString();
     expectWholeWithOneRowPerFile();
@@ -221,11 +200,8 @@ TEST_F(OpenLibraryLocksSerialTest, TheProgramTheAssistantAndAnOutsideReaderToget
 
 TEST_F(OpenLibraryLocksSerialTest, WhatWasCommittedOutlivesAKill)
 {
-    start();
-    QStringList added;
-    const QString first = newDocument(0);
-    ASSERT_TRUE(waitUntil([&] { return addFile(first) == 1; }, 60000)) << "the start library did not open";
-    added << first;
+    QStringList added{startWithLibraryOpen()};
+    ASSERT_FALSE(HasFailure());
     for (int i = 1; i <= 10; ++i) {
         const QString document = newDocument(i);
         if (i == 5)

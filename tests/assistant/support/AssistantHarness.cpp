@@ -1,8 +1,13 @@
 #include "AssistantHarness.h"
 
+#include "AssistantDataFolder.h"
 #include "BusNames.h"
+#include "WatchDatabase.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 
 FakeMainProgram::FakeMainProgram(PrivateBus& bus, const QString& connectionName)
@@ -70,6 +75,41 @@ bool AssistantProcess::waitUntilServing(const QDBusConnection& observer, int tim
 bool AssistantProcess::waitForExit(int timeoutMs)
 {
     return WaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+void UseScratchFolders(const QString& folder)
+{
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(folder + QLatin1Char('/') + QString::fromLatin1(name)));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+    return true;
+}
+
+QStringList RecordedOpenLibraries()
+{
+    WatchDatabase watch;
+    if (!watch.OpenWatchDatabase(AssistantWatchFolder() + QStringLiteral("watch.twk")))
+        return {};
+    QList<WatchedLibrary> libraries;
+    QString error;
+    QStringList open;
+    if (watch.AllLibraries(libraries, error)) {
+        for (const WatchedLibrary& library : libraries)
+            if (library.state == 1)
+                open << library.lib;
+    }
+    return open;
 }
 
 QString WatchDatabasePath(const QString& dataHome)

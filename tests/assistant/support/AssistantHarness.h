@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A fake main program: the main program's end of the protocol on a connection that owns
@@ -49,6 +50,15 @@ public:
 private:
     QProcess m_process;
 };
+
+// Points XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME at folders below folder, for the
+// test and every program it starts, and the platform at offscreen.
+void UseScratchFolders(const QString& folder);
+// Runs the event loop until done() is true; false when ms passed first.
+bool WaitUntil(const std::function<bool()>& done, int ms = 30000);
+// The libraries the assistant's watch list records as open, read on a connection of the test's
+// own (XDG_DATA_HOME must point at the test's folder).
+QStringList RecordedOpenLibraries();
 
 // The assistant's data folders below a test's XDG_DATA_HOME.
 QString WatchDatabasePath(const QString& dataHome);
