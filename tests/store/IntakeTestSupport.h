@@ -2,6 +2,8 @@
 
 // Helpers shared by the intake tests.
 
+#include "../common/HandWrittenPdf.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -89,20 +91,7 @@ inline QByteArray smallPdf(const QList<QPair<QByteArray, QByteArray>>& info, int
     for (const auto& entry : info)
         dictionary += " /" + entry.first + " " + entry.second;
     objects << dictionary + " >>";
-    QByteArray pdf = "%PDF-1." + QByteArray::number(minor) + "\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info " +
-           QByteArray::number(objects.size()) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) +
-           "\n%%EOF\n";
-    return pdf;
+    return HandWrittenPdf(objects, minor, " /Info " + QByteArray::number(objects.size()) + " 0 R");
 }
 
 inline bool writeFile(const QString& path, const QByteArray& data)
