@@ -1,10 +1,13 @@
 #include "AutomationActions.h"
 
+#include "DeferredMessagesHost.h"
+
 #include "ConversionRecords.h"
 #include "ConvertToPDFDlg.h"
 
 #include "store/host/StoreHost.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 
 #include <QFileInfo>
@@ -33,15 +36,21 @@ void CAutomationActions::addFile(const QString& path, Done done)
         done(0);
         return;
     }
+    // What the intake has to tell (a refused or failed file) waits until the caller has its answer.
+    IStoreHost* libraryHost = target->context->host;
+    DeferredMessagesHost deferred(libraryHost ? *libraryHost : m_host);
+    target->context->host = &deferred;
     QStringList sources;
     if (info.isDir())
-        GatherFilesForImport(info.absoluteFilePath(), true, sources, m_host);
+        GatherFilesForImport(info.absoluteFilePath(), true, sources, deferred);
     else
         sources << info.absoluteFilePath();
     const int added = sources.isEmpty() ? 0 : ImportFilesToRepository(sources, nullptr, *target, false);
+    target->context->host = libraryHost;
     if (added > 0 && m_hooks.resetSearchBox)
         m_hooks.resetSearchBox();
     done(added);
+    deferred.release();
 }
 
 void CAutomationActions::convertToPdf(const QStringList& paths, Done done)

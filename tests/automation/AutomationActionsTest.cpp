@@ -6,6 +6,7 @@
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QStandardPaths>
 #include <QTimer>
@@ -72,6 +73,25 @@ TEST_F(AutomationActionsTest, AddFileTakesAbsolutePathsAndGathersFolders)
     EXPECT_EQ(addFile(actions, files.filePath(QStringLiteral("folder"))), 2);
     CTFiles row(&context);
     EXPECT_GT(row.FindIDByPath(files.filePath(QStringLiteral("folder/deeper/three.txt"))), 0);
+}
+
+// The caller on the bus gets its answer before a message box could wait for the user.
+TEST_F(AutomationActionsTest, AddFileAnswersBeforeItsMessagesShow)
+{
+    defaultLibrary = library.path();
+    CAutomationActions actions(hooks, host);
+    int answered = -1;
+    int messagesWhenAnswered = -1;
+    actions.addFile(library.path(), [&](int added) {
+        answered = added;
+        messagesWhenAnswered = int(host.messages.size());
+    });
+    EXPECT_EQ(answered, 0); // the open library's own file is refused
+    EXPECT_EQ(messagesWhenAnswered, 0);
+    EXPECT_EQ(context.host, &host) << "the library's host is given back";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(library.path())) << host.messages[0].toStdString();
 }
 
 TEST_F(AutomationActionsTest, ConvertWithoutALibraryWindowIsRefusedWithAMessage)
