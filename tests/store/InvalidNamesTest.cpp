@@ -85,8 +85,9 @@ TEST_P(InvalidNamesTest, RefusedByNameNothingStored)
     EXPECT_EQ(rows(QStringLiteral("select Name from Files")), QStringList{QStringLiteral("good.txt")});
     EXPECT_EQ(count(QStringLiteral("AddedFiles")),
               c.road == Road::InPlace || c.road == Road::Unattended ? 0 : 1);
-    if (c.road == Road::RepositoryImport)
+    if (c.road == Road::RepositoryImport) {
         EXPECT_EQ(QDir(info.folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
     if (c.interactive) {
         ASSERT_EQ(host.messages.size(), 1);
         EXPECT_TRUE(host.messages.first().startsWith(QStringLiteral("有 2 个文件未能添加到文件库。")));

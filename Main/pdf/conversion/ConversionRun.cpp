@@ -6,18 +6,12 @@
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CConvertToPDFDlg", text);
-}
 
 // Moves a file, also across file systems; never onto an existing file.
 bool moveFile(const QString& from, const QString& to)

@@ -45,8 +45,8 @@ public:
             Declined,
             Failed
         } kind = Failed;
-        int id = -1;    // the row's id for Added, Known and Refreshed
-        QString reason; // why, for Failed
+        int id = -1;      // the row's id for Added, Known and Refreshed
+        QString reason{}; // why, for Failed
     };
 
     // options: what every file gets (nothing given when null); the intake keeps its own copy.
