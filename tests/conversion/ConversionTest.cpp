@@ -39,7 +39,7 @@ protected:
         repository.context = &context;
         repository.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/test/"));
         target = ConversionTarget{&context, &repository};
-        profile = std::make_unique<QSettings>(files.filePath(QStringLiteral("../profile.ini")),
+        profile = std::make_unique<QSettings>(scratch.filePath(QStringLiteral("profile.ini")),
                                               QSettings::IniFormat);
     }
 
@@ -66,7 +66,7 @@ protected:
         QProcess soffice;
         soffice.start(
             QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=file://") + files.filePath(QStringLiteral("../lo-make")),
+            {QStringLiteral("-env:UserInstallation=file://") + scratch.filePath(QStringLiteral("lo-make")),
              QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
              files.path(), source});
         EXPECT_TRUE(soffice.waitForFinished(60000));
@@ -120,6 +120,8 @@ protected:
 
     RepositoryInfo repository;
     ConversionTarget target;
+    // Beside the files, never shared with another test process running at the same time.
+    QTemporaryDir scratch;
     std::unique_ptr<QSettings> profile;
     int lastConverted = 0;
     int lastFailed = 0;
@@ -239,8 +241,9 @@ TEST_F(ConversionTest, OfficeDocumentsAreConvertedByLibreOfficeInBothModes)
             EXPECT_EQ(read.Title, r.Title);
             EXPECT_EQ(read.Subject, QStringLiteral("季度报告"));
         }
-        if (repositoryMode)
+        if (repositoryMode) {
             EXPECT_TRUE(QDir(ConvertedPdfFiling::ConversionFolder()).entryList(QDir::Files).isEmpty());
+        }
     }
     // The last printed file's values stay in the profile.
     EXPECT_EQ(PrintProfile::Read(*profile).path, files.filePath(QStringLiteral("sheet.pdf")));
@@ -332,7 +335,7 @@ TEST_F(ConversionTest, WithoutTheConverterTheDialogStaysOpenWithItsMessage)
 
 TEST_F(ConversionTest, ClosingTheDialogKillsTheRunningConverterAndStopsTheRun)
 {
-    const QString script = files.filePath(QStringLiteral("../hang.sh"));
+    const QString script = scratch.filePath(QStringLiteral("hang.sh"));
     IntakeTest::writeFile(script, "#!/bin/sh\nsleep 60\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString a = make(QStringLiteral("a.doc"), "doc");
@@ -355,7 +358,7 @@ TEST_F(ConversionTest, ClosingTheDialogKillsTheRunningConverterAndStopsTheRun)
 
 TEST_F(ConversionTest, AConverterAtItsLimitIsKilledBeforeTheNextFilesValuesAreWritten)
 {
-    const QString script = files.filePath(QStringLiteral("../hang.sh"));
+    const QString script = scratch.filePath(QStringLiteral("hang.sh"));
     IntakeTest::writeFile(script, "#!/bin/sh\nsleep 60\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString a = make(QStringLiteral("a.doc"), "doc");
