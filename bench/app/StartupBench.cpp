@@ -2,7 +2,8 @@
 // program, each as a new process, one after the other, and prints the time from starting the
 // process to the first painting of its main window, and the median of the pair-by-pair ratios. A
 // plugin that both load tells the first painting the same way in each. The children run with their
-// own settings and data folders, and each start waits for the one before it to settle.
+// own settings and data folders, and each start waits for the one before it to settle. The same
+// small program with one line of Chinese shows what of the difference is the first text's fonts.
 //
 //   dbus-run-session bench_startup [RUNS]      (default 7 runs of each)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a dbus-run-session bench_startup   (offscreen unless set)
@@ -21,14 +22,15 @@
 
 namespace {
 
-double runChild(const QString& program, const QProcessEnvironment& environment)
+double runChild(const QString& program, const QProcessEnvironment& environment,
+                const QStringList& arguments = {})
 {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    child.start(program, {});
+    child.start(program, arguments);
     bool shown = false;
     while (!shown && child.waitForReadyRead(10000))
         shown = child.readAll().contains("shown");
@@ -77,16 +79,22 @@ int main(int argc, char** argv)
     runChild(program, environment);
     std::vector<double> bareMs;
     std::vector<double> programMs;
+    std::vector<double> textMs;
     std::vector<double> ratios;
+    std::vector<double> textRatios;
     for (int i = 0; i < runs; ++i) {
         bareMs.push_back(runChild(bare, environment));
         programMs.push_back(runChild(program, environment));
+        textMs.push_back(runChild(bare, environment, {QStringLiteral("text")}));
         ratios.push_back(programMs.back() / bareMs.back());
+        textRatios.push_back(programMs.back() / textMs.back());
     }
     std::printf("platform %s, %d runs of each\n",
                 qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))), runs);
     std::printf("bare Qt window shown:     median %.0f ms\n", median(bareMs));
     std::printf("main window shown:        median %.0f ms\n", median(programMs));
+    std::printf("bare window with a line of Chinese: median %.0f ms\n", median(textMs));
     std::printf("main / bare, pair by pair: median %.2fx  [goal <= 1.5x]\n", median(ratios));
+    std::printf("main / bare with text:     median %.2fx\n", median(textRatios));
     return 0;
 }
