@@ -1,11 +1,11 @@
 #include "FontConfiguration.h"
 #include "MainFrame.h"
+#include "PdfComponentLoading.h"
 #include "TarnwickApp.h"
 #include "TerminationWatch.h"
 
 #include <QApplication>
 
-#include "PdfComponent.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
 
 int main(int argc, char** argv)
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     FontConfiguration::startLoading();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
-    RegisterFullPdfComponent();
+    RegisterPdfComponentOnFirstUse();
     DocumentPropertyAccess properties;
     CTarnwickApp theApp(properties);
     // A logout or a lost session bus ends the program as the user's closing of the window does:

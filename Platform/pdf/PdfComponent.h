@@ -73,3 +73,5 @@ private:
 
 // Registers the full component under PdfComponentRegistry::kPdfLibraryProgId (the main program's).
 void RegisterFullPdfComponent();
+// The same, by an unmangled name, for a program that loads the library when it first needs it.
+extern "C" void PellamRegisterFullPdfComponent();

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the full PDF component under its ProgID without loading it: its library (MuPDF, qpdf
+// and what they pull in: a quarter of the program's start-up) is loaded on the first creation,
+// from the program's own library folder.
+void RegisterPdfComponentOnFirstUse();
