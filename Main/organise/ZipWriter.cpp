@@ -319,7 +319,12 @@ bool ArchiveWriter::add(const QByteArray& name, const QString& source, const std
         while (got < 0 && errno == EINTR);
         if (got < 0)
             return fail(tr("无法读取 %1").arg(source));
-        end = got == 0;
+        // The size fstat gave ends the entry: no read only to see the end, and a file that grows
+        // meanwhile cannot outgrow the header chosen for it.
+        const quint64 expected = quint64(st.st_size);
+        if (quint64(got) > expected - entry.size)
+            got = ssize_t(expected - entry.size);
+        end = got == 0 || entry.size + quint64(got) == expected;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(m_in.data()), uInt(got));
         entry.size += quint64(got);
         m_stream.next_in = reinterpret_cast<Bytef*>(m_in.data());
