@@ -139,7 +139,7 @@ public:
     {
         for (size_t i = 0; i < size; ++i) {
             const quint8 plain = quint8(data[i]);
-            const quint16 temp = quint16(m_keys[2] | 2);
+            const quint32 temp = (m_keys[2] | 2) & 0xffff;
             data[i] = char(plain ^ quint8((temp * (temp ^ 1)) >> 8));
             update(plain);
         }
