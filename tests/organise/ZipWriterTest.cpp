@@ -34,17 +34,6 @@ QByteArray PythonListing(const QString& archive, const QByteArray& password)
     return process.readAllStandardOutput();
 }
 
-QStringList Below(const QString& root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(root).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
-
 class ZipWriterTest : public ::testing::Test
 {
 protected:
