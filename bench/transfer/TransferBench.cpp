@@ -2,7 +2,8 @@
 //   bench_transfer_archive [FOLDER [COUNT]]        makes the library once, then prints one line
 //                                                  with export, import, zip -r and unzip times
 //   bench_transfer_archive export FOLDER           only the export (for timing from outside)
-//   bench_transfer_archive import FOLDER           only the import (into FOLDER/dest, emptied first)
+//   bench_transfer_archive import FOLDER [DEST]    only the import, into the empty folder DEST or
+//                                                  else into FOLDER/dest, emptied first
 // The files are small texts of 2 to 20 KB in 100 folders; the library is in direct mode.
 
 #include "LibraryArchiveImport.h"
@@ -106,9 +107,8 @@ void ClearImport(const QString& folder)
     QDir().mkpath(folder + "/dest");
 }
 
-bool Import(IStoreHost& host, const QString& folder)
+bool Import(IStoreHost& host, const QString& folder, const QString& destination)
 {
-    const QString destination = folder + "/dest";
     QString library;
     return ImportLibraryFromZip(destination, folder + "/out.zip", {}, &library, host) && !library.isEmpty();
 }
@@ -138,8 +138,10 @@ int main(int argc, char** argv)
             return 2;
         if (args.first() == "export")
             return Export(host, folder) ? 0 : 1;
+        if (args.size() > 2)
+            return Import(host, folder, QDir(args.at(2)).absolutePath()) ? 0 : 1;
         ClearImport(folder);
-        return Import(host, folder) ? 0 : 1;
+        return Import(host, folder, folder + "/dest") ? 0 : 1;
     }
     const int count = args.value(1, "10000").toInt();
     if (!MakeLibrary(host, folder, count)) {
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
     const qint64 exportMs = timer.elapsed();
     ClearImport(folder);
     timer.restart();
-    const bool imported = exported && Import(host, folder);
+    const bool imported = exported && Import(host, folder, folder + "/dest");
     const qint64 importMs = timer.elapsed();
     QFile::remove(folder + "/ref.zip");
     timer.restart();
