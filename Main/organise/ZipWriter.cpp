@@ -515,23 +515,24 @@ bool CZipWriter::Close(const std::function<bool(double)>& progress)
     const std::unique_ptr<QTemporaryDir> snapshots = std::move(m_snapshots);
     Discard();
 
-    // The archive is written beside its place and renamed over it when whole.
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    // The archive is written beside its place and renamed over it when whole. The new file gets
+    // the mode a plain create would give it (the umask applies), an archive it replaces keeps its.
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         m_error = tr("无法创建 %1").arg(path);
         return false;
     }
     struct stat existing = {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
+    if (::stat(target.constData(), &existing) == 0)
+        ::fchmod(fd, existing.st_mode & 07777);
 
     bool ok = true;
     {
@@ -554,7 +555,7 @@ bool CZipWriter::Close(const std::function<bool(double)>& progress)
         ok = false;
         m_error = tr("写入失败");
     }
-    if (ok && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
         ok = false;
         m_error = tr("无法创建 %1").arg(path);
     }

@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 using namespace OrganiseTest;
 
 namespace {
@@ -175,4 +177,28 @@ TEST_F(ZipWriterTest, AFailedOrCancelledCloseLeavesTheOldArchiveAlone)
     EXPECT_FALSE(writer.AddFile("x.txt", root.path() + "/none.txt"));
     EXPECT_FALSE(CZipWriter().Create(root.path() + "/out", {}));
     EXPECT_FALSE(CZipWriter().Create(root.path() + "/no/such/folder/x.zip", {}));
+}
+
+// A new archive gets the mode of a plain new file; a replaced one keeps its own.
+TEST_F(ZipWriterTest, ArchivesGetTheModeOfAPlainFileOrKeepTheirs)
+{
+    const QString file = source("a.txt", "a");
+    const mode_t mask = ::umask(022);
+    const QString fresh = root.path() + "/fresh.zip";
+    const QString replaced = root.path() + "/replaced.zip";
+    ASSERT_TRUE(WriteFile(replaced, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(replaced).constData(), 0600), 0);
+    for (const QString& path : {fresh, replaced}) {
+        CZipWriter writer;
+        ASSERT_TRUE(writer.Create(path, {}));
+        ASSERT_TRUE(writer.AddFile("a.txt", file));
+        ASSERT_TRUE(writer.Close());
+    }
+    ::umask(mask);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(QFile::encodeName(replaced).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Below(root.path()).filter(".zip").size(), 2);
 }
