@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -44,6 +45,13 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items) {
         const QString target = to + '/' + item.fileName();
+        // Most names are new in the destination: one call moves them and never replaces anything
+        // (a link there included); the checks below are for the names that exist.
+        if (::renameat2(AT_FDCWD, QFile::encodeName(item.absoluteFilePath()).constData(), AT_FDCWD,
+                        QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) {
+            placed << target;
+            continue;
+        }
         if (IsLink(target)) {
             refused << target;
             continue;

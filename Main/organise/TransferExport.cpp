@@ -6,6 +6,7 @@
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/LibraryBackup.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
@@ -257,6 +258,12 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     if (!copy.Open(snapshot) || !LoadFileLocations(copy, files)) {
         report.error = tr("无法读取文件库数据库");
         return report;
+    }
+    // The copy is read back into the archive and then removed: waiting for the disk buys nothing.
+    try {
+        copy.db().Execute(QStringLiteral("PRAGMA synchronous = OFF;"));
+    } catch (const CppSQLite3Exception&) {
+        // Only slower.
     }
     // Only the exported item's files move into the archive; the other rows keep their paths.
     const QSet<int> exported(fileIds.cbegin(), fileIds.cend());

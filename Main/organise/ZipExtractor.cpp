@@ -115,23 +115,30 @@ ZipEntryFault FaultOfError(int code)
     }
 }
 
-bool MakeFolders(const QString& root, const QString& relativeFolder)
+// Makes the folders of relativeFolder below root; made holds the ones that are known folders
+// already, so that the many entries of one folder cost no call.
+bool MakeFolders(const QString& root, const QString& relativeFolder, QSet<QString>& made)
 {
-    if (relativeFolder.isEmpty())
+    if (relativeFolder.isEmpty() || made.contains(relativeFolder))
         return true;
-    QString folder = root;
-    for (const QString& part : relativeFolder.split('/')) {
-        folder += '/' + part;
-        struct stat st = {};
-        if (::lstat(QFile::encodeName(folder).constData(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode))
-                return false;
-            continue;
+    qsizetype end = 0;
+    for (;;) {
+        end = relativeFolder.indexOf('/', end + 1);
+        const QString relative = end < 0 ? relativeFolder : relativeFolder.left(end);
+        if (!made.contains(relative)) {
+            const QByteArray path = QFile::encodeName(root + '/' + relative);
+            // Only the program made anything below root, and never a link: a folder that exists
+            // already is one of ours, which lstat confirms.
+            if (::mkdir(path.constData(), 0755) != 0) {
+                struct stat st = {};
+                if (errno != EEXIST || ::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                    return false;
+            }
+            made.insert(relative);
         }
-        if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
-            return false;
+        if (end < 0)
+            return true;
     }
-    return true;
 }
 
 struct EntryWrite
@@ -345,6 +352,7 @@ ZipExtraction ExtractZip(const QString& archivePath, const QByteArray& password,
 
     int done = 0;
     QSet<QString> written;
+    QSet<QString> folders;
     for (const ZipEntryInfo& entry : entries) {
         if (entry.index < 0)
             continue;
@@ -365,13 +373,13 @@ ZipExtraction ExtractZip(const QString& archivePath, const QByteArray& password,
         if (entry.relativePath.isEmpty())
             continue; // "./" and the like: the folder itself
         if (entry.folder) {
-            if (!MakeFolders(root, entry.relativePath))
+            if (!MakeFolders(root, entry.relativePath, folders))
                 result.skipped << ZipEntryReport{entry.name, ZipEntryFault::WriteFailed};
             continue;
         }
         const QString target = root + '/' + entry.relativePath;
         const int slash = entry.relativePath.lastIndexOf('/');
-        if (!MakeFolders(root, slash < 0 ? QString() : entry.relativePath.left(slash))) {
+        if (!MakeFolders(root, slash < 0 ? QString() : entry.relativePath.left(slash), folders)) {
             result.skipped << ZipEntryReport{entry.name, ZipEntryFault::WriteFailed};
             continue;
         }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QTemporaryDir;
-struct zip;
 
 // Writes a new zip archive: deflated entries, with a password the traditional PKWARE encryption
 // that unzip and Python's zipfile read. Nothing appears at the path until Close succeeds.
@@ -28,14 +28,21 @@ public:
     bool Close(const std::function<bool(double)>& progress = {});
     // Drops everything added; nothing is written.
     void Discard();
-    bool isOpen() const { return m_archive != nullptr; }
+    bool isOpen() const { return m_open; }
     QString errorText() const { return m_error; }
 
 private:
-    zip* m_archive = nullptr;
+    struct Entry
+    {
+        QByteArray name;
+        QString source;
+    };
+
+    bool m_open = false;
+    QString m_path;
     QByteArray m_password;
+    QList<Entry> m_entries;
     QString m_error;
-    std::function<bool(double)> m_progress;
     // Snapshots of open databases, read at Close in their place.
     std::unique_ptr<QTemporaryDir> m_snapshots;
     int m_snapshotCount = 0;

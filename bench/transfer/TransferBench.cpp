@@ -2,7 +2,8 @@
 //   bench_transfer_archive [FOLDER [COUNT]]        makes the library once, then prints one line
 //                                                  with export, import, zip -r and unzip times
 //   bench_transfer_archive export FOLDER           only the export (for timing from outside)
-//   bench_transfer_archive import FOLDER           only the import
+//   bench_transfer_archive import FOLDER [DEST]    only the import, into the empty folder DEST or
+//                                                  else into FOLDER/dest, emptied first
 // The files are small texts of 2 to 20 KB in 100 folders; the library is in direct mode.
 
 #include "LibraryArchiveImport.h"
@@ -99,11 +100,15 @@ bool Export(IStoreHost& host, const QString& folder)
     return report.ok && report.failed.isEmpty();
 }
 
-bool Import(IStoreHost& host, const QString& folder)
+// An empty destination for the import; not part of what is timed.
+void ClearImport(const QString& folder)
 {
-    const QString destination = folder + "/dest";
-    RemoveFolderTree(destination);
-    QDir().mkpath(destination);
+    RemoveFolderTree(folder + "/dest");
+    QDir().mkpath(folder + "/dest");
+}
+
+bool Import(IStoreHost& host, const QString& folder, const QString& destination)
+{
     QString library;
     return ImportLibraryFromZip(destination, folder + "/out.zip", {}, &library, host) && !library.isEmpty();
 }
@@ -131,27 +136,36 @@ int main(int argc, char** argv)
     if (single) {
         if (!QFileInfo::exists(LibraryPath(folder)))
             return 2;
-        return (args.first() == "export" ? Export(host, folder) : Import(host, folder)) ? 0 : 1;
+        if (args.first() == "export")
+            return Export(host, folder) ? 0 : 1;
+        if (args.size() > 2)
+            return Import(host, folder, QDir(args.at(2)).absolutePath()) ? 0 : 1;
+        ClearImport(folder);
+        return Import(host, folder, folder + "/dest") ? 0 : 1;
     }
     const int count = args.value(1, "10000").toInt();
     if (!MakeLibrary(host, folder, count)) {
         std::fprintf(stderr, "could not make the library in %s\n", qPrintable(folder));
         return 1;
     }
+    // What a step leaves from an earlier run is removed before its timer starts, for both sides.
     QElapsedTimer timer;
     timer.start();
     const bool exported = Export(host, folder);
-    const qint64 exportMs = timer.restart();
-    const bool imported = exported && Import(host, folder);
-    const qint64 importMs = timer.restart();
+    const qint64 exportMs = timer.elapsed();
+    ClearImport(folder);
+    timer.restart();
+    const bool imported = exported && Import(host, folder, folder + "/dest");
+    const qint64 importMs = timer.elapsed();
     QFile::remove(folder + "/ref.zip");
     timer.restart();
     const bool zipped = Tool("zip", {"-qr", folder + "/ref.zip", "src"}, folder);
-    const qint64 zipMs = timer.restart();
+    const qint64 zipMs = timer.elapsed();
     RemoveFolderTree(folder + "/udest");
+    timer.restart();
     const bool unzipped =
         zipped && Tool("unzip", {"-qo", folder + "/ref.zip", "-d", folder + "/udest"}, folder);
-    const qint64 unzipMs = timer.restart();
+    const qint64 unzipMs = timer.elapsed();
     std::printf(
         "library archive of %d files: export %lld ms, import %lld ms; zip -r %lld ms, unzip %lld ms%s\n",
         count, exportMs, importMs, zipMs, unzipMs,

@@ -18,17 +18,6 @@ using namespace OrganiseTest;
 
 namespace {
 
-QStringList Below(const QString& root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(root).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
-
 // Runs a program with arguments; its standard output, or a null array when it failed.
 QByteArray RunProgram(const QString& program, const QStringList& arguments)
 {

@@ -29,9 +29,12 @@ bool SetFilePaths(CLibraryDatabase& database, const QList<QPair<int, QString>>& 
         SqlTransaction transaction(database.db());
         if (!transaction.active())
             return false;
+        // One kept statement for every row: preparing it anew per row cost more than the update.
         for (const auto& [id, path] : paths)
-            database.Execute(
-                BoundSql(QStringLiteral("update Files set Path = ? where idFile = ?;"), {path, id}));
+            database.Cached(QStringLiteral("update Files set Path = ? where idFile = ?;"))
+                .bind(1, path)
+                .bind(2, id)
+                .Execute();
         return transaction.commit();
     } catch (const CppSQLite3Exception&) {
         return false;
