@@ -178,7 +178,8 @@ int prepare(const QString& folder, int count)
     {
         Library library(folder + QStringLiteral("/schema.twk"), 0);
         CppSQLite3Query schema = library.database.db().Query(
-            QStringLiteral("select sql from sqlite_master where sql is not null order by rowid"));
+            QStringLiteral("select sql from sqlite_master where sql is not null and name not like "
+                           "'sqlite\\_%' escape '\\' order by rowid"));
         for (; !schema.Eof(); schema.NextRow())
             sql += schema.ColumnText(0) + QStringLiteral(";\n");
     }
@@ -212,16 +213,18 @@ int prepare(const QString& folder, int count)
     return 0;
 }
 
-int importOnly(const QString& source, const QString& out)
+int importOnly(const QString& source, const QString& outFolder)
 {
+    const QString out = QDir(outFolder).absolutePath();
     QDir().mkpath(out);
     qputenv("XDG_DATA_HOME", QFile::encodeName(out + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(out + QStringLiteral("/config")));
     QStringList paths;
     for (const QString& name : QDir(source).entryList(QDir::Files, QDir::Name))
-        paths << source + QLatin1Char('/') + name;
+        paths << QDir(source).absoluteFilePath(name);
     const qint64 elapsed =
-        repository(out + QStringLiteral("/library.twk"), out + QStringLiteral("/Repository/"), paths);
+        repository(out + QStringLiteral("/library.twk"),
+                   out + QStringLiteral("/data/Pellam Software/Pellam Document/Repository/text/"), paths);
     report("repository mode, text files", paths.size(), elapsed);
     return 0;
 }
