@@ -2,7 +2,11 @@
 
 #include "store/schema/LibraryDatabase.h"
 
-#include <QThread>
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 CPaneLoader::Connection::~Connection() = default;
 
@@ -32,9 +36,23 @@ CPaneLoader::CPaneLoader(const QString& libraryPath, QObject* parent)
     // One thread: the jobs of one pane run in order on one connection.
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
-    // The counts wait for the window's own work: on a busy machine the list's first screen and its
-    // scrolling would otherwise share the program's processors with them.
-    m_pool.setThreadPriority(QThread::IdlePriority);
+}
+
+void CPaneLoader::LowerWorkerPriority()
+{
+    // The counts yield to the window's own work, but only a little: the idle class (Qt's
+    // IdlePriority) would leave them waiting behind every other process on a busy machine, and Qt's
+    // other priorities change nothing under the normal policy. A nice value holds for one thread.
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    constexpr int kBelowWindow = 1;
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, current + kBelowWindow);
 }
 
 CPaneLoader::~CPaneLoader()

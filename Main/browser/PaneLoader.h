@@ -51,6 +51,7 @@ public:
         watcher->setFuture(QtConcurrent::run(&m_pool, [connection, job](QPromise<Result>& promise) {
             if (promise.isCanceled())
                 return;
+            LowerWorkerPriority();
             CLibraryDatabase* database = connection->open();
             if (database)
                 job(*database, promise);
@@ -84,6 +85,8 @@ private:
     };
 
     void cancelCurrent();
+    // Once per worker thread, at its first job.
+    static void LowerWorkerPriority();
 
     QThreadPool m_pool;
     std::shared_ptr<Connection> m_connection;

@@ -1,7 +1,9 @@
 // Opens a generated library of 100,000 files (or the count given as the first argument) in a
 // library view with its panes and prints, for a click in each pane (a collection, a browser
-// value, a tag, match-all), the time until the narrowed list's first screen is painted.
-// Goal: under 0.3 s each.
+// value, a tag, match-all), the time until the narrowed list's first screen is painted and the time
+// until the panes' values and counts are shown. Goal: under 0.3 s each click.
+//
+//   bench_browser_panes [N] [busy]   (busy: one busy loop per core in other processes meanwhile)
 
 #include "BenchStoreHost.h"
 #include "BrowserHost.h"
@@ -29,9 +31,16 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +84,40 @@ void Generate(const QString& path, int files)
     db.Close();
 }
 
+// One spinning child process per core, gone with the bench.
+class BusyCores
+{
+public:
+    void Start()
+    {
+        const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+        for (long c = 0; c < cores; ++c) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;) {
+                    const unsigned long next = spin + 1;
+                    spin = next;
+                }
+            }
+            if (pid > 0)
+                m_children.push_back(pid);
+        }
+        std::printf("busy: %zu spinning processes, one per core\n", m_children.size());
+    }
+    ~BusyCores()
+    {
+        for (pid_t pid : m_children)
+            ::kill(pid, SIGKILL);
+        for (pid_t pid : m_children)
+            ::waitpid(pid, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> m_children;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +128,7 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const bool busy = argc > 2 && std::strcmp(argv[2], "busy") == 0;
     QTemporaryDir dir;
     BenchHost host(dir.path());
     DocumentPropertyAccess properties;
@@ -108,6 +152,9 @@ int main(int argc, char** argv)
     {
         CLibraryDoc probe(path, host, properties);
     }
+    BusyCores busyCores;
+    if (busy)
+        busyCores.Start();
 
     auto doc = std::make_unique<CLibraryDoc>(path, host, properties);
     struct ViewHost : IBrowserHost
@@ -143,6 +190,7 @@ int main(int argc, char** argv)
                 firstPanes);
 
     double slowest = 0;
+    double slowestPanes = firstPanes;
     auto measure = [&](const char* what, const std::function<void()>& click) {
         QElapsedTimer t;
         t.start();
@@ -152,10 +200,12 @@ int main(int argc, char** argv)
         const double ms = t.nsecsElapsed() / 1e6;
         slowest = std::max(slowest, ms);
         const double panesMs = ms + waitPanes();
+        slowestPanes = std::max(slowestPanes, panesMs);
         std::printf("%-44s %6.0f ms, %6d files listed  [goal < 300 ms]; panes done at %.0f ms\n", what, ms,
                     doc->EntryCount(), panesMs);
     };
     // Where the time of a refresh goes: the two panes' values and counts, the list, its first screen.
+    std::vector<double> paneValues;
     auto breakdown = [&](const char* what) {
         CLibraryView::Panes& hooks = view->PaneHooks();
         QElapsedTimer t;
@@ -165,6 +215,8 @@ int main(int argc, char** argv)
         t.restart();
         hooks.refreshTags();
         const double tags = t.nsecsElapsed() / 1e6 + waitPanes();
+        slowestPanes = std::max({slowestPanes, browser, tags});
+        paneValues.push_back(browser + tags);
         t.restart();
         view->LoadFileList();
         const double list = t.nsecsElapsed() / 1e6;
@@ -186,7 +238,9 @@ int main(int argc, char** argv)
         view->SetSelectedCollectionItem(0x30001);
         view->RefreshLibraryView();
     });
-    breakdown("all files again");
+    // The panes' values alone, a few times: one figure on a busy machine says little.
+    for (int round = 0; round < 5; ++round)
+        breakdown("all files again");
     panes->Browser()->SetDimension(2, PaneQueries::Title);
     panes->Browser()->SetDimension(0, PaneQueries::Author);
     waitPanes();
@@ -206,5 +260,10 @@ int main(int argc, char** argv)
         view->RefreshLibraryView();
     });
     std::printf("slowest pane click: %.0f ms  [goal < 300 ms]\n", slowest);
+    std::sort(paneValues.begin(), paneValues.end());
+    std::printf("PANE VALUES%s: both panes refreshed %.0f ms (median of %zu), first %.0f ms, slowest %.0f ms "
+                "(values and counts shown, from the click)\n",
+                busy ? " (cores busy)" : "", paneValues[paneValues.size() / 2], paneValues.size(), firstPanes,
+                slowestPanes);
     return 0;
 }

@@ -4,6 +4,10 @@
 //
 //   bench_intake [N]      (N text files, default 10000, and N/10 PDFs)
 //   bench_intake N drop   (only the drop road and its floor, for profiling)
+//   bench_intake N prepare DIR    (N text files in DIR/src, and DIR/floor.sql: the library's schema
+//                                  and the same rows in one insert transaction, for the sqlite3 shell)
+//   bench_intake import SRC OUT   (only a repository intake of SRC's files into a new library in the
+//                                  new folder OUT, timed from outside next to cp -rp and the shell)
 
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"
@@ -21,6 +25,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -158,11 +164,80 @@ qint64 repository(const QString& libraryPath, const QString& folder, const QStri
     return elapsed;
 }
 
+QString sqlText(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+// The rows an intake writes, as statements for the shell, after the schema of a new library.
+int prepare(const QString& folder, int count)
+{
+    const QStringList paths = generate(folder + QStringLiteral("/src"), count, false);
+    QString sql;
+    {
+        Library library(folder + QStringLiteral("/schema.twk"), 0);
+        CppSQLite3Query schema = library.database.db().Query(
+            QStringLiteral("select sql from sqlite_master where sql is not null and name not like "
+                           "'sqlite\\_%' escape '\\' order by rowid"));
+        for (; !schema.Eof(); schema.NextRow())
+            sql += schema.ColumnText(0) + QStringLiteral(";\n");
+    }
+    QFile::remove(folder + QStringLiteral("/schema.twk"));
+    sql += QStringLiteral("begin;\n");
+    FILETIME added;
+    GetCurrentFileTime(added);
+    for (const QString& path : paths) {
+        WIN32_FIND_DATAW f;
+        ReadFindData(path, f);
+        sql += QStringLiteral("insert into Files values (NULL, %1, %2")
+                   .arg(sqlText(path), sqlText(QFileInfo(path).fileName()));
+        for (quint32 n : {f.nFileSizeHigh, f.nFileSizeLow, f.ftCreationTime.dwHighDateTime,
+                          f.ftCreationTime.dwLowDateTime, f.ftLastWriteTime.dwHighDateTime,
+                          f.ftLastWriteTime.dwLowDateTime, f.ftLastAccessTime.dwHighDateTime,
+                          f.ftLastAccessTime.dwLowDateTime, f.dwFileAttributes})
+            sql += QStringLiteral(", %1").arg(n);
+        sql += QStringLiteral(", '', '', '', '', '', %1, %2, 0, 1")
+                   .arg(added.dwHighDateTime)
+                   .arg(added.dwLowDateTime);
+        for (const FILETIME& t : {f.ftCreationTime, f.ftLastWriteTime, f.ftLastAccessTime, added})
+            sql += QStringLiteral(", ") + sqlText(FileTimeStampText(t));
+        sql += QStringLiteral(");\n");
+    }
+    sql += QStringLiteral("commit;\n");
+    QFile out(folder + QStringLiteral("/floor.sql"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(sql.toUtf8()) < 0)
+        return 1;
+    std::printf("%d files in %s/src; the floor: cp -rp %s/src COPY && sqlite3 NEW.twk < %s/floor.sql\n",
+                count, qPrintable(folder), qPrintable(folder), qPrintable(folder));
+    return 0;
+}
+
+int importOnly(const QString& source, const QString& outFolder)
+{
+    const QString out = QDir(outFolder).absolutePath();
+    QDir().mkpath(out);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(out + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(out + QStringLiteral("/config")));
+    QStringList paths;
+    for (const QString& name : QDir(source).entryList(QDir::Files, QDir::Name))
+        paths << QDir(source).absoluteFilePath(name);
+    const qint64 elapsed =
+        repository(out + QStringLiteral("/library.twk"),
+                   out + QStringLiteral("/data/Pellam Software/Pellam Document/Repository/text/"), paths);
+    report("repository mode, text files", paths.size(), elapsed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 3 && qstrcmp(argv[1], "import") == 0)
+        return importOnly(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+    if (argc > 3 && qstrcmp(argv[2], "prepare") == 0)
+        return prepare(QFile::decodeName(argv[3]), std::max(1, std::atoi(argv[1])));
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const bool dropOnly = argc > 2 && qstrcmp(argv[2], "drop") == 0;
     QTemporaryDir dir;

@@ -13,6 +13,11 @@
 #include <atomic>
 #include <future>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 bool WaitIdle(const CPaneLoader& loader, int timeoutMs = 10000)
@@ -80,6 +85,31 @@ TEST_F(PaneLoaderTest, OnlyTheNewestJobsResultsAreShown)
     ASSERT_TRUE(WaitIdle(loader));
     EXPECT_EQ(applied, QStringList{"5"});
     EXPECT_EQ(finished, 1);
+}
+
+// The idle class would leave the counts behind every other process on a busy machine; they only
+// yield to the window, on every job of the worker.
+TEST_F(PaneLoaderTest, TheWorkerRunsJustBelowTheWindowNeverInTheIdleClass)
+{
+    const int window = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    CPaneLoader loader(fixture.libraryPath);
+    QList<std::pair<int, int>> seen; // policy, nice
+    for (int job = 0; job < 2; ++job) {
+        loader.Start<std::pair<int, int>>(
+            [](CLibraryDatabase&, QPromise<std::pair<int, int>>& promise) {
+                const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+                promise.addResult(
+                    std::make_pair(::sched_getscheduler(0), ::getpriority(PRIO_PROCESS, thread)));
+            },
+            [&](const std::pair<int, int>& result) { seen << result; });
+        ASSERT_TRUE(WaitIdle(loader));
+    }
+    ASSERT_EQ(seen.size(), 2);
+    for (const auto& [policy, nice] : seen) {
+        EXPECT_EQ(policy, SCHED_OTHER);
+        EXPECT_GT(nice, window);
+        EXPECT_LE(nice, window + 2);
+    }
 }
 
 TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)

@@ -609,7 +609,8 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
     // Every run that copies holds the folder shared; the first one alone finishes what a killed
     // run left.
     std::unique_ptr<RepositoryFolderLock> folderLock;
-    if (repository && QDir().mkpath(info.folder)) {
+    const bool folderReady = repository && QDir().mkpath(info.folder);
+    if (folderReady) {
         folderLock = std::make_unique<RepositoryFolderLock>(info.folder);
         if (folderLock->exclusive())
             recoverRepository(info.folder);
@@ -677,7 +678,10 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
             }
             CTFiles numbering(&m_context);
             const int number = numbering.GetNextFileID();
-            copy = CopyIntoRepositoryPending(source, [&] { return info.MakeFileName(name, number); });
+            copy = CopyIntoRepositoryPending(source, [&] {
+                return folderReady ? info.MakeFileNameInCheckedFolder(name, number)
+                                   : info.MakeFileName(name, number);
+            });
             if (copy.isNull()) {
                 fail(source, tr("无法复制到存储库文件夹 %1").arg(info.folder)); // no row, no source record
                 continue;

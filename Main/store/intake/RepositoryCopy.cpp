@@ -80,6 +80,27 @@ bool writeAll(int fd, const char* data, ssize_t size)
 
 bool copyContent(int from, int to)
 {
+    // In the kernel first, as cp does: no copy through this process, one call a small file.
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (copied > 0) {
+            copiedAny = true;
+            continue;
+        }
+        // Nothing at all may also be a file system that copies nothing (older kernels' procfs):
+        // reading tells.
+        if (copied == 0 && copiedAny)
+            return true;
+        if (copied == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // A file system that cannot: both offsets moved on with what was copied, the rest is read.
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF)
+            return false;
+        break;
+    }
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t read = ::read(from, buffer, sizeof buffer);

@@ -22,4 +22,7 @@ struct RepositoryInfo
     // when it may not or cannot. Nothing is created at the returned path. A database error of the
     // next file id passes to the caller.
     QString MakeFileName(const QString& sourceName, int number) const;
+    // As MakeFileName in a folder the caller has found allowed and created, once for a whole run:
+    // the check resolves every folder of the path, a cost many times that of the copy itself.
+    QString MakeFileNameInCheckedFolder(const QString& sourceName, int number) const;
 };
