@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cstdlib>
 #include <utility>
 
 std::unique_ptr<IStoreProgress> DeferredMessagesHost::beginProgress(const QString& caption, int maximum)
@@ -38,6 +39,7 @@ QVariant DeferredMessagesHost::option(const QString& key, const QVariant& fallba
 void DeferredMessagesHost::fatalExit(int code)
 {
     m_inner.fatalExit(code);
+    std::abort(); // the inner host never returns either
 }
 
 void DeferredMessagesHost::showFileInformation(LibraryContext* context, int fileId)

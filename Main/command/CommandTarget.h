@@ -13,7 +13,7 @@ struct CommandState
     bool enabled = true;
     bool checked = false;
     // Set by setText(); the action keeps its own caption otherwise.
-    QString text;
+    QString text{};
     bool textSet = false;
 
     void enable(bool on = true) { enabled = on; }

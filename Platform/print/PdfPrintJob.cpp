@@ -1,6 +1,5 @@
 #include "PdfPrintJob.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,14 +7,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CPdfPrintJob", text);
-}
-
-} // namespace
+namespace {} // namespace
 
 CPdfPrintJob::CPdfPrintJob(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
 {

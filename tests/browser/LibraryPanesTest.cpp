@@ -126,8 +126,9 @@ TEST(LibraryCommandsDelete, TheQuestionAndTheWorkFollowTheChosenItemAndTheMode)
         EXPECT_EQ(plan.trashFiles, c.trash) << c.question;
         EXPECT_EQ(plan.caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(plan.question, QString::fromUtf8(c.question));
-        if (c.fromCollection)
+        if (c.fromCollection) {
             EXPECT_EQ(plan.collectionId, 1500);
+        }
     }
 }
 
@@ -202,7 +203,7 @@ TEST_F(LibraryPanesTest, SubmenusCarryIdsAboveAThousandAndDisableWhatAlreadyHold
     Choose(1502);
     EXPECT_EQ(Names(), QStringList{"alpha 报告.pdf"});
     Choose(kAllFiles);
-    fixture.List()->SelectRows({Names().indexOf("alpha 报告.pdf")});
+    fixture.List()->SelectRows({int(Names().indexOf("alpha 报告.pdf"))});
     find(removeTag, "红")->trigger();
     panes->Tags()->Load();
     EXPECT_EQ(Counts().value("红"), 1);
@@ -398,9 +399,9 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
     EXPECT_TRUE(fixture.view->StateOf(Cmd::PrintSelected).enabled);
     EXPECT_TRUE(fixture.view->StateOf(Cmd::OpenSelected).enabled);
     // A PDF among the selected rows, also before its row was loaded, enables the PDF entries.
-    fixture.List()->SelectRows({Names().indexOf("beta.docx")});
+    fixture.List()->SelectRows({int(Names().indexOf("beta.docx"))});
     EXPECT_FALSE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
-    fixture.List()->SelectRows({Names().indexOf("alpha 报告.pdf")});
+    fixture.List()->SelectRows({int(Names().indexOf("alpha 报告.pdf"))});
     EXPECT_TRUE(fixture.view->StateOf(Cmd::PdfPreview).enabled);
     // The row menu's exports are the program's: grey until the program has them.
     EXPECT_FALSE(fixture.view->StateOf(Cmd::ExportSelectedToZip).enabled);
@@ -424,8 +425,8 @@ TEST_F(LibraryPanesTest, ViewModesAreRadioItemsAndCommandsWithoutHandlersAreGrey
         }
         return enabled;
     };
-    EXPECT_FALSE(convertItem(Names().indexOf("alpha 报告.pdf")));
-    EXPECT_TRUE(convertItem(Names().indexOf("beta.docx")));
+    EXPECT_FALSE(convertItem(int(Names().indexOf("alpha 报告.pdf"))));
+    EXPECT_TRUE(convertItem(int(Names().indexOf("beta.docx"))));
 }
 
 TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
@@ -441,8 +442,9 @@ TEST(LibraryCommandsPrint, PrintingUsesLpOrLibreOfficeAsArgumentVectors)
     for (const Case& c : cases) {
         const auto command = LibraryCommands::PrintCommandFor(QString::fromUtf8(c.path), "/tmp/profile");
         EXPECT_EQ(command.program, QString::fromUtf8(c.program)) << c.path;
-        if (!command.program.isEmpty())
+        if (!command.program.isEmpty()) {
             EXPECT_EQ(command.arguments.last(), QString::fromUtf8(c.path));
+        }
     }
     EXPECT_EQ(LibraryCommands::PrintCommandFor("/d/-x.ps", "/tmp/p").arguments.first(), "--");
     // Without lp, LibreOffice prints what lp would have.

@@ -498,8 +498,9 @@ TEST(LibraryViewMissingFiles, RemovingAsksFirstAndInACollectionOnlyUnlinks)
     for (const Case& c : cases) {
         fixture.view->SetSelectedCollectionItem(c.item);
         fixture.view->RefreshLibraryView();
-        if (c.item == 8 && c.answer == IStoreHost::Yes)
+        if (c.item == 8 && c.answer == IStoreHost::Yes) {
             ASSERT_EQ(fixture.doc->EntryCount(), 1);
+        }
         fixture.storeHost.questions.clear();
         fixture.storeHost.answer = c.answer;
         std::unique_ptr<QMenu> menu(fixture.view->RowMenuFor({0}, nullptr));

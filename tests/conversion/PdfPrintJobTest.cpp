@@ -108,8 +108,9 @@ TEST_F(PdfPrintJobTest, ThePrinterGetsTheChosenPagesOfThePdfItself)
         ASSERT_GE(recorded.size(), 2);
         EXPECT_EQ(recorded.mid(0, recorded.size() - 2), c.arguments);
         EXPECT_EQ(recorded[recorded.size() - 2], QStringLiteral("--"));
-        if (c.first == 1 && c.last == 5)
+        if (c.first == 1 && c.last == 5) {
             EXPECT_EQ(recorded.last(), source) << "the whole document goes as it is";
+        }
     }
 }
 

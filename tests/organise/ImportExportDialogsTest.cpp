@@ -137,8 +137,9 @@ TEST_F(ImportExportDialogsTest, ZipExportAsksForThePasswordTwice)
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.typed;
         EXPECT_EQ(host.messages, c.message ? QStringList({QString::fromUtf8(c.message)}) : QStringList())
             << c.typed;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(dialog.Password, QStringLiteral("secret"));
+        }
     }
 }
 

@@ -155,8 +155,9 @@ TEST_P(WritePackage, AnEmptyFlaggedValueClearsThePropertyAndTheCategoryIsWritten
     EXPECT_EQ(WriteDocumentProperties(record, OrganiseTest::properties()), SummaryWrite::Written);
     const QString withCategory = pythonRead(file, c.propertiesMember);
     EXPECT_TRUE(withCategory.contains(QStringLiteral(">合同<"))) << withCategory.toStdString();
-    if (QLatin1String(c.propertiesMember) == QLatin1String("meta.xml"))
+    if (QLatin1String(c.propertiesMember) == QLatin1String("meta.xml")) {
         EXPECT_TRUE(withCategory.contains(QStringLiteral("meta:user-defined meta:name=\"Category\"")));
+    }
     SummaryProperties read;
     ASSERT_TRUE(ReadSummaryProperties(file, read));
     EXPECT_EQ(read.category, QStringLiteral("合同"));

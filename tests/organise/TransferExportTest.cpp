@@ -233,10 +233,10 @@ TEST_F(TransferExportTest, ZipImportLeavesNoFileWithoutItsRow)
     {
         CZipWriter writer;
         ASSERT_TRUE(writer.Create(archive, {}));
-        for (const QString& name : {"a.txt", "b.txt", "c.txt", "d/e.txt", "d/f.txt", "README", "g.txt"}) {
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d/e.txt", "d/f.txt", "README", "g.txt"}) {
             const QString source = root.path() + "/zipped/" + name;
-            ASSERT_TRUE(WriteFile(source, name.toUtf8()));
-            ASSERT_TRUE(writer.AddFile(name, source));
+            ASSERT_TRUE(WriteFile(source, QByteArray(name)));
+            ASSERT_TRUE(writer.AddFile(QString::fromUtf8(name), source));
         }
         ASSERT_TRUE(writer.Close());
     }

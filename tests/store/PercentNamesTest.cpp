@@ -190,8 +190,9 @@ TEST_P(PercentNames, AreAddedFoundAndReimportedExactlyOnce)
     // The second pass over the same unchanged files adds and copies nothing.
     EXPECT_EQ(importOnce(), 0);
     EXPECT_EQ(count(QStringLiteral("Files")), kNames.size());
-    if (GetParam().repositoryFlag)
+    if (GetParam().repositoryFlag) {
         EXPECT_EQ(QDir(info.folder).entryList(QDir::Files).size(), kNames.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Intake, PercentNames,

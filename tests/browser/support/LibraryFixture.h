@@ -10,7 +10,7 @@ struct FixtureFile
 {
     QString path;
     QString name;
-    QString title, subject, author, category, comments;
+    QString title{}, subject{}, author{}, category{}, comments{};
     quint32 sizeHi = 0, sizeLo = 0;
     quint32 createdHi = 0, createdLo = 0;
     quint32 modifiedHi = 0, modifiedLo = 0;

@@ -30,7 +30,7 @@ struct Target
     QString ns;
     QString name;
     QStringList texts;
-    QString metaName;
+    QString metaName{};
     bool written = false;
 };
 
