@@ -130,8 +130,9 @@ TEST_F(ZipWriterTest, ManyEntriesGetTheZip64Directory)
     ASSERT_EQ(entries.size(), kCount);
     EXPECT_EQ(entries.last().name, QStringLiteral("d9/69999.txt"));
     EXPECT_EQ(entries.last().size, 12u);
-    if (!QStandardPaths::findExecutable("python3").isEmpty())
+    if (!QStandardPaths::findExecutable("python3").isEmpty()) {
         EXPECT_EQ(PythonListing(archive, {}).count('\n'), kCount);
+    }
 }
 
 // A cancel, a discard or a source that went missing before Close leaves the old archive as it was
@@ -153,14 +154,16 @@ TEST_F(ZipWriterTest, AFailedOrCancelledCloseLeavesTheOldArchiveAlone)
                  {"Discarded", false, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!QFileInfo::exists(gone))
+        if (!QFileInfo::exists(gone)) {
             ASSERT_TRUE(WriteFile(gone, "b"));
+        }
         CZipWriter writer;
         ASSERT_TRUE(writer.Create(archive, "pw"));
         ASSERT_TRUE(writer.AddFile("a.txt", kept));
         ASSERT_TRUE(writer.AddFile("b.txt", gone));
-        if (c.removeSource)
+        if (c.removeSource) {
             ASSERT_TRUE(QFile::remove(gone));
+        }
         if (c.discard) {
             writer.Discard();
             EXPECT_FALSE(writer.Close());
