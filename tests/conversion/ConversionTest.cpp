@@ -7,10 +7,10 @@
 
 #include "IntakeFixture.h"
 
-#include "store/intake/FilesIntake.h"
-#include "store/tables/IDData.h"
 #include "PdfProperties.h"
 #include "PrintProfile.h"
+#include "store/intake/FilesIntake.h"
+#include "store/tables/IDData.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"

@@ -114,8 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"Escape", QByteArray("a\n\nx\x1B[31m"), "第 3 行"},
                     RefusedCase{"CrBreaksCount", QByteArray("a\rb\rc\x7F"), "第 3 行"},
                     // UTF-16 read as bytes would have given names full of NULs.
-                    RefusedCase{"Utf16Nul", QByteArray("\xFF\xFE" "a\0\0\0", 6), "第 1 行"},
-                    RefusedCase{"Utf16OddLength", QByteArray("\xFF\xFE" "a\0b", 5), "UTF-16"},
+                    RefusedCase{"Utf16Nul",
+                                QByteArray("\xFF\xFE"
+                                           "a\0\0\0",
+                                           6),
+                                "第 1 行"},
+                    RefusedCase{"Utf16OddLength",
+                                QByteArray("\xFF\xFE"
+                                           "a\0b",
+                                           5),
+                                "UTF-16"},
                     RefusedCase{"Utf16LoneSurrogate", QByteArray("\xFF\xFE\x00\xD8", 4), "UTF-16"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
