@@ -7,7 +7,6 @@
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/LibraryContext.h"
@@ -526,20 +525,7 @@ QMimeData* CCollectionPanel::DragDataFor(quint32 itemData) const
 {
     if (!m_context || !m_context->database)
         return nullptr;
-    QStringList paths;
-    try {
-        CTFiles files(m_context);
-        if (!SelectFilesOfCollection(m_context, itemData, files))
-            return nullptr;
-        while (files.rowLoaded()) {
-            if (!files.Path.isEmpty())
-                paths << files.Path;
-            if (!files.MoveNext())
-                break;
-        }
-    } catch (const CppSQLite3Exception&) {
-        return nullptr;
-    }
+    const QStringList paths = FilePathsOfCollectionItem(m_context, itemData);
     return paths.isEmpty() ? nullptr : FilesMimeData(paths);
 }
 

@@ -6,7 +6,6 @@
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/LibraryBackup.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
@@ -260,11 +259,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
         return report;
     }
     // The copy is read back into the archive and then removed: waiting for the disk buys nothing.
-    try {
-        copy.db().Execute(QStringLiteral("PRAGMA synchronous = OFF;"));
-    } catch (const CppSQLite3Exception&) {
-        // Only slower.
-    }
+    copy.SkipDiskSyncs();
     // Only the exported item's files move into the archive; the other rows keep their paths.
     const QSet<int> exported(fileIds.cbegin(), fileIds.cend());
     files.removeIf([&exported](const FileLocation& file) { return !exported.contains(file.id); });

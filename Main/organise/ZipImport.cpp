@@ -5,7 +5,6 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/IntakeRun.h"
 #include "store/intake/RepositoryImport.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/KnownPaths.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
@@ -106,17 +105,8 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     // file limit, and the intake leaves out ignored types and known files.
     const QStringList extracted = FilesBelow(folder);
     if (direct && outcome.added > 0) {
-        KnownPaths rows(*info.context->database);
-        for (const QString& path : extracted) {
-            bool hasRow = true;
-            try {
-                hasRow = rows.find(path) > 0;
-            } catch (const CppSQLite3Exception&) {
-                // A file that may have its row is kept: a row naming a removed file is worse.
-            }
-            if (!hasRow)
-                QFile::remove(path);
-        }
+        for (const QString& path : PathsWithoutRows(*info.context->database, extracted))
+            QFile::remove(path);
         RemoveEmptyFolders(folder);
         outcome.keptFolder = folder;
     } else {

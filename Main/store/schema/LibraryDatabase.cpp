@@ -135,6 +135,14 @@ try {
     return false;
 }
 
+void CLibraryDatabase::SkipDiskSyncs()
+{
+    try {
+        m_db.Execute(QStringLiteral("PRAGMA synchronous = OFF;"));
+    } catch (const CppSQLite3Exception&) {
+    }
+}
+
 bool CLibraryDatabase::Close()
 {
     m_db.close();

@@ -38,6 +38,9 @@ public:
     // Returns true; a failing close raises CppSQLite3Exception and leaves the connection open.
     bool Close();
     bool isOpen() const { return m_db.isOpen(); }
+    // For a throwaway copy that is read once and removed: its writes no longer wait for the disk.
+    // A failure only leaves it slower.
+    void SkipDiskSyncs();
 
     // 1 when this open created the library's tables.
     int createdNew() const { return m_createdNew; }

@@ -8,6 +8,8 @@
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
 
+#include <functional>
+
 using namespace CollectionItemData;
 
 namespace {
@@ -325,17 +327,42 @@ bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles&
     return files.Select(sql);
 }
 
-QList<int> FileIdsOfCollectionItem(LibraryContext* context, quint32 itemData)
+namespace {
+
+// Each file of one tree item, in the statement's order; false when the library cannot be read.
+bool ForEachFileOfCollectionItem(LibraryContext* context, quint32 itemData,
+                                 const std::function<void(const CTFiles&)>& visit)
 {
-    QList<int> ids;
     CTFiles files(context);
     try {
         if (!SelectFilesOfCollection(context, itemData, files))
-            return ids;
+            return true;
         for (; files.rowLoaded(); files.MoveNext())
-            ids << files.idFile;
+            visit(files);
     } catch (const CppSQLite3Exception&) {
-        ids.clear();
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+QList<int> FileIdsOfCollectionItem(LibraryContext* context, quint32 itemData)
+{
+    QList<int> ids;
+    if (!ForEachFileOfCollectionItem(context, itemData, [&ids](const CTFiles& file) { ids << file.idFile; }))
+        ids.clear();
     return ids;
+}
+
+QStringList FilePathsOfCollectionItem(LibraryContext* context, quint32 itemData)
+{
+    QStringList paths;
+    const bool read = ForEachFileOfCollectionItem(context, itemData, [&paths](const CTFiles& file) {
+        if (!file.Path.isEmpty())
+            paths << file.Path;
+    });
+    if (!read)
+        paths.clear();
+    return paths;
 }

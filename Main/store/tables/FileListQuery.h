@@ -4,7 +4,9 @@
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/FileListSource.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class CSelectBuilder;
 class CTFiles;
@@ -67,3 +69,6 @@ bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter);
 bool SelectFilesOfCollection(LibraryContext* context, quint32 itemData, CTFiles& files);
 // The ids of the files of one tree item; empty when it has none or the library cannot be read.
 QList<int> FileIdsOfCollectionItem(LibraryContext* context, quint32 itemData);
+// The paths of the files of one tree item (rows without a path left out); empty when it has none
+// or the library cannot be read.
+QStringList FilePathsOfCollectionItem(LibraryContext* context, quint32 itemData);

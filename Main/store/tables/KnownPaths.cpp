@@ -1,6 +1,7 @@
 #include "store/tables/KnownPaths.h"
 
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3Exception.h"
 
 KnownPaths::KnownPaths(CLibraryDatabase& database) : m_database(database) {}
 
@@ -70,4 +71,18 @@ int KnownPaths::find(const QString& path)
         return -1;
     m_ids.insert(path, again.ColumnInt(0));
     return again.ColumnInt(0);
+}
+
+QStringList PathsWithoutRows(CLibraryDatabase& database, const QStringList& paths)
+{
+    KnownPaths rows(database);
+    QStringList without;
+    for (const QString& path : paths) {
+        try {
+            if (rows.find(path) <= 0)
+                without << path;
+        } catch (const CppSQLite3Exception&) {
+        }
+    }
+    return without;
 }

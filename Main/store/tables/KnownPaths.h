@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class CLibraryDatabase;
 class CppSQLite3Query;
@@ -35,3 +36,7 @@ private:
     QHash<QString, int> m_ids;
     int m_lastId = 0;
 };
+
+// Of these paths, those that no row names exactly. A path whose row cannot be looked up counts as
+// having one: a row that names a removed file is worse than a file kept.
+QStringList PathsWithoutRows(CLibraryDatabase& database, const QStringList& paths);
