@@ -256,14 +256,15 @@ CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString
 {
     if (!nameSurvives(readFrom.isEmpty() ? path : readFrom))
         return {Outcome::Failed, -1, tr("文件名不是有效的 UTF-8 文本")};
-    if (readFrom.isEmpty()) {
+    // Known files are never read or written into. A new file needs the lock; once it is taken
+    // the path is looked up again, as another program may have added it meanwhile.
+    int knownBefore = known().find(path);
+    // Only a file the library does not hold yet is looked at: a rescan of known files stays a walk.
+    if (knownBefore <= 0 && readFrom.isEmpty()) {
         const QString refused = bookkeepingReason(path);
         if (!refused.isEmpty())
             return {Outcome::Failed, -1, refused};
     }
-    // Known files are never read or written into. A new file needs the lock; once it is taken
-    // the path is looked up again, as another program may have added it meanwhile.
-    int knownBefore = known().find(path);
     if (knownBefore <= 0 && beginWrite())
         knownBefore = known().find(path);
     if (knownBefore > 0)
