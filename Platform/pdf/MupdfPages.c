@@ -301,7 +301,7 @@ int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide
 }
 
 int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
-                   unsigned char* samples, int width, int height)
+                   unsigned char* samples, int x, int y, int width, int height, int stride)
 {
     int code = OK;
     fz_pixmap* pix = NULL;
@@ -313,18 +313,24 @@ int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int ma
     {
         render_frame frame;
         code = load_render_frame(ctx, doc, index, dpi, maxSide, maxPixels, &frame);
-        if (code == OK && frame.width != width) {
-            /* Rows of the pixmap must be the memory's rows: only a bitmap as wide as the page. */
+        if (code == OK && (x < 0 || y < 0 || width < 0 || height < 0 || stride < width * 4)) {
             code = INVALID;
         } else if (code == OK) {
+            /* The part of the page's box that lies in the memory; the page's pixels keep their
+             * places, so a part is drawn exactly as the whole page would draw it there. */
             fz_matrix ctm = fz_concat(frame.ctm, fz_translate((float)-frame.box.x0, (float)-frame.box.y0));
-            int rows = frame.height < height ? (int)frame.height : height;
-            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), fz_make_irect(0, 0, width, rows),
-                                                   NULL, 1, samples);
-            fz_clear_pixmap_with_value(ctx, pix, 255);
-            dev = fz_new_draw_device(ctx, fz_identity, pix);
-            fz_run_page(ctx, frame.page, dev, ctm, NULL);
-            fz_close_device(ctx, dev);
+            long long x1 = (long long)x + width < frame.width ? (long long)x + width : frame.width;
+            long long y1 = (long long)y + height < frame.height ? (long long)y + height : frame.height;
+            if (x1 > x && y1 > y) {
+                pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), (int)(x1 - x), (int)(y1 - y), NULL, 1,
+                                              stride, samples);
+                pix->x = x;
+                pix->y = y;
+                fz_clear_pixmap_with_value(ctx, pix, 255);
+                dev = fz_new_draw_device(ctx, fz_identity, pix);
+                fz_run_page(ctx, frame.page, dev, ctm, NULL);
+                fz_close_device(ctx, dev);
+            }
         }
     }
     fz_always(ctx)

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 
@@ -127,6 +128,12 @@ protected:
     Recorded rec;
     std::unique_ptr<CPDFDoc> doc;
 };
+
+// Waits until the part in view arrived from the renderer.
+bool shown(const CPDFView& view)
+{
+    return QTest::qWaitFor([&] { return !view.RenderPending(); }, 20000);
+}
 
 HandPdf pagesOf(int count)
 {
@@ -288,6 +295,7 @@ TEST_F(PdfViewTest, RotatedPageIsShownOnItsSide)
         view->GoToPage(page);
         EXPECT_EQ(view->PageWidthPx, h);
         EXPECT_EQ(view->PageHeightPx, w);
+        ASSERT_TRUE(shown(*view));
         EXPECT_GT(view->PageBitmap.width(), view->PageBitmap.height());
     }
 }
@@ -298,6 +306,7 @@ TEST_F(PdfViewTest, BitmapStaysBoundedForHugePagesAndPrinters)
     pdf.pages = {HandPdf::Page{14400, 14400, 0}};
     auto view = open(write(pdf));
     view->SetZoom(400);
+    ASSERT_TRUE(shown(*view));
     ASSERT_FALSE(view->PageBitmap.isNull());
     EXPECT_LE(qint64(view->PageBitmap.width()) * view->PageBitmap.height(),
               CPDFView::kMaxBitmapPixels + 100000);
