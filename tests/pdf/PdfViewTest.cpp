@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -66,6 +67,8 @@ struct Recorded
     int closes = 0;
     bool propertiesOk = false;
     int propertiesRuns = 0;
+    // What the properties dialog does to the file.
+    std::function<void(const QString&)> propertiesEdit;
 };
 
 class PdfViewTest : public ::testing::Test
@@ -94,8 +97,10 @@ protected:
         };
         s.chooseSaveFile = [r](const QString&, const QString&) { return r->chosen; };
         s.choosePrinter = [](QPrinter&, int) { return true; };
-        s.runPropertiesDialog = [r](const QString&, const QString&) {
+        s.runPropertiesDialog = [r](const QString& path, const QString&) {
             ++r->propertiesRuns;
+            if (r->propertiesEdit)
+                r->propertiesEdit(path);
             return r->propertiesOk;
         };
         s.reimportFile = [r](const QString& library, const QString& path) {
@@ -496,6 +501,104 @@ TEST_F(PdfViewTest, AFileThatDoesNotOpenShowsTheMessage)
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("打开PDF错误")});
     EXPECT_TRUE(view->PageBitmap.isNull());
     EXPECT_TRUE(view->onCommand(Cmd::PdfNextPage));
+}
+
+// The window's pixels where the page lies, against the whole page rendered as it always was.
+QImage shownPart(CPDFView& view)
+{
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(PdfViewTest, AtHighZoomOnlyThePartInViewIsRenderedAndPainted)
+{
+    HandPdf pdf = pagesOf(2);
+    auto view = open(write(pdf), QSize(600, 500));
+    view->show();
+    ribbon.index = 8;
+    view->SetZoom(400);
+    ASSERT_TRUE(shown(*view));
+    const int dpi = int(view->Dpi * 4);
+    const QImage whole = RenderWholePage(view->Path, 1, dpi);
+    ASSERT_EQ(whole.width(), int(std::ceil(612 * dpi / 72.0 - 0.001)));
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    const QSize area = view->viewport()->size();
+    // The top-left corner, the text near the bottom-left, then the far corner.
+    const QPoint places[] = {{0, 0}, {300, v->maximum() - 300}, {h->maximum(), v->maximum()}};
+    for (const QPoint& at : places) {
+        h->setValue(at.x());
+        v->setValue(at.y());
+        ASSERT_TRUE(shown(*view));
+        EXPECT_LT(qint64(view->PageBitmap.width()) * view->PageBitmap.height(),
+                  qint64(whole.width()) * whole.height() / 4);
+        EXPECT_TRUE(
+            view->PageBitmapRect.contains(QRect(QPoint(h->value(), v->value()), area) & whole.rect()));
+        EXPECT_EQ(shownPart(*view), whole.copy(QRect(QPoint(h->value(), v->value()), area))) << at.y();
+    }
+    // At 100 % the page is rendered whole, centred on grey.
+    ribbon.index = 4;
+    view->SetZoom(100);
+    ASSERT_TRUE(shown(*view));
+    EXPECT_EQ(view->PageBitmapRect, QRect(QPoint(0, 0), RenderWholePage(view->Path, 1, view->Dpi).size()));
+}
+
+TEST_F(PdfViewTest, AnAnswerToAnOlderRequestIsNotShown)
+{
+    auto view = open(write(pagesOf(3)), QSize(400, 300));
+    view->show();
+    // Small enough to be rendered whole, the page number with it.
+    ribbon.index = 1;
+    view->SetZoom(25);
+    std::vector<PdfTile> answers;
+    QObject::connect(view->renderer(), &PdfPageRenderer::rendered, view.get(),
+                     [&](const PdfTile& tile) { answers.push_back(tile); });
+    view->GoToPage(1);
+    ASSERT_TRUE(shown(*view));
+    ASSERT_FALSE(answers.empty());
+    const PdfTile first = answers.back();
+    // Page changes in quick succession: the last one is what the window ends on.
+    view->GoToPage(2);
+    QCoreApplication::processEvents();
+    view->GoToPage(3);
+    ASSERT_TRUE(shown(*view));
+    EXPECT_EQ(answers.back().pageRef, 3);
+    const QImage page3 = shownPart(*view);
+    // Page 1's answer, late: neither kept nor painted.
+    Q_EMIT view->renderer()->rendered(first);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->RenderPending());
+    EXPECT_EQ(shownPart(*view), page3);
+    EXPECT_NE(view->PageBitmap, first.image);
+}
+
+TEST_F(PdfViewTest, AfterThePropertiesRewroteTheFileItsNewPagesAreShown)
+{
+    const QString path = write(pagesOf(2));
+    auto view = open(path, QSize(400, 300));
+    view->show();
+    // Small enough to be rendered whole, the page number with it.
+    ribbon.index = 1;
+    view->SetZoom(25);
+    ASSERT_TRUE(shown(*view));
+    HandPdf turned = pagesOf(2);
+    turned.pages[0].rotate = 90;
+    turned.pages[1].width = 300;
+    rec.propertiesOk = true;
+    // Written beside and renamed into place, as a save does: an old copy still reads the old file.
+    rec.propertiesEdit = [&](const QString& file) {
+        const QString written = file + QStringLiteral(".new");
+        EXPECT_TRUE(WriteHandPdf(written, turned));
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::rename(written, file));
+    };
+    view->onCommand(Cmd::PdfProperties);
+    for (int page : {2, 1}) {
+        view->GoToPage(page);
+        ASSERT_TRUE(shown(*view));
+        const QImage expected = RenderWholePage(path, page, int(view->Dpi * 0.25));
+        EXPECT_EQ(view->PageBitmap.size(), expected.size()) << page;
+        EXPECT_EQ(view->PageBitmap, expected) << page;
+    }
 }
 
 } // namespace
