@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -121,6 +123,35 @@ TEST_F(PdfPageRendererTest, PartsAreTheWholePagesPixelsAndComeFromTheWorkersThre
     QMutexLocker lock(&mutex);
     for (QThread* thread : threads)
         EXPECT_NE(thread, QCoreApplication::instance()->thread());
+}
+
+// Images are decoded and scaled for the part only; the pixels are the whole page's all the same.
+TEST_F(PdfPageRendererTest, PartsOfScaledImagesAreTheWholePagesPixels)
+{
+    const QString path = dir.filePath(QStringLiteral("image.pdf"));
+    {
+        QImage picture(317, 211, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        }
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        painter.drawImage(QRectF(40, 60, 500, 333), picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(100, 420, 160, 240), picture.scaled(40, 60));
+    }
+    const QRect parts[] = {QRect(0, 0, 700, 500), QRect(517, 611, 1003, 777), QRect(1, 2000, 1200, 1300)};
+    size_t n = 0;
+    const QImage whole = RenderWholePage(path, 1, 384);
+    ASSERT_FALSE(whole.isNull());
+    for (const QRect& rect : parts) {
+        renderer.Request({++n, path, 0, 1, 384, rect});
+        const PdfTile tile = waitForTile(n);
+        EXPECT_FALSE(allWhite(tile.image)) << n;
+        EXPECT_EQ(tile.image, whole.copy(rect)) << n;
+    }
 }
 
 TEST_F(PdfPageRendererTest, OnlyTheNewestRequestIsRendered)

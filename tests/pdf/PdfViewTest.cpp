@@ -571,6 +571,51 @@ TEST_F(PdfViewTest, AnAnswerToAnOlderRequestIsNotShown)
     EXPECT_NE(view->PageBitmap, first.image);
 }
 
+// While the renderer is busy the window shows the previous part scaled to the new zoom, or on a
+// new page a white page; never nothing.
+TEST_F(PdfViewTest, WhileThePartIsRenderedThePreviousOneOrAWhitePageIsShown)
+{
+    auto view = open(write(pagesOf(2)), QSize(500, 400));
+    view->show();
+    ribbon.index = 1;
+    view->SetZoom(25);
+    ASSERT_TRUE(shown(*view));
+    view->renderer()->Suspend();
+    const auto pagePixels = [&] {
+        const QSize area = view->viewport()->size();
+        const QImage window = shownPart(*view);
+        const int w = std::min(view->PageWidthPx, area.width()),
+                  h = std::min(view->PageHeightPx, area.height());
+        const QPoint at(std::max(0, (area.width() - w) / 2), std::max(0, (area.height() - h) / 2));
+        return window.copy(QRect(at, QSize(w, h)).adjusted(1, 1, -1, -1));
+    };
+    const auto count = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        }
+        return n;
+    };
+    ribbon.index = 2;
+    view->SetZoom(50);
+    // Down to the page number, near the bottom.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->RenderPending());
+    QImage scaled = pagePixels();
+    EXPECT_EQ(count(scaled, qRgb(100, 100, 100)), 0);
+    EXPECT_LT(count(scaled, qRgb(255, 255, 255)), scaled.width() * scaled.height())
+        << "the old part is not shown";
+    view->GoToPage(2);
+    QCoreApplication::processEvents();
+    const QImage blank = pagePixels();
+    EXPECT_EQ(count(blank, qRgb(255, 255, 255)), blank.width() * blank.height());
+    view->renderer()->Resume();
+    ASSERT_TRUE(shown(*view));
+    EXPECT_EQ(view->PageBitmap, RenderWholePage(view->Path, 2, int(view->Dpi * 0.5)));
+}
+
 TEST_F(PdfViewTest, AfterThePropertiesRewroteTheFileItsNewPagesAreShown)
 {
     const QString path = write(pagesOf(2));
