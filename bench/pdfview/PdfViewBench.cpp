@@ -7,7 +7,8 @@
 //   and the longest command and paint (wall and the thread's processor time), against the longest
 //   gap of the same timer in an idle event loop;
 // - the floor in the same run: `mutool run` drawing the same part of the same page at the same
-//   resolution (cold: the page's first draw; warm: its second), and `mutool draw` of the whole page.
+//   resolution (cold: the page's first draw; warm: its second), and `mutool draw` of the whole page
+//   (the floor where the part is the whole page).
 // Medians over the pages are printed, with the load before and after.
 #include "PDFDoc.h"
 #include "PDFView.h"
@@ -178,6 +179,7 @@ struct Figures
     std::map<int, QRect> parts;
     Clock clock;
     int dpi = 0;
+    bool wholePages = true;
 };
 
 // Runs the window thread's event loop until the view shows the part in view, painted.
@@ -240,6 +242,8 @@ bool measure(const QString& file, int zoomIndex, Figures& figures)
             const double ms = step([&] { view.GoToPage(page); });
             (pass == 0 ? figures.cold : figures.warm).push_back(ms);
             figures.parts[page] = view.PageBitmapRect;
+            figures.wholePages = figures.wholePages && view.PageBitmapRect.width() >= view.PageWidthPx &&
+                                 view.PageBitmapRect.height() >= view.PageHeightPx;
             step([&] { view.SetZoom(below); });
             const double zoom = step([&] { view.SetZoom(percent); });
             (pass == 0 ? figures.zoomCold : figures.zoomWarm).push_back(zoom);
@@ -289,8 +293,14 @@ void run(const QString& file, int zoomIndex)
     std::vector<double> partCold, partWarm;
     mutoolParts(file, f.dpi, f.parts, partCold, partWarm);
     const double whole = median(mutoolDraw(file, f.dpi, last));
-    const double floorCold = median(partCold), floorWarm = median(partWarm);
     const QRect part = f.parts.rbegin()->second;
+    // Where the parts are whole pages, mutool draw's page is the lower floor.
+    const bool wholePage = f.wholePages;
+    double floorCold = median(partCold), floorWarm = median(partWarm);
+    if (wholePage && whole > 0) {
+        floorCold = std::min(floorCold, whole);
+        floorWarm = std::min(floorWarm, whole);
+    }
     std::printf("%-30s %3d%% %3d dpi pages 2-%-2d part %4dx%-4d\n", qPrintable(QFileInfo(file).fileName()),
                 percent, f.dpi, last, part.width(), part.height());
     std::printf("    page change  cold %7.1f ms (x%5.2f)  warm %7.1f ms (x%5.2f)   worst warm %7.1f ms\n",
