@@ -99,8 +99,8 @@ TEST_F(PdfPageRendererTest, PartsAreTheWholePagesPixelsAndComeFromTheWorkersThre
     for (const Case& c : cases) {
         renderer.Request({++n, path, 0, c.page, c.dpi, c.rect});
         const PdfTile tile = waitForTile(n);
-        EXPECT_EQ(tile.serial, n);
-        EXPECT_EQ(tile.rect, c.rect);
+        EXPECT_EQ(tile.request.serial, n);
+        EXPECT_EQ(tile.request.rect, c.rect);
         EXPECT_EQ(tile.image.size(), c.rect.size());
         const QImage whole = RenderWholePage(path, c.page, c.dpi);
         ASSERT_FALSE(whole.isNull());
@@ -163,7 +163,7 @@ TEST_F(PdfPageRendererTest, OnlyTheNewestRequestIsRendered)
     QTest::qWait(50);
     EXPECT_EQ(count(), 0u) << "rendered while suspended";
     renderer.Resume();
-    EXPECT_EQ(waitForTile(1).serial, 5u);
+    EXPECT_EQ(waitForTile(1).request.serial, 5u);
     QTest::qWait(100);
     EXPECT_EQ(count(), 1u);
     EXPECT_EQ(renderer.DroppedRequests(), 4);

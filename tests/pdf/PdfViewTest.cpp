@@ -561,7 +561,7 @@ TEST_F(PdfViewTest, AnAnswerToAnOlderRequestIsNotShown)
     QCoreApplication::processEvents();
     view->GoToPage(3);
     ASSERT_TRUE(shown(*view));
-    EXPECT_EQ(answers.back().pageRef, 3);
+    EXPECT_EQ(answers.back().request.pageRef, 3);
     const QImage page3 = shownPart(*view);
     // Page 1's answer, late: neither kept nor painted.
     Q_EMIT view->renderer()->rendered(first);

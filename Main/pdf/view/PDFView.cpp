@@ -267,13 +267,13 @@ void CPDFView::requestVisible()
 void CPDFView::onTileRendered(const PdfTile& tile)
 {
     // Only the newest request is shown: an older answer is for a page, zoom or place left behind.
-    if (!m_pending.serial || tile.serial != m_pending.serial)
+    if (!m_pending.serial || tile.request.serial != m_pending.serial)
         return;
     m_pending = PdfTileRequest{};
     PageBitmap = tile.image;
-    PageBitmapRect = tile.image.isNull() ? QRect() : tile.rect;
-    m_tilePageRef = tile.pageRef;
-    m_tileDpi = tile.dpi;
+    PageBitmapRect = tile.image.isNull() ? QRect() : tile.request.rect;
+    m_tilePageRef = tile.request.pageRef;
+    m_tileDpi = tile.request.dpi;
     m_tileRatio = m_bitmapRatio;
     if (!PageBitmap.isNull())
         PageBitmap.setDevicePixelRatio(m_bitmapRatio);

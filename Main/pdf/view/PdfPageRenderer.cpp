@@ -125,7 +125,7 @@ void PdfPageRenderer::work()
             openPath = request.path;
             openGeneration = request.generation;
         }
-        PdfTile tile{request.serial, request.generation, request.pageRef, request.dpi, request.rect, {}};
+        PdfTile tile{request, {}};
         if (handle)
             tile.image = RenderPart(*pdf, handle, request.pageRef, request.dpi, request.rect);
 

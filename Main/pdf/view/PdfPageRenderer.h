@@ -26,15 +26,11 @@ struct PdfTileRequest
     QRect rect;
 };
 
-// The answer to a request: its fields and the part, white where nothing was painted; a null
-// image when the file or page could not be rendered.
+// The answer to a request: the part, white where nothing was painted; a null image when the file
+// or page could not be rendered.
 struct PdfTile
 {
-    quint64 serial = 0;
-    int generation = 0;
-    int pageRef = 0;
-    int dpi = 0;
-    QRect rect;
+    PdfTileRequest request;
     QImage image;
 };
 Q_DECLARE_METATYPE(PdfTile)
