@@ -29,6 +29,13 @@ struct mp_document
     pdf_document* pdf;
     fz_page* page; /* the last page loaded, kept for the next call on it */
     int pageIndex;
+    /* The last page scanned for images and shadings, and whether it draws any. */
+    int scanIndex;
+    int scanFound;
+    /* The last whole page drawn to copy parts from, at wholeDpi; -1 when none. */
+    fz_pixmap* whole;
+    int wholeIndex;
+    int wholeDpi;
 };
 
 fz_context* mp_new_context(mp_message_cb* report, void* user)
@@ -176,6 +183,8 @@ int mp_open(fz_context* ctx, const char* path, const char* password, int maxPage
     }
     (*out)->pdf = pdf;
     (*out)->pageIndex = -1;
+    (*out)->scanIndex = -1;
+    (*out)->wholeIndex = -1;
     return OK;
 }
 
@@ -185,6 +194,7 @@ void mp_close(fz_context* ctx, mp_document* doc)
         return;
     fz_try(ctx)
     {
+        fz_drop_pixmap(ctx, doc->whole);
         fz_drop_page(ctx, doc->page);
         pdf_drop_document(ctx, doc->pdf);
     }
@@ -300,8 +310,81 @@ int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide
     return code;
 }
 
+/* A device that only notes images and shadings, and stops the page at the first. */
+typedef struct
+{
+    fz_device super;
+    fz_cookie* cookie;
+    int found;
+} scan_device;
+
+static void scan_note(fz_device* dev)
+{
+    ((scan_device*)dev)->found = 1;
+    ((scan_device*)dev)->cookie->abort = 1;
+}
+
+static void scan_shade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                       fz_color_params params)
+{
+    (void)ctx, (void)shade, (void)ctm, (void)alpha, (void)params;
+    scan_note(dev);
+}
+
+static void scan_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
+                       fz_color_params params)
+{
+    (void)ctx, (void)image, (void)ctm, (void)alpha, (void)params;
+    scan_note(dev);
+}
+
+static void scan_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                            fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
+{
+    (void)ctx, (void)image, (void)ctm, (void)cs, (void)color, (void)alpha, (void)params;
+    scan_note(dev);
+}
+
+static void scan_clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                                 fz_rect scissor)
+{
+    (void)ctx, (void)image, (void)ctm, (void)scissor;
+    scan_note(dev);
+}
+
+/* Whether page index draws images or shadings: MuPDF decodes and scales those for the clip, so a
+ * part of such a page drawn alone can differ from the whole page in its pixels. Call inside fz_try. */
+static int page_draws_images(fz_context* ctx, mp_document* doc, int index, fz_page* page)
+{
+    scan_device* dev = NULL;
+    fz_cookie cookie;
+    int found = 1;
+    if (doc->scanIndex == index)
+        return doc->scanFound;
+    memset(&cookie, 0, sizeof cookie);
+    fz_var(dev);
+    fz_var(found);
+    fz_try(ctx)
+    {
+        dev = fz_new_derived_device(ctx, scan_device);
+        dev->cookie = &cookie;
+        dev->super.fill_shade = scan_shade;
+        dev->super.fill_image = scan_image;
+        dev->super.fill_image_mask = scan_image_mask;
+        dev->super.clip_image_mask = scan_clip_image_mask;
+        fz_run_page(ctx, page, &dev->super, fz_identity, &cookie);
+        fz_close_device(ctx, &dev->super);
+        found = dev->found;
+    }
+    fz_always(ctx) fz_drop_device(ctx, (fz_device*)dev);
+    fz_catch(ctx) found = 1; /* stopped, or unreadable: the safe answer */
+    doc->scanIndex = index;
+    doc->scanFound = found;
+    return found;
+}
+
 int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
-                   unsigned char* samples, int width, int height)
+                   unsigned char* samples, int x, int y, int width, int height, int stride)
 {
     int code = OK;
     fz_pixmap* pix = NULL;
@@ -313,18 +396,46 @@ int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int ma
     {
         render_frame frame;
         code = load_render_frame(ctx, doc, index, dpi, maxSide, maxPixels, &frame);
-        if (code == OK && frame.width != width) {
-            /* Rows of the pixmap must be the memory's rows: only a bitmap as wide as the page. */
+        if (code == OK && (x < 0 || y < 0 || width < 0 || height < 0 || stride < width * 4)) {
             code = INVALID;
         } else if (code == OK) {
+            /* The part of the page's box that lies in the memory; the page's pixels keep their
+             * places, so a part is drawn exactly as the whole page would draw it there. */
             fz_matrix ctm = fz_concat(frame.ctm, fz_translate((float)-frame.box.x0, (float)-frame.box.y0));
-            int rows = frame.height < height ? (int)frame.height : height;
-            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), fz_make_irect(0, 0, width, rows),
-                                                   NULL, 1, samples);
-            fz_clear_pixmap_with_value(ctx, pix, 255);
-            dev = fz_new_draw_device(ctx, fz_identity, pix);
-            fz_run_page(ctx, frame.page, dev, ctm, NULL);
-            fz_close_device(ctx, dev);
+            long long x1 = (long long)x + width < frame.width ? (long long)x + width : frame.width;
+            long long y1 = (long long)y + height < frame.height ? (long long)y + height : frame.height;
+            const int part = x1 > x && y1 > y && (x > 0 || y > 0 || x1 < frame.width || y1 < frame.height);
+            if (doc->whole && (doc->wholeIndex != index || doc->wholeDpi != dpi || !part)) {
+                fz_drop_pixmap(ctx, doc->whole);
+                doc->whole = NULL;
+                doc->wholeIndex = -1;
+            }
+            if (part && page_draws_images(ctx, doc, index, frame.page)) {
+                /* Drawn whole once, kept for the next parts of it; the part is copied out. */
+                if (!doc->whole) {
+                    doc->whole = fz_new_pixmap_with_bbox(
+                        ctx, fz_device_bgr(ctx), fz_make_irect(0, 0, (int)frame.width, (int)frame.height),
+                        NULL, 1);
+                    fz_clear_pixmap_with_value(ctx, doc->whole, 255);
+                    dev = fz_new_draw_device(ctx, fz_identity, doc->whole);
+                    fz_run_page(ctx, frame.page, dev, ctm, NULL);
+                    fz_close_device(ctx, dev);
+                    doc->wholeIndex = index;
+                    doc->wholeDpi = dpi;
+                }
+                for (long long row = y; row < y1; ++row)
+                    memcpy(samples + (row - y) * stride,
+                           doc->whole->samples + row * doc->whole->stride + x * 4, (size_t)(x1 - x) * 4);
+            } else if (x1 > x && y1 > y) {
+                pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), (int)(x1 - x), (int)(y1 - y), NULL, 1,
+                                              stride, samples);
+                pix->x = x;
+                pix->y = y;
+                fz_clear_pixmap_with_value(ctx, pix, 255);
+                dev = fz_new_draw_device(ctx, fz_identity, pix);
+                fz_run_page(ctx, frame.page, dev, ctm, NULL);
+                fz_close_device(ctx, dev);
+            }
         }
     }
     fz_always(ctx)

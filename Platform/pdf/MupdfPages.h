@@ -30,12 +30,12 @@ int mp_page_geometry(fz_context* ctx, mp_document* doc, int index, float* width,
  * maxPixels pixels in all; free it with mp_drop_pixmap. */
 int mp_render(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
               fz_pixmap** out);
-/* The rotated page at dpi painted straight into 32-bit BGRA memory (QImage's RGB32 on little-
- * endian machines) of width by height pixels, rows of width * 4 bytes, its top-left corner at
- * the memory's; rows beyond the memory are cut off. Answers 7 (and paints nothing) unless the
- * page at dpi is exactly width pixels wide. */
+/* The part (x, y, width, height) of the rotated page at dpi, in the page's pixels from its top-left
+ * corner, painted straight into 32-bit BGRA memory (QImage's RGB32 on little-endian machines) of
+ * width by height pixels, rows stride bytes apart, the part's top-left corner at the memory's.
+ * What lies beyond the page is left as it was; a part wholly off the page paints nothing. */
 int mp_render_into(fz_context* ctx, mp_document* doc, int index, int dpi, int maxSide, long long maxPixels,
-                   unsigned char* samples, int width, int height);
+                   unsigned char* samples, int x, int y, int width, int height, int stride);
 void mp_pixmap_info(fz_context* ctx, fz_pixmap* pix, int* width, int* height, int* stride,
                     unsigned char** samples);
 void mp_drop_pixmap(fz_context* ctx, fz_pixmap* pix);

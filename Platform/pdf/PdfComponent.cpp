@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QtDebug>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -267,13 +268,17 @@ int PdfComponent::DARenderPageToDC(int handle, int pageRef, int dpi, int deviceC
     if (!file || !painter || !painter->isActive() || pageRef < 1 || pageRef > file->pageCount || dpi < 1 ||
         dpi > kMaxDpi)
         return failInt(PdfCodes::InvalidArgument);
-    // The page bitmap of a view: paint straight into it, without a copy.
+    // A page bitmap, or a part of one under a whole-pixel offset: paint straight into it, without
+    // a copy, and only what falls inside it.
     auto* target = dynamic_cast<QImage*>(painter->device());
-    if (target && target->format() == QImage::Format_RGB32 &&
-        target->bytesPerLine() == qsizetype(target->width()) * 4 && painter->transform().isIdentity() &&
+    const QTransform& place = painter->transform();
+    if (target && target->format() == QImage::Format_RGB32 && place.type() <= QTransform::TxTranslate &&
+        place.dx() <= 0 && place.dy() <= 0 && place.dx() == std::floor(place.dx()) &&
+        place.dy() == std::floor(place.dy()) && place.dx() > -kMaxSide && place.dy() > -kMaxSide &&
         QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         const int error = mp_render_into(m_pages->ctx, file->doc, pageRef - 1, dpi, kMaxSide, kMaxPixels,
-                                         target->bits(), target->width(), target->height());
+                                         target->bits(), int(-place.dx()), int(-place.dy()), target->width(),
+                                         target->height(), int(target->bytesPerLine()));
         if (error != PdfCodes::InvalidArgument)
             return error ? failInt(error) : 1;
     }

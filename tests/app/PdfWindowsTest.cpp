@@ -61,7 +61,7 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
         auto* view = qobject_cast<CPDFView*>(child->view());
         ASSERT_NE(view, nullptr);
         QTRY_COMPARE(view->PageCount, 3);
-        EXPECT_FALSE(view->PageBitmap.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->PageBitmap.isNull(), 20000);
         // The zoom box's 75 %.
         EXPECT_EQ(view->ZoomPercent, 75);
 

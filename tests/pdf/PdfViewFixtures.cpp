@@ -1,6 +1,13 @@
 #include "PdfViewFixtures.h"
 
+#include "PdfLibraryDispatch.h"
+#include "PdfPageRenderer.h"
+
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <utility>
 
 bool WriteHandPdf(const QString& path, const HandPdf& pdf)
 {
@@ -48,4 +55,26 @@ bool WriteHandPdf(const QString& path, const HandPdf& pdf)
     out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
+QImage RenderWholePage(const QString& path, int page, int dpi)
+{
+    CPdfLibraryDispatch pdf;
+    const int handle = pdf.DAOpenFile(path, QString());
+    if (!handle)
+        return {};
+    double w = pdf.DAGetPageWidth(handle, page);
+    double h = pdf.DAGetPageHeight(handle, page);
+    const int rotation = pdf.DAPageRotation(handle, page);
+    if (rotation == 90 || rotation == 270)
+        std::swap(w, h);
+    QImage image(int(PdfPageRenderer::SidePixels(w, dpi)), int(PdfPageRenderer::SidePixels(h, dpi)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        pdf.DARenderPageToDC(handle, page, dpi, &painter);
+    }
+    pdf.DACloseFile(handle);
+    return image;
 }

@@ -24,3 +24,9 @@ struct HandPdf
 };
 
 bool WriteHandPdf(const QString& path, const HandPdf& pdf);
+
+class QImage;
+
+// The whole page at dpi as the window rendered it on its own thread: a white RGB32 bitmap of the
+// rotated page's size, painted by the component at its origin. Null when the file does not open.
+QImage RenderWholePage(const QString& path, int page, int dpi);

@@ -22,8 +22,10 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -65,6 +67,8 @@ struct Recorded
     int closes = 0;
     bool propertiesOk = false;
     int propertiesRuns = 0;
+    // What the properties dialog does to the file.
+    std::function<void(const QString&)> propertiesEdit;
 };
 
 class PdfViewTest : public ::testing::Test
@@ -93,8 +97,10 @@ protected:
         };
         s.chooseSaveFile = [r](const QString&, const QString&) { return r->chosen; };
         s.choosePrinter = [](QPrinter&, int) { return true; };
-        s.runPropertiesDialog = [r](const QString&, const QString&) {
+        s.runPropertiesDialog = [r](const QString& path, const QString&) {
             ++r->propertiesRuns;
+            if (r->propertiesEdit)
+                r->propertiesEdit(path);
             return r->propertiesOk;
         };
         s.reimportFile = [r](const QString& library, const QString& path) {
@@ -127,6 +133,12 @@ protected:
     Recorded rec;
     std::unique_ptr<CPDFDoc> doc;
 };
+
+// Waits until the part in view arrived from the renderer.
+bool shown(const CPDFView& view)
+{
+    return QTest::qWaitFor([&] { return !view.RenderPending(); }, 20000);
+}
 
 HandPdf pagesOf(int count)
 {
@@ -288,6 +300,7 @@ TEST_F(PdfViewTest, RotatedPageIsShownOnItsSide)
         view->GoToPage(page);
         EXPECT_EQ(view->PageWidthPx, h);
         EXPECT_EQ(view->PageHeightPx, w);
+        ASSERT_TRUE(shown(*view));
         EXPECT_GT(view->PageBitmap.width(), view->PageBitmap.height());
     }
 }
@@ -298,6 +311,7 @@ TEST_F(PdfViewTest, BitmapStaysBoundedForHugePagesAndPrinters)
     pdf.pages = {HandPdf::Page{14400, 14400, 0}};
     auto view = open(write(pdf));
     view->SetZoom(400);
+    ASSERT_TRUE(shown(*view));
     ASSERT_FALSE(view->PageBitmap.isNull());
     EXPECT_LE(qint64(view->PageBitmap.width()) * view->PageBitmap.height(),
               CPDFView::kMaxBitmapPixels + 100000);
@@ -487,6 +501,149 @@ TEST_F(PdfViewTest, AFileThatDoesNotOpenShowsTheMessage)
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("打开PDF错误")});
     EXPECT_TRUE(view->PageBitmap.isNull());
     EXPECT_TRUE(view->onCommand(Cmd::PdfNextPage));
+}
+
+// The window's pixels where the page lies, against the whole page rendered as it always was.
+QImage shownPart(CPDFView& view)
+{
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(PdfViewTest, AtHighZoomOnlyThePartInViewIsRenderedAndPainted)
+{
+    HandPdf pdf = pagesOf(2);
+    auto view = open(write(pdf), QSize(600, 500));
+    view->show();
+    ribbon.index = 8;
+    view->SetZoom(400);
+    ASSERT_TRUE(shown(*view));
+    const int dpi = int(view->Dpi * 4);
+    const QImage whole = RenderWholePage(view->Path, 1, dpi);
+    ASSERT_EQ(whole.width(), int(std::ceil(612 * dpi / 72.0 - 0.001)));
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    const QSize area = view->viewport()->size();
+    // The top-left corner, the text near the bottom-left, then the far corner.
+    const QPoint places[] = {{0, 0}, {300, v->maximum() - 300}, {h->maximum(), v->maximum()}};
+    for (const QPoint& at : places) {
+        h->setValue(at.x());
+        v->setValue(at.y());
+        ASSERT_TRUE(shown(*view));
+        EXPECT_LT(qint64(view->PageBitmap.width()) * view->PageBitmap.height(),
+                  qint64(whole.width()) * whole.height() / 4);
+        EXPECT_TRUE(
+            view->PageBitmapRect.contains(QRect(QPoint(h->value(), v->value()), area) & whole.rect()));
+        EXPECT_EQ(shownPart(*view), whole.copy(QRect(QPoint(h->value(), v->value()), area))) << at.y();
+    }
+    // At 100 % the page is rendered whole, centred on grey.
+    ribbon.index = 4;
+    view->SetZoom(100);
+    ASSERT_TRUE(shown(*view));
+    EXPECT_EQ(view->PageBitmapRect, QRect(QPoint(0, 0), RenderWholePage(view->Path, 1, view->Dpi).size()));
+}
+
+TEST_F(PdfViewTest, AnAnswerToAnOlderRequestIsNotShown)
+{
+    auto view = open(write(pagesOf(3)), QSize(400, 300));
+    view->show();
+    // Small enough to be rendered whole, the page number with it.
+    ribbon.index = 1;
+    view->SetZoom(25);
+    std::vector<PdfTile> answers;
+    QObject::connect(view->renderer(), &PdfPageRenderer::rendered, view.get(),
+                     [&](const PdfTile& tile) { answers.push_back(tile); });
+    view->GoToPage(1);
+    ASSERT_TRUE(shown(*view));
+    ASSERT_FALSE(answers.empty());
+    const PdfTile first = answers.back();
+    // Page changes in quick succession: the last one is what the window ends on.
+    view->GoToPage(2);
+    QCoreApplication::processEvents();
+    view->GoToPage(3);
+    ASSERT_TRUE(shown(*view));
+    EXPECT_EQ(answers.back().request.pageRef, 3);
+    const QImage page3 = shownPart(*view);
+    // Page 1's answer, late: neither kept nor painted.
+    Q_EMIT view->renderer()->rendered(first);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->RenderPending());
+    EXPECT_EQ(shownPart(*view), page3);
+    EXPECT_NE(view->PageBitmap, first.image);
+}
+
+// While the renderer is busy the window shows the previous part scaled to the new zoom, or on a
+// new page a white page; never nothing.
+TEST_F(PdfViewTest, WhileThePartIsRenderedThePreviousOneOrAWhitePageIsShown)
+{
+    auto view = open(write(pagesOf(2)), QSize(500, 400));
+    view->show();
+    ribbon.index = 1;
+    view->SetZoom(25);
+    ASSERT_TRUE(shown(*view));
+    view->renderer()->Suspend();
+    const auto pagePixels = [&] {
+        const QSize area = view->viewport()->size();
+        const QImage window = shownPart(*view);
+        const int w = std::min(view->PageWidthPx, area.width()),
+                  h = std::min(view->PageHeightPx, area.height());
+        const QPoint at(std::max(0, (area.width() - w) / 2), std::max(0, (area.height() - h) / 2));
+        return window.copy(QRect(at, QSize(w, h)).adjusted(1, 1, -1, -1));
+    };
+    const auto count = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        }
+        return n;
+    };
+    ribbon.index = 2;
+    view->SetZoom(50);
+    // Down to the page number, near the bottom.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->RenderPending());
+    QImage scaled = pagePixels();
+    EXPECT_EQ(count(scaled, qRgb(100, 100, 100)), 0);
+    EXPECT_LT(count(scaled, qRgb(255, 255, 255)), scaled.width() * scaled.height())
+        << "the old part is not shown";
+    view->GoToPage(2);
+    QCoreApplication::processEvents();
+    const QImage blank = pagePixels();
+    EXPECT_EQ(count(blank, qRgb(255, 255, 255)), blank.width() * blank.height());
+    view->renderer()->Resume();
+    ASSERT_TRUE(shown(*view));
+    EXPECT_EQ(view->PageBitmap, RenderWholePage(view->Path, 2, int(view->Dpi * 0.5)));
+}
+
+TEST_F(PdfViewTest, AfterThePropertiesRewroteTheFileItsNewPagesAreShown)
+{
+    const QString path = write(pagesOf(2));
+    auto view = open(path, QSize(400, 300));
+    view->show();
+    // Small enough to be rendered whole, the page number with it.
+    ribbon.index = 1;
+    view->SetZoom(25);
+    ASSERT_TRUE(shown(*view));
+    HandPdf turned = pagesOf(2);
+    turned.pages[0].rotate = 90;
+    turned.pages[1].width = 300;
+    rec.propertiesOk = true;
+    // Written beside and renamed into place, as a save does: an old copy still reads the old file.
+    rec.propertiesEdit = [&](const QString& file) {
+        const QString written = file + QStringLiteral(".new");
+        EXPECT_TRUE(WriteHandPdf(written, turned));
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::rename(written, file));
+    };
+    view->onCommand(Cmd::PdfProperties);
+    for (int page : {2, 1}) {
+        view->GoToPage(page);
+        ASSERT_TRUE(shown(*view));
+        const QImage expected = RenderWholePage(path, page, int(view->Dpi * 0.25));
+        EXPECT_EQ(view->PageBitmap.size(), expected.size()) << page;
+        EXPECT_EQ(view->PageBitmap, expected) << page;
+    }
 }
 
 } // namespace

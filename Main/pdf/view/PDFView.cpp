@@ -24,11 +24,10 @@ namespace {
 
 const QColor kBackground(100, 100, 100);
 
-// Pixels of a side of points at dpi, as the component rounds its page box.
-qint64 sidePixels(double points, int dpi)
-{
-    return qint64(std::ceil(points * dpi / 72.0 - 0.001));
-}
+// A page bitmap up to this many times the window's pixels is rendered whole; a larger one only
+// around the part in view, with this fraction of the window as margin on each side.
+constexpr qint64 kWholePageWindows = 4;
+constexpr int kMarginDivisor = 8;
 
 bool samePath(const QString& a, const QString& b)
 {
@@ -40,8 +39,9 @@ bool samePath(const QString& a, const QString& b)
 
 CPDFView::CPDFView(CPDFDoc* document, IPdfRibbon* ribbon, PdfViewServices services, QWidget* parent)
     : QAbstractScrollArea(parent), Pdf(std::make_unique<CPdfLibraryDispatch>()), m_doc(document),
-      m_ribbon(ribbon), m_services(std::move(services))
+      m_ribbon(ribbon), m_services(std::move(services)), m_renderer(std::make_unique<PdfPageRenderer>())
 {
+    connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &CPDFView::onTileRendered);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::StyledPanel);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -51,6 +51,7 @@ CPDFView::CPDFView(CPDFDoc* document, IPdfRibbon* ribbon, PdfViewServices servic
 
 CPDFView::~CPDFView()
 {
+    m_renderer.reset();
     if (FileHandle)
         Pdf->DACloseFile(FileHandle);
     FileHandle = 0;
@@ -174,36 +175,6 @@ void CPDFView::computePageSize(double factor, int& width, int& height)
     height = int(h * Dpi / 72.0 * factor);
 }
 
-QImage CPDFView::renderPage(int pageRef, int dpi, int* usedDpi)
-{
-    double w = Pdf->DAGetPageWidth(FileHandle, pageRef);
-    double h = Pdf->DAGetPageHeight(FileHandle, pageRef);
-    const int rotation = Pdf->DAPageRotation(FileHandle, pageRef);
-    if (rotation == 90 || rotation == 270)
-        std::swap(w, h);
-    if (w <= 0 || h <= 0 || dpi < 1)
-        return {};
-    // Within the pixel bound: a lower resolution, drawn scaled by the caller.
-    const double pixels = w * h * dpi * dpi / (72.0 * 72.0);
-    if (pixels > double(kMaxBitmapPixels))
-        dpi = std::max(1, int(std::floor(dpi * std::sqrt(double(kMaxBitmapPixels) / pixels))));
-    const qint64 width = sidePixels(w, dpi);
-    const qint64 height = sidePixels(h, dpi);
-    if (width <= 0 || height <= 0 || width * height > kMaxBitmapPixels + 2 * (width + height))
-        return {};
-    QImage image(int(width), int(height), QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        Pdf->DARenderPageToDC(FileHandle, pageRef, dpi, &painter);
-    }
-    if (usedDpi)
-        *usedDpi = dpi;
-    return image;
-}
-
 void CPDFView::RenderCurrentPage()
 {
     computePageSize(ZoomFactor, PageWidthPx, PageHeightPx);
@@ -213,13 +184,100 @@ void CPDFView::RenderCurrentPage()
     // Device pixels: crisp on a scaled screen.
     const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const int wanted = int(Dpi * ZoomFactor * ratio);
-    int used = wanted;
-    PageBitmap =
-        (PageWidthPx > 0 && PageHeightPx > 0 && FileHandle) ? renderPage(PageRef, wanted, &used) : QImage();
-    if (!PageBitmap.isNull())
-        PageBitmap.setDevicePixelRatio(ratio * used / wanted);
+    double w = Pdf->DAGetPageWidth(FileHandle, PageRef);
+    double h = Pdf->DAGetPageHeight(FileHandle, PageRef);
+    if (rotation == 90 || rotation == 270)
+        std::swap(w, h);
+    m_bitmapDpi = 0;
+    m_bitmapSize = QSize();
+    if (PageWidthPx > 0 && PageHeightPx > 0 && FileHandle && w > 0 && h > 0 && wanted >= 1) {
+        // Within the pixel bound: a lower resolution, drawn scaled.
+        const int used = PdfPageRenderer::BoundedDpi(w, h, wanted, kMaxBitmapPixels);
+        const qint64 width = PdfPageRenderer::SidePixels(w, used);
+        const qint64 height = PdfPageRenderer::SidePixels(h, used);
+        if (width > 0 && height > 0 && width * height <= kMaxBitmapPixels + 2 * (width + height)) {
+            m_bitmapDpi = used;
+            m_bitmapSize = QSize(int(width), int(height));
+            m_bitmapRatio = ratio * used / wanted;
+        }
+    }
+    if (!m_bitmapDpi) {
+        // No page to show: the previous one is gone too.
+        PageBitmap = QImage();
+        PageBitmapRect = QRect();
+        m_tilePageRef = m_tileDpi = 0;
+        m_pending = PdfTileRequest{};
+    }
     updateScrollBars();
+    scheduleRequest();
     setFocus(Qt::OtherFocusReason);
+}
+
+QRect CPDFView::visiblePart() const
+{
+    const QRect whole(QPoint(0, 0), m_bitmapSize);
+    const QSize area = viewport()->size();
+    // In the view's pixels from the page's corner, then in the bitmap's.
+    const int x = PageWidthPx < area.width() ? 0 : horizontalScrollBar()->value();
+    const int y = PageHeightPx < area.height() ? 0 : verticalScrollBar()->value();
+    const int x1 = PageWidthPx < area.width() ? PageWidthPx : x + area.width();
+    const int y1 = PageHeightPx < area.height() ? PageHeightPx : y + area.height();
+    const QRect part(QPoint(int(std::floor(x * m_bitmapRatio)), int(std::floor(y * m_bitmapRatio))),
+                     QPoint(int(std::ceil(x1 * m_bitmapRatio)) - 1, int(std::ceil(y1 * m_bitmapRatio)) - 1));
+    return part & whole;
+}
+
+void CPDFView::scheduleRequest()
+{
+    if (m_requestScheduled)
+        return;
+    m_requestScheduled = true;
+    QMetaObject::invokeMethod(this, &CPDFView::requestVisible, Qt::QueuedConnection);
+}
+
+void CPDFView::requestVisible()
+{
+    m_requestScheduled = false;
+    if (!m_bitmapDpi || !FileHandle)
+        return;
+    const QRect wanted = visiblePart();
+    if (wanted.isEmpty())
+        return;
+    const bool current = m_tilePageRef == PageRef && m_tileDpi == m_bitmapDpi;
+    if (current && PageBitmapRect.contains(wanted)) {
+        m_pending = PdfTileRequest{};
+        return;
+    }
+    if (m_pending.serial && m_pending.pageRef == PageRef && m_pending.dpi == m_bitmapDpi &&
+        m_pending.generation == m_generation && m_pending.rect.contains(wanted))
+        return;
+    const QRect whole(QPoint(0, 0), m_bitmapSize);
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const QSize area = viewport()->size() * ratio;
+    QRect part = whole;
+    if (qint64(whole.width()) * whole.height() > kWholePageWindows * area.width() * area.height()) {
+        const int mx = area.width() / kMarginDivisor;
+        const int my = area.height() / kMarginDivisor;
+        part = wanted.adjusted(-mx, -my, mx, my) & whole;
+    }
+    m_pending = PdfTileRequest{++m_lastSerial, Path, m_generation, PageRef, m_bitmapDpi, part};
+    m_renderer->Request(m_pending);
+}
+
+void CPDFView::onTileRendered(const PdfTile& tile)
+{
+    // Only the newest request is shown: an older answer is for a page, zoom or place left behind.
+    if (!m_pending.serial || tile.request.serial != m_pending.serial)
+        return;
+    m_pending = PdfTileRequest{};
+    PageBitmap = tile.image;
+    PageBitmapRect = tile.image.isNull() ? QRect() : tile.request.rect;
+    m_tilePageRef = tile.request.pageRef;
+    m_tileDpi = tile.request.dpi;
+    m_tileRatio = m_bitmapRatio;
+    if (!PageBitmap.isNull())
+        PageBitmap.setDevicePixelRatio(m_bitmapRatio);
+    viewport()->update();
 }
 
 int CPDFView::ComputeFitZoom()
@@ -329,25 +387,45 @@ void CPDFView::paintEvent(QPaintEvent*)
     const int y0 =
         PageHeightPx < area.height() ? (area.height() - PageHeightPx) / 2 : -verticalScrollBar()->value();
     // 1:1 in device pixels; the bitmap's pixel ratio gives its size in the view.
-    const QSizeF shown = PageBitmap.deviceIndependentSize();
+    const QSizeF shown = m_bitmapDpi ? QSizeF(m_bitmapSize) / m_bitmapRatio : QSizeF();
     const QRect page(x0, y0, int(std::ceil(shown.width())), int(std::ceil(shown.height())));
-    const QRegion background =
-        QRegion(viewport()->rect()) - (PageBitmap.isNull() ? QRegion() : QRegion(page));
+    const QRegion background = QRegion(viewport()->rect()) - (m_bitmapDpi ? QRegion(page) : QRegion());
     for (const QRect& band : background)
         painter.fillRect(band, kBackground);
-    if (!PageBitmap.isNull())
-        painter.drawImage(QPointF(x0, y0), PageBitmap);
+    if (!m_bitmapDpi)
+        return;
+    // The part where it belongs; at another zoom scaled into place until the new one comes.
+    QRectF target;
+    if (!PageBitmap.isNull() && m_tilePageRef == PageRef && m_tileDpi > 0) {
+        const qreal k = m_tileDpi == m_bitmapDpi ? 1.0 / m_bitmapRatio
+                                                 : qreal(m_bitmapDpi) / (qreal(m_tileDpi) * m_bitmapRatio);
+        target = QRectF(x0 + PageBitmapRect.x() * k, y0 + PageBitmapRect.y() * k, PageBitmapRect.width() * k,
+                        PageBitmapRect.height() * k);
+    }
+    const QRect inner(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
+                      QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
+    for (const QRect& band : QRegion(page) - (target.isEmpty() ? QRegion() : QRegion(inner)))
+        painter.fillRect(band, Qt::white);
+    if (target.isEmpty())
+        return;
+    painter.setClipRect(page);
+    if (m_tileDpi == m_bitmapDpi && m_tileRatio == m_bitmapRatio)
+        painter.drawImage(target.topLeft(), PageBitmap);
+    else
+        painter.drawImage(target, PageBitmap);
 }
 
 void CPDFView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    scheduleRequest();
     viewport()->update();
 }
 
 void CPDFView::scrollContentsBy(int, int)
 {
+    scheduleRequest();
     viewport()->update();
 }
 
@@ -450,11 +528,18 @@ void CPDFView::OnProperties()
 {
     Pdf->DACloseFile(FileHandle);
     FileHandle = 0;
+    // The renderer's copy is closed too, and opened again from the file as the dialog left it.
+    m_renderer->Suspend();
     const bool saved = m_services.runPropertiesDialog &&
                        m_services.runPropertiesDialog(Path, QStringLiteral("CMD_DOCUMENTSEC"));
     if (saved && !m_doc->LibraryPath().isEmpty() && m_services.reimportFile)
         m_services.reimportFile(m_doc->LibraryPath(), Path);
     reopenFile();
+    ++m_generation;
+    m_pending = PdfTileRequest{};
+    m_renderer->Resume();
+    // The page on screen stays; a part not shown yet comes from the reopened file.
+    scheduleRequest();
 }
 
 void CPDFView::OnOpenInReader()

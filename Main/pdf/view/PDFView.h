@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CommandTarget.h"
+#include "PdfPageRenderer.h"
 #include "PdfViewServices.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -18,9 +20,12 @@ class QPainter;
 class QPrinter;
 class QProgressDialog;
 
-// The PDF window's view: one page at a time, rendered by the view's own PDF component instance
-// into a bitmap at the screen's device pixels times the zoom, drawn 1:1 and centred on grey when
-// smaller than the window, with scroll bars when larger. The bitmap is kept for every repaint.
+// The PDF window's view: one page at a time at the screen's device pixels times the zoom, drawn
+// 1:1 and centred on grey when smaller than the window, with scroll bars when larger. The view's
+// own PDF component instance holds the file for geometry, saving and printing; the pixels come
+// from a renderer on a thread of its own, so the window never waits on a render. A small page is
+// rendered whole, a large one only around the part in view; until the part arrives the previous
+// one is shown scaled, or the page white.
 class CPDFView : public QAbstractScrollArea, public CommandTargetBase
 {
     Q_OBJECT
@@ -72,13 +77,19 @@ public:
     int PageRef = 0;
     int CurrentPage = 1;
     int PageCount = 0;
-    // The page bitmap, in device pixels; its size in the view's pixels below.
+    // The rendered part of the page bitmap, in device pixels, and its place in the whole bitmap;
+    // the page's size in the view's pixels below.
     QImage PageBitmap;
+    QRect PageBitmapRect;
     int PageWidthPx = 0;
     int PageHeightPx = 0;
     double ZoomFactor = 1.0;
     int ZoomPercent = 100;
     int Dpi = 96;
+
+    // True while the part in view is asked for and not yet shown.
+    bool RenderPending() const { return m_requestScheduled || m_pending.serial != 0; }
+    PdfPageRenderer* renderer() const { return m_renderer.get(); }
 
 Q_SIGNALS:
     void printFinished(bool ok);
@@ -102,12 +113,31 @@ private:
     void OnProperties();
     void OnOpenInReader();
     void OnFilePrint();
-    // The page rendered at dpi (lowered to stay within the pixel bound) into a white bitmap.
-    QImage renderPage(int pageRef, int dpi, int* usedDpi);
+    // The part of the current page's bitmap the window shows, in the bitmap's pixels.
+    QRect visiblePart() const;
+    // Asks the renderer for the part in view unless it is shown or asked for already; once per
+    // handler, after the scroll bars settled.
+    void requestVisible();
+    void scheduleRequest();
+    void onTileRendered(const PdfTile& tile);
 
     CPDFDoc* m_doc;
     IPdfRibbon* m_ribbon;
     PdfViewServices m_services;
     CPdfPrintJob* m_printJob = nullptr;
     QProgressDialog* m_printProgress = nullptr;
+    // The current page's bitmap: its resolution (0: none), size and device pixels per view pixel.
+    int m_bitmapDpi = 0;
+    QSize m_bitmapSize;
+    qreal m_bitmapRatio = 1.0;
+    // What PageBitmap shows.
+    int m_tilePageRef = 0;
+    int m_tileDpi = 0;
+    qreal m_tileRatio = 1.0;
+    // Bumped whenever the file was rewritten, so the renderer opens it again.
+    int m_generation = 0;
+    quint64 m_lastSerial = 0;
+    bool m_requestScheduled = false;
+    std::unique_ptr<PdfPageRenderer> m_renderer;
+    PdfTileRequest m_pending;
 };

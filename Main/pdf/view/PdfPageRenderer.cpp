@@ -1,0 +1,141 @@
+#include "PdfPageRenderer.h"
+
+#include "PdfLibraryDispatch.h"
+
+#include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+PdfPageRenderer::PdfPageRenderer(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<PdfTile>();
+    m_thread.reset(QThread::create([this] { work(); }));
+    m_thread->setObjectName(QStringLiteral("PdfPageRenderer"));
+    m_thread->start();
+}
+
+PdfPageRenderer::~PdfPageRenderer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread->wait();
+}
+
+void PdfPageRenderer::Request(const PdfTileRequest& request)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pending)
+            ++m_dropped;
+        m_pending = request;
+        m_newest = request.serial;
+    }
+    m_wake.notify_all();
+}
+
+void PdfPageRenderer::Suspend()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_suspended = true;
+        m_closeFile = true;
+    }
+    m_wake.notify_all();
+}
+
+void PdfPageRenderer::Resume()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_suspended = false;
+    }
+    m_wake.notify_all();
+}
+
+int PdfPageRenderer::DroppedRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dropped;
+}
+
+qint64 PdfPageRenderer::SidePixels(double points, int dpi)
+{
+    return qint64(std::ceil(points * dpi / 72.0 - 0.001));
+}
+
+int PdfPageRenderer::BoundedDpi(double width, double height, int dpi, qint64 maxPixels)
+{
+    const double pixels = width * height * dpi * dpi / (72.0 * 72.0);
+    if (pixels > double(maxPixels))
+        dpi = std::max(1, int(std::floor(dpi * std::sqrt(double(maxPixels) / pixels))));
+    return dpi;
+}
+
+QImage PdfPageRenderer::RenderPart(CPdfLibraryDispatch& pdf, int handle, int pageRef, int dpi,
+                                   const QRect& rect)
+{
+    if (rect.isEmpty())
+        return {};
+    QImage image(rect.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-rect.x(), -rect.y());
+    if (!pdf.DARenderPageToDC(handle, pageRef, dpi, &painter))
+        return {};
+    return image;
+}
+
+void PdfPageRenderer::work()
+{
+    // Made here, so that only this thread ever calls it.
+    auto pdf = std::make_unique<CPdfLibraryDispatch>();
+    QString openPath;
+    int openGeneration = 0;
+    int handle = 0;
+    auto close = [&] {
+        if (handle)
+            pdf->DACloseFile(handle);
+        handle = 0;
+    };
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_stop || m_closeFile || (m_pending && !m_suspended); });
+        if (m_stop)
+            break;
+        if (m_closeFile) {
+            m_closeFile = false;
+            lock.unlock();
+            close();
+            continue;
+        }
+        const PdfTileRequest request = *m_pending;
+        m_pending.reset();
+        lock.unlock();
+
+        if (!handle || request.path != openPath || request.generation != openGeneration) {
+            close();
+            handle = pdf->DAOpenFile(request.path, QString());
+            openPath = request.path;
+            openGeneration = request.generation;
+        }
+        PdfTile tile{request, {}};
+        if (handle)
+            tile.image = RenderPart(*pdf, handle, request.pageRef, request.dpi, request.rect);
+
+        lock.lock();
+        const bool overtaken = m_newest != request.serial;
+        if (overtaken)
+            ++m_dropped;
+        lock.unlock();
+        if (!overtaken)
+            Q_EMIT rendered(tile);
+    }
+    close();
+}
