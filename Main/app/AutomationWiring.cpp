@@ -24,10 +24,10 @@ namespace {
 class AutomationServer : public QObject
 {
 public:
-    AutomationServer(CAutomationActions::Hooks hooks, IStoreHost& host, QObject* parent)
+    AutomationServer(AutomationActions::Hooks hooks, IStoreHost& host, QObject* parent)
         : QObject(parent), actions(std::move(hooks), host), object(actions, this)
     {}
-    CAutomationActions actions;
+    AutomationActions actions;
     CTarnwickAutomation object;
 };
 
@@ -40,7 +40,7 @@ void InstallAutomationServer(QObject& owner, IStoreHost& host, GlobalSettings& s
         LibraryWindows* libraryWindows = windows();
         return libraryWindows ? libraryWindows->frame() : nullptr;
     };
-    CAutomationActions::Hooks hooks;
+    AutomationActions::Hooks hooks;
     hooks.defaultLibraryPath = [&settings] {
         QString path;
         settings.GetDefaultLibrary(path);

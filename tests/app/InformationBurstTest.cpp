@@ -58,10 +58,10 @@ TEST(InformationBurstTest, AddFileCallsWhileTheDialogIsOpenAreAnsweredAndGathere
         out.write("burst\n");
     }
 
-    CAutomationActions::Hooks hooks;
+    AutomationActions::Hooks hooks;
     hooks.defaultLibraryPath = [&] { return libraryPath; };
     hooks.findOpenLibrary = [&](const QString& path) { return path == libraryPath ? &repository : nullptr; };
-    CAutomationActions actions(hooks, host);
+    AutomationActions actions(hooks, host);
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     QDBusConnection server = bus.connect(QStringLiteral("burst-server"));
