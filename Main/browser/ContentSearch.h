@@ -14,16 +14,16 @@ class IStoreHost;
 // their page texts searched off the user-interface thread and then shows exactly the files found
 // in the window's file list, until the next RefreshLibraryView. The page texts it read stay in
 // memory for the window's later searches.
-class CContentSearch : public QObject
+class ContentSearcher : public QObject
 {
     Q_OBJECT
 public:
     // A child of the view; ends with it.
-    CContentSearch(CLibraryView& view, IStoreHost& host);
-    ~CContentSearch() override;
+    ContentSearcher(CLibraryView& view, IStoreHost& host);
+    ~ContentSearcher() override;
 
     // The view's content search, made on first use.
-    static CContentSearch& Of(CLibraryView& view, IStoreHost& host);
+    static ContentSearcher& Of(CLibraryView& view, IStoreHost& host);
 
     // Searches the files of the scope (an item of the collection tree; -1 the collection pane's
     // chosen item) for the text. False when no search started: one runs already, the text is
