@@ -13,7 +13,7 @@ ContentSearcher::ContentSearcher(CLibraryView& view, IStoreHost& host)
     : QObject(&view), m_view(view), m_host(host), m_run(host, m_cache)
 {
     setObjectName(QStringLiteral("contentSearch"));
-    connect(&m_run, &CContentSearchRun::finished, this, [this](const QList<int>& matches, bool cancelled) {
+    connect(&m_run, &ContentSearchRun::finished, this, [this](const QList<int>& matches, bool cancelled) {
         showMatches(matches);
         Q_EMIT finished(int(matches.size()), cancelled);
     });

@@ -32,7 +32,7 @@ public:
     bool ContentSearch(int scope, const QString& text);
     bool IsRunning() const { return m_run.IsRunning(); }
 
-    CContentSearchRun& Run() { return m_run; }
+    ContentSearchRun& Run() { return m_run; }
     CContentTextCache& Cache() { return m_cache; }
 
 Q_SIGNALS:
@@ -45,7 +45,7 @@ private:
     CLibraryView& m_view;
     IStoreHost& m_host;
     CContentTextCache m_cache;
-    CContentSearchRun m_run;
+    ContentSearchRun m_run;
 };
 
 // The library view's content search (the main frame's advanced search hands its dialog's scope and
