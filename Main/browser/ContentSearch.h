@@ -33,7 +33,7 @@ public:
     bool IsRunning() const { return m_run.IsRunning(); }
 
     ContentSearchRun& Run() { return m_run; }
-    CContentTextCache& Cache() { return m_cache; }
+    ContentTextCache& Cache() { return m_cache; }
 
 Q_SIGNALS:
     // The list shows the files found now.
@@ -44,7 +44,7 @@ private:
 
     CLibraryView& m_view;
     IStoreHost& m_host;
-    CContentTextCache m_cache;
+    ContentTextCache m_cache;
     ContentSearchRun m_run;
 };
 

@@ -14,7 +14,7 @@ struct ContentSearchRun::Shared
 {
     std::vector<Candidate> files;
     QString key;
-    CContentTextCache* cache = nullptr;
+    ContentTextCache* cache = nullptr;
     // Per file: -1 not searched (or left by a Cancel), 0 not found, 1 found. Each is written by the
     // one worker that took the file and read once every worker has ended.
     std::vector<signed char> answers;
@@ -25,7 +25,7 @@ struct ContentSearchRun::Shared
     std::atomic<bool> stop{false};
 };
 
-ContentSearchRun::ContentSearchRun(IStoreHost& host, CContentTextCache& cache, QObject* parent)
+ContentSearchRun::ContentSearchRun(IStoreHost& host, ContentTextCache& cache, QObject* parent)
     : QObject(parent), m_host(host), m_cache(cache)
 {
     m_poll.setInterval(50);

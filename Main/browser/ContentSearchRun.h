@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class CContentTextCache;
+class ContentTextCache;
 class IStoreHost;
 class IStoreProgress;
 
@@ -26,7 +26,7 @@ class ContentSearchRun : public QObject
 public:
     using Candidate = ContentSearchFiles::Candidate;
 
-    ContentSearchRun(IStoreHost& host, CContentTextCache& cache, QObject* parent = nullptr);
+    ContentSearchRun(IStoreHost& host, ContentTextCache& cache, QObject* parent = nullptr);
     // Stops the workers and waits for them; finished() is not emitted then.
     ~ContentSearchRun() override;
 
@@ -55,7 +55,7 @@ private:
     void finish();
 
     IStoreHost& m_host;
-    CContentTextCache& m_cache;
+    ContentTextCache& m_cache;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<IStoreProgress> m_progress;
     QThreadPool m_pool;
