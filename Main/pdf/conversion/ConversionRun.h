@@ -19,14 +19,14 @@ class QSettings;
 // component could not convert) is printed by the print-to-PDF service after the printer profile
 // got its values, and the printed PDF is filed like an image's. A progress window shows the file
 // being converted; its Cancel stops the running converter and ends the run.
-class CConversionRun : public QObject
+class ConversionRun : public QObject
 {
     Q_OBJECT
 public:
     // host and profile are borrowed and must outlive the run.
-    CConversionRun(std::vector<PdfInfoRecord> records, int collectionId, const ConversionTarget& target,
-                   IStoreHost& host, QSettings& profile, QObject* parent = nullptr);
-    ~CConversionRun() override;
+    ConversionRun(std::vector<PdfInfoRecord> records, int collectionId, const ConversionTarget& target,
+                  IStoreHost& host, QSettings& profile, QObject* parent = nullptr);
+    ~ConversionRun() override;
 
     CPrintToPdfService& service() { return m_service; }
 
