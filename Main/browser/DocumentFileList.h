@@ -34,7 +34,7 @@ public:
 
     void SetDocument(CLibraryDoc* doc);
     CLibraryDoc* Document() const { return m_model->Document(); }
-    CFileListModel* Model() const { return m_model; }
+    FileListModel* Model() const { return m_model; }
 
     int ViewMode() const { return m_model->ViewMode(); }
     // Shows the document's rows anew in the mode (0 details, 1 icons, 2 thumbnails); every row is
@@ -95,7 +95,7 @@ private:
     void onSelectionChanged();
 
     CommandRouter& m_router;
-    CFileListModel* m_model;
+    FileListModel* m_model;
     QStackedLayout* m_stack;
     QTableView* m_table;
     QListView* m_icons;

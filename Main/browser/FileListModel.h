@@ -19,7 +19,7 @@ class CLibraryDoc;
 // The file list's rows over the library document's entry array. The model keeps no texts of its
 // own: a row's texts are read from the database the first time it is shown (a range at a time)
 // and its picture comes from the icon theme, or in the thumbnails view from the worker.
-class CFileListModel : public QAbstractTableModel
+class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -36,8 +36,8 @@ public:
     // Thumbnails kept at once; the rest are made again when their rows come back into view.
     static constexpr int kThumbnailCacheLimit = 1500;
 
-    explicit CFileListModel(QObject* parent = nullptr);
-    ~CFileListModel() override;
+    explicit FileListModel(QObject* parent = nullptr);
+    ~FileListModel() override;
 
     void SetDocument(CLibraryDoc* doc);
     CLibraryDoc* Document() const { return m_doc; }

@@ -168,7 +168,7 @@ TEST_F(LibraryViewTest, ThreeViewsShowTheSameRows)
         EXPECT_EQ(fixture.Column(FileListColumns::Name), before);
         // Rows come back unloaded after a switch and are loaded as they are shown.
         current->viewport()->repaint();
-        EXPECT_TRUE(fixture.Model()->data(fixture.Model()->index(0, 0), CFileListModel::LoadedRole).toBool());
+        EXPECT_TRUE(fixture.Model()->data(fixture.Model()->index(0, 0), FileListModel::LoadedRole).toBool());
         EXPECT_FALSE(fixture.Model()->data(fixture.Model()->index(0, 0), Qt::DecorationRole).isNull());
     }
 }

@@ -138,7 +138,7 @@ public:
     ~ViewFixture() { Close(); }
 
     CDocumentFileList* List() const { return view->FileList(); }
-    CFileListModel* Model() const { return view->FileList()->Model(); }
+    FileListModel* Model() const { return view->FileList()->Model(); }
     // Loads every row and returns the column's texts in list order.
     QStringList Column(int column) const
     {
