@@ -83,7 +83,7 @@ void FileListModel::loadRange(int first, int last) const
 {
     if (!m_doc)
         return;
-    CFileListRows& rows = m_doc->Rows();
+    FileListRows& rows = m_doc->Rows();
     const std::vector<int> written = RowLoading::LoadRows(*m_doc, first, last, m_isInWorkspace);
     const bool small = m_mode == Details;
     for (int row : written) {
@@ -94,7 +94,7 @@ void FileListModel::loadRange(int first, int last) const
         }
     }
     // Icons go with the texts: those of rows no longer held are dropped.
-    if (m_icons.size() > 2 * CFileListRows::kPageSize * CFileListRows::kMostPages) {
+    if (m_icons.size() > 2 * FileListRows::kPageSize * FileListRows::kMostPages) {
         for (auto it = m_icons.begin(); it != m_icons.end();) {
             if (rows.Held(it.key()))
                 ++it;
@@ -119,7 +119,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     if (!m_doc || m_reloading || !index.isValid() || index.row() >= m_doc->EntryCount())
         return {};
     const int row = index.row();
-    const CFileListRows& rows = m_doc->Rows();
+    const FileListRows& rows = m_doc->Rows();
     if (role == IdFileRole)
         return rows.IdAt(row);
     if (role == LoadedRole)

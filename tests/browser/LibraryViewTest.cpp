@@ -190,7 +190,7 @@ TEST_F(LibraryViewTest, DatesShowTheAddedTimeWithoutConvertingItAgain)
 TEST_F(LibraryViewTest, RowsAreWrittenByIdWhenFilesChangeMeanwhile)
 {
     fixture.view->RefreshLibraryView();
-    const CFileListRows& rows = fixture.doc->Rows();
+    const FileListRows& rows = fixture.doc->Rows();
     ASSERT_EQ(rows.Count(), kFiles);
     // Between the reload and the first paint the second file is deleted and a new one added.
     const int gone = rows.IdAt(1);
