@@ -299,18 +299,18 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
         m_list->CurrentView()->viewport()->update();
 }
 
-std::unique_ptr<CMissingFileResolver> CLibraryView::missingFileResolver()
+std::unique_ptr<MissingFileResolver> CLibraryView::missingFileResolver()
 {
-    auto resolver = std::make_unique<CMissingFileResolver>(m_doc->Context(), this);
+    auto resolver = std::make_unique<MissingFileResolver>(m_doc->Context(), this);
     // "移除" is the delete command for that file: it asks, and in a collection only unlinks.
-    resolver->setRemoveEntry([this](const CMissingFileResolver::Entry& entry) {
+    resolver->setRemoveEntry([this](const MissingFileResolver::Entry& entry) {
         LibraryCommands::RowFile file;
         file.id = entry.idFile;
         file.path = entry.path;
         file.name = entry.name;
         file.missing = true;
-        return LibraryCommands::DeleteFileRows(*this, {file}) ? CMissingFileResolver::Outcome::Removed
-                                                              : CMissingFileResolver::Outcome::Kept;
+        return LibraryCommands::DeleteFileRows(*this, {file}) ? MissingFileResolver::Outcome::Removed
+                                                              : MissingFileResolver::Outcome::Kept;
     });
     m_host.setUpMissingFileQuestions(*resolver);
     return resolver;

@@ -19,7 +19,7 @@ class CDocumentFileList;
 class IBrowserHost;
 class IStoreHost;
 class CLibraryDoc;
-class CMissingFileResolver;
+class MissingFileResolver;
 class LibraryPanes;
 class CPdfLibraryDispatch;
 class CWorkspace;
@@ -135,7 +135,7 @@ private:
     bool readLibrarySettings();
     void createDocks();
     void registerCommands();
-    std::unique_ptr<CMissingFileResolver> missingFileResolver();
+    std::unique_ptr<MissingFileResolver> missingFileResolver();
 
     CLibraryDoc* m_doc;
     IBrowserHost& m_host;

@@ -416,7 +416,7 @@ TEST(LibraryViewMenus, GoneFilesAreAskedAboutBeforeTheMenuAndBeforeOpening)
     bool goThrough = false;
     bool remove = false;
     QString chosen;
-    fixture.browserHost.missingQuestions = [&](CMissingFileResolver& resolver) {
+    fixture.browserHost.missingQuestions = [&](MissingFileResolver& resolver) {
         resolver.setAskGoThrough([&](QWidget*) {
             asked << "several";
             return goThrough;
@@ -475,7 +475,7 @@ TEST(LibraryViewMissingFiles, RemovingAsksFirstAndInACollectionOnlyUnlinks)
         "insert into Collections (idCollection, Name, idParentCollection) values (7, '项目', -1);");
     fixture.Execute(QStringLiteral("insert into Collections_has_Files values (7, %1);").arg(b));
     ASSERT_TRUE(fixture.Open());
-    fixture.browserHost.missingQuestions = [&](CMissingFileResolver& resolver) {
+    fixture.browserHost.missingQuestions = [&](MissingFileResolver& resolver) {
         resolver.setAskRemove([](const QString&, QWidget*) { return true; });
     };
     auto files = [&] { return fixture.doc->Database().QueryInt("select count(*) from Files;"); };
