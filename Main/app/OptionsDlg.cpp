@@ -64,7 +64,7 @@ void COptionsDlg::selectPage(int index)
 bool COptionsDlg::SaveAll()
 {
     bool all = true;
-    for (COptionsPage* page : m_pages) {
+    for (OptionsPage* page : m_pages) {
         if (page->SaveOptions())
             continue;
         all = false;

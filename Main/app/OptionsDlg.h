@@ -18,10 +18,10 @@ public:
     explicit COptionsDlg(const OptionsHooks& hooks = {}, QWidget* parent = nullptr);
 
     // The six pages, in the order of the tree.
-    const QList<COptionsPage*>& pages() const { return m_pages; }
+    const QList<OptionsPage*>& pages() const { return m_pages; }
     template <class Page> Page* page() const
     {
-        for (COptionsPage* p : m_pages)
+        for (OptionsPage* p : m_pages)
             if (auto* wanted = qobject_cast<Page*>(p))
                 return wanted;
         return nullptr;
@@ -40,5 +40,5 @@ public Q_SLOTS:
 private:
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_stack = nullptr;
-    QList<COptionsPage*> m_pages;
+    QList<OptionsPage*> m_pages;
 };
