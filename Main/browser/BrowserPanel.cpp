@@ -90,7 +90,7 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
 {
     setObjectName(QStringLiteral("browserPanel"));
     if (m_context && m_context->database)
-        m_loader = std::make_unique<CPaneLoader>(m_context->database->path());
+        m_loader = std::make_unique<PaneLoader>(m_context->database->path());
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);

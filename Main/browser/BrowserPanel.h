@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-class CPaneLoader;
+class PaneLoader;
 class QComboBox;
 struct LibraryContext;
 
@@ -87,5 +87,5 @@ private:
     int m_pendingFrom = kColumns;
     int m_pendingReset = kColumns;
     bool m_selectionDropped = false;
-    std::unique_ptr<CPaneLoader> m_loader;
+    std::unique_ptr<PaneLoader> m_loader;
 };

@@ -21,7 +21,7 @@ CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
 {
     setObjectName(QStringLiteral("tagsPanel"));
     if (m_context && m_context->database)
-        m_loader = std::make_unique<CPaneLoader>(m_context->database->path());
+        m_loader = std::make_unique<PaneLoader>(m_context->database->path());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     m_list = new QTreeWidget(this);

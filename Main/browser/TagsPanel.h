@@ -11,7 +11,7 @@
 namespace PaneQueries {
 struct TagCount;
 }
-class CPaneLoader;
+class PaneLoader;
 class QRadioButton;
 class QTreeWidget;
 struct LibraryContext;
@@ -62,5 +62,5 @@ private:
     int m_sortColumn = 0;
     bool m_ascending = true;
     bool m_loading = false;
-    std::unique_ptr<CPaneLoader> m_loader;
+    std::unique_ptr<PaneLoader> m_loader;
 };
