@@ -11,7 +11,7 @@
 #include <memory>
 
 class CPDFDoc;
-class CPdfPrintJob;
+class PdfPrintJob;
 class CPdfLibraryDispatch;
 class IPdfRibbon;
 class QPainter;
@@ -108,6 +108,6 @@ private:
     CPDFDoc* m_doc;
     IPdfRibbon* m_ribbon;
     PdfViewServices m_services;
-    CPdfPrintJob* m_printJob = nullptr;
+    PdfPrintJob* m_printJob = nullptr;
     QProgressDialog* m_printProgress = nullptr;
 };
