@@ -367,8 +367,8 @@ TEST_F(ConversionTest, AConverterAtItsLimitIsKilledBeforeTheNextFilesValuesAreWr
     run.service().setProgram(script);
     run.service().setTimeoutMs(500);
     QStringList pathsWhenStarted;
-    QObject::connect(&run.service(), &CPrintToPdfService::finished, [&](const CPrintToPdfService::Result& r) {
-        EXPECT_EQ(r.status, CPrintToPdfService::Status::TimedOut);
+    QObject::connect(&run.service(), &PrintToPdfService::finished, [&](const PrintToPdfService::Result& r) {
+        EXPECT_EQ(r.status, PrintToPdfService::Status::TimedOut);
         pathsWhenStarted << PrintProfile::Read(*profile).path;
     });
     QEventLoop loop;

@@ -34,7 +34,7 @@ ConversionRun::ConversionRun(std::vector<PdfInfoRecord> records, int collectionI
     : QObject(parent), m_records(std::move(records)), m_collectionId(collectionId), m_target(target),
       m_host(host), m_profile(profile)
 {
-    connect(&m_service, &CPrintToPdfService::finished, this, &ConversionRun::printed);
+    connect(&m_service, &PrintToPdfService::finished, this, &ConversionRun::printed);
     // The progress window is asked now and then while a converter runs, so that Cancel works.
     m_watch.setInterval(100);
     connect(&m_watch, &QTimer::timeout, this, [this] {
@@ -110,10 +110,10 @@ void ConversionRun::next()
     m_watch.start();
 }
 
-void ConversionRun::printed(const CPrintToPdfService::Result& result)
+void ConversionRun::printed(const PrintToPdfService::Result& result)
 {
     m_watch.stop();
-    if (result.status == CPrintToPdfService::Status::Converted) {
+    if (result.status == PrintToPdfService::Status::Converted) {
         // The printer files its PDF by the profile's values, as it read them for this job.
         const PdfInfoRecord& record = m_records[m_index];
         PdfInfoRecord filed = record;
@@ -133,7 +133,7 @@ void ConversionRun::printed(const CPrintToPdfService::Result& result)
         } else {
             itemFailed();
         }
-    } else if (result.status == CPrintToPdfService::Status::Cancelled) {
+    } else if (result.status == PrintToPdfService::Status::Cancelled) {
         m_cancelRequested = true;
     } else {
         itemFailed();

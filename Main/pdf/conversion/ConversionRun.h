@@ -28,7 +28,7 @@ public:
                   IStoreHost& host, QSettings& profile, QObject* parent = nullptr);
     ~ConversionRun() override;
 
-    CPrintToPdfService& service() { return m_service; }
+    PrintToPdfService& service() { return m_service; }
 
     void Start();
     bool IsRunning() const { return m_running; }
@@ -44,7 +44,7 @@ Q_SIGNALS:
 
 private:
     void next();
-    void printed(const CPrintToPdfService::Result& result);
+    void printed(const PrintToPdfService::Result& result);
     void itemFailed();
     void advance();
     void finish();
@@ -55,7 +55,7 @@ private:
     ConversionTarget m_target;
     IStoreHost& m_host;
     QSettings& m_profile;
-    CPrintToPdfService m_service;
+    PrintToPdfService m_service;
     std::unique_ptr<IStoreProgress> m_progress;
     QTimer m_watch;
     size_t m_index = 0;
