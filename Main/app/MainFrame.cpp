@@ -457,7 +457,7 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
 
 void CMainFrame::OnCustomize()
 {
-    CQuickAccessDlg dialog(quickAccessCandidates(), m_ribbon->quickAccessIds(), this);
+    QuickAccessDlg dialog(quickAccessCandidates(), m_ribbon->quickAccessIds(), this);
     if (dialog.exec() == QDialog::Accepted)
         setQuickAccessCommands(dialog.chosen());
 }

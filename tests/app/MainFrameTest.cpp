@@ -365,7 +365,7 @@ TEST_F(MainFrameTest, QuickAccessToolbarIsCustomisedAndKept)
         EXPECT_TRUE(ids.contains(id)) << id;
     EXPECT_EQ(ids.count(1480), 1);
 
-    CQuickAccessDlg dialog(candidates, frame->ribbon()->quickAccessIds());
+    QuickAccessDlg dialog(candidates, frame->ribbon()->quickAccessIds());
     dialog.setChecked(1480, false);
     dialog.setChecked(35008, true);
     QList<int> chosen = dialog.chosen();
