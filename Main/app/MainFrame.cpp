@@ -98,7 +98,7 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     // The ribbon and the tabbed area are made inside their final parent: moving a built widget
     // tree into another parent styles all of it once more.
     auto* central = new QWidget(this);
-    m_ribbon = new CRibbonBar(m_router, central);
+    m_ribbon = new RibbonBar(m_router, central);
     // The look before the ribbon's contents, so that they are built in its colours.
     OnApplicationLook(m_look);
     BuildRibbon();
@@ -219,11 +219,11 @@ bool CMainFrame::BuildRibbon()
         action->setToolTip(parts.value(1));
     }
     buildCategory(m_ribbon->activeCategory());
-    connect(m_ribbon, &CRibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
+    connect(m_ribbon, &RibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
 
     buildApplicationMenu();
     setQuickAccessCommands(quick);
-    connect(m_ribbon, &CRibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
+    connect(m_ribbon, &RibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
         menu.addAction(commandEntry(m_router, &menu, Cmd::Customize, tr("自定义快速访问工具栏...")));
         menu.exec(at);
@@ -378,7 +378,7 @@ bool CMainFrame::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-CRibbonBar* CMainFrame::ribbon() const
+RibbonBar* CMainFrame::ribbon() const
 {
     // Whoever reaches into the ribbon finds all of it.
     const_cast<CMainFrame*>(this)->completeRibbon();
@@ -433,7 +433,7 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
         seen.append(id);
         commands.append({id, CRibbonPanel::shownText(caption)});
     };
-    CRibbonBar* bar = ribbon();
+    RibbonBar* bar = ribbon();
     for (int c = 0; c < bar->categoryCount(); ++c) {
         for (CRibbonPanel* panel : bar->panels(c)) {
             for (const RibbonItem& item : panel->items()) {

@@ -5,7 +5,7 @@
 
 class CChildFrame;
 class CommandRouter;
-class CRibbonBar;
+class RibbonBar;
 class CRibbonFindEdit;
 class CRibbonPanel;
 class QComboBox;
@@ -38,7 +38,7 @@ public:
     CommandRouter& router() const { return m_router; }
 
     // The ribbon with all its categories built.
-    CRibbonBar* ribbon() const;
+    RibbonBar* ribbon() const;
     int libraryCategory() const;
     int pdfCategory() const;
     int helpCategory() const;
@@ -137,7 +137,7 @@ private:
     CommandRouter& m_router;
     int m_searchField = SearchAny;
     int m_look;
-    CRibbonBar* m_ribbon = nullptr;
+    RibbonBar* m_ribbon = nullptr;
     QLabel* m_statusPane = nullptr;
     CRibbonFindEdit* m_searchBox = nullptr;
     QComboBox* m_zoomBox = nullptr;

@@ -149,7 +149,7 @@ QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const 
     button->setAutoRaise(true);
     // Never narrower than its caption: a crowded category scrolls instead of cutting captions.
     button->setMinimumWidth(std::max(size + 16, button->sizeHint().width()));
-    CRibbonBar::bind(button, m_router.action(id));
+    RibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, !m_justified);
     return button;
@@ -164,7 +164,7 @@ QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const 
     button->setIconSize(QSize(size, size));
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    CRibbonBar::bind(button, m_router.action(id));
+    RibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, false);
     return button;
@@ -175,7 +175,7 @@ QAbstractButton* CRibbonPanel::addCheckBox(int id, const QString& caption)
     auto* box = new QCheckBox(shownText(caption), this);
     QAction* action = m_router.action(id);
     action->setCheckable(true);
-    CRibbonBar::bind(box, action);
+    RibbonBar::bind(box, action);
     m_items.append({id, caption, box});
     place(box, false);
     return box;
@@ -188,7 +188,7 @@ QAbstractButton* CRibbonPanel::addRadioButton(int id, const QString& caption)
     radio->setAutoExclusive(false);
     QAction* action = m_router.action(id);
     action->setCheckable(true);
-    CRibbonBar::bind(radio, action);
+    RibbonBar::bind(radio, action);
     m_items.append({id, caption, radio});
     place(radio, false);
     return radio;
@@ -235,7 +235,7 @@ void CRibbonPanel::endGroup()
     m_group = nullptr;
 }
 
-CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), m_router(router)
+RibbonBar::RibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), m_router(router)
 {
     setObjectName(QStringLiteral("ribbonBar"));
     auto* outer = new QVBoxLayout(this);
@@ -321,7 +321,7 @@ protected:
 
 } // namespace
 
-int CRibbonBar::addCategory(const QString& name)
+int RibbonBar::addCategory(const QString& name)
 {
     auto* area = new RibbonPageArea(m_pages);
     auto* page = new QWidget(area);
@@ -338,17 +338,17 @@ int CRibbonBar::addCategory(const QString& name)
     return m_tabs->addTab(name);
 }
 
-int CRibbonBar::categoryCount() const
+int RibbonBar::categoryCount() const
 {
     return m_tabs->count();
 }
 
-QString CRibbonBar::categoryName(int index) const
+QString RibbonBar::categoryName(int index) const
 {
     return m_tabs->tabText(index);
 }
 
-CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justified)
+CRibbonPanel* RibbonBar::addPanel(int category, const QString& name, bool justified)
 {
     if (category < 0 || category >= m_pageLayouts.size())
         return nullptr;
@@ -367,7 +367,7 @@ CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justi
     return panel;
 }
 
-void CRibbonBar::removePanel(CRibbonPanel* panel)
+void RibbonBar::removePanel(CRibbonPanel* panel)
 {
     if (!panel)
         return;
@@ -376,7 +376,7 @@ void CRibbonBar::removePanel(CRibbonPanel* panel)
     delete panel;
 }
 
-QList<CRibbonPanel*> CRibbonBar::panels(int category) const
+QList<CRibbonPanel*> RibbonBar::panels(int category) const
 {
     QList<CRibbonPanel*> list;
     if (category < 0 || category >= m_pageLayouts.size())
@@ -389,7 +389,7 @@ QList<CRibbonPanel*> CRibbonBar::panels(int category) const
     return list;
 }
 
-CRibbonPanel* CRibbonBar::findPanel(int category, const QString& name) const
+CRibbonPanel* RibbonBar::findPanel(int category, const QString& name) const
 {
     for (CRibbonPanel* panel : panels(category)) {
         if (panel->name() == name)
@@ -398,22 +398,22 @@ CRibbonPanel* CRibbonBar::findPanel(int category, const QString& name) const
     return nullptr;
 }
 
-void CRibbonBar::setActiveCategory(int index)
+void RibbonBar::setActiveCategory(int index)
 {
     m_tabs->setCurrentIndex(index);
 }
 
-int CRibbonBar::activeCategory() const
+int RibbonBar::activeCategory() const
 {
     return m_tabs->currentIndex();
 }
 
-void CRibbonBar::setApplicationMenu(QMenu* menu)
+void RibbonBar::setApplicationMenu(QMenu* menu)
 {
     m_appButton->setMenu(menu);
 }
 
-QToolButton* CRibbonBar::addQuickAccess(int id, const QString& caption, const QIcon& icon)
+QToolButton* RibbonBar::addQuickAccess(int id, const QString& caption, const QIcon& icon)
 {
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
@@ -429,14 +429,14 @@ QToolButton* CRibbonBar::addQuickAccess(int id, const QString& caption, const QI
     return button;
 }
 
-void CRibbonBar::clearQuickAccess()
+void RibbonBar::clearQuickAccess()
 {
     qDeleteAll(m_quickButtons);
     m_quickButtons.clear();
     m_quickIds.clear();
 }
 
-void CRibbonBar::contextMenuEvent(QContextMenuEvent* event)
+void RibbonBar::contextMenuEvent(QContextMenuEvent* event)
 {
     if (event->pos().y() < m_tabs->geometry().top()) {
         Q_EMIT quickAccessMenuRequested(event->globalPos());
@@ -446,7 +446,7 @@ void CRibbonBar::contextMenuEvent(QContextMenuEvent* event)
     QWidget::contextMenuEvent(event);
 }
 
-void CRibbonBar::setCollapsed(bool collapsed)
+void RibbonBar::setCollapsed(bool collapsed)
 {
     m_collapsed = collapsed;
     m_pages->setVisible(!collapsed);
@@ -454,7 +454,7 @@ void CRibbonBar::setCollapsed(bool collapsed)
     m_collapseButton->setToolTip(collapsed ? tr("展开功能区") : tr("最小化功能区"));
 }
 
-bool CRibbonBar::eventFilter(QObject* watched, QEvent* event)
+bool RibbonBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabs && event->type() == QEvent::MouseButtonDblClick) {
         setCollapsed(!m_collapsed);
@@ -463,7 +463,7 @@ bool CRibbonBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CRibbonBar::setLook(int look)
+void RibbonBar::setLook(int look)
 {
     struct Colours
     {
@@ -498,7 +498,7 @@ void CRibbonBar::setLook(int look)
     }
 }
 
-void CRibbonBar::bind(QAbstractButton* button, QAction* action)
+void RibbonBar::bind(QAbstractButton* button, QAction* action)
 {
     button->setCheckable(action->isCheckable());
     auto sync = [button, action] {

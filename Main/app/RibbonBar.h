@@ -74,12 +74,12 @@ private:
 
 // The ribbon: the application button and the quick-access toolbar on top, the categories as
 // tabs, the active category's panels below. Double-clicking a tab collapses it to the tabs.
-class CRibbonBar : public QWidget
+class RibbonBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit CRibbonBar(CommandRouter& router, QWidget* parent = nullptr);
+    explicit RibbonBar(CommandRouter& router, QWidget* parent = nullptr);
 
     int addCategory(const QString& name);
     int categoryCount() const;

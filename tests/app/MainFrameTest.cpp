@@ -111,7 +111,7 @@ protected:
 
 TEST_F(MainFrameTest, RibbonHoldsEveryCategoryPanelCommandAndCaption)
 {
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     std::vector<RibbonRow> built;
     QList<QByteArray> keep;
     for (int c = 0; c < ribbon->categoryCount(); ++c) {
@@ -254,7 +254,7 @@ TEST_F(MainFrameTest, LibraryExportIsDisabledWithoutChildAndUnbuiltCommandsStayD
 
 TEST_F(MainFrameTest, WorkspacePanelIsAddedOnceAndRemoved)
 {
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     const int before = ribbon->panels(frame->libraryCategory()).size();
     frame->AddWorkspaceButtons();
     frame->AddWorkspaceButtons();
@@ -275,7 +275,7 @@ TEST_F(MainFrameTest, LargeButtonsKeepTheirWholeCaptionsWhenTheWorkspaceButtonsA
 {
     frame->resize(1600, 1000);
     frame->show();
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     ribbon->setActiveCategory(frame->libraryCategory());
     frame->AddWorkspaceButtons();
     QCoreApplication::processEvents();
@@ -387,7 +387,7 @@ TEST_F(MainFrameTest, QuickAccessToolbarIsCustomisedAndKept)
 TEST_F(MainFrameTest, CollapsedRibbonHidesItsPanels)
 {
     frame->show();
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     const int expanded = ribbon->sizeHint().height();
     ribbon->setCollapsed(true);
     EXPECT_TRUE(ribbon->isCollapsed());
