@@ -49,7 +49,7 @@ public:
 // The category pages over the look's gradient. The looks are palettes and this painting, not a
 // style sheet: a style sheet over the ribbon made every button's measuring and painting go
 // through its rules, a third of the window's start.
-class CRibbonPages : public QStackedWidget
+class RibbonPages : public QStackedWidget
 {
 public:
     using QStackedWidget::QStackedWidget;
@@ -269,7 +269,7 @@ RibbonBar::RibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), 
     m_tabs->installEventFilter(this);
     outer->addWidget(m_tabs);
 
-    m_pages = new CRibbonPages(this);
+    m_pages = new RibbonPages(this);
     m_pages->setObjectName(QStringLiteral("ribbonPages"));
     outer->addWidget(m_pages);
 

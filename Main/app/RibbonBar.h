@@ -13,7 +13,7 @@ class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QMenu;
-class CRibbonPages;
+class RibbonPages;
 class QTabBar;
 class QToolButton;
 class QHBoxLayout;
@@ -124,7 +124,7 @@ private:
     QList<int> m_quickIds;
     QList<QToolButton*> m_quickButtons;
     QTabBar* m_tabs = nullptr;
-    CRibbonPages* m_pages = nullptr;
+    RibbonPages* m_pages = nullptr;
     QToolButton* m_collapseButton = nullptr;
     QList<QHBoxLayout*> m_pageLayouts;
     QColor m_captionColour;
