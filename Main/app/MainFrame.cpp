@@ -206,7 +206,7 @@ bool CMainFrame::BuildRibbon()
                     continue;
                 }
                 if (action->text().isEmpty())
-                    action->setText(CRibbonPanel::shownText(caption));
+                    action->setText(RibbonPanel::shownText(caption));
                 if (e.kind == Kind::CheckBox || e.kind == Kind::RadioButton)
                     action->setCheckable(true);
             }
@@ -269,7 +269,7 @@ void CMainFrame::buildCategory(int index)
     CommandRouter& router = m_router;
     const RibbonLayout::Category& category = RibbonLayout::Categories().at(index);
     for (const RibbonLayout::Panel& spec : category.panels) {
-        CRibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
+        RibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
         QMenu* openMenu = nullptr;
         for (const RibbonLayout::Element& e : spec.elements) {
             const QString caption = QString::fromUtf8(e.caption);
@@ -431,11 +431,11 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
         if (id == 0 || seen.contains(id))
             return;
         seen.append(id);
-        commands.append({id, CRibbonPanel::shownText(caption)});
+        commands.append({id, RibbonPanel::shownText(caption)});
     };
     RibbonBar* bar = ribbon();
     for (int c = 0; c < bar->categoryCount(); ++c) {
-        for (CRibbonPanel* panel : bar->panels(c)) {
+        for (RibbonPanel* panel : bar->panels(c)) {
             for (const RibbonItem& item : panel->items()) {
                 if (!item.caption.isEmpty() && qobject_cast<QAbstractButton*>(item.widget))
                     add(item.id, item.caption);
@@ -671,11 +671,11 @@ void CMainFrame::AddWorkspaceButtons()
     if (m_workspacePanel)
         return;
     const RibbonLayout::Panel& spec = RibbonLayout::WorkspacePanel();
-    CRibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), QString::fromUtf8(spec.name), spec.justified);
+    RibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), QString::fromUtf8(spec.name), spec.justified);
     for (const auto& e : spec.elements) {
         const QString caption = QString::fromUtf8(e.caption);
         if (m_router.action(e.id)->text().isEmpty())
-            m_router.action(e.id)->setText(CRibbonPanel::shownText(caption));
+            m_router.action(e.id)->setText(RibbonPanel::shownText(caption));
         panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
     }
     panel->show();

@@ -7,7 +7,7 @@ class CChildFrame;
 class CommandRouter;
 class RibbonBar;
 class CRibbonFindEdit;
-class CRibbonPanel;
+class RibbonPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -149,7 +149,7 @@ private:
     QAction* m_recentSection = nullptr;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    QPointer<CRibbonPanel> m_workspacePanel;
+    QPointer<RibbonPanel> m_workspacePanel;
     QPointer<QObject> m_automation;
     QList<int> m_registered;
     QList<int> m_unbuiltCategories;

@@ -78,13 +78,13 @@ private:
     QColor m_bottom;
 };
 
-QString CRibbonPanel::shownText(const QString& caption)
+QString RibbonPanel::shownText(const QString& caption)
 {
     const int newline = caption.indexOf(QLatin1Char('\n'));
     return newline < 0 ? caption : caption.left(newline);
 }
 
-CRibbonPanel::CRibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent)
+RibbonPanel::RibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent)
     : QFrame(parent), m_router(router), m_name(name), m_justified(justified)
 {
     setObjectName(QStringLiteral("ribbonPanel"));
@@ -102,7 +102,7 @@ CRibbonPanel::CRibbonPanel(CommandRouter& router, const QString& name, bool just
     outer->addWidget(m_caption);
 }
 
-void CRibbonPanel::setCaptionColour(const QColor& colour)
+void RibbonPanel::setCaptionColour(const QColor& colour)
 {
     QPalette palette;
     if (colour.isValid()) {
@@ -112,7 +112,7 @@ void CRibbonPanel::setCaptionColour(const QColor& colour)
     m_caption->setPalette(palette);
 }
 
-void CRibbonPanel::place(QWidget* widget, bool large)
+void RibbonPanel::place(QWidget* widget, bool large)
 {
     if (m_group) {
         m_group->addWidget(widget);
@@ -133,7 +133,7 @@ void CRibbonPanel::place(QWidget* widget, bool large)
     }
 }
 
-QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const QIcon& icon)
+QToolButton* RibbonPanel::addLargeButton(int id, const QString& caption, const QIcon& icon)
 {
     auto* button = new QToolButton(this);
     QString text = shownText(caption);
@@ -155,7 +155,7 @@ QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const 
     return button;
 }
 
-QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const QIcon& icon)
+QToolButton* RibbonPanel::addSmallButton(int id, const QString& caption, const QIcon& icon)
 {
     auto* button = new QToolButton(this);
     button->setText(shownText(caption));
@@ -170,7 +170,7 @@ QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const 
     return button;
 }
 
-QAbstractButton* CRibbonPanel::addCheckBox(int id, const QString& caption)
+QAbstractButton* RibbonPanel::addCheckBox(int id, const QString& caption)
 {
     auto* box = new QCheckBox(shownText(caption), this);
     QAction* action = m_router.action(id);
@@ -181,7 +181,7 @@ QAbstractButton* CRibbonPanel::addCheckBox(int id, const QString& caption)
     return box;
 }
 
-QAbstractButton* CRibbonPanel::addRadioButton(int id, const QString& caption)
+QAbstractButton* RibbonPanel::addRadioButton(int id, const QString& caption)
 {
     auto* radio = new QRadioButton(shownText(caption), this);
     // The chain decides which one is checked; the buttons do not exclude each other by themselves.
@@ -194,7 +194,7 @@ QAbstractButton* CRibbonPanel::addRadioButton(int id, const QString& caption)
     return radio;
 }
 
-QToolButton* CRibbonPanel::addMenuButton(int id, QMenu* menu)
+QToolButton* RibbonPanel::addMenuButton(int id, QMenu* menu)
 {
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
@@ -210,7 +210,7 @@ QToolButton* CRibbonPanel::addMenuButton(int id, QMenu* menu)
     return button;
 }
 
-void CRibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
+void RibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
 {
     widget->setParent(this);
     QAction* action = m_router.action(id);
@@ -220,7 +220,7 @@ void CRibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
     place(widget, false);
 }
 
-void CRibbonPanel::beginGroup()
+void RibbonPanel::beginGroup()
 {
     auto* row = new QWidget(this);
     m_group = nullptr;
@@ -230,7 +230,7 @@ void CRibbonPanel::beginGroup()
     m_group->setSpacing(1);
 }
 
-void CRibbonPanel::endGroup()
+void RibbonPanel::endGroup()
 {
     m_group = nullptr;
 }
@@ -348,12 +348,12 @@ QString RibbonBar::categoryName(int index) const
     return m_tabs->tabText(index);
 }
 
-CRibbonPanel* RibbonBar::addPanel(int category, const QString& name, bool justified)
+RibbonPanel* RibbonBar::addPanel(int category, const QString& name, bool justified)
 {
     if (category < 0 || category >= m_pageLayouts.size())
         return nullptr;
     QHBoxLayout* layout = m_pageLayouts.at(category);
-    auto* panel = new CRibbonPanel(m_router, name, justified, layout->parentWidget());
+    auto* panel = new RibbonPanel(m_router, name, justified, layout->parentWidget());
     if (m_captionColour.isValid())
         panel->setCaptionColour(m_captionColour);
     // Before the stretch, with a separator line after it.
@@ -367,7 +367,7 @@ CRibbonPanel* RibbonBar::addPanel(int category, const QString& name, bool justif
     return panel;
 }
 
-void RibbonBar::removePanel(CRibbonPanel* panel)
+void RibbonBar::removePanel(RibbonPanel* panel)
 {
     if (!panel)
         return;
@@ -376,22 +376,22 @@ void RibbonBar::removePanel(CRibbonPanel* panel)
     delete panel;
 }
 
-QList<CRibbonPanel*> RibbonBar::panels(int category) const
+QList<RibbonPanel*> RibbonBar::panels(int category) const
 {
-    QList<CRibbonPanel*> list;
+    QList<RibbonPanel*> list;
     if (category < 0 || category >= m_pageLayouts.size())
         return list;
     QHBoxLayout* layout = m_pageLayouts.at(category);
     for (int i = 0; i < layout->count(); ++i) {
-        if (auto* panel = qobject_cast<CRibbonPanel*>(layout->itemAt(i)->widget()))
+        if (auto* panel = qobject_cast<RibbonPanel*>(layout->itemAt(i)->widget()))
             list.append(panel);
     }
     return list;
 }
 
-CRibbonPanel* RibbonBar::findPanel(int category, const QString& name) const
+RibbonPanel* RibbonBar::findPanel(int category, const QString& name) const
 {
-    for (CRibbonPanel* panel : panels(category)) {
+    for (RibbonPanel* panel : panels(category)) {
         if (panel->name() == name)
             return panel;
     }
@@ -420,7 +420,7 @@ QToolButton* RibbonBar::addQuickAccess(int id, const QString& caption, const QIc
     button->setIcon(icon);
     const int size = styleMetric(QStyle::PM_SmallIconSize);
     button->setIconSize(QSize(size, size));
-    button->setToolTip(CRibbonPanel::shownText(caption));
+    button->setToolTip(RibbonPanel::shownText(caption));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bind(button, m_router.action(id));
     m_quickLayout->addWidget(button);
@@ -493,7 +493,7 @@ void RibbonBar::setLook(int look)
     m_pages->setPalette(texts);
     m_captionColour = QColor(QLatin1String(c.caption));
     for (int category = 0; category < m_pageLayouts.size(); ++category) {
-        for (CRibbonPanel* panel : panels(category))
+        for (RibbonPanel* panel : panels(category))
             panel->setCaptionColour(m_captionColour);
     }
 }

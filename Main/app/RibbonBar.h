@@ -29,12 +29,12 @@ struct RibbonItem
 
 // One panel of a category: large buttons side by side, or (justified) small elements in
 // columns of three, with the panel's name under them.
-class CRibbonPanel : public QFrame
+class RibbonPanel : public QFrame
 {
     Q_OBJECT
 
 public:
-    CRibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent = nullptr);
+    RibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
     bool isJustified() const { return m_justified; }
@@ -84,10 +84,10 @@ public:
     int addCategory(const QString& name);
     int categoryCount() const;
     QString categoryName(int index) const;
-    CRibbonPanel* addPanel(int category, const QString& name, bool justified = false);
-    void removePanel(CRibbonPanel* panel);
-    QList<CRibbonPanel*> panels(int category) const;
-    CRibbonPanel* findPanel(int category, const QString& name) const;
+    RibbonPanel* addPanel(int category, const QString& name, bool justified = false);
+    void removePanel(RibbonPanel* panel);
+    QList<RibbonPanel*> panels(int category) const;
+    RibbonPanel* findPanel(int category, const QString& name) const;
 
     void setActiveCategory(int index);
     int activeCategory() const;

@@ -115,7 +115,7 @@ TEST_F(MainFrameTest, RibbonHoldsEveryCategoryPanelCommandAndCaption)
     std::vector<RibbonRow> built;
     QList<QByteArray> keep;
     for (int c = 0; c < ribbon->categoryCount(); ++c) {
-        for (CRibbonPanel* panel : ribbon->panels(c)) {
+        for (RibbonPanel* panel : ribbon->panels(c)) {
             for (const RibbonItem& item : panel->items()) {
                 keep << ribbon->categoryName(c).toUtf8() << panel->name().toUtf8() << item.caption.toUtf8();
                 built.push_back({keep[keep.size() - 3].constData(), keep[keep.size() - 2].constData(),
@@ -259,7 +259,7 @@ TEST_F(MainFrameTest, WorkspacePanelIsAddedOnceAndRemoved)
     frame->AddWorkspaceButtons();
     frame->AddWorkspaceButtons();
     ASSERT_EQ(ribbon->panels(frame->libraryCategory()).size(), before + 1);
-    CRibbonPanel* panel = ribbon->findPanel(frame->libraryCategory(), QStringLiteral("工作区"));
+    RibbonPanel* panel = ribbon->findPanel(frame->libraryCategory(), QStringLiteral("工作区"));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->items().size(), 2);
     EXPECT_EQ(panel->items()[0].id, 33042);
