@@ -28,7 +28,7 @@ public:
         : QObject(parent), actions(std::move(hooks), host), object(actions, this)
     {}
     AutomationActions actions;
-    CTarnwickAutomation object;
+    TarnwickAutomation object;
 };
 
 } // namespace
@@ -76,7 +76,7 @@ void InstallAutomationServer(QObject& owner, IStoreHost& host, GlobalSettings& s
 
     auto* server = new AutomationServer(std::move(hooks), host, &owner);
     server->object.registerOn(QDBusConnection::sessionBus());
-    QObject::connect(&server->object, &CTarnwickAutomation::lastClientGone, &owner, [frame, automationStart] {
+    QObject::connect(&server->object, &TarnwickAutomation::lastClientGone, &owner, [frame, automationStart] {
         CMainFrame* mainFrame = frame();
         if (automationStart() && (!mainFrame || !mainFrame->isVisible()))
             QCoreApplication::quit();

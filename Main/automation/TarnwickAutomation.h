@@ -20,15 +20,15 @@ class QDBusServiceWatcher;
 // meanwhile; a second ConvertToPDF while the dialog is open, or one with a path that is not
 // absolute, is refused with kRefusedError and a message for the user. The object watches its
 // callers and tells when the last of them has left the bus.
-class CTarnwickAutomation : public QObject, protected QDBusContext
+class TarnwickAutomation : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Tarnwick.Application")
 
 public:
     // The handler is borrowed and must outlive the object.
-    explicit CTarnwickAutomation(IAutomationHandler& handler, QObject* parent = nullptr);
-    ~CTarnwickAutomation() override;
+    explicit TarnwickAutomation(IAutomationHandler& handler, QObject* parent = nullptr);
+    ~TarnwickAutomation() override;
 
     // Exports the object on the connection (the well-known name is owned by the program's single
     // instance). False when the path is taken.

@@ -66,7 +66,7 @@ TEST(InformationBurstTest, AddFileCallsWhileTheDialogIsOpenAreAnsweredAndGathere
     ASSERT_TRUE(bus.isRunning());
     QDBusConnection server = bus.connect(QStringLiteral("burst-server"));
     ASSERT_TRUE(PrivateBus::own(server, TarnwickBus::kApplicationService));
-    CTarnwickAutomation object(actions);
+    TarnwickAutomation object(actions);
     ASSERT_TRUE(object.registerOn(server));
     QDBusConnection client = bus.connect(QStringLiteral("burst-client"));
 
