@@ -25,9 +25,9 @@ constexpr int kLoadBlock = 64;
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_loader.SetCellSize(kThumbnailSize);
-    connect(&m_loader, &CThumbnailLoader::thumbnailReady, this, &FileListModel::onThumbnailReady,
+    connect(&m_loader, &ThumbnailLoader::thumbnailReady, this, &FileListModel::onThumbnailReady,
             Qt::QueuedConnection);
-    connect(&m_loader, &CThumbnailLoader::jobsDropped, this, &FileListModel::onThumbnailsDropped);
+    connect(&m_loader, &ThumbnailLoader::jobsDropped, this, &FileListModel::onThumbnailsDropped);
 }
 
 FileListModel::~FileListModel() = default;
@@ -224,7 +224,7 @@ void FileListModel::flushThumbnailRequests()
     m_flushQueued = false;
     if (m_toRequest.isEmpty())
         return;
-    const QList<CThumbnailLoader::Job> jobs = std::exchange(m_toRequest, {});
+    const QList<ThumbnailLoader::Job> jobs = std::exchange(m_toRequest, {});
     m_loader.Request(m_generation, jobs);
 }
 

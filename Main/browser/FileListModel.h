@@ -79,7 +79,7 @@ public:
     // database by id, in row order.
     QStringList StoredPaths(const QList<int>& rows) const;
 
-    CThumbnailLoader& Loader() { return m_loader; }
+    ThumbnailLoader& Loader() { return m_loader; }
     // Rows whose pictures the worker is still making.
     int PendingThumbnails() const { return int(m_requested.size()); }
 
@@ -106,12 +106,12 @@ private:
     mutable QHash<int, QIcon> m_icons;
 
     // Thumbnails by idFile, the most recently made last; ids with no picture of their own.
-    CThumbnailLoader m_loader;
+    ThumbnailLoader m_loader;
     quint64 m_generation = 1;
     QHash<int, QPixmap> m_thumbnails;
     std::list<int> m_thumbnailOrder;
     QSet<int> m_noThumbnail;
     mutable QSet<int> m_requested;
-    mutable QList<CThumbnailLoader::Job> m_toRequest;
+    mutable QList<ThumbnailLoader::Job> m_toRequest;
     mutable bool m_flushQueued = false;
 };
