@@ -178,12 +178,12 @@ void UpdateCheck::finish(const Result& result)
     Q_EMIT finished(result);
 }
 
-CUpdateService::CUpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent)
+UpdateService::UpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent)
     : QObject(parent), m_network(network), m_base(baseAddress), m_own(OwnVersionNumbers()),
       m_opener([](const QUrl& page) { return OpenAddress(page); })
 {}
 
-UpdateCheck* CUpdateService::check(bool interactive)
+UpdateCheck* UpdateService::check(bool interactive)
 {
     auto* run = new UpdateCheck(m_network, m_base, m_own, this);
     run->setTimeout(m_timeoutMs);
@@ -196,7 +196,7 @@ UpdateCheck* CUpdateService::check(bool interactive)
     return run;
 }
 
-void CUpdateService::answer(const UpdateCheck::Result& result, bool interactive)
+void UpdateService::answer(const UpdateCheck::Result& result, bool interactive)
 {
     const QString caption = tr("Check for updates");
     switch (result.outcome) {

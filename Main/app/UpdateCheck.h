@@ -94,7 +94,7 @@ private:
 // Starts checks and answers them the way the user asked for them: an interactive check reports
 // every outcome, a scheduled one only a newer version. The update page opens in the browser when
 // the user says yes.
-class CUpdateService : public QObject
+class UpdateService : public QObject
 {
     Q_OBJECT
 
@@ -102,7 +102,7 @@ public:
     using PageOpener = std::function<bool(const QUrl& page)>;
 
     // network: borrowed; baseAddress: ServerBaseAddress() unless a test gives its own.
-    CUpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent = nullptr);
+    UpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent = nullptr);
 
     void setOwnVersion(const ModuleVersionNumbers& own) { m_own = own; }
     void setTimeout(int ms) { m_timeoutMs = ms; }

@@ -93,7 +93,7 @@ protected:
     // Runs one check against the server and waits for its answer.
     UpdateCheck::Outcome run(bool interactive, const ModuleVersionNumbers& own, const QUrl& base)
     {
-        CUpdateService service(&network, base);
+        UpdateService service(&network, base);
         service.setOwnVersion(own);
         service.setTimeout(500);
         service.setDeadline(deadline);
@@ -101,7 +101,7 @@ protected:
             opened.append(page);
             return true;
         });
-        QSignalSpy answered(&service, &CUpdateService::answered);
+        QSignalSpy answered(&service, &UpdateService::answered);
         service.check(interactive);
         EXPECT_TRUE(answered.count() == 1 || answered.wait(5000));
         if (answered.isEmpty())
