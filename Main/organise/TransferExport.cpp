@@ -3,6 +3,7 @@
 #include "ZipWriter.h"
 
 #include "store/files/DataFolder.h"
+#include "store/host/StoreError.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
@@ -297,7 +298,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     bool closed = false;
     try {
         closed = SetFilePaths(copy, newPaths) && copy.Close();
-    } catch (...) {
+    } catch (const StoreError&) {
         closed = false;
     }
     if (!closed) {
