@@ -167,11 +167,6 @@ int CMainFrame::pdfCategory() const
     return RibbonLayout::PdfCategory;
 }
 
-int CMainFrame::helpCategory() const
-{
-    return RibbonLayout::HelpCategory;
-}
-
 bool CMainFrame::BuildRibbon()
 {
     using RibbonLayout::Kind;

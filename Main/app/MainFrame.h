@@ -41,7 +41,6 @@ public:
     RibbonBar* ribbon() const;
     int libraryCategory() const;
     int pdfCategory() const;
-    int helpCategory() const;
 
     // The panel "工作区" of a repository-mode library, added once.
     void AddWorkspaceButtons();

@@ -50,11 +50,6 @@ COptionsDlg::COptionsDlg(const OptionsHooks& hooks, QWidget* parent) : QDialog(p
     m_tree->setFocus();
 }
 
-int COptionsDlg::selectedPage() const
-{
-    return m_stack->currentIndex();
-}
-
 void COptionsDlg::selectPage(int index)
 {
     if (QTreeWidgetItem* item = m_tree->topLevelItem(index))

@@ -27,8 +27,6 @@ public:
         return nullptr;
     }
     QTreeWidget* tree() const { return m_tree; }
-    // The shown page's number in the tree.
-    int selectedPage() const;
     void selectPage(int index);
 
     // Stores the pages; true when every one was stored.

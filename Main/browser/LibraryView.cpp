@@ -123,16 +123,6 @@ bool CLibraryView::readLibrarySettings()
     return true;
 }
 
-bool CLibraryView::ReloadLibrarySettings()
-{
-    if (!readLibrarySettings())
-        return false;
-    m_doc->Repository().SetFolder(m_settings.repositoryFolder);
-    m_workspace->SetFolder(m_settings.workspaceFolder);
-    m_host.libraryShown(m_doc->Path(), m_settings.repositoryFlag, this);
-    return true;
-}
-
 bool CLibraryView::Create()
 {
     if (!m_pdf->Created()) {

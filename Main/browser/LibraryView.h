@@ -74,9 +74,6 @@ public:
     IStoreHost& StoreHost() const;
     CDocumentFileList* FileList() const { return m_list; }
     const LibrarySettings& Settings() const { return m_settings; }
-    // Reads the library's settings again (they were changed): the repository, the workspace and
-    // the mode reported for the library follow. False when they cannot be read.
-    bool ReloadLibrarySettings();
     CWorkspace& Workspace() { return *m_workspace; }
     IBrowserHost& Host() { return m_host; }
     Panes& PaneHooks() { return m_panes; }

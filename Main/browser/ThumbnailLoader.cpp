@@ -69,12 +69,6 @@ void ThumbnailLoader::Cancel()
     m_jobs.clear();
 }
 
-bool ThumbnailLoader::IsIdle() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_jobs.empty() && !m_busy;
-}
-
 void ThumbnailLoader::WaitUntilIdle()
 {
     QMutexLocker lock(&m_mutex);

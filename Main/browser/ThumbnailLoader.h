@@ -42,7 +42,6 @@ public:
     // Drops every waiting job; a picture being made is still delivered (and ignored by a caller
     // that moved to a newer generation).
     void Cancel();
-    bool IsIdle() const;
     // Blocks until the queue is empty and the worker waits; used by tests and the benchmark.
     void WaitUntilIdle();
 

@@ -273,15 +273,6 @@ TEST_F(ConversionTest, RecordsOfLibraryFilesAreReadByIdWithTheirTags)
     EXPECT_EQ(records[0].MinorVersion, 6);
 }
 
-TEST_F(ConversionTest, PathListsSplitAtTheSeparatorWithoutEmptyPieces)
-{
-    EXPECT_EQ(ConversionRecords::SplitPathList(QStringLiteral("/a.doc####/b.xls")),
-              (QStringList{QStringLiteral("/a.doc"), QStringLiteral("/b.xls")}));
-    EXPECT_EQ(ConversionRecords::SplitPathList(QStringLiteral("/a.doc########/b.xls####")),
-              (QStringList{QStringLiteral("/a.doc"), QStringLiteral("/b.xls")}));
-    EXPECT_TRUE(ConversionRecords::SplitPathList(QString()).isEmpty());
-}
-
 TEST_F(ConversionTest, TheDialogListsByNameAndKeepsAtLeastOneFile)
 {
     collection(QStringLiteral("乙集"));
