@@ -219,11 +219,7 @@ void CLibraryView::LoadFileList()
     if (!m_list)
         return;
     // The chosen files stay chosen when they are still listed (after tagging, a drop, an edit).
-    QList<int> selectedIds;
-    for (int row : m_list->SelectedRows()) {
-        if (const _CTFiles_Entry* entry = m_doc->Entry(row))
-            selectedIds << entry->idFile;
-    }
+    const QList<int> selectedIds = SelectedFileIds();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_list->setUpdatesEnabled(false);
     m_list->BeginReload();
@@ -557,13 +553,21 @@ void CLibraryView::registerCommands()
     LibrarySettingsCommand::Install(*this, commands(), StoreHost());
 }
 
-void CLibraryView::ConvertSelectionToPdf()
+QList<int> CLibraryView::SelectedFileIds() const
 {
     QList<int> ids;
+    if (!m_list)
+        return ids;
     for (const int row : m_list->SelectedRows()) {
         if (const _CTFiles_Entry* entry = m_doc->Entry(row))
             ids << entry->idFile;
     }
+    return ids;
+}
+
+void CLibraryView::ConvertSelectionToPdf()
+{
+    const QList<int> ids = SelectedFileIds();
     const auto convertible = [this](const QString& path) { return m_doc->IsConvertibleFileType(path); };
     if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_doc->Repository()}, ids, convertible,
                             StoreHost(), window()))

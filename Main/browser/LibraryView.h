@@ -73,6 +73,8 @@ public:
     // The host of this window's library, where its questions, messages and progress go.
     IStoreHost& StoreHost() const;
     CDocumentFileList* FileList() const { return m_list; }
+    // The ids of the selected rows' files, in list order; none without a list.
+    QList<int> SelectedFileIds() const;
     const LibrarySettings& Settings() const { return m_settings; }
     CWorkspace& Workspace() { return *m_workspace; }
     IBrowserHost& Host() { return m_host; }
