@@ -27,7 +27,8 @@ std::optional<ModuleVersionNumbers> ParseVersionNumbers(const QByteArray& text);
 
 // One request of the version file "tarnwick/tarnwick_pro_version_status_check.txt" below the base
 // address, answered by a text that begins with the newest version. Certificates are checked as
-// the network layer does by default; redirects never lead from https to http.
+// the network layer does by default; redirects never lead from https to http. QtNetwork takes the
+// place of the WinINet client CW3Client here, so the class has a name of its own.
 class UpdateCheck : public QObject
 {
     Q_OBJECT

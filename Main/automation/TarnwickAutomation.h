@@ -19,7 +19,8 @@ class QDBusServiceWatcher;
 // refused. ConvertToPDF is answered when its dialog has closed, and the other calls are served
 // meanwhile; a second ConvertToPDF while the dialog is open, or one with a path that is not
 // absolute, is refused with kRefusedError and a message for the user. The object watches its
-// callers and tells when the last of them has left the bus.
+// callers and tells when the last of them has left the bus. A D-Bus object takes the place of the
+// COM automation proxy CTarnwickAutoProxy, so the class has a name of its own.
 class TarnwickAutomation : public QObject, protected QDBusContext
 {
     Q_OBJECT
