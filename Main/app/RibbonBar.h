@@ -37,7 +37,6 @@ public:
     RibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
-    bool isJustified() const { return m_justified; }
     const QList<RibbonItem>& items() const { return m_items; }
 
     QToolButton* addLargeButton(int id, const QString& caption, const QIcon& icon);

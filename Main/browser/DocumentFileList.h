@@ -61,7 +61,6 @@ public:
     void SelectAll();
     QAbstractItemView* CurrentView() const;
     QTableView* DetailsView() const { return m_table; }
-    QListView* IconsView() const { return m_icons; }
 
     // The selected files' stored paths as a file list: on the clipboard (to be pasted as a copy)
     // or as a drag that offers a link. False when nothing could be handed over.

@@ -46,7 +46,6 @@ public:
     // The part of the path after its last "/"; the entry name of the database in a library archive.
     const QString& FileName() const { return m_fileName; }
     QString Title() const { return m_title; }
-    void SetTitle(const QString& title) { m_title = title; }
 
     // The listed files' ids in list order, with the texts of the rows shown lately.
     FileListRows& Rows() { return m_rows; }

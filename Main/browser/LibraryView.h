@@ -66,8 +66,6 @@ public:
     bool Create();
     // The first update: columns, then the file list.
     void InitialUpdate();
-    // The message of a failed Create, empty otherwise.
-    QString CreateError() const { return m_createError; }
 
     CLibraryDoc* Document() const { return m_doc; }
     // The host of this window's library, where its questions, messages and progress go.

@@ -60,8 +60,6 @@ public:
 
     // A job is running or its results are still to be delivered.
     bool Busy() const { return m_current != nullptr; }
-    // Blocks until the worker is idle; for the start of a program that has no event loop yet.
-    void WaitForWorker() { m_pool.waitForDone(); }
 
 Q_SIGNALS:
     // The newest job's results were all delivered.

@@ -37,7 +37,6 @@ public:
 
     int convertedCount() const { return m_converted; }
     int failedCount() const { return m_failed; }
-    bool wasCancelled() const { return m_cancelled; }
 
 Q_SIGNALS:
     void finished();
