@@ -60,7 +60,7 @@ int AddFilesByReference(const CTWatchedFolder_Entry& entry, QList<int>& ids, Lib
                         const QStringList& paths, const std::atomic_bool& pause)
 {
     const AddFileOptions options = WatchedFolderOptions(entry);
-    CFileIntake intake(context, &options, IntakeRun::Unattended(&pause));
+    FileIntake intake(context, &options, IntakeRun::Unattended(&pause));
     const IntakeResult result = intake.addInPlace(paths);
     logFailures(result);
     ids.append(result.addedIds);
@@ -75,7 +75,7 @@ int ImportFilesToLibrary(const QStringList& paths, const CTWatchedFolder_Entry& 
     before.reserve(paths.size());
     for (const QString& source : paths)
         before.append(StampOf(source));
-    CFileIntake intake(*info.context, &options, IntakeRun::Unattended(&pause));
+    FileIntake intake(*info.context, &options, IntakeRun::Unattended(&pause));
     const IntakeResult result = intake.importSources(paths, info);
     logFailures(result);
     int added = result.added;
@@ -96,11 +96,11 @@ int ImportFilesToLibrary(const QStringList& paths, const CTWatchedFolder_Entry& 
 bool AddFileToLibrary(const AddFileOptions& options, LibraryContext& context, const QString& path,
                       const QString& name)
 {
-    CFileIntake intake(context, &options, IntakeRun::Unattended());
-    const CFileIntake::Outcome outcome = intake.addFile(path, name);
-    if (outcome.kind == CFileIntake::Outcome::Failed)
+    FileIntake intake(context, &options, IntakeRun::Unattended());
+    const FileIntake::Outcome outcome = intake.addFile(path, name);
+    if (outcome.kind == FileIntake::Outcome::Failed)
         qWarning().noquote() << "File not added:" << path << outcome.reason;
-    return outcome.kind == CFileIntake::Outcome::Added;
+    return outcome.kind == FileIntake::Outcome::Added;
 }
 
 int AddWatchedFolderFiles(const CTWatchedFolder_Entry& entry, CLibraryDatabase& database,

@@ -51,7 +51,6 @@ public:
     // Records the main program's report in the watch database; false with the reason.
     bool storeLibraryState(const AssistantRecord& record, QString& error);
 
-    WatchDatabase& watchDatabase() { return m_watch; }
     ScanEnvironment& environment() { return m_environment; }
     ScanScheduler& scheduler() { return *m_scheduler; }
     AssistantService& service() { return m_service; }

@@ -8,7 +8,8 @@
 class CTarnwickDispatch;
 
 // The menu of the file manager: its two commands over the selected paths and their hand-over to
-// the main program.
+// the main program. A program run by the file managers' actions takes the place of the Explorer
+// extension CTarnwickShellExt, so it has a name of its own.
 namespace ShellMenu {
 
 enum Verb

@@ -83,7 +83,6 @@ int AssistantHandshake::OnOpenLibraries(const QStringList& paths)
         else if (found != LibraryOpening::FileKind::Library)
             notifyLibraryState(path, 0, 0); // never created or written here: the assistant forgets it
     }
-    m_openedFromList = m_openedFromList || !opened.isEmpty();
     Q_EMIT librariesOpened(opened);
     return 1;
 }

@@ -41,9 +41,6 @@ public:
     // Reports a library's state; false when no assistant answered the greeting yet.
     bool notifyLibraryState(const QString& path, int mode, int state);
 
-    // Whether a start opened any library from the assistant's list.
-    bool openedFromList() const { return m_openedFromList; }
-
 Q_SIGNALS:
     void librariesOpened(const QStringList& paths);
 
@@ -51,7 +48,6 @@ private:
     LibraryWindows& m_windows;
     std::unique_ptr<AssistantLink> m_link;
     QDBusServiceWatcher* m_watcher = nullptr;
-    bool m_openedFromList = false;
 };
 
 // Lets the assistant's records reach the frame. Nothing stands in the way on the session bus;

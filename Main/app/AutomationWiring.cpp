@@ -24,11 +24,11 @@ namespace {
 class AutomationServer : public QObject
 {
 public:
-    AutomationServer(CAutomationActions::Hooks hooks, IStoreHost& host, QObject* parent)
+    AutomationServer(AutomationActions::Hooks hooks, IStoreHost& host, QObject* parent)
         : QObject(parent), actions(std::move(hooks), host), object(actions, this)
     {}
-    CAutomationActions actions;
-    CTarnwickAutomation object;
+    AutomationActions actions;
+    TarnwickAutomation object;
 };
 
 } // namespace
@@ -40,7 +40,7 @@ void InstallAutomationServer(QObject& owner, IStoreHost& host, GlobalSettings& s
         LibraryWindows* libraryWindows = windows();
         return libraryWindows ? libraryWindows->frame() : nullptr;
     };
-    CAutomationActions::Hooks hooks;
+    AutomationActions::Hooks hooks;
     hooks.defaultLibraryPath = [&settings] {
         QString path;
         settings.GetDefaultLibrary(path);
@@ -76,7 +76,7 @@ void InstallAutomationServer(QObject& owner, IStoreHost& host, GlobalSettings& s
 
     auto* server = new AutomationServer(std::move(hooks), host, &owner);
     server->object.registerOn(QDBusConnection::sessionBus());
-    QObject::connect(&server->object, &CTarnwickAutomation::lastClientGone, &owner, [frame, automationStart] {
+    QObject::connect(&server->object, &TarnwickAutomation::lastClientGone, &owner, [frame, automationStart] {
         CMainFrame* mainFrame = frame();
         if (automationStart() && (!mainFrame || !mainFrame->isVisible()))
             QCoreApplication::quit();

@@ -106,13 +106,6 @@ void CIconComboBox::setItemItalic(int index, bool italic)
     update();
 }
 
-void CIconComboBox::setItemBold(int index, bool bold)
-{
-    const int flags = itemFlags(index);
-    setItemData(index, bold ? (flags | Bold) : (flags & ~Bold), FlagsRole);
-    update();
-}
-
 int CIconComboBox::itemImage(int index) const
 {
     const QVariant value = itemData(index, ImageRole);

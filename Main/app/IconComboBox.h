@@ -29,7 +29,6 @@ public:
     void setItemImage(int index, int image);
     void setItemIndent(int index, int indent);
     void setItemItalic(int index, bool italic = true);
-    void setItemBold(int index, bool bold = true);
 
     int itemImage(int index) const;
     int itemIndent(int index) const;

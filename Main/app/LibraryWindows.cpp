@@ -21,6 +21,7 @@
 #include "LibraryDoc.h"
 #include "LibraryView.h"
 #include "TransferCommands.h"
+#include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"
 
 #include "BusNames.h"
@@ -278,7 +279,7 @@ QString ProposedFolder(GlobalSettings& settings)
     QString folder;
     try {
         settings.GetDefaultLibraryFolder(folder);
-    } catch (...) {
+    } catch (const StoreError&) {
         folder.clear();
     }
     return folder;
@@ -288,7 +289,7 @@ void RememberFolder(GlobalSettings& settings, const QString& path)
 {
     try {
         settings.SetDefaultLibraryFolder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    } catch (...) {
+    } catch (const StoreError&) {
     }
 }
 

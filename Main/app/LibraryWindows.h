@@ -86,7 +86,7 @@ public:
     void broadcastAssistantStop() override;
     void broadcastAssistantStart() override;
     // The missing-file dialogs and the file chooser are shown as they are.
-    void setUpMissingFileQuestions(CMissingFileResolver&) override {}
+    void setUpMissingFileQuestions(MissingFileResolver&) override {}
 
 private:
     // Puts a new child into the main frame's MDI area, once there is a frame.

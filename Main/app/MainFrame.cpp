@@ -98,7 +98,7 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     // The ribbon and the tabbed area are made inside their final parent: moving a built widget
     // tree into another parent styles all of it once more.
     auto* central = new QWidget(this);
-    m_ribbon = new CRibbonBar(m_router, central);
+    m_ribbon = new RibbonBar(m_router, central);
     // The look before the ribbon's contents, so that they are built in its colours.
     OnApplicationLook(m_look);
     BuildRibbon();
@@ -167,11 +167,6 @@ int CMainFrame::pdfCategory() const
     return RibbonLayout::PdfCategory;
 }
 
-int CMainFrame::helpCategory() const
-{
-    return RibbonLayout::HelpCategory;
-}
-
 bool CMainFrame::BuildRibbon()
 {
     using RibbonLayout::Kind;
@@ -206,7 +201,7 @@ bool CMainFrame::BuildRibbon()
                     continue;
                 }
                 if (action->text().isEmpty())
-                    action->setText(CRibbonPanel::shownText(caption));
+                    action->setText(RibbonPanel::shownText(caption));
                 if (e.kind == Kind::CheckBox || e.kind == Kind::RadioButton)
                     action->setCheckable(true);
             }
@@ -219,11 +214,11 @@ bool CMainFrame::BuildRibbon()
         action->setToolTip(parts.value(1));
     }
     buildCategory(m_ribbon->activeCategory());
-    connect(m_ribbon, &CRibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
+    connect(m_ribbon, &RibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
 
     buildApplicationMenu();
     setQuickAccessCommands(quick);
-    connect(m_ribbon, &CRibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
+    connect(m_ribbon, &RibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
         menu.addAction(commandEntry(m_router, &menu, Cmd::Customize, tr("自定义快速访问工具栏...")));
         menu.exec(at);
@@ -269,7 +264,7 @@ void CMainFrame::buildCategory(int index)
     CommandRouter& router = m_router;
     const RibbonLayout::Category& category = RibbonLayout::Categories().at(index);
     for (const RibbonLayout::Panel& spec : category.panels) {
-        CRibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
+        RibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
         QMenu* openMenu = nullptr;
         for (const RibbonLayout::Element& e : spec.elements) {
             const QString caption = QString::fromUtf8(e.caption);
@@ -378,7 +373,7 @@ bool CMainFrame::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-CRibbonBar* CMainFrame::ribbon() const
+RibbonBar* CMainFrame::ribbon() const
 {
     // Whoever reaches into the ribbon finds all of it.
     const_cast<CMainFrame*>(this)->completeRibbon();
@@ -431,11 +426,11 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
         if (id == 0 || seen.contains(id))
             return;
         seen.append(id);
-        commands.append({id, CRibbonPanel::shownText(caption)});
+        commands.append({id, RibbonPanel::shownText(caption)});
     };
-    CRibbonBar* bar = ribbon();
+    RibbonBar* bar = ribbon();
     for (int c = 0; c < bar->categoryCount(); ++c) {
-        for (CRibbonPanel* panel : bar->panels(c)) {
+        for (RibbonPanel* panel : bar->panels(c)) {
             for (const RibbonItem& item : panel->items()) {
                 if (!item.caption.isEmpty() && qobject_cast<QAbstractButton*>(item.widget))
                     add(item.id, item.caption);
@@ -457,7 +452,7 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
 
 void CMainFrame::OnCustomize()
 {
-    CQuickAccessDlg dialog(quickAccessCandidates(), m_ribbon->quickAccessIds(), this);
+    QuickAccessDlg dialog(quickAccessCandidates(), m_ribbon->quickAccessIds(), this);
     if (dialog.exec() == QDialog::Accepted)
         setQuickAccessCommands(dialog.chosen());
 }
@@ -671,11 +666,11 @@ void CMainFrame::AddWorkspaceButtons()
     if (m_workspacePanel)
         return;
     const RibbonLayout::Panel& spec = RibbonLayout::WorkspacePanel();
-    CRibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), QString::fromUtf8(spec.name), spec.justified);
+    RibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), QString::fromUtf8(spec.name), spec.justified);
     for (const auto& e : spec.elements) {
         const QString caption = QString::fromUtf8(e.caption);
         if (m_router.action(e.id)->text().isEmpty())
-            m_router.action(e.id)->setText(CRibbonPanel::shownText(caption));
+            m_router.action(e.id)->setText(RibbonPanel::shownText(caption));
         panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
     }
     panel->show();

@@ -5,9 +5,9 @@
 
 class CChildFrame;
 class CommandRouter;
-class CRibbonBar;
+class RibbonBar;
 class CRibbonFindEdit;
-class CRibbonPanel;
+class RibbonPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,10 +38,9 @@ public:
     CommandRouter& router() const { return m_router; }
 
     // The ribbon with all its categories built.
-    CRibbonBar* ribbon() const;
+    RibbonBar* ribbon() const;
     int libraryCategory() const;
     int pdfCategory() const;
-    int helpCategory() const;
 
     // The panel "工作区" of a repository-mode library, added once.
     void AddWorkspaceButtons();
@@ -137,7 +136,7 @@ private:
     CommandRouter& m_router;
     int m_searchField = SearchAny;
     int m_look;
-    CRibbonBar* m_ribbon = nullptr;
+    RibbonBar* m_ribbon = nullptr;
     QLabel* m_statusPane = nullptr;
     CRibbonFindEdit* m_searchBox = nullptr;
     QComboBox* m_zoomBox = nullptr;
@@ -149,7 +148,7 @@ private:
     QAction* m_recentSection = nullptr;
     QMenu* m_trayMenu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    QPointer<CRibbonPanel> m_workspacePanel;
+    QPointer<RibbonPanel> m_workspacePanel;
     QPointer<QObject> m_automation;
     QList<int> m_registered;
     QList<int> m_unbuiltCategories;

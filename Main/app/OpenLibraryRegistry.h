@@ -45,7 +45,6 @@ public:
     // Windows that close with the program keep their libraries recorded as open, so the
     // assistant hands them back at the next start.
     void setProgramEnding(bool ending) { m_programEnding = ending; }
-    bool isProgramEnding() const { return m_programEnding; }
 
 Q_SIGNALS:
     void opened(const QString& path, int mode);

@@ -12,10 +12,10 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 
-CUpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
+UpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
 {
     auto* network = new QNetworkAccessManager(&app);
-    auto* updates = new CUpdateService(network, ServerBaseAddress(), &app);
+    auto* updates = new UpdateService(network, ServerBaseAddress(), &app);
     updates->setOwner(&frame);
     app.setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
 

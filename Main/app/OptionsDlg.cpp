@@ -50,11 +50,6 @@ COptionsDlg::COptionsDlg(const OptionsHooks& hooks, QWidget* parent) : QDialog(p
     m_tree->setFocus();
 }
 
-int COptionsDlg::selectedPage() const
-{
-    return m_stack->currentIndex();
-}
-
 void COptionsDlg::selectPage(int index)
 {
     if (QTreeWidgetItem* item = m_tree->topLevelItem(index))
@@ -64,7 +59,7 @@ void COptionsDlg::selectPage(int index)
 bool COptionsDlg::SaveAll()
 {
     bool all = true;
-    for (COptionsPage* page : m_pages) {
+    for (OptionsPage* page : m_pages) {
         if (page->SaveOptions())
             continue;
         all = false;

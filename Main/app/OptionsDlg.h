@@ -18,17 +18,15 @@ public:
     explicit COptionsDlg(const OptionsHooks& hooks = {}, QWidget* parent = nullptr);
 
     // The six pages, in the order of the tree.
-    const QList<COptionsPage*>& pages() const { return m_pages; }
+    const QList<OptionsPage*>& pages() const { return m_pages; }
     template <class Page> Page* page() const
     {
-        for (COptionsPage* p : m_pages)
+        for (OptionsPage* p : m_pages)
             if (auto* wanted = qobject_cast<Page*>(p))
                 return wanted;
         return nullptr;
     }
     QTreeWidget* tree() const { return m_tree; }
-    // The shown page's number in the tree.
-    int selectedPage() const;
     void selectPage(int index);
 
     // Stores the pages; true when every one was stored.
@@ -40,5 +38,5 @@ public Q_SLOTS:
 private:
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_stack = nullptr;
-    QList<COptionsPage*> m_pages;
+    QList<OptionsPage*> m_pages;
 };

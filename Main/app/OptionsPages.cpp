@@ -69,7 +69,7 @@ bool storeBoxes(const QList<QCheckBox*>& boxes)
 } // namespace
 
 COptionsGeneralDlg::COptionsGeneralDlg(const OptionsHooks& hooks, QWidget* parent)
-    : COptionsPage(parent), m_hooks(hooks)
+    : OptionsPage(parent), m_hooks(hooks)
 {
     QVBoxLayout* general = pageGroup(this, tr("通用"));
     runAtStartup = new QCheckBox(tr("启动时加载"));
@@ -102,7 +102,7 @@ bool COptionsGeneralDlg::SaveOptions()
 }
 
 COptionsCheckForUpdatesDlg::COptionsCheckForUpdatesDlg(QWidget* parent)
-    : COptionsPage(parent), m_now([] { return QDateTime::currentSecsSinceEpoch(); })
+    : OptionsPage(parent), m_now([] { return QDateTime::currentSecsSinceEpoch(); })
 {
     QVBoxLayout* group = pageGroup(this, tr("检查更新"));
     check = new QCheckBox(tr("检查更新（需要互联网连接）"));
@@ -138,7 +138,7 @@ bool COptionsCheckForUpdatesDlg::SaveOptions()
 }
 
 COptionsInterfaceDlg::COptionsInterfaceDlg(const OptionsHooks& hooks, QWidget* parent)
-    : COptionsPage(parent), m_hooks(hooks)
+    : OptionsPage(parent), m_hooks(hooks)
 {
     QVBoxLayout* group = pageGroup(this, tr("界面"));
     auto* row = new QHBoxLayout;
@@ -167,7 +167,7 @@ bool COptionsInterfaceDlg::SaveOptions()
     return true;
 }
 
-COptionsUnsortedFilterDlg::COptionsUnsortedFilterDlg(QWidget* parent) : COptionsPage(parent)
+COptionsUnsortedFilterDlg::COptionsUnsortedFilterDlg(QWidget* parent) : OptionsPage(parent)
 {
     QVBoxLayout* group = pageGroup(this, tr("属性"));
     auto* text = new QLabel(tr("如果文件缺少下面选定的属性，它将显示在属性不完整分类中。"));
@@ -187,7 +187,7 @@ bool COptionsUnsortedFilterDlg::SaveOptions()
     return storeBoxes(boxes);
 }
 
-COptionsPropertiesDlg::COptionsPropertiesDlg(QWidget* parent) : COptionsPage(parent)
+COptionsPropertiesDlg::COptionsPropertiesDlg(QWidget* parent) : OptionsPage(parent)
 {
     QVBoxLayout* group = pageGroup(this, tr("导入"));
     boxes = {optionBox(group, tr("根据文件名自动生成标题"), "AutoGenerateTitle", 0, "check1252"),
@@ -216,7 +216,7 @@ bool COptionsPropertiesDlg::SaveOptions()
 }
 
 COptionsPDFDlg::COptionsPDFDlg(const OptionsHooks& hooks, QWidget* parent)
-    : COptionsPage(parent), m_hooks(hooks)
+    : OptionsPage(parent), m_hooks(hooks)
 {
     QVBoxLayout* making = pageGroup(this, tr("制作 PDF"));
     auto* row = new QHBoxLayout;

@@ -24,7 +24,7 @@ struct OptionsHooks
 
 // One page of the options dialog: loads its controls when built, stores them in SaveOptions,
 // which is false when something could not be stored.
-class COptionsPage : public QWidget
+class OptionsPage : public QWidget
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ public:
     virtual QString saveError() const = 0;
 };
 
-class COptionsGeneralDlg : public COptionsPage
+class COptionsGeneralDlg : public OptionsPage
 {
     Q_OBJECT
 
@@ -57,7 +57,7 @@ private:
     OptionsHooks m_hooks;
 };
 
-class COptionsCheckForUpdatesDlg : public COptionsPage
+class COptionsCheckForUpdatesDlg : public OptionsPage
 {
     Q_OBJECT
 
@@ -75,7 +75,7 @@ private:
     std::function<qint64()> m_now;
 };
 
-class COptionsInterfaceDlg : public COptionsPage
+class COptionsInterfaceDlg : public OptionsPage
 {
     Q_OBJECT
 
@@ -90,7 +90,7 @@ private:
     OptionsHooks m_hooks;
 };
 
-class COptionsUnsortedFilterDlg : public COptionsPage
+class COptionsUnsortedFilterDlg : public OptionsPage
 {
     Q_OBJECT
 
@@ -102,7 +102,7 @@ public:
     QList<QCheckBox*> boxes; // title, author, subject, tags, categories, collections
 };
 
-class COptionsPropertiesDlg : public COptionsPage
+class COptionsPropertiesDlg : public OptionsPage
 {
     Q_OBJECT
 
@@ -115,7 +115,7 @@ public:
     QLineEdit* maximumFiles = nullptr; // 1413
 };
 
-class COptionsPDFDlg : public COptionsPage
+class COptionsPDFDlg : public OptionsPage
 {
     Q_OBJECT
 

@@ -13,6 +13,7 @@
 #include "PDFDoc.h"
 #include "PDFView.h"
 #include "PdfRibbon.h"
+#include "store/host/StoreError.h"
 #include "store/intake/FilesIntake.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
@@ -97,7 +98,7 @@ bool ReimportIntoLibrary(LibraryWindows& windows, const QString& libraryPath, co
         ReimportFile(files, {path});
         database.Close();
         return true;
-    } catch (...) {
+    } catch (const StoreError&) {
         return false;
     }
 }

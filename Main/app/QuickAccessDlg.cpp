@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CQuickAccessDlg::CQuickAccessDlg(const QList<Command>& commands, const QList<int>& chosen, QWidget* parent)
+QuickAccessDlg::QuickAccessDlg(const QList<Command>& commands, const QList<int>& chosen, QWidget* parent)
     : QDialog(parent), m_order(chosen)
 {
     setWindowTitle(tr("自定义快速访问工具栏"));
@@ -31,7 +31,7 @@ CQuickAccessDlg::CQuickAccessDlg(const QList<Command>& commands, const QList<int
     resize(360, 480);
 }
 
-QList<int> CQuickAccessDlg::chosen() const
+QList<int> QuickAccessDlg::chosen() const
 {
     QList<int> checked;
     for (int i = 0; i < m_list->count(); ++i) {
@@ -51,7 +51,7 @@ QList<int> CQuickAccessDlg::chosen() const
     return ids;
 }
 
-void CQuickAccessDlg::setChecked(int id, bool checked)
+void QuickAccessDlg::setChecked(int id, bool checked)
 {
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
@@ -60,7 +60,7 @@ void CQuickAccessDlg::setChecked(int id, bool checked)
     }
 }
 
-void CQuickAccessDlg::reset(const QList<int>& defaults)
+void QuickAccessDlg::reset(const QList<int>& defaults)
 {
     m_order = defaults;
     for (int i = 0; i < m_list->count(); ++i) {

@@ -8,14 +8,14 @@ class QListWidget;
 
 // Chooses the commands of the quick-access toolbar from every command of the ribbon and the
 // application menu, in the order they are listed.
-class CQuickAccessDlg : public QDialog
+class QuickAccessDlg : public QDialog
 {
     Q_OBJECT
 
 public:
     using Command = QPair<int, QString>; // id and caption
 
-    CQuickAccessDlg(const QList<Command>& commands, const QList<int>& chosen, QWidget* parent = nullptr);
+    QuickAccessDlg(const QList<Command>& commands, const QList<int>& chosen, QWidget* parent = nullptr);
 
     // The checked commands: those of the toolbar in its order, then the newly checked ones.
     QList<int> chosen() const;

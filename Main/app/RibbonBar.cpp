@@ -49,7 +49,7 @@ public:
 // The category pages over the look's gradient. The looks are palettes and this painting, not a
 // style sheet: a style sheet over the ribbon made every button's measuring and painting go
 // through its rules, a third of the window's start.
-class CRibbonPages : public QStackedWidget
+class RibbonPages : public QStackedWidget
 {
 public:
     using QStackedWidget::QStackedWidget;
@@ -78,13 +78,13 @@ private:
     QColor m_bottom;
 };
 
-QString CRibbonPanel::shownText(const QString& caption)
+QString RibbonPanel::shownText(const QString& caption)
 {
     const int newline = caption.indexOf(QLatin1Char('\n'));
     return newline < 0 ? caption : caption.left(newline);
 }
 
-CRibbonPanel::CRibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent)
+RibbonPanel::RibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent)
     : QFrame(parent), m_router(router), m_name(name), m_justified(justified)
 {
     setObjectName(QStringLiteral("ribbonPanel"));
@@ -102,7 +102,7 @@ CRibbonPanel::CRibbonPanel(CommandRouter& router, const QString& name, bool just
     outer->addWidget(m_caption);
 }
 
-void CRibbonPanel::setCaptionColour(const QColor& colour)
+void RibbonPanel::setCaptionColour(const QColor& colour)
 {
     QPalette palette;
     if (colour.isValid()) {
@@ -112,7 +112,7 @@ void CRibbonPanel::setCaptionColour(const QColor& colour)
     m_caption->setPalette(palette);
 }
 
-void CRibbonPanel::place(QWidget* widget, bool large)
+void RibbonPanel::place(QWidget* widget, bool large)
 {
     if (m_group) {
         m_group->addWidget(widget);
@@ -133,7 +133,7 @@ void CRibbonPanel::place(QWidget* widget, bool large)
     }
 }
 
-QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const QIcon& icon)
+QToolButton* RibbonPanel::addLargeButton(int id, const QString& caption, const QIcon& icon)
 {
     auto* button = new QToolButton(this);
     QString text = shownText(caption);
@@ -149,13 +149,13 @@ QToolButton* CRibbonPanel::addLargeButton(int id, const QString& caption, const 
     button->setAutoRaise(true);
     // Never narrower than its caption: a crowded category scrolls instead of cutting captions.
     button->setMinimumWidth(std::max(size + 16, button->sizeHint().width()));
-    CRibbonBar::bind(button, m_router.action(id));
+    RibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, !m_justified);
     return button;
 }
 
-QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const QIcon& icon)
+QToolButton* RibbonPanel::addSmallButton(int id, const QString& caption, const QIcon& icon)
 {
     auto* button = new QToolButton(this);
     button->setText(shownText(caption));
@@ -164,37 +164,37 @@ QToolButton* CRibbonPanel::addSmallButton(int id, const QString& caption, const 
     button->setIconSize(QSize(size, size));
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    CRibbonBar::bind(button, m_router.action(id));
+    RibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, false);
     return button;
 }
 
-QAbstractButton* CRibbonPanel::addCheckBox(int id, const QString& caption)
+QAbstractButton* RibbonPanel::addCheckBox(int id, const QString& caption)
 {
     auto* box = new QCheckBox(shownText(caption), this);
     QAction* action = m_router.action(id);
     action->setCheckable(true);
-    CRibbonBar::bind(box, action);
+    RibbonBar::bind(box, action);
     m_items.append({id, caption, box});
     place(box, false);
     return box;
 }
 
-QAbstractButton* CRibbonPanel::addRadioButton(int id, const QString& caption)
+QAbstractButton* RibbonPanel::addRadioButton(int id, const QString& caption)
 {
     auto* radio = new QRadioButton(shownText(caption), this);
     // The chain decides which one is checked; the buttons do not exclude each other by themselves.
     radio->setAutoExclusive(false);
     QAction* action = m_router.action(id);
     action->setCheckable(true);
-    CRibbonBar::bind(radio, action);
+    RibbonBar::bind(radio, action);
     m_items.append({id, caption, radio});
     place(radio, false);
     return radio;
 }
 
-QToolButton* CRibbonPanel::addMenuButton(int id, QMenu* menu)
+QToolButton* RibbonPanel::addMenuButton(int id, QMenu* menu)
 {
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
@@ -210,7 +210,7 @@ QToolButton* CRibbonPanel::addMenuButton(int id, QMenu* menu)
     return button;
 }
 
-void CRibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
+void RibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
 {
     widget->setParent(this);
     QAction* action = m_router.action(id);
@@ -220,7 +220,7 @@ void CRibbonPanel::addElement(int id, const QString& caption, QWidget* widget)
     place(widget, false);
 }
 
-void CRibbonPanel::beginGroup()
+void RibbonPanel::beginGroup()
 {
     auto* row = new QWidget(this);
     m_group = nullptr;
@@ -230,12 +230,12 @@ void CRibbonPanel::beginGroup()
     m_group->setSpacing(1);
 }
 
-void CRibbonPanel::endGroup()
+void RibbonPanel::endGroup()
 {
     m_group = nullptr;
 }
 
-CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), m_router(router)
+RibbonBar::RibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), m_router(router)
 {
     setObjectName(QStringLiteral("ribbonBar"));
     auto* outer = new QVBoxLayout(this);
@@ -269,7 +269,7 @@ CRibbonBar::CRibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent)
     m_tabs->installEventFilter(this);
     outer->addWidget(m_tabs);
 
-    m_pages = new CRibbonPages(this);
+    m_pages = new RibbonPages(this);
     m_pages->setObjectName(QStringLiteral("ribbonPages"));
     outer->addWidget(m_pages);
 
@@ -321,7 +321,7 @@ protected:
 
 } // namespace
 
-int CRibbonBar::addCategory(const QString& name)
+int RibbonBar::addCategory(const QString& name)
 {
     auto* area = new RibbonPageArea(m_pages);
     auto* page = new QWidget(area);
@@ -338,22 +338,22 @@ int CRibbonBar::addCategory(const QString& name)
     return m_tabs->addTab(name);
 }
 
-int CRibbonBar::categoryCount() const
+int RibbonBar::categoryCount() const
 {
     return m_tabs->count();
 }
 
-QString CRibbonBar::categoryName(int index) const
+QString RibbonBar::categoryName(int index) const
 {
     return m_tabs->tabText(index);
 }
 
-CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justified)
+RibbonPanel* RibbonBar::addPanel(int category, const QString& name, bool justified)
 {
     if (category < 0 || category >= m_pageLayouts.size())
         return nullptr;
     QHBoxLayout* layout = m_pageLayouts.at(category);
-    auto* panel = new CRibbonPanel(m_router, name, justified, layout->parentWidget());
+    auto* panel = new RibbonPanel(m_router, name, justified, layout->parentWidget());
     if (m_captionColour.isValid())
         panel->setCaptionColour(m_captionColour);
     // Before the stretch, with a separator line after it.
@@ -367,7 +367,7 @@ CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name, bool justi
     return panel;
 }
 
-void CRibbonBar::removePanel(CRibbonPanel* panel)
+void RibbonBar::removePanel(RibbonPanel* panel)
 {
     if (!panel)
         return;
@@ -376,51 +376,51 @@ void CRibbonBar::removePanel(CRibbonPanel* panel)
     delete panel;
 }
 
-QList<CRibbonPanel*> CRibbonBar::panels(int category) const
+QList<RibbonPanel*> RibbonBar::panels(int category) const
 {
-    QList<CRibbonPanel*> list;
+    QList<RibbonPanel*> list;
     if (category < 0 || category >= m_pageLayouts.size())
         return list;
     QHBoxLayout* layout = m_pageLayouts.at(category);
     for (int i = 0; i < layout->count(); ++i) {
-        if (auto* panel = qobject_cast<CRibbonPanel*>(layout->itemAt(i)->widget()))
+        if (auto* panel = qobject_cast<RibbonPanel*>(layout->itemAt(i)->widget()))
             list.append(panel);
     }
     return list;
 }
 
-CRibbonPanel* CRibbonBar::findPanel(int category, const QString& name) const
+RibbonPanel* RibbonBar::findPanel(int category, const QString& name) const
 {
-    for (CRibbonPanel* panel : panels(category)) {
+    for (RibbonPanel* panel : panels(category)) {
         if (panel->name() == name)
             return panel;
     }
     return nullptr;
 }
 
-void CRibbonBar::setActiveCategory(int index)
+void RibbonBar::setActiveCategory(int index)
 {
     m_tabs->setCurrentIndex(index);
 }
 
-int CRibbonBar::activeCategory() const
+int RibbonBar::activeCategory() const
 {
     return m_tabs->currentIndex();
 }
 
-void CRibbonBar::setApplicationMenu(QMenu* menu)
+void RibbonBar::setApplicationMenu(QMenu* menu)
 {
     m_appButton->setMenu(menu);
 }
 
-QToolButton* CRibbonBar::addQuickAccess(int id, const QString& caption, const QIcon& icon)
+QToolButton* RibbonBar::addQuickAccess(int id, const QString& caption, const QIcon& icon)
 {
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
     button->setIcon(icon);
     const int size = styleMetric(QStyle::PM_SmallIconSize);
     button->setIconSize(QSize(size, size));
-    button->setToolTip(CRibbonPanel::shownText(caption));
+    button->setToolTip(RibbonPanel::shownText(caption));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bind(button, m_router.action(id));
     m_quickLayout->addWidget(button);
@@ -429,14 +429,14 @@ QToolButton* CRibbonBar::addQuickAccess(int id, const QString& caption, const QI
     return button;
 }
 
-void CRibbonBar::clearQuickAccess()
+void RibbonBar::clearQuickAccess()
 {
     qDeleteAll(m_quickButtons);
     m_quickButtons.clear();
     m_quickIds.clear();
 }
 
-void CRibbonBar::contextMenuEvent(QContextMenuEvent* event)
+void RibbonBar::contextMenuEvent(QContextMenuEvent* event)
 {
     if (event->pos().y() < m_tabs->geometry().top()) {
         Q_EMIT quickAccessMenuRequested(event->globalPos());
@@ -446,7 +446,7 @@ void CRibbonBar::contextMenuEvent(QContextMenuEvent* event)
     QWidget::contextMenuEvent(event);
 }
 
-void CRibbonBar::setCollapsed(bool collapsed)
+void RibbonBar::setCollapsed(bool collapsed)
 {
     m_collapsed = collapsed;
     m_pages->setVisible(!collapsed);
@@ -454,7 +454,7 @@ void CRibbonBar::setCollapsed(bool collapsed)
     m_collapseButton->setToolTip(collapsed ? tr("展开功能区") : tr("最小化功能区"));
 }
 
-bool CRibbonBar::eventFilter(QObject* watched, QEvent* event)
+bool RibbonBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabs && event->type() == QEvent::MouseButtonDblClick) {
         setCollapsed(!m_collapsed);
@@ -463,7 +463,7 @@ bool CRibbonBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CRibbonBar::setLook(int look)
+void RibbonBar::setLook(int look)
 {
     struct Colours
     {
@@ -493,12 +493,12 @@ void CRibbonBar::setLook(int look)
     m_pages->setPalette(texts);
     m_captionColour = QColor(QLatin1String(c.caption));
     for (int category = 0; category < m_pageLayouts.size(); ++category) {
-        for (CRibbonPanel* panel : panels(category))
+        for (RibbonPanel* panel : panels(category))
             panel->setCaptionColour(m_captionColour);
     }
 }
 
-void CRibbonBar::bind(QAbstractButton* button, QAction* action)
+void RibbonBar::bind(QAbstractButton* button, QAction* action)
 {
     button->setCheckable(action->isCheckable());
     auto sync = [button, action] {

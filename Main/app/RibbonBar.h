@@ -13,7 +13,7 @@ class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QMenu;
-class CRibbonPages;
+class RibbonPages;
 class QTabBar;
 class QToolButton;
 class QHBoxLayout;
@@ -29,15 +29,14 @@ struct RibbonItem
 
 // One panel of a category: large buttons side by side, or (justified) small elements in
 // columns of three, with the panel's name under them.
-class CRibbonPanel : public QFrame
+class RibbonPanel : public QFrame
 {
     Q_OBJECT
 
 public:
-    CRibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent = nullptr);
+    RibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
-    bool isJustified() const { return m_justified; }
     const QList<RibbonItem>& items() const { return m_items; }
 
     QToolButton* addLargeButton(int id, const QString& caption, const QIcon& icon);
@@ -74,20 +73,20 @@ private:
 
 // The ribbon: the application button and the quick-access toolbar on top, the categories as
 // tabs, the active category's panels below. Double-clicking a tab collapses it to the tabs.
-class CRibbonBar : public QWidget
+class RibbonBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit CRibbonBar(CommandRouter& router, QWidget* parent = nullptr);
+    explicit RibbonBar(CommandRouter& router, QWidget* parent = nullptr);
 
     int addCategory(const QString& name);
     int categoryCount() const;
     QString categoryName(int index) const;
-    CRibbonPanel* addPanel(int category, const QString& name, bool justified = false);
-    void removePanel(CRibbonPanel* panel);
-    QList<CRibbonPanel*> panels(int category) const;
-    CRibbonPanel* findPanel(int category, const QString& name) const;
+    RibbonPanel* addPanel(int category, const QString& name, bool justified = false);
+    void removePanel(RibbonPanel* panel);
+    QList<RibbonPanel*> panels(int category) const;
+    RibbonPanel* findPanel(int category, const QString& name) const;
 
     void setActiveCategory(int index);
     int activeCategory() const;
@@ -124,7 +123,7 @@ private:
     QList<int> m_quickIds;
     QList<QToolButton*> m_quickButtons;
     QTabBar* m_tabs = nullptr;
-    CRibbonPages* m_pages = nullptr;
+    RibbonPages* m_pages = nullptr;
     QToolButton* m_collapseButton = nullptr;
     QList<QHBoxLayout*> m_pageLayouts;
     QColor m_captionColour;

@@ -4,14 +4,7 @@
 
 #include <QMouseEvent>
 
-CRibbonFindEdit::CRibbonFindEdit(CommandRouter& router, int commandId, QWidget* parent)
-    : QLineEdit(parent), m_id(commandId)
-{
-    setClearButtonEnabled(false);
-    connect(this, &QLineEdit::returnPressed, this, [this, &router] { router.route(m_id); });
-}
-
-void CRibbonFindEdit::mousePressEvent(QMouseEvent* event)
+void CRibbonFindEditCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         setFocus(Qt::MouseFocusReason);
@@ -20,4 +13,11 @@ void CRibbonFindEdit::mousePressEvent(QMouseEvent* event)
         return;
     }
     QLineEdit::mousePressEvent(event);
+}
+
+CRibbonFindEdit::CRibbonFindEdit(CommandRouter& router, int commandId, QWidget* parent)
+    : CRibbonFindEditCtrl(parent)
+{
+    setClearButtonEnabled(false);
+    connect(this, &QLineEdit::returnPressed, this, [&router, commandId] { router.route(commandId); });
 }

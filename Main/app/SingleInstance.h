@@ -22,7 +22,6 @@ public:
 
     // True when this process became the first instance.
     bool claim();
-    bool isFirst() const { return m_first; }
     bool usesBus() const { return m_usesBus; }
 
     // From a later start: tells the first instance, up to attempts times a second apart.

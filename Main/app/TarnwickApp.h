@@ -84,8 +84,6 @@ public:
     OpenLibraryRegistry* openLibraries() const { return m_openLibraries.get(); }
     LibraryWindows* libraryWindows() const { return m_libraryWindows.get(); }
     AssistantHandshake* handshake() const { return m_handshake; }
-    bool isSecondInstance() const { return m_secondInstance; }
-    bool isStarted() const { return m_started; }
     bool isAutomationStart() const { return m_automationStart; }
     int applicationLook() const { return m_look; }
 

@@ -18,9 +18,6 @@ public:
     explicit TerminationWatch(std::function<void()> handler, QObject* parent = nullptr);
     ~TerminationWatch() override;
 
-    // True when the signal handler is installed.
-    bool watching() const { return m_notifier != nullptr; }
-
 private:
     void fire();
 

@@ -46,16 +46,8 @@ QString Caption()
 // The ids of an export item: the list's selected rows, or the files of a collection-tree item.
 QList<int> FilesOfItem(CLibraryView& view, int item)
 {
-    QList<int> ids;
-    if (item == ExportItem::kSelectedFiles) {
-        if (!view.FileList())
-            return ids;
-        for (int row : view.FileList()->SelectedRows()) {
-            if (const _CTFiles_Entry* entry = view.Document()->Entry(row))
-                ids << entry->idFile;
-        }
-        return ids;
-    }
+    if (item == ExportItem::kSelectedFiles)
+        return view.SelectedFileIds();
     return FileIdsOfCollectionItem(view.Document()->Context(), quint32(item));
 }
 

@@ -52,8 +52,8 @@ ModuleVersionNumbers OwnVersionNumbers()
     return own;
 }
 
-CUpdateCheck::CUpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress,
-                           const ModuleVersionNumbers& own, QObject* parent)
+UpdateCheck::UpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress,
+                         const ModuleVersionNumbers& own, QObject* parent)
     : QObject(parent), m_network(network), m_base(baseAddress), m_own(own)
 {
     m_timer.setSingleShot(true);
@@ -67,7 +67,7 @@ CUpdateCheck::CUpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddre
     connect(&m_deadline, &QTimer::timeout, this, timedOut);
 }
 
-CUpdateCheck::~CUpdateCheck()
+UpdateCheck::~UpdateCheck()
 {
     if (m_reply) {
         m_reply->disconnect(this);
@@ -76,7 +76,7 @@ CUpdateCheck::~CUpdateCheck()
     }
 }
 
-CUpdateCheck::Result CUpdateCheck::Evaluate(const QByteArray& answer, const ModuleVersionNumbers& own)
+UpdateCheck::Result UpdateCheck::Evaluate(const QByteArray& answer, const ModuleVersionNumbers& own)
 {
     const std::optional<ModuleVersionNumbers> server = ParseVersionNumbers(answer);
     if (!server)
@@ -84,7 +84,7 @@ CUpdateCheck::Result CUpdateCheck::Evaluate(const QByteArray& answer, const Modu
     return {*server > own ? Newer : UpToDate, *server};
 }
 
-void CUpdateCheck::start()
+void UpdateCheck::start()
 {
     if (isRunning())
         return;
@@ -108,15 +108,15 @@ void CUpdateCheck::start()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &CUpdateCheck::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &CUpdateCheck::onFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateCheck::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &UpdateCheck::onFinished);
     // Any progress restarts the clock: a slow answer is not cut, one that never comes is.
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this] { m_timer.start(m_timeoutMs); });
     m_timer.start(m_timeoutMs);
     m_deadline.start(m_deadlineMs);
 }
 
-void CUpdateCheck::onReadyRead()
+void UpdateCheck::onReadyRead()
 {
     if (!m_reply || m_cut || !m_reply->isOpen())
         return;
@@ -129,7 +129,7 @@ void CUpdateCheck::onReadyRead()
     }
 }
 
-void CUpdateCheck::onFinished()
+void UpdateCheck::onFinished()
 {
     m_timer.stop();
     m_deadline.stop();
@@ -170,7 +170,7 @@ void CUpdateCheck::onFinished()
     }
 }
 
-void CUpdateCheck::finish(const Result& result)
+void UpdateCheck::finish(const Result& result)
 {
     if (m_done)
         return;
@@ -178,17 +178,17 @@ void CUpdateCheck::finish(const Result& result)
     Q_EMIT finished(result);
 }
 
-CUpdateService::CUpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent)
+UpdateService::UpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent)
     : QObject(parent), m_network(network), m_base(baseAddress), m_own(OwnVersionNumbers()),
       m_opener([](const QUrl& page) { return OpenAddress(page); })
 {}
 
-CUpdateCheck* CUpdateService::check(bool interactive)
+UpdateCheck* UpdateService::check(bool interactive)
 {
-    auto* run = new CUpdateCheck(m_network, m_base, m_own, this);
+    auto* run = new UpdateCheck(m_network, m_base, m_own, this);
     run->setTimeout(m_timeoutMs);
     run->setDeadline(m_deadlineMs);
-    connect(run, &CUpdateCheck::finished, this, [this, run, interactive](const CUpdateCheck::Result& result) {
+    connect(run, &UpdateCheck::finished, this, [this, run, interactive](const UpdateCheck::Result& result) {
         run->deleteLater();
         answer(result, interactive);
     });
@@ -196,34 +196,34 @@ CUpdateCheck* CUpdateService::check(bool interactive)
     return run;
 }
 
-void CUpdateService::answer(const CUpdateCheck::Result& result, bool interactive)
+void UpdateService::answer(const UpdateCheck::Result& result, bool interactive)
 {
     const QString caption = tr("Check for updates");
     switch (result.outcome) {
-    case CUpdateCheck::Newer: {
+    case UpdateCheck::Newer: {
         // Only the version read from the answer is shown, never the answer's own text.
         const QString text =
             tr("A new version of Tarnwick PDF, version %1, is available. Would you like to upgrade now?")
                 .arg(result.server.toString());
         if (Prompt::ask(text, caption, Prompt::YesNo, Prompt::Information, m_owner) == Prompt::Yes &&
             m_opener)
-            m_opener(m_base.resolved(QUrl(CUpdateCheck::kUpdatePage)));
+            m_opener(m_base.resolved(QUrl(UpdateCheck::kUpdatePage)));
         break;
     }
-    case CUpdateCheck::UpToDate:
+    case UpdateCheck::UpToDate:
         if (interactive)
             Prompt::message(
                 tr("No updates available. You already have the latest version of Tarnwick PDF installed."),
                 caption, Prompt::Information, m_owner);
         break;
-    case CUpdateCheck::ConnectError:
+    case UpdateCheck::ConnectError:
         if (interactive)
             Prompt::message(
                 tr("Could not connect to the server to get the latest version information. Please "
                    "check your Internet connection."),
                 caption, Prompt::Error, m_owner);
         break;
-    case CUpdateCheck::ReadError:
+    case UpdateCheck::ReadError:
         if (interactive)
             Prompt::message(tr("Could not get the latest version information. Please try again later."),
                             caption, Prompt::Error, m_owner);

@@ -27,8 +27,9 @@ std::optional<ModuleVersionNumbers> ParseVersionNumbers(const QByteArray& text);
 
 // One request of the version file "tarnwick/tarnwick_pro_version_status_check.txt" below the base
 // address, answered by a text that begins with the newest version. Certificates are checked as
-// the network layer does by default; redirects never lead from https to http.
-class CUpdateCheck : public QObject
+// the network layer does by default; redirects never lead from https to http. QtNetwork takes the
+// place of the WinINet client CW3Client here, so the class has a name of its own.
+class UpdateCheck : public QObject
 {
     Q_OBJECT
 
@@ -55,9 +56,9 @@ public:
     // The longest a check takes, from its start to its answer.
     static constexpr int kDeadlineMs = 30000;
 
-    CUpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress, const ModuleVersionNumbers& own,
-                 QObject* parent = nullptr);
-    ~CUpdateCheck() override;
+    UpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress, const ModuleVersionNumbers& own,
+                QObject* parent = nullptr);
+    ~UpdateCheck() override;
 
     // Time without progress after which the check ends as a connect error.
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -70,7 +71,7 @@ public:
     static Result Evaluate(const QByteArray& answer, const ModuleVersionNumbers& own);
 
 Q_SIGNALS:
-    void finished(const CUpdateCheck::Result& result);
+    void finished(const UpdateCheck::Result& result);
 
 private:
     void onReadyRead();
@@ -94,7 +95,7 @@ private:
 // Starts checks and answers them the way the user asked for them: an interactive check reports
 // every outcome, a scheduled one only a newer version. The update page opens in the browser when
 // the user says yes.
-class CUpdateService : public QObject
+class UpdateService : public QObject
 {
     Q_OBJECT
 
@@ -102,7 +103,7 @@ public:
     using PageOpener = std::function<bool(const QUrl& page)>;
 
     // network: borrowed; baseAddress: ServerBaseAddress() unless a test gives its own.
-    CUpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent = nullptr);
+    UpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent = nullptr);
 
     void setOwnVersion(const ModuleVersionNumbers& own) { m_own = own; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -111,19 +112,19 @@ public:
     void setOwner(QWidget* owner) { m_owner = owner; }
 
     // Starts one check; the answer comes when it has finished.
-    CUpdateCheck* check(bool interactive);
+    UpdateCheck* check(bool interactive);
     // Shows what the outcome calls for.
-    void answer(const CUpdateCheck::Result& result, bool interactive);
+    void answer(const UpdateCheck::Result& result, bool interactive);
 
 Q_SIGNALS:
-    void answered(CUpdateCheck::Outcome outcome, bool interactive);
+    void answered(UpdateCheck::Outcome outcome, bool interactive);
 
 private:
     QNetworkAccessManager* m_network;
     QUrl m_base;
     ModuleVersionNumbers m_own;
     int m_timeoutMs = 30000;
-    int m_deadlineMs = CUpdateCheck::kDeadlineMs;
+    int m_deadlineMs = UpdateCheck::kDeadlineMs;
     PageOpener m_opener;
     QPointer<QWidget> m_owner;
 };

@@ -12,11 +12,10 @@
 
 #include <QFileInfo>
 
-CAutomationActions::CAutomationActions(Hooks hooks, IStoreHost& host)
-    : m_hooks(std::move(hooks)), m_host(host)
+AutomationActions::AutomationActions(Hooks hooks, IStoreHost& host) : m_hooks(std::move(hooks)), m_host(host)
 {}
 
-void CAutomationActions::show(Done done)
+void AutomationActions::show(Done done)
 {
     const QString library = m_hooks.defaultLibraryPath ? m_hooks.defaultLibraryPath() : QString();
     if (!library.isEmpty() && m_hooks.openLibrary)
@@ -26,7 +25,7 @@ void CAutomationActions::show(Done done)
     done(0);
 }
 
-void CAutomationActions::addFile(const QString& path, Done done)
+void AutomationActions::addFile(const QString& path, Done done)
 {
     const QFileInfo info(path);
     const QString library = m_hooks.defaultLibraryPath ? m_hooks.defaultLibraryPath() : QString();
@@ -53,7 +52,7 @@ void CAutomationActions::addFile(const QString& path, Done done)
     deferred.release();
 }
 
-void CAutomationActions::convertToPdf(const QStringList& paths, Done done)
+void AutomationActions::convertToPdf(const QStringList& paths, Done done)
 {
     const ConversionTarget target = m_hooks.activeLibrary ? m_hooks.activeLibrary() : ConversionTarget();
     if (!CConvertToPDFDlg::CheckTarget(target, m_host)) {

@@ -13,7 +13,7 @@ struct RepositoryInfo;
 
 // The automation methods as the main program runs them, over hooks into the application that
 // the program fills in (each hook may stay empty: it then does nothing or finds nothing).
-class CAutomationActions : public IAutomationHandler
+class AutomationActions : public IAutomationHandler
 {
 public:
     struct Hooks
@@ -34,7 +34,7 @@ public:
     };
 
     // host is borrowed and must outlive the actions.
-    CAutomationActions(Hooks hooks, IStoreHost& host);
+    AutomationActions(Hooks hooks, IStoreHost& host);
 
     Hooks& hooks() { return m_hooks; }
 

@@ -11,17 +11,17 @@
 
 #include <unistd.h>
 
-CTarnwickAutomation::CTarnwickAutomation(IAutomationHandler& handler, QObject* parent)
+TarnwickAutomation::TarnwickAutomation(IAutomationHandler& handler, QObject* parent)
     : QObject(parent), m_handler(handler), m_bus(QStringLiteral("none"))
 {}
 
-CTarnwickAutomation::~CTarnwickAutomation()
+TarnwickAutomation::~TarnwickAutomation()
 {
     if (m_registered)
         m_bus.unregisterObject(TarnwickBus::kApplicationPath);
 }
 
-bool CTarnwickAutomation::registerOn(const QDBusConnection& bus)
+bool TarnwickAutomation::registerOn(const QDBusConnection& bus)
 {
     m_bus = bus;
     m_registered =
@@ -38,7 +38,7 @@ bool CTarnwickAutomation::registerOn(const QDBusConnection& bus)
     return m_registered;
 }
 
-bool CTarnwickAutomation::callerAllowed()
+bool TarnwickAutomation::callerAllowed()
 {
     if (!calledFromDBus())
         return false;
@@ -59,28 +59,28 @@ bool CTarnwickAutomation::callerAllowed()
     return true;
 }
 
-void CTarnwickAutomation::enqueue(Kind kind, const QString& text)
+void TarnwickAutomation::enqueue(Kind kind, const QString& text)
 {
     setDelayedReply(true);
     m_queue.push_back({kind, text, message()});
     if (!m_running)
-        QTimer::singleShot(0, this, &CTarnwickAutomation::runFront);
+        QTimer::singleShot(0, this, &TarnwickAutomation::runFront);
 }
 
-void CTarnwickAutomation::Show()
+void TarnwickAutomation::Show()
 {
     if (callerAllowed())
         enqueue(Kind::Show, QString());
 }
 
-int CTarnwickAutomation::AddFile(const QString& file)
+int TarnwickAutomation::AddFile(const QString& file)
 {
     if (callerAllowed())
         enqueue(Kind::AddFile, file);
     return 0;
 }
 
-int CTarnwickAutomation::ConvertToPDF(const QString& files)
+int TarnwickAutomation::ConvertToPDF(const QString& files)
 {
     if (!callerAllowed())
         return 0;
@@ -99,7 +99,7 @@ int CTarnwickAutomation::ConvertToPDF(const QString& files)
     return 0;
 }
 
-void CTarnwickAutomation::runFront()
+void TarnwickAutomation::runFront()
 {
     if (m_running || m_queue.empty())
         return;
@@ -111,7 +111,7 @@ void CTarnwickAutomation::runFront()
     }
     m_running = true;
     const Request& request = m_queue.front();
-    auto done = [this, alive = QPointer<CTarnwickAutomation>(this)](int result) {
+    auto done = [this, alive = QPointer<TarnwickAutomation>(this)](int result) {
         if (alive)
             finishFront(result);
     };
@@ -121,11 +121,11 @@ void CTarnwickAutomation::runFront()
         m_handler.addFile(request.text, done);
 }
 
-void CTarnwickAutomation::startConversion(Request request)
+void TarnwickAutomation::startConversion(Request request)
 {
     // The calls behind it do not wait for the dialog.
     if (!m_queue.empty())
-        QTimer::singleShot(0, this, &CTarnwickAutomation::runFront);
+        QTimer::singleShot(0, this, &TarnwickAutomation::runFront);
     if (m_conversionOpen) {
         m_bus.send(request.message.createErrorReply(
             TarnwickBus::kRefusedError,
@@ -135,7 +135,7 @@ void CTarnwickAutomation::startConversion(Request request)
     m_conversionOpen = true;
     m_conversion = request.message;
     m_handler.convertToPdf(request.text.split(TarnwickBus::kConvertPathSeparator, Qt::SkipEmptyParts),
-                           [this, alive = QPointer<CTarnwickAutomation>(this)](int result) {
+                           [this, alive = QPointer<TarnwickAutomation>(this)](int result) {
                                if (!alive || !m_conversionOpen)
                                    return;
                                m_conversionOpen = false;
@@ -144,7 +144,7 @@ void CTarnwickAutomation::startConversion(Request request)
                            });
 }
 
-void CTarnwickAutomation::finishFront(int result)
+void TarnwickAutomation::finishFront(int result)
 {
     if (!m_running || m_queue.empty())
         return;
@@ -156,5 +156,5 @@ void CTarnwickAutomation::finishFront(int result)
     else
         m_bus.send(request.message.createReply(result));
     if (!m_queue.empty())
-        QTimer::singleShot(0, this, &CTarnwickAutomation::runFront);
+        QTimer::singleShot(0, this, &TarnwickAutomation::runFront);
 }

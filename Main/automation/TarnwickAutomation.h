@@ -19,16 +19,17 @@ class QDBusServiceWatcher;
 // refused. ConvertToPDF is answered when its dialog has closed, and the other calls are served
 // meanwhile; a second ConvertToPDF while the dialog is open, or one with a path that is not
 // absolute, is refused with kRefusedError and a message for the user. The object watches its
-// callers and tells when the last of them has left the bus.
-class CTarnwickAutomation : public QObject, protected QDBusContext
+// callers and tells when the last of them has left the bus. A D-Bus object takes the place of the
+// COM automation proxy CTarnwickAutoProxy, so the class has a name of its own.
+class TarnwickAutomation : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Tarnwick.Application")
 
 public:
     // The handler is borrowed and must outlive the object.
-    explicit CTarnwickAutomation(IAutomationHandler& handler, QObject* parent = nullptr);
-    ~CTarnwickAutomation() override;
+    explicit TarnwickAutomation(IAutomationHandler& handler, QObject* parent = nullptr);
+    ~TarnwickAutomation() override;
 
     // Exports the object on the connection (the well-known name is owned by the program's single
     // instance). False when the path is taken.

@@ -2,7 +2,7 @@
 
 #include "MissingFileResolver.h"
 
-void IBrowserHost::setUpMissingFileQuestions(CMissingFileResolver& resolver)
+void IBrowserHost::setUpMissingFileQuestions(MissingFileResolver& resolver)
 {
     resolver.setAskGoThrough([](QWidget*) { return false; });
     resolver.setAskRemove([](const QString&, QWidget*) { return false; });

@@ -6,7 +6,7 @@
 class QWidget;
 
 class CLibraryView;
-class CMissingFileResolver;
+class MissingFileResolver;
 class CommandRouter;
 class GlobalSettings;
 
@@ -75,5 +75,5 @@ public:
     virtual void broadcastAssistantStart() {}
     // The questions about listed files that are gone from disk (the missing-file dialogs and the
     // file chooser). The program keeps the dialogs; by default every answer leaves the file as it is.
-    virtual void setUpMissingFileQuestions(CMissingFileResolver& resolver);
+    virtual void setUpMissingFileQuestions(MissingFileResolver& resolver);
 };

@@ -58,7 +58,7 @@ struct CBrowserPanel::ColumnValues
     bool dropped = false;
 };
 
-void CBrowserValueList::keyPressEvent(QKeyEvent* event)
+void CTWKListCtrl::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
     const bool typed = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace() &&
@@ -90,7 +90,7 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
 {
     setObjectName(QStringLiteral("browserPanel"));
     if (m_context && m_context->database)
-        m_loader = std::make_unique<CPaneLoader>(m_context->database->path());
+        m_loader = std::make_unique<PaneLoader>(m_context->database->path());
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
@@ -99,7 +99,7 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
     for (int c = 0; c < kColumns; ++c) {
         auto* combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("browserCombo%1").arg(c));
-        auto* list = new CBrowserValueList(this);
+        auto* list = new CTWKListCtrl(this);
         list->setObjectName(QStringLiteral("browserList%1").arg(c));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // A column may list a value for every file of a large library: one line of text each, so
@@ -178,7 +178,7 @@ void CBrowserPanel::SetDimension(int column, int dimension)
 QStringList CBrowserPanel::selectedTexts(int column) const
 {
     QStringList texts;
-    const CBrowserValueList* list = m_lists[size_t(column)];
+    const CTWKListCtrl* list = m_lists[size_t(column)];
     for (int row = 1; row < list->count(); ++row) {
         if (list->item(row)->isSelected())
             texts << list->item(row)->text();
@@ -268,7 +268,7 @@ void CBrowserPanel::applyColumn(const ColumnValues& result)
     const bool month = PaneQueries::IsMonthDimension(Dimension(result.column));
     auto shown = [month](const QString& value) { return month ? MonthText(value.toInt()) : value; };
     m_loading = true;
-    CBrowserValueList* list = m_lists[size_t(result.column)];
+    CTWKListCtrl* list = m_lists[size_t(result.column)];
     // All rows in one insertion: a large library gives a column thousands of values.
     QStringList rows;
     rows.reserve(result.values.size() + 1);
@@ -294,7 +294,7 @@ void CBrowserPanel::applyColumn(const ColumnValues& result)
 
 void CBrowserPanel::onSelectionChanged(int column)
 {
-    CBrowserValueList* list = m_lists[size_t(column)];
+    CTWKListCtrl* list = m_lists[size_t(column)];
     m_loading = true;
     const QList<QListWidgetItem*> selected = list->selectedItems();
     if (selected.isEmpty() && list->count() > 0) {
@@ -310,7 +310,7 @@ void CBrowserPanel::onSelectionChanged(int column)
 
 void CBrowserPanel::SelectValues(int column, const QStringList& values)
 {
-    CBrowserValueList* list = m_lists[size_t(column)];
+    CTWKListCtrl* list = m_lists[size_t(column)];
     m_loading = true;
     list->clearSelection();
     for (int row = 1; row < list->count(); ++row) {
@@ -329,7 +329,7 @@ void CBrowserPanel::Refresh()
 void CBrowserPanel::SelectAllItems()
 {
     m_loading = true;
-    for (CBrowserValueList* list : m_lists) {
+    for (CTWKListCtrl* list : m_lists) {
         list->clearSelection();
         if (list->count() > 0)
             list->item(0)->setSelected(true);

@@ -8,13 +8,13 @@
 #include <array>
 #include <memory>
 
-class CPaneLoader;
+class PaneLoader;
 class QComboBox;
 struct LibraryContext;
 
 // A value list of the browser pane: a typed character jumps to the first value that starts with
 // it; every other key is the list's own.
-class CBrowserValueList : public QListWidget
+class CTWKListCtrl : public QListWidget
 {
     Q_OBJECT
 public:
@@ -54,7 +54,7 @@ public:
     BoundSql Criteria(bool ignoreVisibility = false) const;
 
     QComboBox* Combo(int column) const { return m_combos[size_t(column)]; }
-    CBrowserValueList* List(int column) const { return m_lists[size_t(column)]; }
+    CTWKListCtrl* List(int column) const { return m_lists[size_t(column)]; }
     int Dimension(int column) const;
     // Chooses the dimension of a column (its values are reloaded).
     void SetDimension(int column, int dimension);
@@ -80,12 +80,12 @@ private:
     LibraryContext* m_context;
     quint32 m_scope;
     std::array<QComboBox*, kColumns> m_combos{};
-    std::array<CBrowserValueList*, kColumns> m_lists{};
+    std::array<CTWKListCtrl*, kColumns> m_lists{};
     bool m_loading = false;
     // The first column whose values are still to come (kColumns when none), and whether a result
     // dropped selected values.
     int m_pendingFrom = kColumns;
     int m_pendingReset = kColumns;
     bool m_selectionDropped = false;
-    std::unique_ptr<CPaneLoader> m_loader;
+    std::unique_ptr<PaneLoader> m_loader;
 };

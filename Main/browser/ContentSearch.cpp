@@ -9,27 +9,27 @@
 #include "store/host/StoreHost.h"
 #include "store/tables/ContentSearchFiles.h"
 
-CContentSearch::CContentSearch(CLibraryView& view, IStoreHost& host)
+ContentSearcher::ContentSearcher(CLibraryView& view, IStoreHost& host)
     : QObject(&view), m_view(view), m_host(host), m_run(host, m_cache)
 {
     setObjectName(QStringLiteral("contentSearch"));
-    connect(&m_run, &CContentSearchRun::finished, this, [this](const QList<int>& matches, bool cancelled) {
+    connect(&m_run, &ContentSearchRun::finished, this, [this](const QList<int>& matches, bool cancelled) {
         showMatches(matches);
         Q_EMIT finished(int(matches.size()), cancelled);
     });
 }
 
-CContentSearch::~CContentSearch() = default;
+ContentSearcher::~ContentSearcher() = default;
 
-CContentSearch& CContentSearch::Of(CLibraryView& view, IStoreHost& host)
+ContentSearcher& ContentSearcher::Of(CLibraryView& view, IStoreHost& host)
 {
     if (auto* search =
-            view.findChild<CContentSearch*>(QStringLiteral("contentSearch"), Qt::FindDirectChildrenOnly))
+            view.findChild<ContentSearcher*>(QStringLiteral("contentSearch"), Qt::FindDirectChildrenOnly))
         return *search;
-    return *new CContentSearch(view, host);
+    return *new ContentSearcher(view, host);
 }
 
-bool CContentSearch::ContentSearch(int scope, const QString& text)
+bool ContentSearcher::ContentSearch(int scope, const QString& text)
 {
     if (m_run.IsRunning() || text.isEmpty() || !m_view.FileList())
         return false;
@@ -46,7 +46,7 @@ bool CContentSearch::ContentSearch(int scope, const QString& text)
     return m_run.Start(std::move(files), text);
 }
 
-void CContentSearch::showMatches(const QList<int>& ids)
+void ContentSearcher::showMatches(const QList<int>& ids)
 {
     CDocumentFileList* list = m_view.FileList();
     if (!list)
@@ -61,5 +61,5 @@ void CContentSearch::showMatches(const QList<int>& ids)
 
 bool ContentSearch(CLibraryView& view, IStoreHost& host, int scope, const QString& text)
 {
-    return CContentSearch::Of(view, host).ContentSearch(scope, text);
+    return ContentSearcher::Of(view, host).ContentSearch(scope, text);
 }

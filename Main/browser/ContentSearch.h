@@ -14,16 +14,16 @@ class IStoreHost;
 // their page texts searched off the user-interface thread and then shows exactly the files found
 // in the window's file list, until the next RefreshLibraryView. The page texts it read stay in
 // memory for the window's later searches.
-class CContentSearch : public QObject
+class ContentSearcher : public QObject
 {
     Q_OBJECT
 public:
     // A child of the view; ends with it.
-    CContentSearch(CLibraryView& view, IStoreHost& host);
-    ~CContentSearch() override;
+    ContentSearcher(CLibraryView& view, IStoreHost& host);
+    ~ContentSearcher() override;
 
     // The view's content search, made on first use.
-    static CContentSearch& Of(CLibraryView& view, IStoreHost& host);
+    static ContentSearcher& Of(CLibraryView& view, IStoreHost& host);
 
     // Searches the files of the scope (an item of the collection tree; -1 the collection pane's
     // chosen item) for the text. False when no search started: one runs already, the text is
@@ -32,8 +32,8 @@ public:
     bool ContentSearch(int scope, const QString& text);
     bool IsRunning() const { return m_run.IsRunning(); }
 
-    CContentSearchRun& Run() { return m_run; }
-    CContentTextCache& Cache() { return m_cache; }
+    ContentSearchRun& Run() { return m_run; }
+    ContentTextCache& Cache() { return m_cache; }
 
 Q_SIGNALS:
     // The list shows the files found now.
@@ -44,8 +44,8 @@ private:
 
     CLibraryView& m_view;
     IStoreHost& m_host;
-    CContentTextCache m_cache;
-    CContentSearchRun m_run;
+    ContentTextCache m_cache;
+    ContentSearchRun m_run;
 };
 
 // The library view's content search (the main frame's advanced search hands its dialog's scope and

@@ -10,11 +10,11 @@
 #include <QThread>
 #include <QtConcurrent>
 
-struct CContentSearchRun::Shared
+struct ContentSearchRun::Shared
 {
     std::vector<Candidate> files;
     QString key;
-    CContentTextCache* cache = nullptr;
+    ContentTextCache* cache = nullptr;
     // Per file: -1 not searched (or left by a Cancel), 0 not found, 1 found. Each is written by the
     // one worker that took the file and read once every worker has ended.
     std::vector<signed char> answers;
@@ -25,14 +25,14 @@ struct CContentSearchRun::Shared
     std::atomic<bool> stop{false};
 };
 
-CContentSearchRun::CContentSearchRun(IStoreHost& host, CContentTextCache& cache, QObject* parent)
+ContentSearchRun::ContentSearchRun(IStoreHost& host, ContentTextCache& cache, QObject* parent)
     : QObject(parent), m_host(host), m_cache(cache)
 {
     m_poll.setInterval(50);
-    connect(&m_poll, &QTimer::timeout, this, &CContentSearchRun::poll);
+    connect(&m_poll, &QTimer::timeout, this, &ContentSearchRun::poll);
 }
 
-CContentSearchRun::~CContentSearchRun()
+ContentSearchRun::~ContentSearchRun()
 {
     if (m_shared)
         m_shared->stop = true;
@@ -41,7 +41,7 @@ CContentSearchRun::~CContentSearchRun()
     m_pool.waitForDone();
 }
 
-bool CContentSearchRun::Start(std::vector<Candidate> files, const QString& text)
+bool ContentSearchRun::Start(std::vector<Candidate> files, const QString& text)
 {
     const QString key = ContentSearchText::SearchKey(text);
     if (m_running || key.isEmpty())
@@ -62,7 +62,7 @@ bool CContentSearchRun::Start(std::vector<Candidate> files, const QString& text)
     const int workers =
         int(qMin<size_t>(size_t(m_workerCount > 0 ? m_workerCount : processors), shared.files.size()));
     if (workers == 0) {
-        QMetaObject::invokeMethod(this, &CContentSearchRun::workersDone, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ContentSearchRun::workersDone, Qt::QueuedConnection);
         return true;
     }
     m_pool.setMaxThreadCount(workers);
@@ -75,7 +75,7 @@ bool CContentSearchRun::Start(std::vector<Candidate> files, const QString& text)
     return true;
 }
 
-void CContentSearchRun::work(Shared& shared)
+void ContentSearchRun::work(Shared& shared)
 {
     // A component instance belongs to the thread that made it.
     CPdfLibraryDispatch pdf;
@@ -93,16 +93,16 @@ void CContentSearchRun::work(Shared& shared)
         shared.searched.fetch_add(1, std::memory_order_release);
     }
     if (shared.workersLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        QMetaObject::invokeMethod(this, &CContentSearchRun::workersDone, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ContentSearchRun::workersDone, Qt::QueuedConnection);
 }
 
-void CContentSearchRun::Cancel()
+void ContentSearchRun::Cancel()
 {
     if (m_running && m_shared)
         m_shared->stop = true;
 }
 
-void CContentSearchRun::poll()
+void ContentSearchRun::poll()
 {
     if (!m_progress || m_polling)
         return;
@@ -120,7 +120,7 @@ void CContentSearchRun::poll()
         finish();
 }
 
-void CContentSearchRun::workersDone()
+void ContentSearchRun::workersDone()
 {
     if (m_polling) {
         m_finishPending = true;
@@ -129,7 +129,7 @@ void CContentSearchRun::workersDone()
     finish();
 }
 
-void CContentSearchRun::finish()
+void ContentSearchRun::finish()
 {
     if (!m_running)
         return;

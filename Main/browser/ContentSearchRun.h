@@ -13,22 +13,22 @@
 #include <memory>
 #include <vector>
 
-class CContentTextCache;
+class ContentTextCache;
 class IStoreHost;
 class IStoreProgress;
 
 // One content search over a list of files: the page texts are read on worker threads, each with
 // its own PDF component instance, while the user-interface thread shows the progress window
 // ("搜索中...") and takes its Cancel. Results come back through finished().
-class CContentSearchRun : public QObject
+class ContentSearchRun : public QObject
 {
     Q_OBJECT
 public:
     using Candidate = ContentSearchFiles::Candidate;
 
-    CContentSearchRun(IStoreHost& host, CContentTextCache& cache, QObject* parent = nullptr);
+    ContentSearchRun(IStoreHost& host, ContentTextCache& cache, QObject* parent = nullptr);
     // Stops the workers and waits for them; finished() is not emitted then.
-    ~CContentSearchRun() override;
+    ~ContentSearchRun() override;
 
     // Searches the files for the text (cut and made comparable as ContentSearchText::SearchKey
     // does). False, and nothing happens, while a search runs or when the text is empty.
@@ -55,7 +55,7 @@ private:
     void finish();
 
     IStoreHost& m_host;
-    CContentTextCache& m_cache;
+    ContentTextCache& m_cache;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<IStoreProgress> m_progress;
     QThreadPool m_pool;

@@ -20,13 +20,13 @@ QString SearchKey(const QString& typed)
 }
 
 Answer SearchFileText(CPdfLibraryDispatch& pdf, const QString& path, const QString& key,
-                      CContentTextCache* cache, const std::atomic<bool>* stop)
+                      ContentTextCache* cache, const std::atomic<bool>* stop)
 {
     if (key.isEmpty())
         return Answer::NotFound;
-    CContentTextCache::Key version;
-    const bool keep = cache && CContentTextCache::KeyOf(path, version);
-    CContentTextCache::Pages pages;
+    ContentTextCache::Key version;
+    const bool keep = cache && ContentTextCache::KeyOf(path, version);
+    ContentTextCache::Pages pages;
     if (keep && cache->Find(version, pages)) {
         for (const QString& text : std::as_const(pages.texts)) {
             if (text.contains(key))

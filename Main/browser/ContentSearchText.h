@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-class CContentTextCache;
+class ContentTextCache;
 class CPdfLibraryDispatch;
 
 // Page texts as the content search compares them.
@@ -35,6 +35,6 @@ enum class Answer
 // page texts read are kept under the file's path, size and modification time and reused while
 // those stay the same.
 Answer SearchFileText(CPdfLibraryDispatch& pdf, const QString& path, const QString& key,
-                      CContentTextCache* cache = nullptr, const std::atomic<bool>* stop = nullptr);
+                      ContentTextCache* cache = nullptr, const std::atomic<bool>* stop = nullptr);
 
 } // namespace ContentSearchText

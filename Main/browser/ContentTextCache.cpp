@@ -8,7 +8,7 @@
 
 namespace {
 
-qsizetype BytesOf(const CContentTextCache::Key& key, const CContentTextCache::Pages& pages)
+qsizetype BytesOf(const ContentTextCache::Key& key, const ContentTextCache::Pages& pages)
 {
     qsizetype chars = key.path.size();
     for (const QString& text : pages.texts)
@@ -19,14 +19,14 @@ qsizetype BytesOf(const CContentTextCache::Key& key, const CContentTextCache::Pa
 
 } // namespace
 
-size_t qHash(const CContentTextCache::Key& key, size_t seed) noexcept
+size_t qHash(const ContentTextCache::Key& key, size_t seed) noexcept
 {
     return qHashMulti(seed, key.path, key.size, key.modifiedNs);
 }
 
-CContentTextCache::CContentTextCache(qsizetype limitBytes) : m_files(limitBytes) {}
+ContentTextCache::ContentTextCache(qsizetype limitBytes) : m_files(limitBytes) {}
 
-bool CContentTextCache::KeyOf(const QString& path, Key& key)
+bool ContentTextCache::KeyOf(const QString& path, Key& key)
 {
     struct stat info;
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -37,7 +37,7 @@ bool CContentTextCache::KeyOf(const QString& path, Key& key)
     return true;
 }
 
-bool CContentTextCache::Find(const Key& key, Pages& pages) const
+bool ContentTextCache::Find(const Key& key, Pages& pages) const
 {
     const QMutexLocker lock(&m_mutex);
     // QCache's look-up marks the file as recently used; the texts are shared, not copied.
@@ -48,7 +48,7 @@ bool CContentTextCache::Find(const Key& key, Pages& pages) const
     return true;
 }
 
-void CContentTextCache::Store(const Key& key, const Pages& pages)
+void ContentTextCache::Store(const Key& key, const Pages& pages)
 {
     auto kept = std::make_unique<Pages>(pages);
     const qsizetype cost = BytesOf(key, pages);
@@ -63,14 +63,14 @@ void CContentTextCache::Store(const Key& key, const Pages& pages)
     m_files.insert(key, kept.release(), cost);
 }
 
-void CContentTextCache::Clear()
+void ContentTextCache::Clear()
 {
     const QMutexLocker lock(&m_mutex);
     m_files.clear();
     m_latest.clear();
 }
 
-int CContentTextCache::Count() const
+int ContentTextCache::Count() const
 {
     const QMutexLocker lock(&m_mutex);
     return int(m_files.count());

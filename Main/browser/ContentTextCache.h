@@ -9,7 +9,7 @@
 // The comparable page texts of the files one library window has searched, so that its next search
 // reads only what changed. Kept in memory for the window's life, within a size limit (the least
 // recently used files go first). Safe to use from several threads at once.
-class CContentTextCache
+class ContentTextCache
 {
 public:
     // One version of a file: a file rewritten in place gets another size or time.
@@ -33,7 +33,7 @@ public:
 
     static constexpr qsizetype kDefaultLimitBytes = qsizetype(256) << 20;
 
-    explicit CContentTextCache(qsizetype limitBytes = kDefaultLimitBytes);
+    explicit ContentTextCache(qsizetype limitBytes = kDefaultLimitBytes);
 
     // The key of the file as it is on disk now; false when it cannot be looked at.
     static bool KeyOf(const QString& path, Key& key);
@@ -51,4 +51,4 @@ private:
     QHash<QString, Key> m_latest;
 };
 
-size_t qHash(const CContentTextCache::Key& key, size_t seed = 0) noexcept;
+size_t qHash(const ContentTextCache::Key& key, size_t seed = 0) noexcept;

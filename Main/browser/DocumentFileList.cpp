@@ -28,7 +28,7 @@ namespace {
 template <class Base> class FileView : public Base
 {
 public:
-    explicit FileView(CFileListModel* model) : m_model(model)
+    explicit FileView(FileListModel* model) : m_model(model)
     {
         this->setAcceptDrops(true);
         this->viewport()->setAcceptDrops(true);
@@ -95,7 +95,7 @@ private:
         event->accept();
     }
 
-    CFileListModel* m_model;
+    FileListModel* m_model;
 };
 
 template <> void FileView<QTableView>::visibleRange(int& first, int& last) const
@@ -127,7 +127,7 @@ template <> void FileView<QListView>::visibleRange(int& first, int& last) const
 } // namespace
 
 CDocumentFileList::CDocumentFileList(CommandRouter& router, QWidget* parent)
-    : QWidget(parent), m_router(router), m_model(new CFileListModel(this)), m_stack(new QStackedLayout(this)),
+    : QWidget(parent), m_router(router), m_model(new FileListModel(this)), m_stack(new QStackedLayout(this)),
       m_table(new FileView<QTableView>(m_model)), m_icons(new FileView<QListView>(m_model))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +191,7 @@ CDocumentFileList::CDocumentFileList(CommandRouter& router, QWidget* parent)
     }
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &CDocumentFileList::onSelectionChanged);
-    connect(m_model, &CFileListModel::filesDropped, this, &CDocumentFileList::filesDropped);
+    connect(m_model, &FileListModel::filesDropped, this, &CDocumentFileList::filesDropped);
 }
 
 CDocumentFileList::~CDocumentFileList() = default;
@@ -204,12 +204,12 @@ void CDocumentFileList::SetDocument(CLibraryDoc* doc)
 void CDocumentFileList::SetViewMode(int mode)
 {
     m_model->SetViewMode(mode);
-    if (mode == CFileListModel::Details) {
+    if (mode == FileListModel::Details) {
         m_stack->setCurrentWidget(m_table);
         return;
     }
-    if (mode == CFileListModel::Thumbnails) {
-        const int cell = CFileListModel::kThumbnailSize;
+    if (mode == FileListModel::Thumbnails) {
+        const int cell = FileListModel::kThumbnailSize;
         m_icons->setIconSize(QSize(cell, cell));
         m_icons->setGridSize(QSize(cell + 28, cell + 2 * fontMetrics().height() + 10));
     } else {
@@ -306,7 +306,7 @@ void CDocumentFileList::SelectAll()
 
 QAbstractItemView* CDocumentFileList::CurrentView() const
 {
-    return ViewMode() == CFileListModel::Details ? static_cast<QAbstractItemView*>(m_table) : m_icons;
+    return ViewMode() == FileListModel::Details ? static_cast<QAbstractItemView*>(m_table) : m_icons;
 }
 
 void CDocumentFileList::onSelectionChanged()

@@ -34,7 +34,7 @@ public:
 
     void SetDocument(CLibraryDoc* doc);
     CLibraryDoc* Document() const { return m_model->Document(); }
-    CFileListModel* Model() const { return m_model; }
+    FileListModel* Model() const { return m_model; }
 
     int ViewMode() const { return m_model->ViewMode(); }
     // Shows the document's rows anew in the mode (0 details, 1 icons, 2 thumbnails); every row is
@@ -61,7 +61,6 @@ public:
     void SelectAll();
     QAbstractItemView* CurrentView() const;
     QTableView* DetailsView() const { return m_table; }
-    QListView* IconsView() const { return m_icons; }
 
     // The selected files' stored paths as a file list: on the clipboard (to be pasted as a copy)
     // or as a drag that offers a link. False when nothing could be handed over.
@@ -95,7 +94,7 @@ private:
     void onSelectionChanged();
 
     CommandRouter& m_router;
-    CFileListModel* m_model;
+    FileListModel* m_model;
     QStackedLayout* m_stack;
     QTableView* m_table;
     QListView* m_icons;

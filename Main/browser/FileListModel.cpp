@@ -22,30 +22,30 @@ constexpr int kLoadBlock = 64;
 
 } // namespace
 
-CFileListModel::CFileListModel(QObject* parent) : QAbstractTableModel(parent)
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_loader.SetCellSize(kThumbnailSize);
-    connect(&m_loader, &CThumbnailLoader::thumbnailReady, this, &CFileListModel::onThumbnailReady,
+    connect(&m_loader, &ThumbnailLoader::thumbnailReady, this, &FileListModel::onThumbnailReady,
             Qt::QueuedConnection);
-    connect(&m_loader, &CThumbnailLoader::jobsDropped, this, &CFileListModel::onThumbnailsDropped);
+    connect(&m_loader, &ThumbnailLoader::jobsDropped, this, &FileListModel::onThumbnailsDropped);
 }
 
-CFileListModel::~CFileListModel() = default;
+FileListModel::~FileListModel() = default;
 
-void CFileListModel::SetDocument(CLibraryDoc* doc)
+void FileListModel::SetDocument(CLibraryDoc* doc)
 {
     beginResetModel();
     m_doc = doc;
     endResetModel();
 }
 
-void CFileListModel::SetBackground(const QColor& colour)
+void FileListModel::SetBackground(const QColor& colour)
 {
     m_background = colour;
     m_loader.SetBackground(colour);
 }
 
-void CFileListModel::BeginReload()
+void FileListModel::BeginReload()
 {
     if (!m_reloading) {
         beginResetModel();
@@ -53,7 +53,7 @@ void CFileListModel::BeginReload()
     }
 }
 
-void CFileListModel::SetViewMode(int mode)
+void FileListModel::SetViewMode(int mode)
 {
     if (!std::exchange(m_reloading, false))
         beginResetModel();
@@ -72,18 +72,18 @@ void CFileListModel::SetViewMode(int mode)
     endResetModel();
 }
 
-void CFileListModel::CacheHint(int first, int last)
+void FileListModel::CacheHint(int first, int last)
 {
     if (!m_doc || !RowLoading::AnyRowUnloaded(m_doc->Rows(), first, last))
         return;
     loadRange(first, last);
 }
 
-void CFileListModel::loadRange(int first, int last) const
+void FileListModel::loadRange(int first, int last) const
 {
     if (!m_doc)
         return;
-    CFileListRows& rows = m_doc->Rows();
+    FileListRows& rows = m_doc->Rows();
     const std::vector<int> written = RowLoading::LoadRows(*m_doc, first, last, m_isInWorkspace);
     const bool small = m_mode == Details;
     for (int row : written) {
@@ -94,7 +94,7 @@ void CFileListModel::loadRange(int first, int last) const
         }
     }
     // Icons go with the texts: those of rows no longer held are dropped.
-    if (m_icons.size() > 2 * CFileListRows::kPageSize * CFileListRows::kMostPages) {
+    if (m_icons.size() > 2 * FileListRows::kPageSize * FileListRows::kMostPages) {
         for (auto it = m_icons.begin(); it != m_icons.end();) {
             if (rows.Held(it.key()))
                 ++it;
@@ -104,22 +104,22 @@ void CFileListModel::loadRange(int first, int last) const
     }
 }
 
-int CFileListModel::rowCount(const QModelIndex& parent) const
+int FileListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !m_doc || m_reloading ? 0 : m_doc->EntryCount();
 }
 
-int CFileListModel::columnCount(const QModelIndex& parent) const
+int FileListModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : FileListColumns::kCount;
 }
 
-QVariant CFileListModel::data(const QModelIndex& index, int role) const
+QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (!m_doc || m_reloading || !index.isValid() || index.row() >= m_doc->EntryCount())
         return {};
     const int row = index.row();
-    const CFileListRows& rows = m_doc->Rows();
+    const FileListRows& rows = m_doc->Rows();
     if (role == IdFileRole)
         return rows.IdAt(row);
     if (role == LoadedRole)
@@ -189,7 +189,7 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant CFileListModel::decoration(int row) const
+QVariant FileListModel::decoration(int row) const
 {
     const _CTFiles_Entry& e = *m_doc->Rows().Held(row);
     if (m_mode == Thumbnails) {
@@ -205,7 +205,7 @@ QVariant CFileListModel::decoration(int row) const
     return CThumbnailExtractor::DefaultIcon();
 }
 
-void CFileListModel::requestThumbnail(int row) const
+void FileListModel::requestThumbnail(int row) const
 {
     const _CTFiles_Entry& e = *m_doc->Rows().Held(row);
     if (m_requested.contains(e.idFile))
@@ -215,20 +215,20 @@ void CFileListModel::requestThumbnail(int row) const
     if (!m_flushQueued) {
         m_flushQueued = true;
         // After the paint that asked for them: one request for all rows it showed.
-        QTimer::singleShot(0, const_cast<CFileListModel*>(this), &CFileListModel::flushThumbnailRequests);
+        QTimer::singleShot(0, const_cast<FileListModel*>(this), &FileListModel::flushThumbnailRequests);
     }
 }
 
-void CFileListModel::flushThumbnailRequests()
+void FileListModel::flushThumbnailRequests()
 {
     m_flushQueued = false;
     if (m_toRequest.isEmpty())
         return;
-    const QList<CThumbnailLoader::Job> jobs = std::exchange(m_toRequest, {});
+    const QList<ThumbnailLoader::Job> jobs = std::exchange(m_toRequest, {});
     m_loader.Request(m_generation, jobs);
 }
 
-void CFileListModel::onThumbnailsDropped(quint64 generation, const QList<int>& ids)
+void FileListModel::onThumbnailsDropped(quint64 generation, const QList<int>& ids)
 {
     if (generation != m_generation)
         return;
@@ -236,7 +236,7 @@ void CFileListModel::onThumbnailsDropped(quint64 generation, const QList<int>& i
         m_requested.remove(id);
 }
 
-void CFileListModel::onThumbnailReady(quint64 generation, int idFile, const QImage& image)
+void FileListModel::onThumbnailReady(quint64 generation, int idFile, const QImage& image)
 {
     if (generation != m_generation || m_mode != Thumbnails || !m_doc)
         return;
@@ -252,7 +252,7 @@ void CFileListModel::onThumbnailReady(quint64 generation, int idFile, const QIma
     }
 }
 
-void CFileListModel::rememberThumbnail(int idFile, const QPixmap& pixmap)
+void FileListModel::rememberThumbnail(int idFile, const QPixmap& pixmap)
 {
     if (!m_thumbnails.contains(idFile))
         m_thumbnailOrder.push_back(idFile);
@@ -263,14 +263,14 @@ void CFileListModel::rememberThumbnail(int idFile, const QPixmap& pixmap)
     }
 }
 
-QVariant CFileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return FileListColumns::Caption(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-Qt::ItemFlags CFileListModel::flags(const QModelIndex& index) const
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid())
@@ -280,12 +280,12 @@ Qt::ItemFlags CFileListModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QStringList CFileListModel::mimeTypes() const
+QStringList FileListModel::mimeTypes() const
 {
     return {QStringLiteral("text/uri-list")};
 }
 
-QStringList CFileListModel::StoredPaths(const QList<int>& rows) const
+QStringList FileListModel::StoredPaths(const QList<int>& rows) const
 {
     QStringList paths;
     if (!m_doc)
@@ -300,7 +300,7 @@ QStringList CFileListModel::StoredPaths(const QList<int>& rows) const
     return paths;
 }
 
-QMimeData* CFileListModel::mimeData(const QModelIndexList& indexes) const
+QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const
 {
     QList<int> rows;
     for (const QModelIndex& index : indexes) {
@@ -316,8 +316,8 @@ QMimeData* CFileListModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-bool CFileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
-                                     const QModelIndex&) const
+bool FileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                    const QModelIndex&) const
 {
     if (!m_acceptDrops || !data || !data->hasUrls() || action == Qt::IgnoreAction)
         return false;
@@ -325,8 +325,8 @@ bool CFileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction actio
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-bool CFileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                                  const QModelIndex& parent)
+bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;

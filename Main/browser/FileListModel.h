@@ -19,7 +19,7 @@ class CLibraryDoc;
 // The file list's rows over the library document's entry array. The model keeps no texts of its
 // own: a row's texts are read from the database the first time it is shown (a range at a time)
 // and its picture comes from the icon theme, or in the thumbnails view from the worker.
-class CFileListModel : public QAbstractTableModel
+class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -36,8 +36,8 @@ public:
     // Thumbnails kept at once; the rest are made again when their rows come back into view.
     static constexpr int kThumbnailCacheLimit = 1500;
 
-    explicit CFileListModel(QObject* parent = nullptr);
-    ~CFileListModel() override;
+    explicit FileListModel(QObject* parent = nullptr);
+    ~FileListModel() override;
 
     void SetDocument(CLibraryDoc* doc);
     CLibraryDoc* Document() const { return m_doc; }
@@ -79,7 +79,7 @@ public:
     // database by id, in row order.
     QStringList StoredPaths(const QList<int>& rows) const;
 
-    CThumbnailLoader& Loader() { return m_loader; }
+    ThumbnailLoader& Loader() { return m_loader; }
     // Rows whose pictures the worker is still making.
     int PendingThumbnails() const { return int(m_requested.size()); }
 
@@ -106,12 +106,12 @@ private:
     mutable QHash<int, QIcon> m_icons;
 
     // Thumbnails by idFile, the most recently made last; ids with no picture of their own.
-    CThumbnailLoader m_loader;
+    ThumbnailLoader m_loader;
     quint64 m_generation = 1;
     QHash<int, QPixmap> m_thumbnails;
     std::list<int> m_thumbnailOrder;
     QSet<int> m_noThumbnail;
     mutable QSet<int> m_requested;
-    mutable QList<CThumbnailLoader::Job> m_toRequest;
+    mutable QList<ThumbnailLoader::Job> m_toRequest;
     mutable bool m_flushQueued = false;
 };

@@ -46,11 +46,10 @@ public:
     // The part of the path after its last "/"; the entry name of the database in a library archive.
     const QString& FileName() const { return m_fileName; }
     QString Title() const { return m_title; }
-    void SetTitle(const QString& title) { m_title = title; }
 
     // The listed files' ids in list order, with the texts of the rows shown lately.
-    CFileListRows& Rows() { return m_rows; }
-    const CFileListRows& Rows() const { return m_rows; }
+    FileListRows& Rows() { return m_rows; }
+    const FileListRows& Rows() const { return m_rows; }
     int EntryCount() const { return m_rows.Count(); }
     // The row's entry: its texts while they are held, else only its idFile (loaded false). Valid
     // until the next call or the next load of rows; null outside the list.
@@ -89,7 +88,7 @@ private:
     QString m_fileName;
     QString m_title;
     bool m_opened = false;
-    CFileListRows m_rows;
+    FileListRows m_rows;
     // What Entry gives for a row whose texts are not held.
     _CTFiles_Entry m_idOnly;
 };

@@ -37,18 +37,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("LibraryOrganiseCommands", text);
 }
 
-QList<int> selectedFileIds(CLibraryView& view)
-{
-    QList<int> ids;
-    if (!view.FileList())
-        return ids;
-    for (int row : view.FileList()->SelectedRows()) {
-        if (const _CTFiles_Entry* entry = view.Document()->Entry(row))
-            ids << entry->idFile;
-    }
-    return ids;
-}
-
 void newSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
 {
     CSmartCollectionsDlg dialog(-1, context, &view);
@@ -106,7 +94,7 @@ void renameSmartCollection(CLibraryView& view, LibraryContext& context, DialogSe
 
 void renameFile(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
 {
-    const QList<int> ids = selectedFileIds(view);
+    const QList<int> ids = view.SelectedFileIds();
     if (ids.size() != 1)
         return;
     const int id = ids.first();
@@ -169,7 +157,7 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands)
 void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::shared_ptr<DialogSeams> seams)
 {
     LibraryContext& context = *view.Document()->Context();
-    auto oneSelected = [&view](CommandState& state) { state.enable(selectedFileIds(view).size() == 1); };
+    auto oneSelected = [&view](CommandState& state) { state.enable(view.SelectedFileIds().size() == 1); };
     commands
         .on(Cmd::ManageTags,
             [&view, &context, seams] {
@@ -179,13 +167,13 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::sha
             })
         .on(Cmd::FileProperties,
             [&view, &context, seams] {
-                const QList<int> ids = selectedFileIds(view);
+                const QList<int> ids = view.SelectedFileIds();
                 // Only the list is read again: the panes keep their values and choices.
                 if (ShowFileInformation(context, ids, *seams, &view) == QDialog::Accepted)
                     view.LoadFileList();
             })
         .onUpdate(Cmd::FileProperties,
-                  [&view](CommandState& state) { state.enable(!selectedFileIds(view).isEmpty()); })
+                  [&view](CommandState& state) { state.enable(!view.SelectedFileIds().isEmpty()); })
         .on(Cmd::NewSmartCollection, [&view, &context, seams] { newSmartCollection(view, context, *seams); })
         .on(Cmd::EditSmartCollection,
             [&view, &context, seams] { editSmartCollection(view, context, *seams); })

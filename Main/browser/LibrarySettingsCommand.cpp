@@ -10,6 +10,7 @@
 #include "LibrarySettingDlg.h"
 #include "Workspace.h"
 #include "WorkspaceScan.h"
+#include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"
 #include "store/schema/SetInfo.h"
 
@@ -33,7 +34,7 @@ bool IsDefaultLibrary(GlobalSettings* settings, const QString& path)
     QString stored;
     try {
         return settings && settings->GetDefaultLibrary(stored) == 1 && !stored.isEmpty() && stored == path;
-    } catch (...) { // a database error of the settings tables
+    } catch (const StoreError&) {
         return false;
     }
 }
@@ -42,7 +43,7 @@ bool Store(CLibraryDatabase& database, const char* name, const QString& value)
 {
     try {
         return SetLibrarySetting(database, QString::fromLatin1(name), value) == 1;
-    } catch (...) { // a database error of the settings tables
+    } catch (const StoreError&) {
         return false;
     }
 }
@@ -107,7 +108,7 @@ bool Apply(CLibraryView& view, const LibrarySettings& chosen, bool wasDefault, D
     if (bool(chosen.isDefault) != wasDefault && globalSettings) {
         try {
             globalSettings->SetDefaultLibrary(chosen.isDefault ? doc->Path() : QString());
-        } catch (...) { // a database error of the settings tables
+        } catch (const StoreError&) {
             stored = false;
         }
     }

@@ -123,16 +123,6 @@ bool CLibraryView::readLibrarySettings()
     return true;
 }
 
-bool CLibraryView::ReloadLibrarySettings()
-{
-    if (!readLibrarySettings())
-        return false;
-    m_doc->Repository().SetFolder(m_settings.repositoryFolder);
-    m_workspace->SetFolder(m_settings.workspaceFolder);
-    m_host.libraryShown(m_doc->Path(), m_settings.repositoryFlag, this);
-    return true;
-}
-
 bool CLibraryView::Create()
 {
     if (!m_pdf->Created()) {
@@ -229,11 +219,7 @@ void CLibraryView::LoadFileList()
     if (!m_list)
         return;
     // The chosen files stay chosen when they are still listed (after tagging, a drop, an edit).
-    QList<int> selectedIds;
-    for (int row : m_list->SelectedRows()) {
-        if (const _CTFiles_Entry* entry = m_doc->Entry(row))
-            selectedIds << entry->idFile;
-    }
+    const QList<int> selectedIds = SelectedFileIds();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_list->setUpdatesEnabled(false);
     m_list->BeginReload();
@@ -299,18 +285,18 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
         m_list->CurrentView()->viewport()->update();
 }
 
-std::unique_ptr<CMissingFileResolver> CLibraryView::missingFileResolver()
+std::unique_ptr<MissingFileResolver> CLibraryView::missingFileResolver()
 {
-    auto resolver = std::make_unique<CMissingFileResolver>(m_doc->Context(), this);
+    auto resolver = std::make_unique<MissingFileResolver>(m_doc->Context(), this);
     // "移除" is the delete command for that file: it asks, and in a collection only unlinks.
-    resolver->setRemoveEntry([this](const CMissingFileResolver::Entry& entry) {
+    resolver->setRemoveEntry([this](const MissingFileResolver::Entry& entry) {
         LibraryCommands::RowFile file;
         file.id = entry.idFile;
         file.path = entry.path;
         file.name = entry.name;
         file.missing = true;
-        return LibraryCommands::DeleteFileRows(*this, {file}) ? CMissingFileResolver::Outcome::Removed
-                                                              : CMissingFileResolver::Outcome::Kept;
+        return LibraryCommands::DeleteFileRows(*this, {file}) ? MissingFileResolver::Outcome::Removed
+                                                              : MissingFileResolver::Outcome::Kept;
     });
     m_host.setUpMissingFileQuestions(*resolver);
     return resolver;
@@ -567,13 +553,21 @@ void CLibraryView::registerCommands()
     LibrarySettingsCommand::Install(*this, commands(), StoreHost());
 }
 
-void CLibraryView::ConvertSelectionToPdf()
+QList<int> CLibraryView::SelectedFileIds() const
 {
     QList<int> ids;
+    if (!m_list)
+        return ids;
     for (const int row : m_list->SelectedRows()) {
         if (const _CTFiles_Entry* entry = m_doc->Entry(row))
             ids << entry->idFile;
     }
+    return ids;
+}
+
+void CLibraryView::ConvertSelectionToPdf()
+{
+    const QList<int> ids = SelectedFileIds();
     const auto convertible = [this](const QString& path) { return m_doc->IsConvertibleFileType(path); };
     if (ConvertLibraryFiles(ConversionTarget{m_doc->Context(), &m_doc->Repository()}, ids, convertible,
                             StoreHost(), window()))

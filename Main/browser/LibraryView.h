@@ -19,7 +19,7 @@ class CDocumentFileList;
 class IBrowserHost;
 class IStoreHost;
 class CLibraryDoc;
-class CMissingFileResolver;
+class MissingFileResolver;
 class LibraryPanes;
 class CPdfLibraryDispatch;
 class CWorkspace;
@@ -66,17 +66,14 @@ public:
     bool Create();
     // The first update: columns, then the file list.
     void InitialUpdate();
-    // The message of a failed Create, empty otherwise.
-    QString CreateError() const { return m_createError; }
 
     CLibraryDoc* Document() const { return m_doc; }
     // The host of this window's library, where its questions, messages and progress go.
     IStoreHost& StoreHost() const;
     CDocumentFileList* FileList() const { return m_list; }
+    // The ids of the selected rows' files, in list order; none without a list.
+    QList<int> SelectedFileIds() const;
     const LibrarySettings& Settings() const { return m_settings; }
-    // Reads the library's settings again (they were changed): the repository, the workspace and
-    // the mode reported for the library follow. False when they cannot be read.
-    bool ReloadLibrarySettings();
     CWorkspace& Workspace() { return *m_workspace; }
     IBrowserHost& Host() { return m_host; }
     Panes& PaneHooks() { return m_panes; }
@@ -135,7 +132,7 @@ private:
     bool readLibrarySettings();
     void createDocks();
     void registerCommands();
-    std::unique_ptr<CMissingFileResolver> missingFileResolver();
+    std::unique_ptr<MissingFileResolver> missingFileResolver();
 
     CLibraryDoc* m_doc;
     IBrowserHost& m_host;

@@ -16,12 +16,12 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("CMissingFileResolver", text);
+    return QCoreApplication::translate("MissingFileResolver", text);
 }
 
 } // namespace
 
-CMissingFileResolver::CMissingFileResolver(LibraryContext* context, QWidget* owner)
+MissingFileResolver::MissingFileResolver(LibraryContext* context, QWidget* owner)
     : m_context(context), m_owner(owner),
       m_askGoThrough([](QWidget* parent) { return CMissingFilesDlg(parent).exec() == QDialog::Accepted; }),
       m_askRemove([](const QString& path, QWidget* parent) {
@@ -33,12 +33,12 @@ CMissingFileResolver::CMissingFileResolver(LibraryContext* context, QWidget* own
       })
 {}
 
-bool CMissingFileResolver::confirmGoThrough() const
+bool MissingFileResolver::confirmGoThrough() const
 {
     return m_askGoThrough && m_askGoThrough(m_owner);
 }
 
-CMissingFileResolver::Outcome CMissingFileResolver::resolve(const Entry& entry) const
+MissingFileResolver::Outcome MissingFileResolver::resolve(const Entry& entry) const
 {
     if (!m_askRemove)
         return Outcome::Cancelled;

@@ -12,7 +12,7 @@ struct LibraryContext;
 // to go through them (several selected), then per file whether to remove its entry or show its
 // new location, and does that to the one row. The questions and the file chooser are seams, so
 // that tests answer them.
-class CMissingFileResolver
+class MissingFileResolver
 {
 public:
     struct Entry
@@ -40,7 +40,7 @@ public:
     // Kept or Cancelled. Without one the entry's row is deleted.
     using RemoveEntry = std::function<Outcome(const Entry& entry)>;
 
-    explicit CMissingFileResolver(LibraryContext* context, QWidget* owner = nullptr);
+    explicit MissingFileResolver(LibraryContext* context, QWidget* owner = nullptr);
 
     void setAskGoThrough(AskGoThrough ask) { m_askGoThrough = std::move(ask); }
     void setAskRemove(AskRemove ask) { m_askRemove = std::move(ask); }

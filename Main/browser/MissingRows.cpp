@@ -2,7 +2,7 @@
 
 #include "MissingFileResolver.h"
 
-MissingRowsOutcome ResolveMissingRows(const CMissingFileResolver& resolver,
+MissingRowsOutcome ResolveMissingRows(const MissingFileResolver& resolver,
                                       const QList<LibraryCommands::RowFile>& files, bool several,
                                       const std::function<bool(const LibraryCommands::RowFile&)>& gone)
 {
@@ -23,17 +23,17 @@ MissingRowsOutcome ResolveMissingRows(const CMissingFileResolver& resolver,
             confirmed = true;
         }
         switch (resolver.resolve({file.id, file.path, file.name})) {
-        case CMissingFileResolver::Outcome::Removed:
+        case MissingFileResolver::Outcome::Removed:
             outcome.changed = true;
             break;
-        case CMissingFileResolver::Outcome::Relocated:
+        case MissingFileResolver::Outcome::Relocated:
             outcome.changed = true;
             outcome.fileIds << file.id;
             break;
-        case CMissingFileResolver::Outcome::NotRelocated:
-        case CMissingFileResolver::Outcome::Kept:
+        case MissingFileResolver::Outcome::NotRelocated:
+        case MissingFileResolver::Outcome::Kept:
             break;
-        case CMissingFileResolver::Outcome::Cancelled:
+        case MissingFileResolver::Outcome::Cancelled:
             outcome.cancelled = true;
             break;
         }

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class CMissingFileResolver;
+class MissingFileResolver;
 
 // What going through the gone files among some rows leaves to do.
 struct MissingRowsOutcome
@@ -22,6 +22,6 @@ struct MissingRowsOutcome
 
 // Asks about each gone file in row order: when several rows are involved, first once whether to go
 // through them; then per file whether its entry goes or where it is now.
-MissingRowsOutcome ResolveMissingRows(const CMissingFileResolver& resolver,
+MissingRowsOutcome ResolveMissingRows(const MissingFileResolver& resolver,
                                       const QList<LibraryCommands::RowFile>& files, bool several,
                                       const std::function<bool(const LibraryCommands::RowFile&)>& gone);

@@ -8,9 +8,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-CPaneLoader::Connection::~Connection() = default;
+PaneLoader::Connection::~Connection() = default;
 
-CLibraryDatabase* CPaneLoader::Connection::open()
+CLibraryDatabase* PaneLoader::Connection::open()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_database && !m_failed) {
@@ -23,14 +23,14 @@ CLibraryDatabase* CPaneLoader::Connection::open()
     return m_database.get();
 }
 
-void CPaneLoader::Connection::interrupt()
+void PaneLoader::Connection::interrupt()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_database)
         m_database->db().interrupt();
 }
 
-CPaneLoader::CPaneLoader(const QString& libraryPath, QObject* parent)
+PaneLoader::PaneLoader(const QString& libraryPath, QObject* parent)
     : QObject(parent), m_connection(std::make_shared<Connection>(libraryPath))
 {
     // One thread: the jobs of one pane run in order on one connection.
@@ -38,7 +38,7 @@ CPaneLoader::CPaneLoader(const QString& libraryPath, QObject* parent)
     m_pool.setExpiryTimeout(-1);
 }
 
-void CPaneLoader::LowerWorkerPriority()
+void PaneLoader::LowerWorkerPriority()
 {
     // The counts yield to the window's own work, but only a little: the idle class (Qt's
     // IdlePriority) would leave them waiting behind every other process on a busy machine, and Qt's
@@ -55,7 +55,7 @@ void CPaneLoader::LowerWorkerPriority()
         ::setpriority(PRIO_PROCESS, thread, current + kBelowWindow);
 }
 
-CPaneLoader::~CPaneLoader()
+PaneLoader::~PaneLoader()
 {
     cancelCurrent();
     m_pool.clear();
@@ -63,7 +63,7 @@ CPaneLoader::~CPaneLoader()
     m_pool.waitForDone();
 }
 
-void CPaneLoader::cancelCurrent()
+void PaneLoader::cancelCurrent()
 {
     if (!m_current)
         return;

@@ -16,12 +16,12 @@ class CLibraryDatabase;
 // Runs a pane's statements on a thread of its own with its own read-only connection to the
 // library, so that a large library never holds up the window. Only the newest job's results are
 // delivered; destroying the loader stops the running statement and waits for it.
-class CPaneLoader : public QObject
+class PaneLoader : public QObject
 {
     Q_OBJECT
 public:
-    CPaneLoader(const QString& libraryPath, QObject* parent = nullptr);
-    ~CPaneLoader() override;
+    PaneLoader(const QString& libraryPath, QObject* parent = nullptr);
+    ~PaneLoader() override;
 
     // Runs job on the worker; each result it adds reaches apply on this object's thread while no
     // newer Start came, and finished follows the last one. Drops the results of every older job.
@@ -60,8 +60,6 @@ public:
 
     // A job is running or its results are still to be delivered.
     bool Busy() const { return m_current != nullptr; }
-    // Blocks until the worker is idle; for the start of a program that has no event loop yet.
-    void WaitForWorker() { m_pool.waitForDone(); }
 
 Q_SIGNALS:
     // The newest job's results were all delivered.

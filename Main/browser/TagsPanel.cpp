@@ -9,11 +9,37 @@
 
 #include <QHeaderView>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
+}
+
+CTagsListCtrl::CTagsListCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("tagsList1082"));
+    setColumnCount(2);
+    setHeaderLabels({tr("标签"), tr("#")});
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(0, Qt::AscendingOrder);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    connect(header(), &QHeaderView::sectionClicked, this, &CTagsListCtrl::Sort);
+}
+
+void CTagsListCtrl::Sort(int column)
+{
+    if (column == m_sortColumn)
+        m_ascending = !m_ascending;
+    else
+        m_ascending = true;
+    m_sortColumn = column == 1 ? 1 : 0;
+    header()->setSortIndicator(m_sortColumn, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    Q_EMIT sortChanged();
 }
 
 CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
@@ -21,21 +47,10 @@ CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
 {
     setObjectName(QStringLiteral("tagsPanel"));
     if (m_context && m_context->database)
-        m_loader = std::make_unique<CPaneLoader>(m_context->database->path());
+        m_loader = std::make_unique<PaneLoader>(m_context->database->path());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName(QStringLiteral("tagsList1082"));
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({tr("标签"), tr("#")});
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->header()->setSectionsClickable(true);
-    m_list->header()->setSortIndicatorShown(true);
-    m_list->header()->setSortIndicator(0, Qt::AscendingOrder);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list = new CTagsListCtrl(this);
     layout->addWidget(m_list, 1);
     m_all = new QRadioButton(tr("匹配所有这些标签"), this);
     m_all->setObjectName(QStringLiteral("matchAll1080"));
@@ -48,7 +63,7 @@ CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
         if (!m_loading)
             Q_EMIT selectionChanged();
     });
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });
+    connect(m_list, &CTagsListCtrl::sortChanged, this, &CTagsPanel::Load);
     for (QRadioButton* radio : {m_all, m_any}) {
         connect(radio, &QRadioButton::toggled, this, [this](bool on) {
             if (on && !m_list->selectedItems().isEmpty())
@@ -78,8 +93,8 @@ void CTagsPanel::Load()
     using Rows = std::vector<PaneQueries::TagCount>;
     const BoundSql scope = PaneQueries::ScopeCondition(m_context, m_scope);
     const BoundSql browserCriteria = m_browserCriteria;
-    const int sortColumn = m_sortColumn;
-    const bool ascending = m_ascending;
+    const int sortColumn = m_list->SortColumn();
+    const bool ascending = m_list->Ascending();
     // The worker reads only these values and its own connection.
     auto job = [scope, browserCriteria, sortColumn, ascending](CLibraryDatabase& database,
                                                                QPromise<Rows>& promise) {
@@ -162,15 +177,4 @@ QString CTagsPanel::Criteria() const
     if (!m_all->isChecked() && !m_any->isChecked())
         return QString();
     return PaneQueries::TagsCriteria(SelectedTagIds(), m_all->isChecked());
-}
-
-void CTagsPanel::SortBy(int column)
-{
-    if (column == m_sortColumn)
-        m_ascending = !m_ascending;
-    else
-        m_ascending = true;
-    m_sortColumn = column == 1 ? 1 : 0;
-    m_list->header()->setSortIndicator(m_sortColumn, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    Load();
 }

@@ -3,6 +3,7 @@
 #include "store/sql/BoundSql.h"
 
 #include <QList>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <memory>
@@ -11,10 +12,31 @@
 namespace PaneQueries {
 struct TagCount;
 }
-class CPaneLoader;
+class PaneLoader;
 class QRadioButton;
-class QTreeWidget;
 struct LibraryContext;
+
+// The tags pane's list: a tag and its file count per row, sorted by the column whose header was
+// clicked last (a second click reverses the order); the rows themselves come sorted from the pane.
+class CTagsListCtrl : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit CTagsListCtrl(QWidget* parent = nullptr);
+
+    // Sort by name (0) or count (1); the same column again reverses the order.
+    void Sort(int column);
+    int SortColumn() const { return m_sortColumn; }
+    bool Ascending() const { return m_ascending; }
+
+Q_SIGNALS:
+    // The order changed: the rows are to be read again.
+    void sortChanged();
+
+private:
+    int m_sortColumn = 0;
+    bool m_ascending = true;
+};
 
 // The tags pane: the tags of the files in scope with their file counts; the selected tags narrow
 // the list to files with any of them or with all of them.
@@ -39,10 +61,8 @@ public:
     void SetMatchAll(bool all);
     // The list's criteria for the selection; empty without a selection.
     QString Criteria() const;
-    // Sort by name (0) or count (1); a second call for the same column reverses the order.
-    void SortBy(int column);
 
-    QTreeWidget* List() const { return m_list; }
+    CTagsListCtrl* List() const { return m_list; }
 
 Q_SIGNALS:
     // Also sent when reloaded rows no longer hold some of the selected tags.
@@ -56,11 +76,9 @@ private:
     LibraryContext* m_context;
     quint32 m_scope;
     BoundSql m_browserCriteria;
-    QTreeWidget* m_list;
+    CTagsListCtrl* m_list;
     QRadioButton* m_any;
     QRadioButton* m_all;
-    int m_sortColumn = 0;
-    bool m_ascending = true;
     bool m_loading = false;
-    std::unique_ptr<CPaneLoader> m_loader;
+    std::unique_ptr<PaneLoader> m_loader;
 };

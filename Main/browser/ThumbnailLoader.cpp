@@ -6,14 +6,14 @@
 #include <QMutexLocker>
 #include <QSet>
 
-CThumbnailLoader::CThumbnailLoader(QObject* parent) : QObject(parent)
+ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent)
 {
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("thumbnails"));
     m_thread->start();
 }
 
-CThumbnailLoader::~CThumbnailLoader()
+ThumbnailLoader::~ThumbnailLoader()
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -25,19 +25,19 @@ CThumbnailLoader::~CThumbnailLoader()
     delete m_thread;
 }
 
-void CThumbnailLoader::SetBackground(const QColor& colour)
+void ThumbnailLoader::SetBackground(const QColor& colour)
 {
     QMutexLocker lock(&m_mutex);
     m_background = colour;
 }
 
-void CThumbnailLoader::SetDevicePixelRatio(qreal ratio)
+void ThumbnailLoader::SetDevicePixelRatio(qreal ratio)
 {
     QMutexLocker lock(&m_mutex);
     m_fixedRatio = ratio > 0 ? ratio : 0;
 }
 
-void CThumbnailLoader::Request(quint64 generation, const QList<Job>& jobs)
+void ThumbnailLoader::Request(quint64 generation, const QList<Job>& jobs)
 {
     QList<int> dropped;
     // Read here, on the user-interface thread: the screens may change while the program runs.
@@ -63,26 +63,20 @@ void CThumbnailLoader::Request(quint64 generation, const QList<Job>& jobs)
         Q_EMIT jobsDropped(generation, dropped);
 }
 
-void CThumbnailLoader::Cancel()
+void ThumbnailLoader::Cancel()
 {
     QMutexLocker lock(&m_mutex);
     m_jobs.clear();
 }
 
-bool CThumbnailLoader::IsIdle() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_jobs.empty() && !m_busy;
-}
-
-void CThumbnailLoader::WaitUntilIdle()
+void ThumbnailLoader::WaitUntilIdle()
 {
     QMutexLocker lock(&m_mutex);
     while (!m_jobs.empty() || m_busy)
         m_idle.wait(&m_mutex);
 }
 
-void CThumbnailLoader::run()
+void ThumbnailLoader::run()
 {
     // One extractor for the thread's life: it keeps its own PDF component instance.
     CThumbnailExtractor extractor;

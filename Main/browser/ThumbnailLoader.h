@@ -14,7 +14,7 @@
 // The worker of the thumbnails view: it makes pictures only, never touches the document or the
 // list, and hands each picture back by the file's id with a queued signal. A newer request
 // replaces the pictures still waiting, so a fast scroll never builds a backlog.
-class CThumbnailLoader : public QObject
+class ThumbnailLoader : public QObject
 {
     Q_OBJECT
 public:
@@ -24,8 +24,8 @@ public:
         QString path;
     };
 
-    explicit CThumbnailLoader(QObject* parent = nullptr);
-    ~CThumbnailLoader() override;
+    explicit ThumbnailLoader(QObject* parent = nullptr);
+    ~ThumbnailLoader() override;
 
     // The cell's side in device-independent pixels; pictures are made at the device pixel ratio.
     void SetCellSize(int cell) { m_cell = cell; }
@@ -42,7 +42,6 @@ public:
     // Drops every waiting job; a picture being made is still delivered (and ignored by a caller
     // that moved to a newer generation).
     void Cancel();
-    bool IsIdle() const;
     // Blocks until the queue is empty and the worker waits; used by tests and the benchmark.
     void WaitUntilIdle();
 

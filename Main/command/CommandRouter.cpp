@@ -26,19 +26,6 @@ QAction* CommandRouter::action(int id)
     return action;
 }
 
-bool CommandRouter::hasAction(int id) const
-{
-    return m_actions.count(id) != 0;
-}
-
-QList<int> CommandRouter::ids() const
-{
-    QList<int> list;
-    for (const auto& entry : m_actions)
-        list.append(entry.first);
-    return list;
-}
-
 void CommandRouter::setChainProvider(ChainProvider provider)
 {
     m_provider = std::move(provider);

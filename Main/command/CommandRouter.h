@@ -35,8 +35,6 @@ public:
     // The command's action, created on first use. Its caption, icon and shortcuts are set by
     // whoever shows it first (the main frame for the ribbon's commands).
     QAction* action(int id);
-    bool hasAction(int id) const;
-    QList<int> ids() const;
 
     void setChainProvider(ChainProvider provider);
     CommandMap& frameCommands() { return m_frame; }

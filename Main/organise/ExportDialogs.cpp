@@ -26,7 +26,7 @@ using DialogParts::OkCancel;
 
 } // namespace
 
-CExportDlgBase::CExportDlgBase(int item, LibraryContext* context, QWidget* parent)
+ExportDlgBase::ExportDlgBase(int item, LibraryContext* context, QWidget* parent)
     : QDialog(parent), SelectedItem(item), m_picker(new QComboBox(this)), m_output(new QLineEdit(this)),
       m_extra(new QWidget(this))
 {
@@ -70,14 +70,14 @@ CExportDlgBase::CExportDlgBase(int item, LibraryContext* context, QWidget* paren
     resize(480, 180);
 }
 
-void CExportDlgBase::updateState()
+void ExportDlgBase::updateState()
 {
     m_ok->setEnabled(m_picker->currentIndex() >= 0 && m_picker->currentData().toInt() != 0 &&
                      !m_output->text().isEmpty());
 }
 
 CExportFolderDlg::CExportFolderDlg(int item, LibraryContext* context, QWidget* parent)
-    : CExportDlgBase(item, context, parent)
+    : ExportDlgBase(item, context, parent)
 {
     setWindowTitle(tr("导出至文件夹"));
     chooseOutput = FolderChooser(tr("导出至文件夹"));
@@ -107,7 +107,7 @@ QString CConfirmPasswordDlg::text() const
 }
 
 CExportZipDlg::CExportZipDlg(int item, LibraryContext* context, QWidget* parent)
-    : CExportDlgBase(item, context, parent), m_host(*context->host),
+    : ExportDlgBase(item, context, parent), m_host(*context->host),
       m_usePassword(new QCheckBox(tr("是否使用密码"), m_extra)), m_password(new QLineEdit(m_extra))
 {
     setWindowTitle(tr("导出为ZIP"));

@@ -23,7 +23,7 @@ inline constexpr int CollectionItem(int collectionId)
 } // namespace ExportItem
 
 // What the folder and zip exports share: what to export and where.
-class CExportDlgBase : public QDialog
+class ExportDlgBase : public QDialog
 {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     virtual void updateState();
 
 protected:
-    CExportDlgBase(int item, LibraryContext* context, QWidget* parent);
+    ExportDlgBase(int item, LibraryContext* context, QWidget* parent);
 
     QComboBox* m_picker;
     QLineEdit* m_output;
@@ -46,7 +46,7 @@ protected:
     QWidget* m_extra;
 };
 
-class CExportFolderDlg : public CExportDlgBase
+class CExportFolderDlg : public ExportDlgBase
 {
     Q_OBJECT
 public:
@@ -66,7 +66,7 @@ private:
     QLineEdit* m_edit;
 };
 
-class CExportZipDlg : public CExportDlgBase
+class CExportZipDlg : public ExportDlgBase
 {
     Q_OBJECT
 public:

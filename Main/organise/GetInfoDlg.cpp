@@ -70,7 +70,7 @@ bool CGetInfoDlg::isPdfFile()
 void CGetInfoDlg::accept()
 {
     for (int i = 0; i < m_tabs->count(); ++i) {
-        auto* page = qobject_cast<CInfoTabPage*>(m_tabs->widget(i));
+        auto* page = qobject_cast<InfoTabPage*>(m_tabs->widget(i));
         if (page && !page->SavePage())
             return;
     }

@@ -14,7 +14,7 @@
 
 CGetInfoInfoTabDlg::CGetInfoInfoTabDlg(GetInfoBatch& batch, LibraryContext& context, DialogSeams& seams,
                                        QWidget* parent)
-    : CInfoTabPage(parent), m_batch(batch), m_context(context), m_seams(seams)
+    : InfoTabPage(parent), m_batch(batch), m_context(context), m_seams(seams)
 {
     auto* form = new QFormLayout(this);
     name = new QLineEdit(this);

@@ -12,7 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The summary page: title, author, subject, category, tags and comments of the library row.
-class CGetInfoInfoTabDlg : public CInfoTabPage
+class CGetInfoInfoTabDlg : public InfoTabPage
 {
     Q_OBJECT
 public:

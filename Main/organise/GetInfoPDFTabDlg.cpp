@@ -9,7 +9,7 @@
 
 CGetInfoPDFTabDlg::CGetInfoPDFTabDlg(GetInfoBatch& batch, const std::function<void(const QString&)>& error,
                                      QWidget* parent)
-    : CInfoTabPage(parent), writer(WritePdfProperties), m_batch(batch), m_error(error),
+    : InfoTabPage(parent), writer(WritePdfProperties), m_batch(batch), m_error(error),
       m_frame(new CPDFPropertiesFrame(&m_record, this))
 {
     (new QVBoxLayout(this))->addWidget(m_frame);

@@ -7,7 +7,7 @@ class CPDFPropertiesFrame;
 class GetInfoBatch;
 
 // The PDF page: the document information of the PDF file itself, written into the file at OK.
-class CGetInfoPDFTabDlg : public CInfoTabPage
+class CGetInfoPDFTabDlg : public InfoTabPage
 {
     Q_OBJECT
 public:

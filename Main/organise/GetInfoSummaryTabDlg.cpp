@@ -43,7 +43,7 @@ QString timeText(const FILETIME& time)
 } // namespace
 
 CGetInfoSummaryTabDlg::CGetInfoSummaryTabDlg(GetInfoBatch& batch, DialogSeams& seams, QWidget* parent)
-    : CInfoTabPage(parent), m_batch(batch), m_seams(seams)
+    : InfoTabPage(parent), m_batch(batch), m_seams(seams)
 {
     auto* form = new QFormLayout(this);
     auto add = [&](const QString& label) {

@@ -7,7 +7,7 @@ class GetInfoBatch;
 class QLabel;
 
 // The general page: name, type, location, sizes and times of the file, and the program chooser.
-class CGetInfoSummaryTabDlg : public CInfoTabPage
+class CGetInfoSummaryTabDlg : public InfoTabPage
 {
     Q_OBJECT
 public:

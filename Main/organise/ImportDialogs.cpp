@@ -113,7 +113,7 @@ void CEditFilePropertiesDlg::accept()
     QDialog::accept();
 }
 
-CImportFilesDlg::CImportFilesDlg(LibraryContext* context, bool zip, QWidget* parent)
+ImportFilesDlg::ImportFilesDlg(LibraryContext* context, bool zip, QWidget* parent)
     : QDialog(parent), m_context(context), m_source(new QLineEdit(this)),
       m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
       m_chosenTypes(new QRadioButton(tr("仅选中的文件类型"), this)),
@@ -129,11 +129,11 @@ CImportFilesDlg::CImportFilesDlg(LibraryContext* context, bool zip, QWidget* par
             m_source->setText(chosen);
     });
     auto* properties = new QPushButton(tr("&属性"), this);
-    connect(properties, &QPushButton::clicked, this, &CImportFilesDlg::editProperties);
-    connect(m_chooseTypes, &QPushButton::clicked, this, &CImportFilesDlg::chooseTypes);
-    connect(m_source, &QLineEdit::textChanged, this, &CImportFilesDlg::updateState);
-    connect(m_allTypes, &QRadioButton::clicked, this, &CImportFilesDlg::updateState);
-    connect(m_chosenTypes, &QRadioButton::clicked, this, &CImportFilesDlg::updateState);
+    connect(properties, &QPushButton::clicked, this, &ImportFilesDlg::editProperties);
+    connect(m_chooseTypes, &QPushButton::clicked, this, &ImportFilesDlg::chooseTypes);
+    connect(m_source, &QLineEdit::textChanged, this, &ImportFilesDlg::updateState);
+    connect(m_allTypes, &QRadioButton::clicked, this, &ImportFilesDlg::updateState);
+    connect(m_chosenTypes, &QRadioButton::clicked, this, &ImportFilesDlg::updateState);
 
     m_collection->addItem(QStringLiteral("-"), 0);
     for (const CollectionChoice& choice : LoadCollectionChoices(context))
@@ -159,7 +159,7 @@ CImportFilesDlg::CImportFilesDlg(LibraryContext* context, bool zip, QWidget* par
     layout->addWidget(buttons);
 }
 
-void CImportFilesDlg::updateState()
+void ImportFilesDlg::updateState()
 {
     m_ok->setEnabled(!m_source->text().isEmpty());
     m_chooseTypes->setEnabled(m_chosenTypes->isChecked());
@@ -169,21 +169,21 @@ void CImportFilesDlg::updateState()
         m_typesText->setText(Options.acceptedTypes.IsEmpty() ? tr("无") : Options.acceptedTypes.JoinNames());
 }
 
-void CImportFilesDlg::chooseTypes()
+void ImportFilesDlg::chooseTypes()
 {
     CIncludeFileTypesDlg picker(&Options.acceptedTypes, m_context, this);
     picker.exec();
     updateState();
 }
 
-void CImportFilesDlg::editProperties()
+void ImportFilesDlg::editProperties()
 {
     CEditFilePropertiesDlg properties(&Options, &Tags, this);
     properties.pickTags = pickTags;
     properties.exec();
 }
 
-bool CImportFilesDlg::takeChoices(const QString& invalidText)
+bool ImportFilesDlg::takeChoices(const QString& invalidText)
 {
     const QString text = m_source->text();
     if (!ExistsExactly(text)) {
@@ -200,7 +200,7 @@ bool CImportFilesDlg::takeChoices(const QString& invalidText)
 }
 
 CImportFolderDlg::CImportFolderDlg(LibraryContext* context, QWidget* parent)
-    : CImportFilesDlg(context, false, parent), m_subfolders(new QCheckBox(tr("包含子文件夹"), m_extra))
+    : ImportFilesDlg(context, false, parent), m_subfolders(new QCheckBox(tr("包含子文件夹"), m_extra))
 {
     setWindowTitle(tr("从文件夹导入文件"));
     auto* row = new QHBoxLayout(m_extra);
@@ -219,7 +219,7 @@ void CImportFolderDlg::accept()
 }
 
 CImportZipDlg::CImportZipDlg(LibraryContext* context, QWidget* parent)
-    : CImportFilesDlg(context, true, parent), m_usePassword(new QCheckBox(tr("密码"), m_extra)),
+    : ImportFilesDlg(context, true, parent), m_usePassword(new QCheckBox(tr("密码"), m_extra)),
       m_password(new QLineEdit(m_extra))
 {
     setWindowTitle(tr("从 ZIP 存档导入文件"));

@@ -52,7 +52,7 @@ private:
 };
 
 // What the folder and zip imports share: the source, the types, the collection and the properties.
-class CImportFilesDlg : public QDialog
+class ImportFilesDlg : public QDialog
 {
     Q_OBJECT
 public:
@@ -77,7 +77,7 @@ public:
 
 protected:
     // A missing source is told through the context's host.
-    CImportFilesDlg(LibraryContext* context, bool zip, QWidget* parent);
+    ImportFilesDlg(LibraryContext* context, bool zip, QWidget* parent);
     // Takes the common choices at OK; false (and a message) when the source is not there.
     bool takeChoices(const QString& invalidText);
 
@@ -92,7 +92,7 @@ protected:
     QWidget* m_extra = nullptr;
 };
 
-class CImportFolderDlg : public CImportFilesDlg
+class CImportFolderDlg : public ImportFilesDlg
 {
     Q_OBJECT
 public:
@@ -105,7 +105,7 @@ private:
     QCheckBox* m_subfolders;
 };
 
-class CImportZipDlg : public CImportFilesDlg
+class CImportZipDlg : public ImportFilesDlg
 {
     Q_OBJECT
 public:

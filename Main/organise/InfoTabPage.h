@@ -5,7 +5,7 @@
 class QTabWidget;
 
 // A page of a tabbed dialog that may refuse the dialog's OK.
-class CInfoTabPage : public QWidget
+class InfoTabPage : public QWidget
 {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "ZipWriter.h"
 
 #include "store/files/DataFolder.h"
+#include "store/host/StoreError.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
@@ -178,7 +179,7 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
     const QString path = ZipArchivePath(archivePath);
     const QList<FileRow> rows = LoadRows(context, fileIds);
     const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档中..."), int(rows.size()) + 1);
-    CZipWriter writer;
+    ZipWriter writer;
     if (!writer.Create(path, password)) {
         report.error = tr("无法创建 ZIP 文件");
         return report;
@@ -265,7 +266,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     files.removeIf([&exported](const FileLocation& file) { return !exported.contains(file.id); });
 
     const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档..."), int(files.size()) + 2);
-    CZipWriter writer;
+    ZipWriter writer;
     if (!writer.Create(path, password)) {
         report.error = tr("无法创建 ZIP 文件");
         return report;
@@ -297,7 +298,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     bool closed = false;
     try {
         closed = SetFilePaths(copy, newPaths) && copy.Close();
-    } catch (...) {
+    } catch (const StoreError&) {
         closed = false;
     }
     if (!closed) {

@@ -1,5 +1,6 @@
 #include "WatchedFolderRules.h"
 
+#include "store/host/StoreError.h"
 #include "store/schema/SetInfo.h"
 #include "store/tables/LibraryContext.h"
 
@@ -26,7 +27,7 @@ QString Setting(LibraryContext& context, const char* name)
         return value;
     try {
         GetLibrarySetting(*context.database, QString::fromLatin1(name), value);
-    } catch (...) {
+    } catch (const StoreError&) {
         value.clear();
     }
     return value;

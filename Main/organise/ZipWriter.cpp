@@ -457,14 +457,14 @@ bool ArchiveWriter::finish()
 
 } // namespace
 
-CZipWriter::CZipWriter() = default;
+ZipWriter::ZipWriter() = default;
 
-CZipWriter::~CZipWriter()
+ZipWriter::~ZipWriter()
 {
     Discard();
 }
 
-bool CZipWriter::Create(const QString& path, const QByteArray& password)
+bool ZipWriter::Create(const QString& path, const QByteArray& password)
 {
     Discard();
     const QFileInfo info(path);
@@ -478,7 +478,7 @@ bool CZipWriter::Create(const QString& path, const QByteArray& password)
     return true;
 }
 
-QString CZipWriter::snapshotOf(const QString& database)
+QString ZipWriter::snapshotOf(const QString& database)
 {
     if (!m_snapshots)
         m_snapshots = std::make_unique<QTemporaryDir>();
@@ -486,7 +486,7 @@ QString CZipWriter::snapshotOf(const QString& database)
     return m_snapshots->isValid() && CopyLibraryFile(database, snapshot) ? snapshot : QString();
 }
 
-bool CZipWriter::AddFile(const QString& entryName, const QString& sourcePath)
+bool ZipWriter::AddFile(const QString& entryName, const QString& sourcePath)
 {
     if (!m_open)
         return false;
@@ -504,7 +504,7 @@ bool CZipWriter::AddFile(const QString& entryName, const QString& sourcePath)
     return true;
 }
 
-bool CZipWriter::Close(const std::function<bool(double)>& progress)
+bool ZipWriter::Close(const std::function<bool(double)>& progress)
 {
     if (!m_open)
         return false;
@@ -566,7 +566,7 @@ bool CZipWriter::Close(const std::function<bool(double)>& progress)
     return ok;
 }
 
-void CZipWriter::Discard()
+void ZipWriter::Discard()
 {
     m_open = false;
     m_entries.clear();

@@ -11,13 +11,13 @@ class QTemporaryDir;
 
 // Writes a new zip archive: deflated entries, with a password the traditional PKWARE encryption
 // that unzip and Python's zipfile read. Nothing appears at the path until Close succeeds.
-class CZipWriter
+class ZipWriter
 {
 public:
-    CZipWriter();
-    ~CZipWriter();
-    CZipWriter(const CZipWriter&) = delete;
-    CZipWriter& operator=(const CZipWriter&) = delete;
+    ZipWriter();
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
 
     // Replaces an existing archive at Close. An empty password writes no encryption.
     bool Create(const QString& path, const QByteArray& password);

@@ -9,7 +9,7 @@
 
 namespace {} // namespace
 
-CPdfPrintJob::CPdfPrintJob(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
+PdfPrintJob::PdfPrintJob(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -18,7 +18,7 @@ CPdfPrintJob::CPdfPrintJob(QObject* parent) : QObject(parent), m_timer(new QTime
     });
 }
 
-CPdfPrintJob::~CPdfPrintJob()
+PdfPrintJob::~PdfPrintJob()
 {
     if (m_process) {
         m_process->disconnect(this);
@@ -27,13 +27,13 @@ CPdfPrintJob::~CPdfPrintJob()
     }
 }
 
-void CPdfPrintJob::setPrograms(const QString& qpdf, const QString& lp)
+void PdfPrintJob::setPrograms(const QString& qpdf, const QString& lp)
 {
     m_qpdf = qpdf;
     m_lp = lp;
 }
 
-QStringList CPdfPrintJob::CutArguments(const QString& source, int first, int last, const QString& out)
+QStringList PdfPrintJob::CutArguments(const QString& source, int first, int last, const QString& out)
 {
     return {QStringLiteral("--empty"),
             QStringLiteral("--pages"),
@@ -43,7 +43,7 @@ QStringList CPdfPrintJob::CutArguments(const QString& source, int first, int las
             out};
 }
 
-QStringList CPdfPrintJob::PrintArguments(const QString& file, const Target& target)
+QStringList PdfPrintJob::PrintArguments(const QString& file, const Target& target)
 {
     QStringList arguments;
     if (!target.printerName.isEmpty())
@@ -55,7 +55,7 @@ QStringList CPdfPrintJob::PrintArguments(const QString& file, const Target& targ
     return arguments;
 }
 
-bool CPdfPrintJob::Start(const QString& source, int first, int last, int pageCount, const Target& target)
+bool PdfPrintJob::Start(const QString& source, int first, int last, int pageCount, const Target& target)
 {
     if (m_running || pageCount < 1 || first < 1 || last < first || last > pageCount ||
         !QFileInfo(source).isFile())
@@ -81,11 +81,11 @@ bool CPdfPrintJob::Start(const QString& source, int first, int last, int pageCou
     m_document = m_work->filePath(QStringLiteral("pages.pdf"));
     Q_EMIT progress(tr("正在提取第 %1 至 %2 页...").arg(first).arg(last));
     const QString qpdf = m_qpdf.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("qpdf")) : m_qpdf;
-    run(qpdf, CutArguments(source, first, last, m_document), &CPdfPrintJob::afterCut);
+    run(qpdf, CutArguments(source, first, last, m_document), &PdfPrintJob::afterCut);
     return true;
 }
 
-void CPdfPrintJob::Cancel()
+void PdfPrintJob::Cancel()
 {
     if (!m_running)
         return;
@@ -99,7 +99,7 @@ void CPdfPrintJob::Cancel()
     end(false);
 }
 
-void CPdfPrintJob::run(const QString& program, const QStringList& arguments, void (CPdfPrintJob::*next)())
+void PdfPrintJob::run(const QString& program, const QStringList& arguments, void (PdfPrintJob::*next)())
 {
     if (program.isEmpty()) {
         end(false, tr("找不到打印所需的程序"));
@@ -132,7 +132,7 @@ void CPdfPrintJob::run(const QString& program, const QStringList& arguments, voi
     m_process->start();
 }
 
-void CPdfPrintJob::afterCut()
+void PdfPrintJob::afterCut()
 {
     if (!QFileInfo(m_document).isFile()) {
         end(false, tr("无法提取所选页面"));
@@ -141,7 +141,7 @@ void CPdfPrintJob::afterCut()
     deliver();
 }
 
-void CPdfPrintJob::deliver()
+void PdfPrintJob::deliver()
 {
     if (!m_target.outputFile.isEmpty()) {
         // A print to a file is the document itself.
@@ -163,16 +163,16 @@ void CPdfPrintJob::deliver()
     }
     Q_EMIT progress(tr("正在发送到打印机..."));
     const QString lp = m_lp.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("lp")) : m_lp;
-    run(lp, PrintArguments(m_document, m_target), &CPdfPrintJob::afterPrint);
+    run(lp, PrintArguments(m_document, m_target), &PdfPrintJob::afterPrint);
 }
 
-void CPdfPrintJob::afterPrint()
+void PdfPrintJob::afterPrint()
 {
     // lp has handed the whole file to the print server: the cut copy may go.
     end(true);
 }
 
-void CPdfPrintJob::end(bool ok, const QString& error)
+void PdfPrintJob::end(bool ok, const QString& error)
 {
     m_timer->stop();
     m_running = false;

@@ -14,7 +14,7 @@ class QTimer;
 // (lp) or, when printing to a file, written to that file. Nothing is rasterised, so text stays
 // text and a print to a file is about the size of the source. The job never blocks the caller's
 // thread: the programs run as child processes and finished() tells the end.
-class CPdfPrintJob : public QObject
+class PdfPrintJob : public QObject
 {
     Q_OBJECT
 public:
@@ -29,9 +29,9 @@ public:
         int copies = 1;
     };
 
-    explicit CPdfPrintJob(QObject* parent = nullptr);
+    explicit PdfPrintJob(QObject* parent = nullptr);
     // A running job is killed.
-    ~CPdfPrintJob() override;
+    ~PdfPrintJob() override;
 
     // The programs; by default "qpdf" and "lp" as the system installs them.
     void setPrograms(const QString& qpdf, const QString& lp);
@@ -52,7 +52,7 @@ Q_SIGNALS:
     void finished(bool ok, const QString& error);
 
 private:
-    void run(const QString& program, const QStringList& arguments, void (CPdfPrintJob::*next)());
+    void run(const QString& program, const QStringList& arguments, void (PdfPrintJob::*next)());
     void afterCut();
     void deliver();
     void afterPrint();

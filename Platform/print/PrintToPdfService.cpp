@@ -20,7 +20,7 @@ bool looksLikePdf(const QString& path)
 
 } // namespace
 
-CPrintToPdfService::CPrintToPdfService(QObject* parent) : QObject(parent)
+PrintToPdfService::PrintToPdfService(QObject* parent) : QObject(parent)
 {
     m_limit.setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this, [this] {
@@ -29,7 +29,7 @@ CPrintToPdfService::CPrintToPdfService(QObject* parent) : QObject(parent)
     });
 }
 
-CPrintToPdfService::~CPrintToPdfService()
+PrintToPdfService::~PrintToPdfService()
 {
     if (m_process) {
         m_process->disconnect(this);
@@ -38,14 +38,14 @@ CPrintToPdfService::~CPrintToPdfService()
     }
 }
 
-QString CPrintToPdfService::program() const
+QString PrintToPdfService::program() const
 {
     if (!m_program.isEmpty())
         return m_program;
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-bool CPrintToPdfService::Print(const QString& source, QSettings& profile)
+bool PrintToPdfService::Print(const QString& source, QSettings& profile)
 {
     if (m_process)
         return false;
@@ -93,10 +93,10 @@ bool CPrintToPdfService::Print(const QString& source, QSettings& profile)
     m_process->setStandardInputFile(QProcess::nullDevice());
     // Its own process group, so that the time limit kills what the launcher started too.
     m_process->setChildProcessModifier([] { ::setsid(); });
-    connect(m_process.get(), &QProcess::finished, this, &CPrintToPdfService::onFinished);
+    connect(m_process.get(), &QProcess::finished, this, &PrintToPdfService::onFinished);
     connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            QTimer::singleShot(0, this, &CPrintToPdfService::onFinished);
+            QTimer::singleShot(0, this, &PrintToPdfService::onFinished);
     });
     m_clock.start();
     m_process->start();
@@ -105,7 +105,7 @@ bool CPrintToPdfService::Print(const QString& source, QSettings& profile)
     return true;
 }
 
-void CPrintToPdfService::Cancel()
+void PrintToPdfService::Cancel()
 {
     if (!m_process)
         return;
@@ -113,7 +113,7 @@ void CPrintToPdfService::Cancel()
     killJob();
 }
 
-void CPrintToPdfService::killJob()
+void PrintToPdfService::killJob()
 {
     if (!m_process)
         return;
@@ -124,7 +124,7 @@ void CPrintToPdfService::killJob()
     m_process->waitForFinished(5000);
 }
 
-void CPrintToPdfService::onFinished()
+void PrintToPdfService::onFinished()
 {
     if (!m_process || m_ending)
         return;
@@ -152,13 +152,13 @@ void CPrintToPdfService::onFinished()
     Q_EMIT finished(result);
 }
 
-CPrintToPdfService::Result CPrintToPdfService::PrintAndWait(const QString& source, QSettings& profile)
+PrintToPdfService::Result PrintToPdfService::PrintAndWait(const QString& source, QSettings& profile)
 {
     Result result;
     result.source = source;
     QEventLoop loop;
     const QMetaObject::Connection connection =
-        connect(this, &CPrintToPdfService::finished, &loop, [&](const Result& r) {
+        connect(this, &PrintToPdfService::finished, &loop, [&](const Result& r) {
             result = r;
             loop.quit();
         });

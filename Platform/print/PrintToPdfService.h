@@ -19,7 +19,7 @@ class QSettings;
 // Every service has its own LibreOffice user profile folder, so a LibreOffice the user runs is
 // never disturbed and never disturbs a job. A job never blocks the caller's thread: finished()
 // tells its end. A job still running at the time limit is killed with everything it started.
-class CPrintToPdfService : public QObject
+class PrintToPdfService : public QObject
 {
     Q_OBJECT
 public:
@@ -43,9 +43,9 @@ public:
         qint64 elapsedMs = 0;
     };
 
-    explicit CPrintToPdfService(QObject* parent = nullptr);
+    explicit PrintToPdfService(QObject* parent = nullptr);
     // A running job is killed.
-    ~CPrintToPdfService() override;
+    ~PrintToPdfService() override;
 
     // The converter program; by default "soffice" as the system installs it.
     void setProgram(const QString& program) { m_program = program; }
@@ -64,7 +64,7 @@ public:
     Result PrintAndWait(const QString& source, QSettings& profile);
 
 Q_SIGNALS:
-    void finished(const CPrintToPdfService::Result& result);
+    void finished(const PrintToPdfService::Result& result);
 
 private:
     void onFinished();

@@ -29,12 +29,12 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     QSettings profile(scratch.filePath(QStringLiteral("profile.ini")), QSettings::IniFormat);
 
-    CPrintToPdfService service;
+    PrintToPdfService service;
     std::vector<double> warm;
     double cold = 0;
     for (int i = 0; i < runs; ++i) {
-        const CPrintToPdfService::Result result = service.PrintAndWait(source, profile);
-        if (result.status != CPrintToPdfService::Status::Converted) {
+        const PrintToPdfService::Result result = service.PrintAndWait(source, profile);
+        if (result.status != PrintToPdfService::Status::Converted) {
             std::fprintf(stderr, "conversion failed\n");
             return 1;
         }

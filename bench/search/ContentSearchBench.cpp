@@ -114,11 +114,11 @@ struct Search
 
 Search RunSearch(CLibraryView& view, IStoreHost& host)
 {
-    CContentSearch& search = CContentSearch::Of(view, host);
+    ContentSearcher& search = ContentSearcher::Of(view, host);
     QEventLoop loop;
     Search result{-1, 0};
     QElapsedTimer timer;
-    const auto connection = QObject::connect(&search, &CContentSearch::finished, &loop, [&](int matches) {
+    const auto connection = QObject::connect(&search, &ContentSearcher::finished, &loop, [&](int matches) {
         result = {timer.nsecsElapsed() / 1e6, matches};
         loop.quit();
     });
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
 
     const double mutoolOne = Best([&] { return MutoolMs(files, 1); });
     const double mutoolAll = Best([&] { return MutoolMs(files, processors); });
-    CContentSearch& search = CContentSearch::Of(*view, host);
+    ContentSearcher& search = ContentSearcher::Of(*view, host);
     int matches = 0;
     auto firstSearch = [&](int workers) {
         return Best([&] {

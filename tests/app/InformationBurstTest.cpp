@@ -58,15 +58,15 @@ TEST(InformationBurstTest, AddFileCallsWhileTheDialogIsOpenAreAnsweredAndGathere
         out.write("burst\n");
     }
 
-    CAutomationActions::Hooks hooks;
+    AutomationActions::Hooks hooks;
     hooks.defaultLibraryPath = [&] { return libraryPath; };
     hooks.findOpenLibrary = [&](const QString& path) { return path == libraryPath ? &repository : nullptr; };
-    CAutomationActions actions(hooks, host);
+    AutomationActions actions(hooks, host);
     PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     QDBusConnection server = bus.connect(QStringLiteral("burst-server"));
     ASSERT_TRUE(PrivateBus::own(server, TarnwickBus::kApplicationService));
-    CTarnwickAutomation object(actions);
+    TarnwickAutomation object(actions);
     ASSERT_TRUE(object.registerOn(server));
     QDBusConnection client = bus.connect(QStringLiteral("burst-client"));
 

@@ -111,11 +111,11 @@ protected:
 
 TEST_F(MainFrameTest, RibbonHoldsEveryCategoryPanelCommandAndCaption)
 {
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     std::vector<RibbonRow> built;
     QList<QByteArray> keep;
     for (int c = 0; c < ribbon->categoryCount(); ++c) {
-        for (CRibbonPanel* panel : ribbon->panels(c)) {
+        for (RibbonPanel* panel : ribbon->panels(c)) {
             for (const RibbonItem& item : panel->items()) {
                 keep << ribbon->categoryName(c).toUtf8() << panel->name().toUtf8() << item.caption.toUtf8();
                 built.push_back({keep[keep.size() - 3].constData(), keep[keep.size() - 2].constData(),
@@ -254,12 +254,12 @@ TEST_F(MainFrameTest, LibraryExportIsDisabledWithoutChildAndUnbuiltCommandsStayD
 
 TEST_F(MainFrameTest, WorkspacePanelIsAddedOnceAndRemoved)
 {
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     const int before = ribbon->panels(frame->libraryCategory()).size();
     frame->AddWorkspaceButtons();
     frame->AddWorkspaceButtons();
     ASSERT_EQ(ribbon->panels(frame->libraryCategory()).size(), before + 1);
-    CRibbonPanel* panel = ribbon->findPanel(frame->libraryCategory(), QStringLiteral("工作区"));
+    RibbonPanel* panel = ribbon->findPanel(frame->libraryCategory(), QStringLiteral("工作区"));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->items().size(), 2);
     EXPECT_EQ(panel->items()[0].id, 33042);
@@ -275,7 +275,7 @@ TEST_F(MainFrameTest, LargeButtonsKeepTheirWholeCaptionsWhenTheWorkspaceButtonsA
 {
     frame->resize(1600, 1000);
     frame->show();
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     ribbon->setActiveCategory(frame->libraryCategory());
     frame->AddWorkspaceButtons();
     QCoreApplication::processEvents();
@@ -365,7 +365,7 @@ TEST_F(MainFrameTest, QuickAccessToolbarIsCustomisedAndKept)
         EXPECT_TRUE(ids.contains(id)) << id;
     EXPECT_EQ(ids.count(1480), 1);
 
-    CQuickAccessDlg dialog(candidates, frame->ribbon()->quickAccessIds());
+    QuickAccessDlg dialog(candidates, frame->ribbon()->quickAccessIds());
     dialog.setChecked(1480, false);
     dialog.setChecked(35008, true);
     QList<int> chosen = dialog.chosen();
@@ -387,7 +387,7 @@ TEST_F(MainFrameTest, QuickAccessToolbarIsCustomisedAndKept)
 TEST_F(MainFrameTest, CollapsedRibbonHidesItsPanels)
 {
     frame->show();
-    CRibbonBar* ribbon = frame->ribbon();
+    RibbonBar* ribbon = frame->ribbon();
     const int expanded = ribbon->sizeHint().height();
     ribbon->setCollapsed(true);
     EXPECT_TRUE(ribbon->isCollapsed());

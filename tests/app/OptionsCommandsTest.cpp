@@ -26,7 +26,7 @@ TEST(OptionsCommandsTest, OptionsAndUpdateCheckAreHookedInWhileTheFrameLives)
     CommandMap& commands = router.frameCommands();
     EXPECT_FALSE(app.updateCheckStarter());
 
-    CUpdateService* updates = InstallOptionsAndUpdates(app, *frame, router);
+    UpdateService* updates = InstallOptionsAndUpdates(app, *frame, router);
     ASSERT_NE(updates, nullptr);
     EXPECT_EQ(updates->parent(), &app);
     EXPECT_TRUE(app.updateCheckStarter());

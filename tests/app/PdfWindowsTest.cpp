@@ -203,7 +203,7 @@ TEST(PdfWindowsTest, ThePdfCommandsCarryTheirPrompts)
         EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.status)) << c.id;
         EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.tip)) << c.id;
         QWidget* button = nullptr;
-        for (CRibbonPanel* panel : program.frame->ribbon()->panels(1)) {
+        for (RibbonPanel* panel : program.frame->ribbon()->panels(1)) {
             for (const RibbonItem& item : panel->items()) {
                 if (item.id == c.id)
                     button = item.widget;

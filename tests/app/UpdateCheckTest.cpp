@@ -91,9 +91,9 @@ protected:
     void TearDown() override { Prompt::setHandler({}); }
 
     // Runs one check against the server and waits for its answer.
-    CUpdateCheck::Outcome run(bool interactive, const ModuleVersionNumbers& own, const QUrl& base)
+    UpdateCheck::Outcome run(bool interactive, const ModuleVersionNumbers& own, const QUrl& base)
     {
-        CUpdateService service(&network, base);
+        UpdateService service(&network, base);
         service.setOwnVersion(own);
         service.setTimeout(500);
         service.setDeadline(deadline);
@@ -101,13 +101,13 @@ protected:
             opened.append(page);
             return true;
         });
-        QSignalSpy answered(&service, &CUpdateService::answered);
+        QSignalSpy answered(&service, &UpdateService::answered);
         service.check(interactive);
         EXPECT_TRUE(answered.count() == 1 || answered.wait(5000));
         if (answered.isEmpty())
-            return CUpdateCheck::ReadError;
+            return UpdateCheck::ReadError;
         EXPECT_EQ(answered.at(0).at(1).toBool(), interactive);
-        return answered.at(0).at(0).value<CUpdateCheck::Outcome>();
+        return answered.at(0).at(0).value<UpdateCheck::Outcome>();
     }
 
     QNetworkAccessManager network;
@@ -152,18 +152,18 @@ TEST(UpdateVersionText, ComparesNumberByNumber)
     {
         QByteArray server;
         ModuleVersionNumbers own;
-        CUpdateCheck::Outcome outcome;
+        UpdateCheck::Outcome outcome;
     } cases[] = {
-        {"5.0.1.0", version(5, 0, 0, 9), CUpdateCheck::Newer},
+        {"5.0.1.0", version(5, 0, 0, 9), UpdateCheck::Newer},
         // Joined digits would call "50100" newer than "5100".
-        {"5.0.10.0", version(5, 1, 0, 0), CUpdateCheck::UpToDate},
-        {"5.1.0.0", version(5, 0, 10, 0), CUpdateCheck::Newer},
-        {"1.0.1817.57225", version(1, 0, 1817, 57225), CUpdateCheck::UpToDate},
-        {"1.0.1817.57226", version(1, 0, 1817, 57225), CUpdateCheck::Newer},
-        {"garbage", version(1, 0, 0, 0), CUpdateCheck::ReadError},
+        {"5.0.10.0", version(5, 1, 0, 0), UpdateCheck::UpToDate},
+        {"5.1.0.0", version(5, 0, 10, 0), UpdateCheck::Newer},
+        {"1.0.1817.57225", version(1, 0, 1817, 57225), UpdateCheck::UpToDate},
+        {"1.0.1817.57226", version(1, 0, 1817, 57225), UpdateCheck::Newer},
+        {"garbage", version(1, 0, 0, 0), UpdateCheck::ReadError},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CUpdateCheck::Evaluate(c.server, c.own).outcome, c.outcome) << c.server.constData();
+        EXPECT_EQ(UpdateCheck::Evaluate(c.server, c.own).outcome, c.outcome) << c.server.constData();
 }
 
 TEST_F(UpdateCheckTest, AnswersOfTheServerInBothModes)
@@ -182,21 +182,21 @@ TEST_F(UpdateCheckTest, AnswersOfTheServerInBothModes)
         VersionServer::Mode mode;
         QByteArray status;
         QByteArray body;
-        CUpdateCheck::Outcome outcome;
+        UpdateCheck::Outcome outcome;
         QString interactiveText; // empty: no box
         bool silentBox;
     } cases[] = {
-        {"newer", VersionServer::Answer, "200 OK", "5.0.1.0\r\n<script>x</script>", CUpdateCheck::Newer,
-         newer, true},
-        {"same", VersionServer::Answer, "200 OK", "5.0.0.9", CUpdateCheck::UpToDate, upToDate, false},
-        {"older", VersionServer::Answer, "200 OK", "4.9.99.99", CUpdateCheck::UpToDate, upToDate, false},
-        {"malformed", VersionServer::Answer, "200 OK", "<html>maintenance</html>", CUpdateCheck::ReadError,
+        {"newer", VersionServer::Answer, "200 OK", "5.0.1.0\r\n<script>x</script>", UpdateCheck::Newer, newer,
+         true},
+        {"same", VersionServer::Answer, "200 OK", "5.0.0.9", UpdateCheck::UpToDate, upToDate, false},
+        {"older", VersionServer::Answer, "200 OK", "4.9.99.99", UpdateCheck::UpToDate, upToDate, false},
+        {"malformed", VersionServer::Answer, "200 OK", "<html>maintenance</html>", UpdateCheck::ReadError,
          cannotRead, false},
-        {"empty", VersionServer::Answer, "200 OK", "", CUpdateCheck::ReadError, cannotRead, false},
-        {"not found", VersionServer::Answer, "404 Not Found", "5.9.9.9", CUpdateCheck::ReadError, cannotRead,
+        {"empty", VersionServer::Answer, "200 OK", "", UpdateCheck::ReadError, cannotRead, false},
+        {"not found", VersionServer::Answer, "404 Not Found", "5.9.9.9", UpdateCheck::ReadError, cannotRead,
          false},
-        {"no answer", VersionServer::Silent, "", "", CUpdateCheck::ConnectError, cannotConnect, false},
-        {"hung up", VersionServer::Hangup, "", "", CUpdateCheck::ReadError, cannotRead, false},
+        {"no answer", VersionServer::Silent, "", "", UpdateCheck::ConnectError, cannotConnect, false},
+        {"hung up", VersionServer::Hangup, "", "", UpdateCheck::ReadError, cannotRead, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,15 +224,15 @@ TEST_F(UpdateCheckTest, YesOpensTheUpdatePageBelowTheBaseAddress)
 {
     server.body = "9.0.0.0";
     answerYes = true;
-    EXPECT_EQ(run(false, version(1, 0, 0, 0), server.base()), CUpdateCheck::Newer);
+    EXPECT_EQ(run(false, version(1, 0, 0, 0), server.base()), UpdateCheck::Newer);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.at(0), server.base().resolved(QUrl("tarnwick/updates.html")));
 }
 
 TEST_F(UpdateCheckTest, ALongAnswerIsReadUpToTheLimit)
 {
-    server.body = "5.0.1.0\n" + QByteArray(3 * CUpdateCheck::kBodyLimit, 'x');
-    EXPECT_EQ(run(true, version(5, 0, 0, 9), server.base()), CUpdateCheck::Newer);
+    server.body = "5.0.1.0\n" + QByteArray(3 * UpdateCheck::kBodyLimit, 'x');
+    EXPECT_EQ(run(true, version(5, 0, 0, 9), server.base()), UpdateCheck::Newer);
 }
 
 // Each byte is progress, so only the overall deadline ends the check.
@@ -242,13 +242,13 @@ TEST_F(UpdateCheckTest, ATricklingServerIsCutAtTheDeadline)
     deadline = 1500;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(run(true, version(1, 0, 0, 0), server.base()), CUpdateCheck::ReadError);
+    EXPECT_EQ(run(true, version(1, 0, 0, 0), server.base()), UpdateCheck::ReadError);
     EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts.at(0).text, "Could not get the latest version information. Please try again later.");
     EXPECT_EQ(prompts.at(0).icon, Prompt::Error);
     prompts.clear();
-    EXPECT_EQ(run(false, version(1, 0, 0, 0), server.base()), CUpdateCheck::ReadError);
+    EXPECT_EQ(run(false, version(1, 0, 0, 0), server.base()), UpdateCheck::ReadError);
     EXPECT_TRUE(prompts.isEmpty());
 }
 
@@ -260,11 +260,11 @@ TEST_F(UpdateCheckTest, ARefusedConnectionIsAConnectError)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         closed = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
     }
-    EXPECT_EQ(run(true, version(1, 0, 0, 0), closed), CUpdateCheck::ConnectError);
+    EXPECT_EQ(run(true, version(1, 0, 0, 0), closed), UpdateCheck::ConnectError);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts.at(0).icon, Prompt::Error);
     prompts.clear();
-    EXPECT_EQ(run(false, version(1, 0, 0, 0), closed), CUpdateCheck::ConnectError);
+    EXPECT_EQ(run(false, version(1, 0, 0, 0), closed), UpdateCheck::ConnectError);
     EXPECT_TRUE(prompts.isEmpty());
 }
 
@@ -288,7 +288,7 @@ TEST(UpdateServerAddress, OnlyHttpAddressesWithAHostAreTaken)
         EXPECT_EQ(url.isValid() ? url.toString() : QString(), c.base) << qPrintable(c.text);
     }
     EXPECT_EQ(
-        ParseServerBaseAddress("https://h.test/a/").resolved(QUrl(CUpdateCheck::kVersionFile)).toString(),
+        ParseServerBaseAddress("https://h.test/a/").resolved(QUrl(UpdateCheck::kVersionFile)).toString(),
         "https://h.test/a/tarnwick/tarnwick_pro_version_status_check.txt");
 }
 

@@ -30,7 +30,7 @@ protected:
         };
         hooks.showMainWindow = [this] { ++shown; };
     }
-    int addFile(CAutomationActions& actions, const QString& path)
+    int addFile(AutomationActions& actions, const QString& path)
     {
         int result = -1;
         actions.addFile(path, [&](int r) { result = r; });
@@ -38,7 +38,7 @@ protected:
     }
 
     RepositoryInfo repository;
-    CAutomationActions::Hooks hooks;
+    AutomationActions::Hooks hooks;
     QString defaultLibrary;
     bool libraryOpen = true;
     QStringList opened;
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AutomationActionsTest, ShowOpensTheDefaultLibraryOnlyWhenOneIsRecorded)
 {
-    CAutomationActions actions(hooks, host);
+    AutomationActions actions(hooks, host);
     actions.show([](int) {});
     EXPECT_TRUE(opened.isEmpty());
     defaultLibrary = library.path();
@@ -61,7 +61,7 @@ TEST_F(AutomationActionsTest, AddFileTakesAbsolutePathsAndGathersFolders)
     const QString one = make(QStringLiteral("one.txt"));
     make(QStringLiteral("folder/two.txt"));
     make(QStringLiteral("folder/deeper/three.txt"));
-    CAutomationActions actions(hooks, host);
+    AutomationActions actions(hooks, host);
     EXPECT_EQ(addFile(actions, one), 0); // no default library
     defaultLibrary = library.path();
     libraryOpen = false;
@@ -79,7 +79,7 @@ TEST_F(AutomationActionsTest, AddFileTakesAbsolutePathsAndGathersFolders)
 TEST_F(AutomationActionsTest, AddFileAnswersBeforeItsMessagesShow)
 {
     defaultLibrary = library.path();
-    CAutomationActions actions(hooks, host);
+    AutomationActions actions(hooks, host);
     int answered = -1;
     int messagesWhenAnswered = -1;
     actions.addFile(library.path(), [&](int added) {
@@ -96,7 +96,7 @@ TEST_F(AutomationActionsTest, AddFileAnswersBeforeItsMessagesShow)
 
 TEST_F(AutomationActionsTest, ConvertWithoutALibraryWindowIsRefusedWithAMessage)
 {
-    CAutomationActions actions(hooks, host);
+    AutomationActions actions(hooks, host);
     int result = -1;
     actions.convertToPdf({QStringLiteral("/a.doc")}, [&](int r) { result = r; });
     EXPECT_EQ(result, 0);
@@ -115,7 +115,7 @@ TEST_F(AutomationActionsTest, ConvertRunsTheDialogOnTheAbsolutePathsAndAnswersWh
             listed << record.Path;
         dialog.accept();
     };
-    CAutomationActions actions(hooks, host);
+    AutomationActions actions(hooks, host);
     int result = -1;
     QEventLoop loop;
     actions.convertToPdf({QStringLiteral("relative.doc"), text}, [&](int r) {

@@ -85,7 +85,7 @@ protected:
     PrivateBus bus;
     QDBusConnection server{QStringLiteral("none")};
     FakeHandler handler;
-    CTarnwickAutomation object{handler};
+    TarnwickAutomation object{handler};
 };
 
 TEST_F(AutomationObjectTest, OutsideClientsCallShowAddFileAndConvertToPdf)
@@ -151,7 +151,7 @@ TEST_F(AutomationObjectTest, ConvertToPdfWithAPathThatIsNotAbsoluteIsRefusedWith
 TEST_F(AutomationObjectTest, TellsWhenTheLastClientHasLeft)
 {
     int gone = 0;
-    QObject::connect(&object, &CTarnwickAutomation::lastClientGone, [&] { ++gone; });
+    QObject::connect(&object, &TarnwickAutomation::lastClientGone, [&] { ++gone; });
     Client show(bus.address(), TarnwickBus::kShowMember);
     ASSERT_TRUE(spinUntil([&] { return show.finished(); }));
     EXPECT_TRUE(spinUntil([&] { return gone == 1; }));

@@ -193,7 +193,7 @@ TEST_P(FileListEquivalence, RowsOrderAndTextsAreTheWholeStatements)
             filter.ascending = ascending;
             const auto expected = Reference(doc, filter);
             ASSERT_TRUE(FillFileEntries(doc, filter));
-            const CFileListRows& rows = doc.Rows();
+            const FileListRows& rows = doc.Rows();
             ASSERT_EQ(rows.Count(), int(expected.size())) << column;
             // Screen by screen, across the pages' edges.
             constexpr int kScreen = 30;
@@ -243,9 +243,9 @@ protected:
 
 TEST_F(FileListPaging, ARangeAcrossPagesLoadsExactlyItsRows)
 {
-    constexpr int kPage = CFileListRows::kPageSize;
+    constexpr int kPage = FileListRows::kPageSize;
     Make(2 * kPage + 5);
-    CFileListRows& rows = doc->Rows();
+    FileListRows& rows = doc->Rows();
     struct Range
     {
         int first, last;
@@ -282,15 +282,15 @@ TEST_F(FileListPaging, ARangeAcrossPagesLoadsExactlyItsRows)
 
 TEST_F(FileListPaging, ScrollingThroughKeepsOnlyTheLatestPagesTexts)
 {
-    constexpr int kPage = CFileListRows::kPageSize;
-    constexpr int kBound = CFileListRows::kMostPages * kPage;
+    constexpr int kPage = FileListRows::kPageSize;
+    constexpr int kBound = FileListRows::kMostPages * kPage;
     Make(kBound + 5 * kPage + 17);
-    CFileListRows& rows = doc->Rows();
+    FileListRows& rows = doc->Rows();
     constexpr int kScreen = 40;
     int first = 0;
     for (; first + kScreen <= rows.Count(); first += kScreen) {
         RowLoading::LoadRows(*doc, first, first + kScreen - 1);
-        EXPECT_LE(rows.HeldPages(), CFileListRows::kMostPages);
+        EXPECT_LE(rows.HeldPages(), FileListRows::kMostPages);
     }
     const int lastScreen = first - kScreen;
     for (int row = lastScreen; row < lastScreen + kScreen; ++row)
@@ -304,13 +304,13 @@ TEST_F(FileListPaging, ScrollingThroughKeepsOnlyTheLatestPagesTexts)
 
 TEST_F(FileListPaging, AWideRangeKeepsAllOfItsRows)
 {
-    constexpr int kBound = CFileListRows::kMostPages * CFileListRows::kPageSize;
+    constexpr int kBound = FileListRows::kMostPages * FileListRows::kPageSize;
     Make(kBound + 100);
     RowLoading::LoadRows(*doc, 0, doc->Rows().Count() - 1);
     EXPECT_EQ(LoadedRows(), doc->Rows().Count());
     // The next range lets the bound apply again.
     RowLoading::LoadRows(*doc, 0, 10);
-    EXPECT_LE(doc->Rows().HeldPages(), CFileListRows::kMostPages);
+    EXPECT_LE(doc->Rows().HeldPages(), FileListRows::kMostPages);
     EXPECT_TRUE(doc->Rows().IsLoaded(5));
 }
 

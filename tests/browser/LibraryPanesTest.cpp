@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
@@ -322,6 +323,27 @@ TEST_F(LibraryPanesTest, TagsMatchAnyOrAllAndCountInTheCollectionAndBrowserScope
     panes->Browser()->SelectValues(0, {"张三"});
     EXPECT_EQ(Counts(), (QMap<QString, int>{{"蓝", 1}}));
     EXPECT_EQ(Listed(), 2);
+}
+
+TEST_F(LibraryPanesTest, TagHeaderClicksSortByNameOrCountAndASecondClickReverses)
+{
+    CTagsListCtrl* list = panes->Tags()->List();
+    const auto names = [&] {
+        EXPECT_TRUE(WaitForPanes(panes));
+        QStringList shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown << list->topLevelItem(i)->text(0);
+        return shown;
+    };
+    EXPECT_EQ(names(), (QStringList{"红", "蓝"}));
+    Q_EMIT list->header()->sectionClicked(0);
+    EXPECT_EQ(names(), (QStringList{"蓝", "红"}));
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    Q_EMIT list->header()->sectionClicked(1);
+    EXPECT_EQ(list->SortColumn(), 1);
+    EXPECT_TRUE(list->Ascending());
+    EXPECT_EQ(list->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(names().size(), 2);
 }
 
 TEST_F(LibraryPanesTest, BrowserColumnsCascadeKeepTheirSelectionAndMatchQuotesExactly)

@@ -168,7 +168,7 @@ TEST_F(LibraryViewTest, ThreeViewsShowTheSameRows)
         EXPECT_EQ(fixture.Column(FileListColumns::Name), before);
         // Rows come back unloaded after a switch and are loaded as they are shown.
         current->viewport()->repaint();
-        EXPECT_TRUE(fixture.Model()->data(fixture.Model()->index(0, 0), CFileListModel::LoadedRole).toBool());
+        EXPECT_TRUE(fixture.Model()->data(fixture.Model()->index(0, 0), FileListModel::LoadedRole).toBool());
         EXPECT_FALSE(fixture.Model()->data(fixture.Model()->index(0, 0), Qt::DecorationRole).isNull());
     }
 }
@@ -190,7 +190,7 @@ TEST_F(LibraryViewTest, DatesShowTheAddedTimeWithoutConvertingItAgain)
 TEST_F(LibraryViewTest, RowsAreWrittenByIdWhenFilesChangeMeanwhile)
 {
     fixture.view->RefreshLibraryView();
-    const CFileListRows& rows = fixture.doc->Rows();
+    const FileListRows& rows = fixture.doc->Rows();
     ASSERT_EQ(rows.Count(), kFiles);
     // Between the reload and the first paint the second file is deleted and a new one added.
     const int gone = rows.IdAt(1);
@@ -416,7 +416,7 @@ TEST(LibraryViewMenus, GoneFilesAreAskedAboutBeforeTheMenuAndBeforeOpening)
     bool goThrough = false;
     bool remove = false;
     QString chosen;
-    fixture.browserHost.missingQuestions = [&](CMissingFileResolver& resolver) {
+    fixture.browserHost.missingQuestions = [&](MissingFileResolver& resolver) {
         resolver.setAskGoThrough([&](QWidget*) {
             asked << "several";
             return goThrough;
@@ -475,7 +475,7 @@ TEST(LibraryViewMissingFiles, RemovingAsksFirstAndInACollectionOnlyUnlinks)
         "insert into Collections (idCollection, Name, idParentCollection) values (7, '项目', -1);");
     fixture.Execute(QStringLiteral("insert into Collections_has_Files values (7, %1);").arg(b));
     ASSERT_TRUE(fixture.Open());
-    fixture.browserHost.missingQuestions = [&](CMissingFileResolver& resolver) {
+    fixture.browserHost.missingQuestions = [&](MissingFileResolver& resolver) {
         resolver.setAskRemove([](const QString&, QWidget*) { return true; });
     };
     auto files = [&] { return fixture.doc->Database().QueryInt("select count(*) from Files;"); };

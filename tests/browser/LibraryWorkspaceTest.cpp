@@ -78,7 +78,7 @@ protected:
 TEST_F(LibraryWorkspaceTest, OpensThroughTheCopyAndMarksTheRow)
 {
     const QImage plain = Cell(0, Qt::DecorationRole).value<QIcon>().pixmap(18, 18).toImage();
-    EXPECT_FALSE(Cell(0, CFileListModel::CheckedOutRole).toBool());
+    EXPECT_FALSE(Cell(0, FileListModel::CheckedOutRole).toBool());
     fixture.storeHost.answer = IStoreHost::Yes;
 
     fixture.view->OpenFiles({0});
@@ -88,7 +88,7 @@ TEST_F(LibraryWorkspaceTest, OpensThroughTheCopyAndMarksTheRow)
     EXPECT_EQ(fixture.browserHost.opened, QStringList{copy});
     EXPECT_EQ(fixture.storeHost.questions,
               QStringList{copy + QStringLiteral(" 已添加到工作区，是否立即打开？")});
-    EXPECT_TRUE(Cell(0, CFileListModel::CheckedOutRole).toBool());
+    EXPECT_TRUE(Cell(0, FileListModel::CheckedOutRole).toBool());
     EXPECT_NE(Cell(0, Qt::DecorationRole).value<QIcon>().pixmap(18, 18).toImage(), plain);
     // Other programs are told to reload the file.
     EXPECT_EQ(fixture.browserHost.refreshedFiles, QList<int>{1});
@@ -96,7 +96,7 @@ TEST_F(LibraryWorkspaceTest, OpensThroughTheCopyAndMarksTheRow)
 
     // Read again after a reload: the mark comes from the workspace.
     fixture.view->RefreshLibraryView();
-    EXPECT_TRUE(Cell(0, CFileListModel::CheckedOutRole).toBool());
+    EXPECT_TRUE(Cell(0, FileListModel::CheckedOutRole).toBool());
 }
 
 TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
@@ -124,7 +124,7 @@ TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
     // Checked out, restored, removed: each is announced.
     EXPECT_EQ(fixture.browserHost.refreshedFiles, (QList<int>{1, 1, 1}));
     EXPECT_EQ(Cell(FileListColumns::Size).toString(), FormatFileSize(0, 30));
-    EXPECT_FALSE(Cell(0, CFileListModel::CheckedOutRole).toBool());
+    EXPECT_FALSE(Cell(0, FileListModel::CheckedOutRole).toBool());
     Shot("after-release");
 }
 

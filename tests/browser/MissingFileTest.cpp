@@ -76,9 +76,9 @@ protected:
             r = {true, record.Path, record.flags};
         return r;
     }
-    CMissingFileResolver resolver(bool remove, const QString& chosen = QString())
+    MissingFileResolver resolver(bool remove, const QString& chosen = QString())
     {
-        CMissingFileResolver r(&context);
+        MissingFileResolver r(&context);
         r.setAskRemove([this, remove](const QString& path, QWidget*) {
             asked.append(path);
             return remove;
@@ -86,7 +86,7 @@ protected:
         r.setChooseFile([chosen](const QString&, QWidget*) { return chosen; });
         return r;
     }
-    CMissingFileResolver::Entry entry(int id)
+    MissingFileResolver::Entry entry(int id)
     {
         const Row r = row(id);
         return {id, r.path, QFileInfo(r.path).fileName()};
@@ -102,7 +102,7 @@ protected:
 TEST_F(MissingFileTest, RemoveTakesOutOnlyThatEntry)
 {
     const auto e = entry(gone);
-    EXPECT_EQ(resolver(true).resolve(e), CMissingFileResolver::Outcome::Removed);
+    EXPECT_EQ(resolver(true).resolve(e), MissingFileResolver::Outcome::Removed);
     EXPECT_EQ(asked, QStringList{e.path});
     EXPECT_FALSE(row(gone).exists);
     EXPECT_TRUE(row(alsoGone).exists);
@@ -113,7 +113,7 @@ TEST_F(MissingFileTest, RemoveTakesOutOnlyThatEntry)
 TEST_F(MissingFileTest, UpdateLocationMovesThatRowAndClearsItsMissingFlag)
 {
     const QString moved = write("new place/report.pdf");
-    EXPECT_EQ(resolver(false, moved).resolve(entry(gone)), CMissingFileResolver::Outcome::Relocated);
+    EXPECT_EQ(resolver(false, moved).resolve(entry(gone)), MissingFileResolver::Outcome::Relocated);
     const Row r = row(gone);
     EXPECT_EQ(r.path, moved);
     EXPECT_EQ(r.flags & CTFiles::MissingOnDisk, 0u);
@@ -129,14 +129,14 @@ TEST_F(MissingFileTest, UpdateLocationRefusesAnotherNameOrNoChoice)
     {
         const char* name;
         QString chosen;
-        CMissingFileResolver::Outcome outcome;
+        MissingFileResolver::Outcome outcome;
         QString message;
     } cases[] = {
-        {"other name", write("elsewhere/summary.pdf"), CMissingFileResolver::Outcome::Cancelled,
+        {"other name", write("elsewhere/summary.pdf"), MissingFileResolver::Outcome::Cancelled,
          QStringLiteral("文件名不匹配！ 操作取消")},
-        {"letter case", write("elsewhere/Report.pdf"), CMissingFileResolver::Outcome::Cancelled,
+        {"letter case", write("elsewhere/Report.pdf"), MissingFileResolver::Outcome::Cancelled,
          QStringLiteral("文件名不匹配！ 操作取消")},
-        {"nothing chosen", QString(), CMissingFileResolver::Outcome::NotRelocated, QString()},
+        {"nothing chosen", QString(), MissingFileResolver::Outcome::NotRelocated, QString()},
     };
     const Row before = row(gone);
     for (const auto& c : cases) {
@@ -153,7 +153,7 @@ TEST_F(MissingFileTest, RepositoryModePutsTheFileBackUnderItsRecordedPath)
     context.repositoryFlag = 1;
     const QString found = write("found/report.pdf");
     const QString recorded = row(gone).path;
-    EXPECT_EQ(resolver(false, found).resolve(entry(gone)), CMissingFileResolver::Outcome::Relocated);
+    EXPECT_EQ(resolver(false, found).resolve(entry(gone)), MissingFileResolver::Outcome::Relocated);
     EXPECT_EQ(row(gone).path, recorded);
     EXPECT_EQ(row(gone).flags & CTFiles::MissingOnDisk, 0u);
     QFile copy(recorded);
@@ -165,7 +165,7 @@ TEST_F(MissingFileTest, RepositoryModePutsTheFileBackUnderItsRecordedPath)
 TEST_F(MissingFileTest, TheSeveralFilesQuestionEndsTheOperationUnlessConfirmed)
 {
     for (const bool answer : {true, false}) {
-        CMissingFileResolver r(&context);
+        MissingFileResolver r(&context);
         int asks = 0;
         r.setAskGoThrough([&](QWidget*) {
             ++asks;

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool WaitIdle(const CPaneLoader& loader, int timeoutMs = 10000)
+bool WaitIdle(const PaneLoader& loader, int timeoutMs = 10000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (loader.Busy()) {
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(PaneLoaderTest, OnlyTheNewestJobsResultsAreShown)
 {
-    CPaneLoader loader(fixture.libraryPath);
+    PaneLoader loader(fixture.libraryPath);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     QStringList applied;
@@ -92,7 +92,7 @@ TEST_F(PaneLoaderTest, OnlyTheNewestJobsResultsAreShown)
 TEST_F(PaneLoaderTest, TheWorkerRunsJustBelowTheWindowNeverInTheIdleClass)
 {
     const int window = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-    CPaneLoader loader(fixture.libraryPath);
+    PaneLoader loader(fixture.libraryPath);
     QList<std::pair<int, int>> seen; // policy, nice
     for (int job = 0; job < 2; ++job) {
         loader.Start<std::pair<int, int>>(
@@ -119,7 +119,7 @@ TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)
     bool applied = false;
     QElapsedTimer timer;
     {
-        CPaneLoader loader(fixture.libraryPath);
+        PaneLoader loader(fixture.libraryPath);
         loader.Start<int>(
             [&](CLibraryDatabase& database, QPromise<int>& promise) {
                 started = true;

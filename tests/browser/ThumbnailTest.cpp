@@ -89,7 +89,7 @@ TEST(ThumbnailExtractor, FilesWithoutPictureGiveNone)
 }
 
 // Waits until the worker is idle and its pictures have reached the list.
-void Settle(CFileListModel* model)
+void Settle(FileListModel* model)
 {
     QElapsedTimer timer;
     timer.start();
@@ -120,7 +120,7 @@ TEST(ThumbnailView, EveryRowShowsItsOwnFilesPicture)
     ASSERT_TRUE(fixture.Open());
     fixture.view->SetViewMode(CLibraryView::Thumbnails);
     fixture.view->RefreshLibraryView();
-    CFileListModel* model = fixture.Model();
+    FileListModel* model = fixture.Model();
     // Ask for every picture, then reorder the rows before the pictures arrive.
     for (int row = 0; row < model->rowCount(); ++row)
         model->data(model->index(row, 0), Qt::DecorationRole);
@@ -158,7 +158,7 @@ TEST(ThumbnailView, PicturesAreMadeAtTheDevicePixelRatio)
     // Too small for a cell of 200 device pixels: the picture is made from the file instead.
     WriteCacheEntry(f.path, Qt::green, QFileInfo(f.path).lastModified().toSecsSinceEpoch());
     ASSERT_TRUE(fixture.Open());
-    CFileListModel* model = fixture.Model();
+    FileListModel* model = fixture.Model();
     model->Loader().SetDevicePixelRatio(2);
     fixture.view->SetViewMode(CLibraryView::Thumbnails);
     fixture.view->RefreshLibraryView();

@@ -88,11 +88,11 @@ protected:
     }
 
     // Runs a conversion to its end.
-    void convert(std::vector<PdfInfoRecord> records, int collectionId, CConversionRun** kept = nullptr)
+    void convert(std::vector<PdfInfoRecord> records, int collectionId, ConversionRun** kept = nullptr)
     {
-        CConversionRun run(std::move(records), collectionId, target, host, *profile);
+        ConversionRun run(std::move(records), collectionId, target, host, *profile);
         QEventLoop loop;
-        QObject::connect(&run, &CConversionRun::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&run, &ConversionRun::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(180000, &loop, &QEventLoop::quit);
         run.Start();
         loop.exec();
@@ -273,15 +273,6 @@ TEST_F(ConversionTest, RecordsOfLibraryFilesAreReadByIdWithTheirTags)
     EXPECT_EQ(records[0].MinorVersion, 6);
 }
 
-TEST_F(ConversionTest, PathListsSplitAtTheSeparatorWithoutEmptyPieces)
-{
-    EXPECT_EQ(ConversionRecords::SplitPathList(QStringLiteral("/a.doc####/b.xls")),
-              (QStringList{QStringLiteral("/a.doc"), QStringLiteral("/b.xls")}));
-    EXPECT_EQ(ConversionRecords::SplitPathList(QStringLiteral("/a.doc########/b.xls####")),
-              (QStringList{QStringLiteral("/a.doc"), QStringLiteral("/b.xls")}));
-    EXPECT_TRUE(ConversionRecords::SplitPathList(QString()).isEmpty());
-}
-
 TEST_F(ConversionTest, TheDialogListsByNameAndKeepsAtLeastOneFile)
 {
     collection(QStringLiteral("乙集"));
@@ -363,16 +354,16 @@ TEST_F(ConversionTest, AConverterAtItsLimitIsKilledBeforeTheNextFilesValuesAreWr
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString a = make(QStringLiteral("a.doc"), "doc");
     const QString b = make(QStringLiteral("b.doc"), "doc");
-    CConversionRun run(ConversionRecords::FromPaths({a, b}), -1, target, host, *profile);
+    ConversionRun run(ConversionRecords::FromPaths({a, b}), -1, target, host, *profile);
     run.service().setProgram(script);
     run.service().setTimeoutMs(500);
     QStringList pathsWhenStarted;
-    QObject::connect(&run.service(), &CPrintToPdfService::finished, [&](const CPrintToPdfService::Result& r) {
-        EXPECT_EQ(r.status, CPrintToPdfService::Status::TimedOut);
+    QObject::connect(&run.service(), &PrintToPdfService::finished, [&](const PrintToPdfService::Result& r) {
+        EXPECT_EQ(r.status, PrintToPdfService::Status::TimedOut);
         pathsWhenStarted << PrintProfile::Read(*profile).path;
     });
     QEventLoop loop;
-    QObject::connect(&run, &CConversionRun::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&run, &ConversionRun::finished, &loop, &QEventLoop::quit);
     run.Start();
     loop.exec();
     EXPECT_EQ(pathsWhenStarted, (QStringList{files.filePath(QStringLiteral("a.pdf")),

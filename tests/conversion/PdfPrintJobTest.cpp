@@ -91,10 +91,10 @@ TEST_F(PdfPrintJobTest, ThePrinterGetsTheChosenPagesOfThePdfItself)
     };
     for (const Case& c : cases) {
         QFile::remove(dir.filePath(QStringLiteral("lp.pdf")));
-        CPdfPrintJob job;
+        PdfPrintJob job;
         job.setPrograms(QString(), fakeLp());
-        QSignalSpy done(&job, &CPdfPrintJob::finished);
-        CPdfPrintJob::Target target;
+        QSignalSpy done(&job, &PdfPrintJob::finished);
+        PdfPrintJob::Target target;
         target.printerName = QString::fromLatin1(c.printer);
         target.copies = c.copies;
         ASSERT_TRUE(job.Start(source, c.first, c.last, 5, target));
@@ -116,7 +116,7 @@ TEST_F(PdfPrintJobTest, ThePrinterGetsTheChosenPagesOfThePdfItself)
 
 TEST_F(PdfPrintJobTest, FailuresAreToldAndBadRequestsRefused)
 {
-    CPdfPrintJob job;
+    PdfPrintJob job;
     EXPECT_FALSE(job.Start(source, 0, 2, 5, {}));
     EXPECT_FALSE(job.Start(source, 3, 2, 5, {}));
     EXPECT_FALSE(job.Start(source, 1, 6, 5, {}));
@@ -126,7 +126,7 @@ TEST_F(PdfPrintJobTest, FailuresAreToldAndBadRequestsRefused)
     writeFile(failing, "#!/bin/sh\necho 'lp: The printer or class does not exist.'\nexit 1\n");
     QFile::setPermissions(failing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     job.setPrograms(QString(), failing);
-    QSignalSpy done(&job, &CPdfPrintJob::finished);
+    QSignalSpy done(&job, &PdfPrintJob::finished);
     ASSERT_TRUE(job.Start(source, 1, 5, 5, {}));
     ASSERT_TRUE(done.wait(30000));
     EXPECT_FALSE(done.first().first().toBool());

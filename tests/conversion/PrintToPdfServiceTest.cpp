@@ -74,30 +74,30 @@ TEST_F(PrintToPdfServiceTest, ProfileValuesRoundTripUnderTheProfileKey)
 
 TEST_F(PrintToPdfServiceTest, RefusesWhatItCannotPrint)
 {
-    CPrintToPdfService service;
+    PrintToPdfService service;
     writeFile(dir.filePath(QStringLiteral("a.txt")), "text");
     EXPECT_FALSE(service.Print(QStringLiteral("a.txt"), *profile)); // relative
     EXPECT_FALSE(service.Print(dir.filePath(QStringLiteral("missing.txt")), *profile));
     EXPECT_FALSE(service.Print(dir.path(), *profile)); // a folder
     service.setProgram(dir.filePath(QStringLiteral("no-such-converter")));
-    const CPrintToPdfService::Result result =
+    const PrintToPdfService::Result result =
         service.PrintAndWait(dir.filePath(QStringLiteral("a.txt")), *profile);
-    EXPECT_EQ(result.status, CPrintToPdfService::Status::Failed);
+    EXPECT_EQ(result.status, PrintToPdfService::Status::Failed);
     EXPECT_TRUE(result.pdfPath.isEmpty());
 }
 
 TEST_F(PrintToPdfServiceTest, AConverterAtItsLimitIsKilledWithWhatItStarted)
 {
-    CPrintToPdfService service;
+    PrintToPdfService service;
     service.setProgram(hangingConverter());
     service.setTimeoutMs(1500);
     writeFile(dir.filePath(QStringLiteral("a.txt")), "text");
     PrintProfileValues values;
     values.title = QStringLiteral("first");
     PrintProfile::Write(*profile, values);
-    const CPrintToPdfService::Result result =
+    const PrintToPdfService::Result result =
         service.PrintAndWait(dir.filePath(QStringLiteral("a.txt")), *profile);
-    EXPECT_EQ(result.status, CPrintToPdfService::Status::TimedOut);
+    EXPECT_EQ(result.status, PrintToPdfService::Status::TimedOut);
     EXPECT_EQ(result.profile.title, QStringLiteral("first"));
     EXPECT_FALSE(service.IsRunning());
     QFile pidFile(dir.filePath(QStringLiteral("child.pid")));
@@ -110,18 +110,18 @@ TEST_F(PrintToPdfServiceTest, AConverterAtItsLimitIsKilledWithWhatItStarted)
 
 TEST_F(PrintToPdfServiceTest, CancelStopsTheRunningConverter)
 {
-    CPrintToPdfService service;
+    PrintToPdfService service;
     service.setProgram(hangingConverter());
     writeFile(dir.filePath(QStringLiteral("a.txt")), "text");
-    CPrintToPdfService::Result result;
-    QObject::connect(&service, &CPrintToPdfService::finished,
-                     [&](const CPrintToPdfService::Result& r) { result = r; });
+    PrintToPdfService::Result result;
+    QObject::connect(&service, &PrintToPdfService::finished,
+                     [&](const PrintToPdfService::Result& r) { result = r; });
     ASSERT_TRUE(service.Print(dir.filePath(QStringLiteral("a.txt")), *profile));
     EXPECT_FALSE(service.Print(dir.filePath(QStringLiteral("a.txt")), *profile)); // one job at a time
     QThread::msleep(300);
     service.Cancel();
     EXPECT_FALSE(service.IsRunning());
-    EXPECT_EQ(result.status, CPrintToPdfService::Status::Cancelled);
+    EXPECT_EQ(result.status, PrintToPdfService::Status::Cancelled);
 }
 
 TEST_F(PrintToPdfServiceTest, LibreOfficePrintsATextFile)
@@ -130,9 +130,9 @@ TEST_F(PrintToPdfServiceTest, LibreOfficePrintsATextFile)
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString source = dir.filePath(QStringLiteral("notes and more.txt"));
     writeFile(source, "沛澜 text for the printer\n");
-    CPrintToPdfService service;
-    const CPrintToPdfService::Result result = service.PrintAndWait(source, *profile);
-    ASSERT_EQ(result.status, CPrintToPdfService::Status::Converted);
+    PrintToPdfService service;
+    const PrintToPdfService::Result result = service.PrintAndWait(source, *profile);
+    ASSERT_EQ(result.status, PrintToPdfService::Status::Converted);
     EXPECT_EQ(QFileInfo(result.pdfPath).fileName(), QStringLiteral("notes and more.pdf"));
     QFile pdf(result.pdfPath);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -183,7 +183,7 @@ TEST_F(PrintToPdfServiceTest, TheMakingOptionsBecomeTheExportFiltersData)
                               QString::fromLatin1(c.graphics));
         const QString source = dir.filePath(QString::fromLatin1(c.source));
         writeFile(source, "x");
-        CPrintToPdfService service;
+        PrintToPdfService service;
         service.setProgram(script);
         service.PrintAndWait(source, *profile);
         QFile file(record);
@@ -237,9 +237,9 @@ TEST_F(PrintToPdfServiceTest, LibreOfficeDownsamplesWhenAsked)
     for (int i = 0; i < 2; ++i) {
         profile->setValue(PrintProfile::kSettingsGroup + QStringLiteral("/Graphics Configuration"),
                           QString::fromLatin1(choices[i]));
-        CPrintToPdfService service;
-        const CPrintToPdfService::Result result = service.PrintAndWait(source, *profile);
-        ASSERT_EQ(result.status, CPrintToPdfService::Status::Converted) << choices[i];
+        PrintToPdfService service;
+        const PrintToPdfService::Result result = service.PrintAndWait(source, *profile);
+        ASSERT_EQ(result.status, PrintToPdfService::Status::Converted) << choices[i];
         sizes[i] = QFileInfo(result.pdfPath).size();
     }
     EXPECT_LT(sizes[0] * 3, sizes[1]) << sizes[0] << " " << sizes[1];

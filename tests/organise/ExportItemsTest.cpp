@@ -125,8 +125,8 @@ TEST_F(ExportItemsTest, ThePickersOfferEveryTreeItemAndPreselectTheGivenOne)
     for (int item : everyItem) {
         CExportFolderDlg folder(item, &library->context);
         CExportZipDlg zip(item, &library->context);
-        for (CExportDlgBase* dialog :
-             {static_cast<CExportDlgBase*>(&folder), static_cast<CExportDlgBase*>(&zip)}) {
+        for (ExportDlgBase* dialog :
+             {static_cast<ExportDlgBase*>(&folder), static_cast<ExportDlgBase*>(&zip)}) {
             const QList<int> listed = PickerData(dialog->picker());
             EXPECT_EQ(listed.mid(0, head.size()), head);
             EXPECT_EQ(listed.mid(listed.size() - tail.size()), tail);

@@ -231,7 +231,7 @@ TEST_F(TransferExportTest, ZipImportLeavesNoFileWithoutItsRow)
 {
     const QString archive = root.path() + "/many.zip";
     {
-        CZipWriter writer;
+        ZipWriter writer;
         ASSERT_TRUE(writer.Create(archive, {}));
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d/e.txt", "d/f.txt", "README", "g.txt"}) {
             const QString source = root.path() + "/zipped/" + name;

@@ -72,7 +72,7 @@ TEST_F(ZipWriterTest, EntriesComeBackWholeThroughEveryReader)
     for (const QByteArray& password : {QByteArray(), QByteArray("pa55 wörd")}) {
         SCOPED_TRACE(password.toStdString());
         const QString archive = root.path() + "/out" + QString::number(password.size()) + ".zip";
-        CZipWriter writer;
+        ZipWriter writer;
         ASSERT_TRUE(writer.Create(archive, password));
         for (const auto& [name, content] : files)
             ASSERT_TRUE(writer.AddFile(name, source(QString(name).replace('\\', '_'), content)));
@@ -120,7 +120,7 @@ TEST_F(ZipWriterTest, ManyEntriesGetTheZip64Directory)
     const QString file = source("one.txt", "same content");
     const QString archive = root.path() + "/many.zip";
     constexpr int kCount = 70000;
-    CZipWriter writer;
+    ZipWriter writer;
     ASSERT_TRUE(writer.Create(archive, {}));
     for (int i = 0; i < kCount; ++i)
         ASSERT_TRUE(writer.AddFile(QStringLiteral("d%1/%2.txt").arg(i % 10).arg(i), file));
@@ -157,7 +157,7 @@ TEST_F(ZipWriterTest, AFailedOrCancelledCloseLeavesTheOldArchiveAlone)
         if (!QFileInfo::exists(gone)) {
             ASSERT_TRUE(WriteFile(gone, "b"));
         }
-        CZipWriter writer;
+        ZipWriter writer;
         ASSERT_TRUE(writer.Create(archive, "pw"));
         ASSERT_TRUE(writer.AddFile("a.txt", kept));
         ASSERT_TRUE(writer.AddFile("b.txt", gone));
@@ -175,11 +175,11 @@ TEST_F(ZipWriterTest, AFailedOrCancelledCloseLeavesTheOldArchiveAlone)
         EXPECT_EQ(Below(root.path() + "/out"), QStringList({"old.zip"}));
     }
     // A missing source is refused when added, and a folder is no place for an archive.
-    CZipWriter writer;
+    ZipWriter writer;
     ASSERT_TRUE(writer.Create(archive, {}));
     EXPECT_FALSE(writer.AddFile("x.txt", root.path() + "/none.txt"));
-    EXPECT_FALSE(CZipWriter().Create(root.path() + "/out", {}));
-    EXPECT_FALSE(CZipWriter().Create(root.path() + "/no/such/folder/x.zip", {}));
+    EXPECT_FALSE(ZipWriter().Create(root.path() + "/out", {}));
+    EXPECT_FALSE(ZipWriter().Create(root.path() + "/no/such/folder/x.zip", {}));
 }
 
 // A new archive gets the mode of a plain new file; a replaced one keeps its own.
@@ -192,7 +192,7 @@ TEST_F(ZipWriterTest, ArchivesGetTheModeOfAPlainFileOrKeepTheirs)
     ASSERT_TRUE(WriteFile(replaced, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(replaced).constData(), 0600), 0);
     for (const QString& path : {fresh, replaced}) {
-        CZipWriter writer;
+        ZipWriter writer;
         ASSERT_TRUE(writer.Create(path, {}));
         ASSERT_TRUE(writer.AddFile("a.txt", file));
         ASSERT_TRUE(writer.Close());

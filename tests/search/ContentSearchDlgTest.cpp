@@ -58,7 +58,7 @@ TEST(ContentSearchDlgTest, TheCommandSearchesWithTheChosenScopeAndText)
     fixture.AddFile(QStringLiteral("a.pdf"), {QStringLiteral("第一章"), QStringLiteral("年度报告")});
     fixture.AddFile(QStringLiteral("b.pdf"), {QStringLiteral("季度报告")});
     ASSERT_TRUE(fixture.Open());
-    QSignalSpy done(&fixture.Search(), &CContentSearch::finished);
+    QSignalSpy done(&fixture.Search(), &ContentSearcher::finished);
     const bool started =
         RunContentSearchCommand(fixture.view, fixture.searchHost, nullptr, [](CContentSearchDlg& dialog) {
             dialog.TextEdit()->setText(QStringLiteral("年度"));

@@ -81,7 +81,7 @@ TEST_F(ContentSearchTest, FoundFilesOutsideTheListsFilterShowTheirRows)
     ASSERT_EQ(fixture.Names(), QStringList{QStringLiteral("manual.pdf")});
     ASSERT_TRUE(fixture.RunSearch(int(kAllFiles), QStringLiteral("Invoice")));
     EXPECT_EQ(fixture.Names(), QStringList{QStringLiteral("contract.pdf")});
-    EXPECT_EQ(fixture.Model()->data(fixture.Model()->index(0, 0), CFileListModel::IdFileRole).toInt(),
+    EXPECT_EQ(fixture.Model()->data(fixture.Model()->index(0, 0), FileListModel::IdFileRole).toInt(),
               contract);
     // The next refresh shows the filtered list again.
     fixture.view->RefreshLibraryView();

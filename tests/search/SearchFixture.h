@@ -87,12 +87,12 @@ public:
         return Add(f);
     }
 
-    CContentSearch& Search() { return CContentSearch::Of(*view, searchHost); }
+    ContentSearcher& Search() { return ContentSearcher::Of(*view, searchHost); }
 
     // Runs the search to its end; false when it did not start or did not end in time.
     bool RunSearch(int scope, const QString& text, bool* cancelled = nullptr)
     {
-        QSignalSpy done(&Search(), &CContentSearch::finished);
+        QSignalSpy done(&Search(), &ContentSearcher::finished);
         if (!ContentSearch(*view, searchHost, scope, text))
             return false;
         if (done.isEmpty() && !done.wait(60000))

@@ -25,7 +25,7 @@ TEST_F(IntakeFixture, ConcurrentRefreshRunsWaitForTheLockAndFailNoFile)
     QStringList paths;
     for (int i = 0; i < kFiles; ++i)
         paths << make(QStringLiteral("f%1.txt").arg(i));
-    ASSERT_EQ(CFileIntake(context, nullptr, IntakeRun::Unattended()).addInPlace(paths).added, kFiles);
+    ASSERT_EQ(FileIntake(context, nullptr, IntakeRun::Unattended()).addInPlace(paths).added, kFiles);
 
     for (int round = 0; round < kRounds; ++round) {
         for (const QString& path : std::as_const(paths)) {
@@ -47,7 +47,7 @@ TEST_F(IntakeFixture, ConcurrentRefreshRunsWaitForTheLockAndFailNoFile)
                 own.libraryPath = library.path();
                 // Each run starts at another file, so the runs cross each other.
                 QStringList order = paths.mid(run * kFiles / kRuns) + paths.mid(0, run * kFiles / kRuns);
-                results[size_t(run)] = CFileIntake(own, nullptr, IntakeRun::Unattended()).addInPlace(order);
+                results[size_t(run)] = FileIntake(own, nullptr, IntakeRun::Unattended()).addInPlace(order);
             });
         }
         for (std::thread& run : runs)

@@ -222,7 +222,7 @@ TEST_F(FileIntakeTest, UnattendedRunRefreshesKnownFilesInPlace)
     const QString b = make(QStringLiteral("b.twk"));
 
     std::atomic_bool pause{false};
-    CFileIntake intake(context, &options, IntakeRun::Unattended(&pause));
+    FileIntake intake(context, &options, IntakeRun::Unattended(&pause));
     const IntakeResult result = intake.addInPlace({a, b});
     EXPECT_EQ(result.added, 1);
     EXPECT_EQ(result.refreshed, 1);

@@ -67,7 +67,7 @@ TEST_P(InvalidNamesTest, RefusedByNameNothingStored)
     if (!c.interactive)
         run.reportFailures = false;
     run.showInformationDialogs = false;
-    CFileIntake intake(context, nullptr, run);
+    FileIntake intake(context, nullptr, run);
     host.messages.clear();
     const IntakeResult result = c.road == Road::InPlace || c.road == Road::Unattended
                                     ? intake.addInPlace(paths)
@@ -111,7 +111,7 @@ TEST_F(IntakeFixture, FailureMessageNamesTheFirstFilesAndCountsTheRest)
     QStringList paths;
     for (int i = 0; i < 13; ++i)
         paths << files.filePath(QStringLiteral("bad%1\uFFFD.txt").arg(i, 2, 10, QLatin1Char('0')));
-    CFileIntake intake(context, nullptr, IntakeRun::Interactive());
+    FileIntake intake(context, nullptr, IntakeRun::Interactive());
     host.messages.clear();
     const IntakeResult result = intake.addInPlace(paths);
     EXPECT_EQ(result.failed, 13);

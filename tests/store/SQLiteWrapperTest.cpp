@@ -1,3 +1,4 @@
+#include "store/host/StoreError.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/CppSQLite3Query.h"
@@ -98,6 +99,18 @@ TEST_F(Wrapper, ClosedConnectionRaisesDatabaseNotOpen)
     EXPECT_EQ(code, 1000);
     EXPECT_EQ(raised([&] { closed.Query(QStringLiteral("select 1")); }), expected);
     EXPECT_EQ(raised([&] { closed.QueryInt(QStringLiteral("select 1")); }), expected);
+}
+
+// Code above the store catches database errors by the store's error type, without the wrapper.
+TEST_F(Wrapper, ErrorsAreCaughtAsTheStoresErrorType)
+{
+    try {
+        m_db.Execute(QStringLiteral("selec 1"));
+        ADD_FAILURE() << "no error raised";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.errorCode(), 1);
+        EXPECT_EQ(e.errorMessage(), QStringLiteral("SQLITE_ERROR[1]: near \"selec\": syntax error"));
+    }
 }
 
 TEST_F(Wrapper, StatementErrorsRaiseWithSqliteText)

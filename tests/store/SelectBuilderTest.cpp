@@ -173,7 +173,6 @@ TEST(EscapeQuotes, DoublesEverySingleQuote)
     };
     for (const auto& [text, escaped] : cases) {
         EXPECT_EQ(EscapeQuotes(text), escaped);
-        EXPECT_EQ(SqlQuoted(text), QLatin1Char('\'') + escaped + QLatin1Char('\''));
     }
 }
 

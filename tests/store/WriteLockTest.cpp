@@ -1,13 +1,13 @@
 // Work that has nothing to write must not take the library's write lock: another program writing
 // to the library would otherwise make it wait, and every empty commit costs a disk sync.
 
+#include "StoreTestSupport.h"
 #include "store/intake/FileIntake.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
-#include "store/tables/RepositoryInfo.h"
 #include "store/schema/SchemaUpgrade.h"
-#include "StoreTestSupport.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RepositoryInfo.h"
 
 #include "IntakeFixture.h"
 
@@ -183,7 +183,7 @@ protected:
     bool repository() const { return GetParam(); }
     IntakeResult run(const QStringList& paths)
     {
-        CFileIntake intake(context, nullptr, IntakeRun::Unattended());
+        FileIntake intake(context, nullptr, IntakeRun::Unattended());
         return repository() ? intake.importSources(paths, info) : intake.addInPlace(paths);
     }
 

@@ -1,7 +1,5 @@
 #include "ConversionRecords.h"
 
-#include "BusNames.h"
-
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
@@ -56,11 +54,6 @@ std::vector<PdfInfoRecord> FromFileIds(LibraryContext& context, const QList<int>
         records.push_back(record);
     }
     return records;
-}
-
-QStringList SplitPathList(const QString& text)
-{
-    return text.split(TarnwickBus::kConvertPathSeparator, Qt::SkipEmptyParts);
 }
 
 } // namespace ConversionRecords

@@ -23,7 +23,4 @@ std::vector<PdfInfoRecord> FromPaths(const QStringList& paths);
 std::vector<PdfInfoRecord> FromFileIds(LibraryContext& context, const QList<int>& fileIds,
                                        const std::function<bool(const QString& path)>& isConvertible = {});
 
-// The paths of one ConvertToPDF text: split at every "####", empty pieces dropped, order kept.
-QStringList SplitPathList(const QString& text);
-
 } // namespace ConversionRecords

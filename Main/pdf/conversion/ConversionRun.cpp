@@ -28,13 +28,13 @@ bool moveFile(const QString& from, const QString& to)
 
 } // namespace
 
-CConversionRun::CConversionRun(std::vector<PdfInfoRecord> records, int collectionId,
-                               const ConversionTarget& target, IStoreHost& host, QSettings& profile,
-                               QObject* parent)
+ConversionRun::ConversionRun(std::vector<PdfInfoRecord> records, int collectionId,
+                             const ConversionTarget& target, IStoreHost& host, QSettings& profile,
+                             QObject* parent)
     : QObject(parent), m_records(std::move(records)), m_collectionId(collectionId), m_target(target),
       m_host(host), m_profile(profile)
 {
-    connect(&m_service, &CPrintToPdfService::finished, this, &CConversionRun::printed);
+    connect(&m_service, &PrintToPdfService::finished, this, &ConversionRun::printed);
     // The progress window is asked now and then while a converter runs, so that Cancel works.
     m_watch.setInterval(100);
     connect(&m_watch, &QTimer::timeout, this, [this] {
@@ -43,18 +43,18 @@ CConversionRun::CConversionRun(std::vector<PdfInfoRecord> records, int collectio
     });
 }
 
-CConversionRun::~CConversionRun() = default;
+ConversionRun::~ConversionRun() = default;
 
-void CConversionRun::Start()
+void ConversionRun::Start()
 {
     if (m_running)
         return;
     m_running = true;
     m_progress = m_host.beginProgress(tr("转换至PDF..."), int(m_records.size()));
-    QTimer::singleShot(0, this, &CConversionRun::next);
+    QTimer::singleShot(0, this, &ConversionRun::next);
 }
 
-void CConversionRun::Cancel()
+void ConversionRun::Cancel()
 {
     if (!m_running)
         return;
@@ -62,14 +62,14 @@ void CConversionRun::Cancel()
     m_service.Cancel(); // finished() of the service then ends the item
 }
 
-bool CConversionRun::cancelAsked()
+bool ConversionRun::cancelAsked()
 {
     if (m_progress && m_progress->cancelled())
         m_cancelRequested = true;
     return m_cancelRequested;
 }
 
-void CConversionRun::next()
+void ConversionRun::next()
 {
     if (m_cancelRequested) {
         m_cancelled = true;
@@ -110,10 +110,10 @@ void CConversionRun::next()
     m_watch.start();
 }
 
-void CConversionRun::printed(const CPrintToPdfService::Result& result)
+void ConversionRun::printed(const PrintToPdfService::Result& result)
 {
     m_watch.stop();
-    if (result.status == CPrintToPdfService::Status::Converted) {
+    if (result.status == PrintToPdfService::Status::Converted) {
         // The printer files its PDF by the profile's values, as it read them for this job.
         const PdfInfoRecord& record = m_records[m_index];
         PdfInfoRecord filed = record;
@@ -133,7 +133,7 @@ void CConversionRun::printed(const CPrintToPdfService::Result& result)
         } else {
             itemFailed();
         }
-    } else if (result.status == CPrintToPdfService::Status::Cancelled) {
+    } else if (result.status == PrintToPdfService::Status::Cancelled) {
         m_cancelRequested = true;
     } else {
         itemFailed();
@@ -141,7 +141,7 @@ void CConversionRun::printed(const CPrintToPdfService::Result& result)
     advance();
 }
 
-void CConversionRun::itemFailed()
+void ConversionRun::itemFailed()
 {
     ++m_failed;
     m_host.message(tr("无法将 %1 转换为 PDF. Open its native application and choose File. Print. 'Add to "
@@ -151,7 +151,7 @@ void CConversionRun::itemFailed()
                    QString(), IStoreHost::Warning);
 }
 
-void CConversionRun::advance()
+void ConversionRun::advance()
 {
     ++m_index;
     if (m_progress)
@@ -162,10 +162,10 @@ void CConversionRun::advance()
         finish();
         return;
     }
-    QTimer::singleShot(0, this, &CConversionRun::next);
+    QTimer::singleShot(0, this, &ConversionRun::next);
 }
 
-void CConversionRun::finish()
+void ConversionRun::finish()
 {
     if (!m_running)
         return;

@@ -19,16 +19,16 @@ class QSettings;
 // component could not convert) is printed by the print-to-PDF service after the printer profile
 // got its values, and the printed PDF is filed like an image's. A progress window shows the file
 // being converted; its Cancel stops the running converter and ends the run.
-class CConversionRun : public QObject
+class ConversionRun : public QObject
 {
     Q_OBJECT
 public:
     // host and profile are borrowed and must outlive the run.
-    CConversionRun(std::vector<PdfInfoRecord> records, int collectionId, const ConversionTarget& target,
-                   IStoreHost& host, QSettings& profile, QObject* parent = nullptr);
-    ~CConversionRun() override;
+    ConversionRun(std::vector<PdfInfoRecord> records, int collectionId, const ConversionTarget& target,
+                  IStoreHost& host, QSettings& profile, QObject* parent = nullptr);
+    ~ConversionRun() override;
 
-    CPrintToPdfService& service() { return m_service; }
+    PrintToPdfService& service() { return m_service; }
 
     void Start();
     bool IsRunning() const { return m_running; }
@@ -37,14 +37,13 @@ public:
 
     int convertedCount() const { return m_converted; }
     int failedCount() const { return m_failed; }
-    bool wasCancelled() const { return m_cancelled; }
 
 Q_SIGNALS:
     void finished();
 
 private:
     void next();
-    void printed(const CPrintToPdfService::Result& result);
+    void printed(const PrintToPdfService::Result& result);
     void itemFailed();
     void advance();
     void finish();
@@ -55,7 +54,7 @@ private:
     ConversionTarget m_target;
     IStoreHost& m_host;
     QSettings& m_profile;
-    CPrintToPdfService m_service;
+    PrintToPdfService m_service;
     std::unique_ptr<IStoreProgress> m_progress;
     QTimer m_watch;
     size_t m_index = 0;

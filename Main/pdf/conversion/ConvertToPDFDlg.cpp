@@ -209,7 +209,7 @@ void CConvertToPDFDlg::ConvertFilesToPdf()
         return;
     }
     const int collectionId = m_collections->currentData().toInt();
-    m_run = std::make_unique<CConversionRun>(records(), collectionId, m_target, m_host, *m_profile);
+    m_run = std::make_unique<ConversionRun>(records(), collectionId, m_target, m_host, *m_profile);
     m_run->service().setProgram(converter);
     if (m_timeoutMs > 0)
         m_run->service().setTimeoutMs(m_timeoutMs);
@@ -218,7 +218,7 @@ void CConvertToPDFDlg::ConvertFilesToPdf()
     m_remove->setEnabled(false);
     m_list->setEnabled(false);
     m_collections->setEnabled(false);
-    connect(m_run.get(), &CConversionRun::finished, this, [this] {
+    connect(m_run.get(), &ConversionRun::finished, this, [this] {
         const bool closeOnly = m_closeAfterRun;
         m_run.release()->deleteLater();
         if (closeOnly)

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class CConversionRun;
+class ConversionRun;
 class IStoreHost;
 class QComboBox;
 class QListWidget;
@@ -54,7 +54,7 @@ public:
     QComboBox* collections() const { return m_collections; }
     QPushButton* removeButton() const { return m_remove; }
     QPushButton* okButton() const { return m_ok; }
-    CConversionRun* run() const { return m_run.get(); }
+    ConversionRun* run() const { return m_run.get(); }
     // The records in list order.
     std::vector<PdfInfoRecord> records() const;
 
@@ -75,7 +75,7 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-    std::unique_ptr<CConversionRun> m_run;
+    std::unique_ptr<ConversionRun> m_run;
     QString m_converter;
     int m_timeoutMs = 0;
     bool m_closeAfterRun = false;

@@ -3,6 +3,7 @@
 #include "ConversionTarget.h"
 
 #include "PdfProperties.h"
+#include "store/host/StoreError.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
@@ -86,8 +87,8 @@ int FileInLibrary(const QString& pdfPath, const PdfInfoRecord& record, int colle
             CTFiles files(target.context);
             added = AddFiles(files, nullptr, {pdfPath}, &options);
         }
-    } catch (...) {
-        added = -1; // the store's own exceptions; nothing of them reaches the caller
+    } catch (const StoreError&) {
+        added = -1; // nothing of a database error reaches the caller
     }
     if (added == 0)
         host.message(tr("There has been a problem with PDF creation. File: %1.").arg(record.Name), QString(),

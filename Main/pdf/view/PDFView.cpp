@@ -581,24 +581,24 @@ bool CPDFView::PrintPages(QPrinter& printer)
     } else if (printer.printRange() == QPrinter::CurrentPage) {
         first = last = std::clamp(CurrentPage, 1, PageCount);
     }
-    CPdfPrintJob::Target target;
+    PdfPrintJob::Target target;
     if (printer.outputFormat() == QPrinter::PdfFormat)
         target.outputFile = printer.outputFileName();
     target.printerName = printer.printerName();
     target.copies = std::max(1, printer.copyCount());
     if (!m_printJob) {
-        m_printJob = new CPdfPrintJob(this);
-        connect(m_printJob, &CPdfPrintJob::progress, this, [this](const QString& text) {
+        m_printJob = new PdfPrintJob(this);
+        connect(m_printJob, &PdfPrintJob::progress, this, [this](const QString& text) {
             if (!m_printProgress) {
                 m_printProgress = new QProgressDialog(this);
                 m_printProgress->setWindowTitle(tr("打印"));
                 m_printProgress->setRange(0, 0);
                 m_printProgress->setMinimumDuration(500);
-                connect(m_printProgress, &QProgressDialog::canceled, m_printJob, &CPdfPrintJob::Cancel);
+                connect(m_printProgress, &QProgressDialog::canceled, m_printJob, &PdfPrintJob::Cancel);
             }
             m_printProgress->setLabelText(text);
         });
-        connect(m_printJob, &CPdfPrintJob::finished, this, [this](bool ok, const QString& error) {
+        connect(m_printJob, &PdfPrintJob::finished, this, [this](bool ok, const QString& error) {
             if (m_printProgress) {
                 m_printProgress->disconnect(m_printJob);
                 m_printProgress->deleteLater();

@@ -13,7 +13,7 @@
 #include <memory>
 
 class CPDFDoc;
-class CPdfPrintJob;
+class PdfPrintJob;
 class CPdfLibraryDispatch;
 class IPdfRibbon;
 class QPainter;
@@ -124,7 +124,7 @@ private:
     CPDFDoc* m_doc;
     IPdfRibbon* m_ribbon;
     PdfViewServices m_services;
-    CPdfPrintJob* m_printJob = nullptr;
+    PdfPrintJob* m_printJob = nullptr;
     QProgressDialog* m_printProgress = nullptr;
     // The current page's bitmap: its resolution (0: none), size and device pixels per view pixel.
     int m_bitmapDpi = 0;

@@ -144,11 +144,6 @@ bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data)
     return readFindData(AT_FDCWD, path, data, AT_SYMLINK_NOFOLLOW);
 }
 
-bool ReadFindDataAt(int folder, const QString& name, WIN32_FIND_DATAW& data, bool followLinks)
-{
-    return readFindData(folder, name, data, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
-}
-
 void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name)
 {
     std::fill(std::begin(data.cFileName), std::end(data.cFileName), u'\0');

@@ -42,9 +42,6 @@ bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data);
 bool ReadFindDataNotingLink(const QString& path, WIN32_FIND_DATAW& data, bool& isLink);
 // The same for a path that is no symbolic link; false for a link, which is not followed.
 bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data);
-// The same for the entry name of an open folder (a descriptor): a walk over many files of one
-// folder then never looks up the folder's own path again. Without followLinks a link is false.
-bool ReadFindDataAt(int folder, const QString& name, WIN32_FIND_DATAW& data, bool followLinks);
 
 // The file name stored in the record (at most 259 UTF-16 units; a longer one is cut, as the record
 // cannot hold it) and read back.

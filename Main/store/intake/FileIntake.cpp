@@ -35,7 +35,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("CFileIntake", text);
+    return QCoreApplication::translate("FileIntake", text);
 }
 
 QString resolved(const QString& path)
@@ -76,14 +76,14 @@ QString dotExtension(const QString& path)
 
 } // namespace
 
-CFileIntake::CFileIntake(LibraryContext& context, const AddFileOptions* options, const IntakeRun& run)
+FileIntake::FileIntake(LibraryContext& context, const AddFileOptions* options, const IntakeRun& run)
     : m_context(context), m_options(std::make_unique<AddFileOptions>(options ? *options : AddFileOptions())),
       m_run(run)
 {}
 
-CFileIntake::~CFileIntake() = default;
+FileIntake::~FileIntake() = default;
 
-bool CFileIntake::confirmLibraryFile(const QString& path, Question question)
+bool FileIntake::confirmLibraryFile(const QString& path, Question question)
 {
     // An open library is refused later without a question.
     if (!m_run.askLibraryFiles || !HasLibraryFileExtension(path) || IsHeldDatabaseFile(path))
@@ -108,7 +108,7 @@ bool CFileIntake::confirmLibraryFile(const QString& path, Question question)
            IStoreHost::Ok;
 }
 
-void CFileIntake::beginProgress(qsizetype count)
+void FileIntake::beginProgress(qsizetype count)
 {
     m_result = IntakeResult();
     m_progress.reset();
@@ -116,7 +116,7 @@ void CFileIntake::beginProgress(qsizetype count)
         m_progress = m_context.host->beginProgress(tr("导入文件..."), int(count));
 }
 
-bool CFileIntake::step(const QString& text)
+bool FileIntake::step(const QString& text)
 {
     if (m_run.pause && m_run.pause->load())
         return false;
@@ -127,14 +127,14 @@ bool CFileIntake::step(const QString& text)
     return !m_progress->cancelled();
 }
 
-KnownPaths& CFileIntake::known()
+KnownPaths& FileIntake::known()
 {
     if (!m_known)
         m_known = std::make_unique<KnownPaths>(*m_context.database);
     return *m_known;
 }
 
-KnownSources& CFileIntake::sources()
+KnownSources& FileIntake::sources()
 {
     if (!m_sources) {
         m_sources = std::make_unique<KnownSources>(*m_context.database);
@@ -143,7 +143,7 @@ KnownSources& CFileIntake::sources()
     return *m_sources;
 }
 
-bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
+bool FileIntake::importedBefore(const QString& source, const FILETIME& created)
 {
     try {
         return sources().importedBefore(source, created);
@@ -152,7 +152,7 @@ bool CFileIntake::importedBefore(const QString& source, const FILETIME& created)
     }
 }
 
-bool CFileIntake::copiedBefore(const QString& source)
+bool FileIntake::copiedBefore(const QString& source)
 {
     try {
         if (!sources().hasRecordsOf(source))
@@ -164,8 +164,8 @@ bool CFileIntake::copiedBefore(const QString& source)
     return ReadFindData(source, found) && importedBefore(source, found.ftCreationTime);
 }
 
-void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString& name,
-                             const QString& readFrom, const WIN32_FIND_DATAW* found)
+void FileIntake::fillRecord(CTFiles& record, const QString& path, const QString& name,
+                            const QString& readFrom, const WIN32_FIND_DATAW* found)
 {
     const AddFileOptions& o = *m_options;
     record.Path = readFrom.isEmpty() ? path : readFrom;
@@ -198,7 +198,7 @@ void CFileIntake::fillRecord(CTFiles& record, const QString& path, const QString
     record.Path = path;
 }
 
-int CFileIntake::writeRecord(CTFiles& record)
+int FileIntake::writeRecord(CTFiles& record)
 {
     const int id = record.Insert();
     if (id <= 0)
@@ -212,7 +212,7 @@ int CFileIntake::writeRecord(CTFiles& record)
     return id;
 }
 
-CFileIntake::Outcome CFileIntake::refreshKnown(int id)
+FileIntake::Outcome FileIntake::refreshKnown(int id)
 {
     if (m_run.knownPath != IntakeRun::KnownPath::Refresh)
         return {Outcome::Known, id};
@@ -250,9 +250,9 @@ CFileIntake::Outcome CFileIntake::refreshKnown(int id)
     return record.Update() ? Outcome{Outcome::Refreshed, id} : Outcome{Outcome::Failed, -1, databaseReason()};
 }
 
-CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString& name,
-                                              const std::function<bool(int id)>& withRow,
-                                              const QString& readFrom, const WIN32_FIND_DATAW* found)
+FileIntake::Outcome FileIntake::addResolved(const QString& path, const QString& name,
+                                            const std::function<bool(int id)>& withRow,
+                                            const QString& readFrom, const WIN32_FIND_DATAW* found)
 {
     if (!nameSurvives(readFrom.isEmpty() ? path : readFrom))
         return {Outcome::Failed, -1, tr("文件名不是有效的 UTF-8 文本")};
@@ -303,8 +303,8 @@ CFileIntake::Outcome CFileIntake::addResolved(const QString& path, const QString
     return {Outcome::Added, id};
 }
 
-CFileIntake::Outcome CFileIntake::addFile(const QString& path, const QString& name,
-                                          const std::function<bool(int id)>& withRow)
+FileIntake::Outcome FileIntake::addFile(const QString& path, const QString& name,
+                                        const std::function<bool(int id)>& withRow)
 {
     if (!confirmLibraryFile(path, Question::AddFile))
         return {Outcome::Declined, -1};
@@ -317,7 +317,7 @@ CFileIntake::Outcome CFileIntake::addFile(const QString& path, const QString& na
     }
 }
 
-QString CFileIntake::bookkeepingReason(const QString& source)
+QString FileIntake::bookkeepingReason(const QString& source)
 {
     // Reading an open database with a descriptor of our own would drop the process's locks on it.
     if (IsHeldDatabaseFile(source))
@@ -340,19 +340,19 @@ QString CFileIntake::bookkeepingReason(const QString& source)
     return QString();
 }
 
-void CFileIntake::fail(const QString& path, const QString& reason)
+void FileIntake::fail(const QString& path, const QString& reason)
 {
     ++m_result.failed;
     m_result.failures << tr("%1：%2").arg(path, reason.isEmpty() ? databaseReason() : reason);
 }
 
-void CFileIntake::skip(const QString& path, const QString& reason)
+void FileIntake::skip(const QString& path, const QString& reason)
 {
     ++m_result.skipped;
     m_result.skips << tr("%1：%2").arg(path, reason);
 }
 
-void CFileIntake::count(const Outcome& outcome, const QString& path)
+void FileIntake::count(const Outcome& outcome, const QString& path)
 {
     switch (outcome.kind) {
     case Outcome::Added:
@@ -376,7 +376,7 @@ void CFileIntake::count(const Outcome& outcome, const QString& path)
     }
 }
 
-void CFileIntake::storeBatchWhenDue()
+void FileIntake::storeBatchWhenDue()
 {
     if (m_batch && (m_pending.size() >= kBatchFiles || m_batchAge.elapsed() >= kBatchMilliseconds))
         commitBatch();
@@ -384,7 +384,7 @@ void CFileIntake::storeBatchWhenDue()
         endReading();
 }
 
-void CFileIntake::beginReading()
+void FileIntake::beginReading()
 {
     CppSQLite3DB& db = m_context.database->db();
     if (!m_batching || m_batch || m_reading || !db.isOpen() || sqlite3_get_autocommit(db.handle()) == 0)
@@ -401,7 +401,7 @@ void CFileIntake::beginReading()
         m_sources->setWriteLocked(true);
 }
 
-void CFileIntake::endReading()
+void FileIntake::endReading()
 {
     if (!m_reading)
         return;
@@ -422,7 +422,7 @@ void CFileIntake::endReading()
     }
 }
 
-bool CFileIntake::beginWrite()
+bool FileIntake::beginWrite()
 {
     if (!m_batching || m_batch)
         return false;
@@ -439,7 +439,7 @@ bool CFileIntake::beginWrite()
     return true;
 }
 
-void CFileIntake::keep(const Outcome& outcome, const QString& path, const PendingCopy& copy)
+void FileIntake::keep(const Outcome& outcome, const QString& path, const PendingCopy& copy)
 {
     // While a batch is open every outcome waits for it, so the ids keep the order of the paths.
     if (m_batch) {
@@ -452,12 +452,12 @@ void CFileIntake::keep(const Outcome& outcome, const QString& path, const Pendin
     count(outcome, path);
 }
 
-void CFileIntake::commitBatch()
+void FileIntake::commitBatch()
 {
     endBatch(true);
 }
 
-void CFileIntake::endBatch(bool store)
+void FileIntake::endBatch(bool store)
 {
     endReading();
     if (!m_batch)
@@ -489,7 +489,7 @@ void CFileIntake::endBatch(bool store)
     m_pending.clear();
 }
 
-IntakeResult CFileIntake::finish()
+IntakeResult FileIntake::finish()
 {
     commitBatch();
     m_batching = false;
@@ -521,7 +521,7 @@ IntakeResult CFileIntake::finish()
     return result;
 }
 
-IntakeResult CFileIntake::addInPlace(const QStringList& paths)
+IntakeResult FileIntake::addInPlace(const QStringList& paths)
 {
     beginProgress(paths.size());
     m_batching = true;
@@ -548,7 +548,7 @@ IntakeResult CFileIntake::addInPlace(const QStringList& paths)
     return finish();
 }
 
-IntakeResult CFileIntake::reimport(const QStringList& paths)
+IntakeResult FileIntake::reimport(const QStringList& paths)
 {
     m_options = std::make_unique<AddFileOptions>(); // nothing given, no collection
     beginProgress(paths.size());
@@ -582,7 +582,7 @@ IntakeResult CFileIntake::reimport(const QStringList& paths)
     return finish();
 }
 
-void CFileIntake::recoverRepository(const QString& folder)
+void FileIntake::recoverRepository(const QString& folder)
 {
     try {
         RecoverRepositoryCopies(folder, [&](const QString& path) { return known().find(path) > 0; });
@@ -591,7 +591,7 @@ void CFileIntake::recoverRepository(const QString& folder)
     }
 }
 
-IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryInfo& info)
+IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInfo& info)
 {
     beginProgress(sources.size());
     const bool repository = m_context.repositoryFlag == 1;

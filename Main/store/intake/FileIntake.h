@@ -31,7 +31,7 @@ struct WIN32_FIND_DATAW;
 // opened at the first file that needs writing and committed every few hundred milliseconds), so
 // a file is either wholly in the library (row, tags, collection, source record) or not at all;
 // one failing file never ends the run.
-class CFileIntake
+class FileIntake
 {
 public:
     // What became of one file.
@@ -50,10 +50,10 @@ public:
     };
 
     // options: what every file gets (nothing given when null); the intake keeps its own copy.
-    CFileIntake(LibraryContext& context, const AddFileOptions* options, const IntakeRun& run);
-    ~CFileIntake();
-    CFileIntake(const CFileIntake&) = delete;
-    CFileIntake& operator=(const CFileIntake&) = delete;
+    FileIntake(LibraryContext& context, const AddFileOptions* options, const IntakeRun& run);
+    ~FileIntake();
+    FileIntake(const FileIntake&) = delete;
+    FileIntake& operator=(const FileIntake&) = delete;
 
     // Adds the files where they lie (direct mode, conversion to PDF, the assistant's direct
     // libraries).

@@ -1,11 +1,11 @@
 #include "store/intake/FilesIntake.h"
 
-#include "store/sql/CppSQLite3Exception.h"
+#include "store/files/Shortcut.h"
 #include "store/intake/FileIntake.h"
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
-#include "store/files/Shortcut.h"
+#include "store/sql/CppSQLite3Exception.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
 
@@ -29,7 +29,7 @@ int AddFiles(CTFiles& files, QList<int>* ids, const QStringList& paths, const Ad
     if (!files.database())
         return 0;
     LibraryContext context = contextOf(files);
-    CFileIntake intake(context, options, IntakeRun::Interactive());
+    FileIntake intake(context, options, IntakeRun::Interactive());
     const IntakeResult result = intake.addInPlace(paths);
     if (ids)
         *ids << result.ids;
@@ -41,8 +41,8 @@ bool AddFile(CTFiles& files, const AddFileOptions* options, const QString& path,
     if (!files.database())
         return false;
     LibraryContext context = contextOf(files);
-    CFileIntake intake(context, options, IntakeRun::Interactive());
-    return intake.addFile(path, name).kind == CFileIntake::Outcome::Added;
+    FileIntake intake(context, options, IntakeRun::Interactive());
+    return intake.addFile(path, name).kind == FileIntake::Outcome::Added;
 }
 
 int ReimportFile(CTFiles& files, const QStringList& paths, QList<int>* ids)
@@ -50,7 +50,7 @@ int ReimportFile(CTFiles& files, const QStringList& paths, QList<int>* ids)
     if (!files.database())
         return 0;
     LibraryContext context = contextOf(files);
-    CFileIntake intake(context, nullptr, IntakeRun::Interactive());
+    FileIntake intake(context, nullptr, IntakeRun::Interactive());
     const IntakeResult result = intake.reimport(paths);
     if (ids)
         *ids << result.ids;

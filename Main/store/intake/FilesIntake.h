@@ -10,7 +10,7 @@ struct AddFileOptions;
 struct LibraryContext;
 
 // The interactive intake operations of the Files table, over a record bound to its library. They
-// are runs of CFileIntake (FileIntake.h) with the main program's settings.
+// are runs of FileIntake (FileIntake.h) with the main program's settings.
 
 // Adds the paths where they lie. ids (when given) receives the id of every file added and of every
 // file the library already held. Returns the number of files added.

@@ -44,7 +44,7 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
         run.showProgress = false;
         run.showInformationDialogs = false;
     }
-    CFileIntake intake(*info.context, options, run);
+    FileIntake intake(*info.context, options, run);
     IntakeResult done = intake.importSources(sources, info);
     if (result)
         *result = done;

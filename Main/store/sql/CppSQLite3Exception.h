@@ -1,9 +1,11 @@
 #pragma once
 
+#include "store/host/StoreError.h"
+
 #include <QString>
 
 // The one error value of the database layer, thrown by value.
-class CppSQLite3Exception
+class CppSQLite3Exception : public StoreError
 {
 public:
     // Code of the errors the wrapper detects itself.
@@ -14,11 +16,11 @@ public:
     CppSQLite3Exception(int code, const char16_t* text);
     CppSQLite3Exception(const CppSQLite3Exception&) = default;
     CppSQLite3Exception& operator=(const CppSQLite3Exception&) = default;
-    virtual ~CppSQLite3Exception();
+    ~CppSQLite3Exception() override;
 
-    int errorCode() const { return m_code; }
+    int errorCode() const override { return m_code; }
     // "<code name>[<code>]: <text>".
-    const QString& errorMessage() const { return m_message; }
+    const QString& errorMessage() const override { return m_message; }
 
     // "SQLITE_OK" .. "SQLITE_RANGE", "SQLITE_ROW", "SQLITE_DONE", "CPPSQLITE_ERROR" or "UNKNOWN_ERROR".
     static QString errorCodeAsString(int code);

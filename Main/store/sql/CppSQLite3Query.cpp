@@ -95,15 +95,6 @@ QString CppSQLite3Query::ColumnText(int column) const
     return QString(reinterpret_cast<const QChar*>(text), bytes / 2);
 }
 
-std::optional<std::string_view> CppSQLite3Query::ColumnUtf8(int column) const
-{
-    checkColumn(column);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    if (!text)
-        return std::nullopt;
-    return std::string_view(text, size_t(sqlite3_column_bytes(m_statement, column)));
-}
-
 int CppSQLite3Query::ColumnInt(int column) const
 {
     checkColumn(column);

@@ -3,8 +3,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,9 +40,6 @@ public:
     // Text of a column of the current row; NULL reads as empty text. Raises "Null Virtual Machine
     // pointer" without a statement and "Invalid field index requested" for a column out of range.
     QString ColumnText(int column = 0) const;
-    // The column's UTF-8 bytes as SQLite holds them, valid until the next step; no value for NULL.
-    // For readers that convert many repeated texts once.
-    std::optional<std::string_view> ColumnUtf8(int column) const;
     // 32-bit value of a column; NULL reads as 0. Same checks as ColumnText.
     int ColumnInt(int column) const;
     qint64 ColumnInt64(int column) const;

@@ -6,8 +6,3 @@ QString EscapeQuotes(const QString& text)
     escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
     return escaped;
 }
-
-QString SqlQuoted(const QString& text)
-{
-    return QLatin1Char('\'') + EscapeQuotes(text) + QLatin1Char('\'');
-}

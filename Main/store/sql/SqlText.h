@@ -4,5 +4,3 @@
 
 // A copy of the text with every single quote doubled, safe between single quotes in SQL.
 QString EscapeQuotes(const QString& text);
-// The text between single quotes, escaped: 'O''Brien'.
-QString SqlQuoted(const QString& text);

@@ -85,13 +85,13 @@ QString RowsStatement(const QList<int>& ids)
 
 } // namespace
 
-void CFileListRows::SetIds(std::vector<int> ids)
+void FileListRows::SetIds(std::vector<int> ids)
 {
     m_ids = std::move(ids);
     ForgetAll();
 }
 
-const CFileListRows::Page* CFileListRows::pageOf(int row) const
+const FileListRows::Page* FileListRows::pageOf(int row) const
 {
     if (row < 0 || row >= Count())
         return nullptr;
@@ -99,24 +99,24 @@ const CFileListRows::Page* CFileListRows::pageOf(int row) const
     return found == m_byIndex.end() ? nullptr : &*found->second;
 }
 
-const _CTFiles_Entry* CFileListRows::Held(int row) const
+const _CTFiles_Entry* FileListRows::Held(int row) const
 {
     const Page* page = pageOf(row);
     return page ? &page->entries[size_t(row % kPageSize)] : nullptr;
 }
 
-_CTFiles_Entry* CFileListRows::Held(int row)
+_CTFiles_Entry* FileListRows::Held(int row)
 {
     return const_cast<_CTFiles_Entry*>(std::as_const(*this).Held(row));
 }
 
-bool CFileListRows::IsLoaded(int row) const
+bool FileListRows::IsLoaded(int row) const
 {
     const _CTFiles_Entry* entry = Held(row);
     return entry && entry->loaded;
 }
 
-bool CFileListRows::AnyUnloaded(int first, int last) const
+bool FileListRows::AnyUnloaded(int first, int last) const
 {
     if (first < 0 || first >= Count())
         return false;
@@ -128,7 +128,7 @@ bool CFileListRows::AnyUnloaded(int first, int last) const
     return false;
 }
 
-std::vector<int> CFileListRows::HeldRowsOf(int idFile) const
+std::vector<int> FileListRows::HeldRowsOf(int idFile) const
 {
     std::vector<int> rows;
     for (const Page& page : m_pages) {
@@ -141,8 +141,8 @@ std::vector<int> CFileListRows::HeldRowsOf(int idFile) const
     return rows;
 }
 
-std::vector<int> CFileListRows::Load(CLibraryDatabase& database, int first, int last,
-                                     const std::function<bool(int)>& isInWorkspace)
+std::vector<int> FileListRows::Load(CLibraryDatabase& database, int first, int last,
+                                    const std::function<bool(int)>& isInWorkspace)
 {
     std::vector<int> written;
     first = std::max(first, 0);
@@ -224,7 +224,7 @@ std::vector<int> CFileListRows::Load(CLibraryDatabase& database, int first, int 
     return written;
 }
 
-std::optional<_CTFiles_Entry> CFileListRows::Read(CLibraryDatabase& database, int row) const
+std::optional<_CTFiles_Entry> FileListRows::Read(CLibraryDatabase& database, int row) const
 {
     if (row < 0 || row >= Count())
         return std::nullopt;
@@ -243,7 +243,7 @@ std::optional<_CTFiles_Entry> CFileListRows::Read(CLibraryDatabase& database, in
     return entry;
 }
 
-void CFileListRows::dropLeastUsed(int firstKept, int lastKept)
+void FileListRows::dropLeastUsed(int firstKept, int lastKept)
 {
     // The pages just asked for are at the front; a range wider than the bound keeps all of its own.
     while (int(m_pages.size()) > kMostPages) {
@@ -255,7 +255,7 @@ void CFileListRows::dropLeastUsed(int firstKept, int lastKept)
     }
 }
 
-void CFileListRows::Forget(int idFile)
+void FileListRows::Forget(int idFile)
 {
     for (Page& page : m_pages) {
         for (_CTFiles_Entry& entry : page.entries) {
@@ -265,7 +265,7 @@ void CFileListRows::Forget(int idFile)
     }
 }
 
-void CFileListRows::ForgetAll()
+void FileListRows::ForgetAll()
 {
     m_pages.clear();
     m_byIndex.clear();

@@ -13,7 +13,7 @@ class CLibraryDatabase;
 // The rows of the file list: every listed file's id in list order, and the texts of the rows
 // shown lately. Texts are read a page of rows at a time and only a bounded number of pages is
 // kept, the least recently used dropped first, so a row out of view costs its id alone.
-class CFileListRows
+class FileListRows
 {
 public:
     static constexpr int kPageSize = 64;

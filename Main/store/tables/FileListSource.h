@@ -13,11 +13,11 @@ struct FileListSource
     CLibraryDatabase* database = nullptr;
     CSelectBuilder* builder = nullptr;
     LibraryContext* context = nullptr;
-    CFileListRows* rows = nullptr;
+    FileListRows* rows = nullptr;
 
     CLibraryDatabase& Database() const { return *database; }
     CSelectBuilder& SelectBuilder() const { return *builder; }
     LibraryContext* Context() const { return context; }
-    CFileListRows& Rows() const { return *rows; }
+    FileListRows& Rows() const { return *rows; }
     void RemoveAllEntries() const { rows->Clear(); }
 };

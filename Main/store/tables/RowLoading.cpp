@@ -16,7 +16,7 @@ QString DateText(const QDate& date)
 
 } // namespace
 
-bool AnyRowUnloaded(const CFileListRows& rows, int first, int last)
+bool AnyRowUnloaded(const FileListRows& rows, int first, int last)
 {
     return rows.AnyUnloaded(first, last);
 }

@@ -13,7 +13,7 @@
 namespace RowLoading {
 
 // Whether a row of first..last (the last one limited to the rows there are) is not loaded yet.
-bool AnyRowUnloaded(const CFileListRows& rows, int first, int last);
+bool AnyRowUnloaded(const FileListRows& rows, int first, int last);
 
 // Loads the unloaded rows of first..last, whole pages of rows with one query. Each returned row
 // is written to the entry of its idFile, so a file deleted or replaced meanwhile never shifts

@@ -50,7 +50,7 @@ public:
         states << QStringLiteral("START ") + (probe ? probe() : QString());
         broadcasts << QStringLiteral("start");
     }
-    void setUpMissingFileQuestions(CMissingFileResolver& resolver) override
+    void setUpMissingFileQuestions(MissingFileResolver& resolver) override
     {
         IBrowserHost::setUpMissingFileQuestions(resolver);
         if (missingQuestions)
@@ -74,7 +74,7 @@ public:
     std::function<QString()> probe;
     int workspaceButtons = 0;
     // The test's answers to the missing-file questions (by default each leaves the file alone).
-    std::function<void(CMissingFileResolver&)> missingQuestions;
+    std::function<void(MissingFileResolver&)> missingQuestions;
     QList<int> refreshedFiles;
     // The files picked in the add-files dialog.
     QStringList toAdd;
@@ -138,7 +138,7 @@ public:
     ~ViewFixture() { Close(); }
 
     CDocumentFileList* List() const { return view->FileList(); }
-    CFileListModel* Model() const { return view->FileList()->Model(); }
+    FileListModel* Model() const { return view->FileList()->Model(); }
     // Loads every row and returns the column's texts in list order.
     QStringList Column(int column) const
     {
