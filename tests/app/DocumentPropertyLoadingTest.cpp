@@ -1,10 +1,14 @@
 // The main program reads and writes document properties through a library it loads on first use,
 // and starts without the libraries that the file formats need.
 #include "DocumentPropertyLoading.h"
+#include "PdfComponentLoading.h"
+#include "PdfComponentRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,6 +55,26 @@ TEST(DocumentPropertyLoadingTest, ReadsAndWritesThroughTheLoadedFormats)
     ASSERT_TRUE(access.read(path, texts));
     EXPECT_EQ(texts.subject, QStringLiteral("财务"));
     EXPECT_EQ(texts.title, QStringLiteral("年报"));
+}
+
+// The loaded library reaches PDF files through the PDF component that the program registers.
+TEST(DocumentPropertyLoadingTest, ReadsAPdfFileThroughTheRegisteredComponent)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("titled.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setTitle(QStringLiteral("季度报告"));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("1"));
+    }
+    PdfComponentRegistry::Unregister(PdfComponentRegistry::kPdfLibraryProgId);
+    RegisterPdfComponentOnFirstUse();
+    LazyDocumentPropertyAccess access;
+    EXPECT_TRUE(access.readOpensFile(path));
+    SummaryProperties texts;
+    ASSERT_TRUE(access.read(path, texts));
+    EXPECT_EQ(texts.title, QStringLiteral("季度报告"));
 }
 
 // The libraries of the optional parts: they are loaded when their part is first used.
