@@ -88,7 +88,8 @@ TEST(DocumentPropertyLoadingTest, TheProgramStartsWithoutTheOptionalLibraries)
     const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Widgets"))) << needed.toStdString();
     for (const char* library :
-         {"libgsf", "libgio", "libxml2", "libmupdf", "libqpdf", "libpellam_pdfcomponent"}) {
+         {"libgsf", "libgio", "libxml2", "libmupdf", "libqpdf", "libpellam_pdfcomponent", "libQt6Network",
+          "libgssapi_krb5", "libzip", "libcrypto"}) {
         SCOPED_TRACE(library);
         EXPECT_FALSE(needed.contains(QLatin1String(library))) << needed.toStdString();
     }
