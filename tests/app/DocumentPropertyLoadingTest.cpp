@@ -3,6 +3,7 @@
 #include "DocumentPropertyLoading.h"
 #include "PdfComponentLoading.h"
 #include "PdfComponentRegistry.h"
+#include "PythonZip.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,16 @@
 
 namespace {
 
-// An OOXML package with a title and an author, made by Python's zipfile.
+// An OOXML package with a title and an author.
 bool makeDocx(const QString& path)
 {
-    QProcess python;
-    python.start(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, zipfile\n"
-                        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-                        "z.writestr('[Content_Types].xml', '<Types/>')\n"
-                        "z.writestr('docProps/core.xml', '<?xml version=\"1.0\" encoding=\"UTF-8\"?>'\n"
-                        " '<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/"
-                        "metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">'\n"
-                        " '<dc:title>\\u5e74\\u62a5</dc:title><dc:creator>Ann</dc:creator>"
-                        "</cp:coreProperties>')\n"
-                        "z.close()\n"),
-         path});
-    return python.waitForFinished(30000) && python.exitCode() == 0;
+    return WriteZipWithPython(
+        path, QStringLiteral("z.writestr('[Content_Types].xml', '<Types/>')\n"
+                             "z.writestr('docProps/core.xml', '<?xml version=\"1.0\" encoding=\"UTF-8\"?>'\n"
+                             " '<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/"
+                             "metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">'\n"
+                             " '<dc:title>\\u5e74\\u62a5</dc:title><dc:creator>Ann</dc:creator>"
+                             "</cp:coreProperties>')"));
 }
 
 TEST(DocumentPropertyLoadingTest, ReadsAndWritesThroughTheLoadedFormats)

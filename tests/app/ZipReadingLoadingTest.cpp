@@ -1,26 +1,19 @@
 // The main program reads zip archives through libzip's reader in a library it loads on the first
 // import; this test links the program's stand-ins (Main/ZipReadingOnFirstUse.cpp) as it does.
+#include "PythonZip.h"
 #include "ZipExtractor.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
 bool makeZip(const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
-                                             QStringLiteral("import sys, zipfile\n"
-                                                            "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-                                                            "z.writestr('notes/a.txt', 'alpha')\n"
-                                                            "z.writestr('../evil.txt', 'x')\n"
-                                                            "z.close()\n"),
-                                             path});
-    return python.waitForFinished(30000) && python.exitCode() == 0;
+    return WriteZipWithPython(path, QStringLiteral("z.writestr('notes/a.txt', 'alpha')\n"
+                                                   "z.writestr('../evil.txt', 'x')"));
 }
 
 TEST(ZipReadingLoadingTest, ListsAndExtractsThroughTheLoadedReader)
