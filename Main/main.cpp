@@ -1,3 +1,4 @@
+#include "DocumentPropertyLoading.h"
 #include "FontConfiguration.h"
 #include "MainFrame.h"
 #include "PdfComponentLoading.h"
@@ -6,15 +7,13 @@
 
 #include <QApplication>
 
-#include "store/properties/readers/DocumentPropertyAccess.h"
-
 int main(int argc, char** argv)
 {
     FontConfiguration::startLoading();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("pellam-document"));
     RegisterPdfComponentOnFirstUse();
-    DocumentPropertyAccess properties;
+    LazyDocumentPropertyAccess properties;
     CTarnwickApp theApp(properties);
     // A logout or a lost session bus ends the program as the user's closing of the window does:
     // the libraries open now stay recorded as open. Watched from before the start, so a signal

@@ -7,15 +7,15 @@
 #include "ServerAddress.h"
 #include "TarnwickApp.h"
 #include "UpdateCheck.h"
+#include "UpdateTransport.h"
 
 #include <QFileDialog>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 UpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
 {
-    auto* network = new QNetworkAccessManager(&app);
-    auto* updates = new UpdateService(network, ServerBaseAddress(), &app);
+    // Qt Network is loaded with the first check, not at the start.
+    auto* updates = new UpdateService(LoadedVersionTransport(), ServerBaseAddress(), &app);
     updates->setOwner(&frame);
     app.setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
 

@@ -5,9 +5,6 @@
 
 #include "DesktopShell.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QWidget>
 
 #include <limits>
@@ -52,29 +49,23 @@ ModuleVersionNumbers OwnVersionNumbers()
     return own;
 }
 
-UpdateCheck::UpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress,
-                         const ModuleVersionNumbers& own, QObject* parent)
-    : QObject(parent), m_network(network), m_base(baseAddress), m_own(own)
+UpdateCheck::UpdateCheck(VersionTransport transport, const QUrl& baseAddress,
+                           const ModuleVersionNumbers& own, QObject* parent)
+    : QObject(parent), m_transport(std::move(transport)), m_base(baseAddress), m_own(own)
 {
     m_timer.setSingleShot(true);
     m_deadline.setSingleShot(true);
     const auto timedOut = [this] {
         m_timedOut = true;
-        if (m_reply)
-            m_reply->abort();
+        if (m_download)
+            m_download->abort();
     };
     connect(&m_timer, &QTimer::timeout, this, timedOut);
     connect(&m_deadline, &QTimer::timeout, this, timedOut);
 }
 
-UpdateCheck::~UpdateCheck()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-}
+// The download, when one runs, stops with its own deletion.
+UpdateCheck::~UpdateCheck() = default;
 
 UpdateCheck::Result UpdateCheck::Evaluate(const QByteArray& answer, const ModuleVersionNumbers& own)
 {
@@ -88,10 +79,19 @@ void UpdateCheck::start()
 {
     if (isRunning())
         return;
+    m_ended.reset();
     m_body.clear();
     m_cut = m_timedOut = m_done = false;
     const QUrl url = m_base.resolved(QUrl(kVersionFile));
-    if (!m_network || !url.isValid() || url.host().isEmpty()) {
+    if (m_transport && url.isValid() && !url.host().isEmpty()) {
+        VersionDownload::Events events;
+        events.data = [this] { onReadyRead(); };
+        // Any progress restarts the clock: a slow answer is not cut, one that never comes is.
+        events.progress = [this] { m_timer.start(m_timeoutMs); };
+        events.finished = [this] { onFinished(); };
+        m_download = m_transport(url, std::move(events));
+    }
+    if (!m_download) {
         // Queued, so that the caller has connected before the answer comes.
         QMetaObject::invokeMethod(
             this,
@@ -101,31 +101,20 @@ void UpdateCheck::start()
             Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0 (compatible; )"));
-    request.setRawHeader("Accept", "*/*");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateCheck::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &UpdateCheck::onFinished);
-    // Any progress restarts the clock: a slow answer is not cut, one that never comes is.
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this] { m_timer.start(m_timeoutMs); });
     m_timer.start(m_timeoutMs);
     m_deadline.start(m_deadlineMs);
 }
 
 void UpdateCheck::onReadyRead()
 {
-    if (!m_reply || m_cut || !m_reply->isOpen())
+    if (!m_download || m_cut || !m_download->isOpen())
         return;
     const qint64 room = kBodyLimit - m_body.size();
-    m_body += m_reply->read(room);
-    if (m_body.size() >= kBodyLimit && m_reply->bytesAvailable() > 0) {
+    m_body += m_download->read(room);
+    if (m_body.size() >= kBodyLimit && m_download->bytesAvailable() > 0) {
         // Enough for the version: the rest is not waited for.
         m_cut = true;
-        m_reply->abort();
+        m_download->abort();
     }
 }
 
@@ -133,13 +122,12 @@ void UpdateCheck::onFinished()
 {
     m_timer.stop();
     m_deadline.stop();
-    QNetworkReply* reply = m_reply;
-    if (!reply)
+    if (!m_download)
         return;
     onReadyRead();
-    const QNetworkReply::NetworkError error = reply->error();
-    m_reply.clear();
-    reply->deleteLater();
+    const VersionDownload::Failure failure = m_download->failure();
+    // Kept until the next start or the end of the check: this may run inside the download's own call.
+    m_ended = std::move(m_download);
     if (m_cut) {
         finish(Evaluate(m_body, m_own));
         return;
@@ -148,23 +136,14 @@ void UpdateCheck::onFinished()
         finish({m_body.isEmpty() ? ConnectError : ReadError, {}});
         return;
     }
-    switch (error) {
-    case QNetworkReply::NoError:
+    switch (failure) {
+    case VersionDownload::Failure::None:
         finish(Evaluate(m_body, m_own));
         return;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::UnknownNetworkError:
+    case VersionDownload::Failure::Connect:
         finish({ConnectError, {}});
         return;
-    default:
+    case VersionDownload::Failure::Read:
         finish({ReadError, {}});
         return;
     }
@@ -178,14 +157,14 @@ void UpdateCheck::finish(const Result& result)
     Q_EMIT finished(result);
 }
 
-UpdateService::UpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent)
-    : QObject(parent), m_network(network), m_base(baseAddress), m_own(OwnVersionNumbers()),
+UpdateService::UpdateService(VersionTransport transport, const QUrl& baseAddress, QObject* parent)
+    : QObject(parent), m_transport(std::move(transport)), m_base(baseAddress), m_own(OwnVersionNumbers()),
       m_opener([](const QUrl& page) { return OpenAddress(page); })
 {}
 
 UpdateCheck* UpdateService::check(bool interactive)
 {
-    auto* run = new UpdateCheck(m_network, m_base, m_own, this);
+    auto* run = new UpdateCheck(m_transport, m_base, m_own, this);
     run->setTimeout(m_timeoutMs);
     run->setDeadline(m_deadlineMs);
     connect(run, &UpdateCheck::finished, this, [this, run, interactive](const UpdateCheck::Result& result) {

@@ -9,10 +9,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // Four version numbers, compared number by number.
 struct ModuleVersionNumbers
@@ -24,6 +22,34 @@ struct ModuleVersionNumbers
 // The four dotted decimal numbers the text begins with (leading blanks allowed); none when the
 // text does not begin so or a number does not fit.
 std::optional<ModuleVersionNumbers> ParseVersionNumbers(const QByteArray& text);
+
+// One download of the version file as the network layer runs it (UpdateTransport.h); deleting it
+// stops it. Its events come on the thread that started it.
+class VersionDownload
+{
+public:
+    enum class Failure
+    {
+        None,
+        Connect, // no server, no route, no name, a failed handshake
+        Read     // an HTTP error or a broken answer
+    };
+    struct Events
+    {
+        std::function<void()> data;     // bytes are ready to read
+        std::function<void()> progress; // the answer moves on
+        std::function<void()> finished; // after the last data, also after abort()
+    };
+    virtual ~VersionDownload() = default;
+    virtual QByteArray read(qint64 most) = 0;
+    virtual qint64 bytesAvailable() const = 0;
+    virtual bool isOpen() const = 0;
+    virtual void abort() = 0;
+    virtual Failure failure() const = 0;
+};
+// Starts the download of url; null when there is no network layer.
+using VersionTransport =
+    std::function<std::unique_ptr<VersionDownload>(const QUrl& url, VersionDownload::Events)>;
 
 // One request of the version file "tarnwick/tarnwick_pro_version_status_check.txt" below the base
 // address, answered by a text that begins with the newest version. Certificates are checked as
@@ -56,8 +82,8 @@ public:
     // The longest a check takes, from its start to its answer.
     static constexpr int kDeadlineMs = 30000;
 
-    UpdateCheck(QNetworkAccessManager* network, const QUrl& baseAddress, const ModuleVersionNumbers& own,
-                QObject* parent = nullptr);
+    UpdateCheck(VersionTransport transport, const QUrl& baseAddress, const ModuleVersionNumbers& own,
+                 QObject* parent = nullptr);
     ~UpdateCheck() override;
 
     // Time without progress after which the check ends as a connect error.
@@ -66,7 +92,7 @@ public:
     // server that trickles a byte now and then would otherwise keep it going for ever.
     void setDeadline(int ms) { m_deadlineMs = ms; }
     void start();
-    bool isRunning() const { return !m_reply.isNull(); }
+    bool isRunning() const { return m_download != nullptr; }
 
     static Result Evaluate(const QByteArray& answer, const ModuleVersionNumbers& own);
 
@@ -78,10 +104,11 @@ private:
     void onFinished();
     void finish(const Result& result);
 
-    QNetworkAccessManager* m_network;
+    VersionTransport m_transport;
     QUrl m_base;
     ModuleVersionNumbers m_own;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<VersionDownload> m_download;
+    std::unique_ptr<VersionDownload> m_ended;
     QByteArray m_body;
     QTimer m_timer;
     QTimer m_deadline;
@@ -102,8 +129,8 @@ class UpdateService : public QObject
 public:
     using PageOpener = std::function<bool(const QUrl& page)>;
 
-    // network: borrowed; baseAddress: ServerBaseAddress() unless a test gives its own.
-    UpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent = nullptr);
+    // baseAddress: ServerBaseAddress() unless a test gives its own.
+    UpdateService(VersionTransport transport, const QUrl& baseAddress, QObject* parent = nullptr);
 
     void setOwnVersion(const ModuleVersionNumbers& own) { m_own = own; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -120,7 +147,7 @@ Q_SIGNALS:
     void answered(UpdateCheck::Outcome outcome, bool interactive);
 
 private:
-    QNetworkAccessManager* m_network;
+    VersionTransport m_transport;
     QUrl m_base;
     ModuleVersionNumbers m_own;
     int m_timeoutMs = 30000;

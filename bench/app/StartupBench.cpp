@@ -4,6 +4,8 @@
 // plugin that both load tells the first painting the same way in each. The children run with their
 // own settings and data folders, and each start waits for the one before it to settle. The same
 // small program with one line of Chinese shows what of the difference is the first text's fonts.
+// Beside the time to the painting, the processor time (user and system) of each process up to it,
+// which a loaded machine distorts less.
 //
 //   dbus-run-session bench_startup [RUNS]      (default 7 runs of each)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a dbus-run-session bench_startup   (offscreen unless set)
@@ -12,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,9 +26,24 @@
 
 namespace {
 
-double runChild(const QString& program, const QProcessEnvironment& environment,
-                const QStringList& arguments = {})
+struct Start
 {
+    double ms = 0;    // from the start of the process to its first painting
+    double cpuMs = 0; // the processor time the process used up to it
+};
+
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+Start runChild(const QString& program, const QProcessEnvironment& environment,
+               const QStringList& arguments = {})
+{
+    const double cpuBefore = childrenCpuMs();
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -40,11 +59,13 @@ double runChild(const QString& program, const QProcessEnvironment& environment,
         child.kill();
         std::exit(1);
     }
+    // The process ends itself once it has painted; its time counts when it has been waited for.
     child.waitForFinished(5000);
+    const double cpuMs = childrenCpuMs() - cpuBefore;
     // Every start on a quiet machine: the assistant that a program start has just started (and
     // that ends by itself when one runs already) does not run into the next start.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return ms;
+    return {ms, cpuMs};
 }
 
 double median(std::vector<double> values)
@@ -77,24 +98,34 @@ int main(int argc, char** argv)
 
     runChild(bare, environment); // warm-up of both
     runChild(program, environment);
-    std::vector<double> bareMs;
-    std::vector<double> programMs;
-    std::vector<double> textMs;
-    std::vector<double> ratios;
-    std::vector<double> textRatios;
+    std::vector<double> bareMs, programMs, textMs, ratios, textRatios;
+    std::vector<double> bareCpu, programCpu, textCpu, cpuRatios, textCpuRatios;
     for (int i = 0; i < runs; ++i) {
-        bareMs.push_back(runChild(bare, environment));
-        programMs.push_back(runChild(program, environment));
-        textMs.push_back(runChild(bare, environment, {QStringLiteral("text")}));
-        ratios.push_back(programMs.back() / bareMs.back());
-        textRatios.push_back(programMs.back() / textMs.back());
+        const Start bareStart = runChild(bare, environment);
+        const Start programStart = runChild(program, environment);
+        const Start textStart = runChild(bare, environment, {QStringLiteral("text")});
+        bareMs.push_back(bareStart.ms);
+        programMs.push_back(programStart.ms);
+        textMs.push_back(textStart.ms);
+        ratios.push_back(programStart.ms / bareStart.ms);
+        textRatios.push_back(programStart.ms / textStart.ms);
+        bareCpu.push_back(bareStart.cpuMs);
+        programCpu.push_back(programStart.cpuMs);
+        textCpu.push_back(textStart.cpuMs);
+        cpuRatios.push_back(programStart.cpuMs / std::max(bareStart.cpuMs, 1.0));
+        textCpuRatios.push_back(programStart.cpuMs / std::max(textStart.cpuMs, 1.0));
     }
     std::printf("platform %s, %d runs of each\n",
                 qPrintable(environment.value(QStringLiteral("QT_QPA_PLATFORM"))), runs);
-    std::printf("bare Qt window shown:     median %.0f ms\n", median(bareMs));
-    std::printf("main window shown:        median %.0f ms\n", median(programMs));
-    std::printf("bare window with a line of Chinese: median %.0f ms\n", median(textMs));
-    std::printf("main / bare, pair by pair: median %.2fx  [goal <= 1.5x]\n", median(ratios));
-    std::printf("main / bare with text:     median %.2fx\n", median(textRatios));
+    std::printf("bare Qt window shown:     median %.0f ms, processor %.0f ms\n", median(bareMs),
+                median(bareCpu));
+    std::printf("main window shown:        median %.0f ms, processor %.0f ms\n", median(programMs),
+                median(programCpu));
+    std::printf("bare window with a line of Chinese: median %.0f ms, processor %.0f ms\n", median(textMs),
+                median(textCpu));
+    std::printf("main / bare, pair by pair: median %.2fx, processor %.2fx  [goal <= 1.5x]\n", median(ratios),
+                median(cpuRatios));
+    std::printf("main / bare with text:     median %.2fx, processor %.2fx\n", median(textRatios),
+                median(textCpuRatios));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "UpdateCheck.h"
 #include "Prompt.h"
 #include "ServerAddress.h"
+#include "UpdateTransport.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -93,7 +94,7 @@ protected:
     // Runs one check against the server and waits for its answer.
     UpdateCheck::Outcome run(bool interactive, const ModuleVersionNumbers& own, const QUrl& base)
     {
-        UpdateService service(&network, base);
+        UpdateService service(transport, base);
         service.setOwnVersion(own);
         service.setTimeout(500);
         service.setDeadline(deadline);
@@ -111,6 +112,7 @@ protected:
     }
 
     QNetworkAccessManager network;
+    VersionTransport transport = NetworkVersionTransport(&network);
     VersionServer server;
     QList<Prompt::Request> prompts;
     QList<QUrl> opened;
@@ -218,6 +220,31 @@ TEST_F(UpdateCheckTest, AnswersOfTheServerInBothModes)
         << server.lastRequest.constData();
     EXPECT_TRUE(server.lastRequest.contains("User-Agent: Mozilla/4.0 (compatible; )\r\n"));
     EXPECT_TRUE(opened.isEmpty()); // every "newer" was answered No
+}
+
+// The main program's checks go through Qt Network in a library that it loads on the first one.
+TEST_F(UpdateCheckTest, TheProgramsLoadedTransportAnswersAsTheLinkedOne)
+{
+    transport = LoadedVersionTransport();
+    const struct
+    {
+        const char* name;
+        QByteArray status;
+        QByteArray body;
+        UpdateCheck::Outcome outcome;
+    } cases[] = {
+        {"newer", "200 OK", "5.0.1.0", UpdateCheck::Newer},
+        {"long", "200 OK", "5.0.1.0\n" + QByteArray(3 * UpdateCheck::kBodyLimit, 'x'), UpdateCheck::Newer},
+        {"same", "200 OK", "5.0.0.9", UpdateCheck::UpToDate},
+        {"not found", "404 Not Found", "5.9.9.9", UpdateCheck::ReadError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.status = c.status;
+        server.body = c.body;
+        EXPECT_EQ(run(true, version(5, 0, 0, 9), server.base()), c.outcome);
+    }
+    EXPECT_TRUE(server.lastRequest.contains("User-Agent: Mozilla/4.0 (compatible; )\r\n"));
 }
 
 TEST_F(UpdateCheckTest, YesOpensTheUpdatePageBelowTheBaseAddress)

@@ -1,0 +1,43 @@
+// The main program reads zip archives through libzip's reader in a library it loads on the first
+// import; this test links the program's stand-ins (Main/ZipReadingOnFirstUse.cpp) as it does.
+#include "PythonZip.h"
+#include "ZipExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+bool makeZip(const QString& path)
+{
+    return WriteZipWithPython(path, QStringLiteral("z.writestr('notes/a.txt', 'alpha')\n"
+                                                   "z.writestr('../evil.txt', 'x')"));
+}
+
+TEST(ZipReadingLoadingTest, ListsAndExtractsThroughTheLoadedReader)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("in.zip"));
+    ASSERT_TRUE(makeZip(archive));
+    QList<ZipEntryInfo> entries;
+    ASSERT_TRUE(ReadZipEntries(archive, entries));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).relativePath, QStringLiteral("notes/a.txt"));
+    EXPECT_EQ(entries.at(1).fault, ZipEntryFault::UnsafeName);
+
+    const QString folder = MakePrivateFolder(dir.path(), QStringLiteral("out-"));
+    const ZipExtraction extraction = ExtractZip(archive, {}, folder);
+    EXPECT_TRUE(extraction.opened);
+    ASSERT_EQ(extraction.files.size(), 1);
+    QFile file(folder + QStringLiteral("/notes/a.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "alpha");
+    ASSERT_EQ(extraction.skipped.size(), 1);
+
+    EXPECT_FALSE(ReadZipEntries(dir.filePath(QStringLiteral("missing.zip")), entries));
+    EXPECT_FALSE(ExtractZip(dir.filePath(QStringLiteral("missing.zip")), {}, folder).opened);
+}
+
+} // namespace
