@@ -107,8 +107,12 @@ TEST_F(RepositoryCopyTest, AnOpenFolderNamesOnlyItsOwnFiles)
     EXPECT_EQ(folder.nameOf(repo("a.pdf")), repo("a.pdf")) << "nothing open: whole paths";
     ASSERT_TRUE(folder.open(dir.filePath(QStringLiteral("repo"))));
     EXPECT_EQ(folder.nameOf(repo("a.pdf")), QStringLiteral("a.pdf"));
-    for (const QString& elsewhere : {repo("sub/a.pdf"), source, repo(""), QStringLiteral("a.pdf")})
+    EXPECT_EQ(folder.descriptorFor(repo("a.pdf")), folder.descriptor());
+    // A relative path is never taken relative to the open folder.
+    for (const QString& elsewhere : {repo("sub/a.pdf"), source, repo(""), QStringLiteral("a.pdf")}) {
         EXPECT_EQ(folder.nameOf(elsewhere), elsewhere);
+        EXPECT_EQ(folder.descriptorFor(elsewhere), AT_FDCWD) << elsewhere.toStdString();
+    }
     EXPECT_FALSE(folder.open(dir.filePath(QStringLiteral("missing"))));
     EXPECT_EQ(folder.nameOf(repo("a.pdf")), repo("a.pdf"));
 }

@@ -650,8 +650,8 @@ IntakeResult CFileIntake::importSources(const QStringList& sources, RepositoryIn
         WIN32_FIND_DATAW found;
         bool link = false;
         FileIdentity identity;
-        const bool exists = ReadFindDataNotingLinkAt(sourceFolder.descriptor(), sourceFolder.nameOf(source),
-                                                     found, link, &identity);
+        const bool exists = ReadFindDataNotingLinkAt(sourceFolder.descriptorFor(source),
+                                                     sourceFolder.nameOf(source), found, link, &identity);
         if (const QString refused = bookkeepingReason(source, exists ? &identity : nullptr);
             !refused.isEmpty()) {
             fail(source, refused);

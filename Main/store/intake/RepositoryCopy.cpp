@@ -25,7 +25,7 @@ const QString kTemporaryPrefix = QStringLiteral(".pellam-part-");
 struct At
 {
     At(const OpenFolder* folder, const QString& path)
-        : fd(folder ? folder->descriptor() : AT_FDCWD),
+        : fd(folder ? folder->descriptorFor(path) : AT_FDCWD),
           name(QFile::encodeName(folder ? folder->nameOf(path) : path))
     {}
     int fd;
@@ -248,13 +248,21 @@ void OpenFolder::openFolderOf(const QString& file)
     open(file.left(slash + 1));
 }
 
-QString OpenFolder::nameOf(const QString& file) const
+bool OpenFolder::holds(const QString& file) const
 {
     const qsizetype start = m_path.size();
-    if (m_fd < 0 || file.size() <= start || !file.startsWith(m_path) ||
-        file.indexOf(QLatin1Char('/'), start) >= 0)
-        return file;
-    return file.mid(start);
+    return m_fd >= 0 && file.size() > start && file.startsWith(m_path) &&
+           file.indexOf(QLatin1Char('/'), start) < 0;
+}
+
+QString OpenFolder::nameOf(const QString& file) const
+{
+    return holds(file) ? file.mid(m_path.size()) : file;
+}
+
+int OpenFolder::descriptorFor(const QString& file) const
+{
+    return holds(file) ? m_fd : AT_FDCWD;
 }
 
 RepositoryFolderLock::RepositoryFolderLock(const QString& folder)

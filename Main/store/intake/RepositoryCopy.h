@@ -28,9 +28,13 @@ public:
     // What the *at calls take for file: its name when it lies right in the open folder, else its
     // whole path.
     QString nameOf(const QString& file) const;
+    // The descriptor that goes with nameOf(file): the folder's for a file right in it, else
+    // AT_FDCWD, so that a path elsewhere (a relative one too) means what it always means.
+    int descriptorFor(const QString& file) const;
 
 private:
     void close();
+    bool holds(const QString& file) const;
     int m_fd = AT_FDCWD;
     QString m_path; // with "/" at its end
 };
