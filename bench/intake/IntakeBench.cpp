@@ -8,6 +8,13 @@
 //                                  and the same rows in one insert transaction, for the sqlite3 shell)
 //   bench_intake import SRC OUT   (only a repository intake of SRC's files into a new library in the
 //                                  new folder OUT, timed from outside next to cp -rp and the shell)
+//
+// The repository intake against its floor, each run into a new folder, A and B in turn:
+//   bench_intake 10000 prepare /tmp/ib
+//   A: sh -c 'd=$(mktemp -d /tmp/ib/runs/i.XXXXXX) && exec bench_intake import /tmp/ib/src $d/out'
+//   B: sh -c 'd=$(mktemp -d /tmp/ib/runs/f.XXXXXX) && cp -rp /tmp/ib/src $d/copy &&
+//             exec sqlite3 $d/new.twk < /tmp/ib/floor.sql'
+// and the system calls a file: strace -c -f for A's import and for the cp -rp alone, total / 10000.
 
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"

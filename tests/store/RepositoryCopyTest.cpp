@@ -1,5 +1,7 @@
 #include "store/intake/RepositoryCopy.h"
 
+#include "store/files/FindData.h"
+
 #include "IntakeTestSupport.h"
 
 #include <QDir>
@@ -69,6 +71,50 @@ TEST_F(RepositoryCopyTest, AFailedCopyLeavesNothing)
                 }).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(repo("000002_missing.pdf")));
     EXPECT_TRUE(CopyIntoRepository(source, [] { return QString(); }).isEmpty());
+}
+
+// A run names its files relative to the folders it opened once; the copy still appears under its
+// final name only when it is finished.
+TEST_F(RepositoryCopyTest, CopiesThroughOpenFolders)
+{
+    OpenFolder sourceFolder;
+    sourceFolder.openFolderOf(source);
+    RepositoryFolderLock lock(dir.filePath(QStringLiteral("repo")));
+    ASSERT_TRUE(lock.locked());
+    WIN32_FIND_DATAW copied;
+    const PendingCopy copy = CopyIntoRepositoryPending(
+        source, [&] { return repo("000001_a.pdf"); }, &sourceFolder, &lock.folder(), &copied);
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_EQ(copy.temporary, repo(".pellam-part-000001_a.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(copy.temporary));
+    EXPECT_FALSE(QFileInfo::exists(copy.path));
+    WIN32_FIND_DATAW expected;
+    ASSERT_TRUE(ReadFindData(copy.temporary, expected));
+    EXPECT_EQ(FindDataToBytes(copied), FindDataToBytes(expected));
+
+    ASSERT_TRUE(FinishRepositoryCopy(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy.temporary));
+    QFile finished(copy.path);
+    ASSERT_TRUE(finished.open(QIODevice::ReadOnly));
+    EXPECT_EQ(finished.readAll(), QByteArray("%PDF-1.4 content"));
+    EXPECT_EQ(QFileInfo(copy.path).lastModified(), QFileInfo(source).lastModified());
+    EXPECT_FALSE(FinishRepositoryCopy(copy)) << "a finished copy is never finished again";
+}
+
+TEST_F(RepositoryCopyTest, AnOpenFolderNamesOnlyItsOwnFiles)
+{
+    OpenFolder folder;
+    EXPECT_EQ(folder.nameOf(repo("a.pdf")), repo("a.pdf")) << "nothing open: whole paths";
+    ASSERT_TRUE(folder.open(dir.filePath(QStringLiteral("repo"))));
+    EXPECT_EQ(folder.nameOf(repo("a.pdf")), QStringLiteral("a.pdf"));
+    EXPECT_EQ(folder.descriptorFor(repo("a.pdf")), folder.descriptor());
+    // A relative path is never taken relative to the open folder.
+    for (const QString& elsewhere : {repo("sub/a.pdf"), source, repo(""), QStringLiteral("a.pdf")}) {
+        EXPECT_EQ(folder.nameOf(elsewhere), elsewhere);
+        EXPECT_EQ(folder.descriptorFor(elsewhere), AT_FDCWD) << elsewhere.toStdString();
+    }
+    EXPECT_FALSE(folder.open(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(folder.nameOf(repo("a.pdf")), repo("a.pdf"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -85,7 +86,8 @@ namespace {
 // its further metadata calls. flags AT_SYMLINK_NOFOLLOW stops at a link (false). With isLink
 // given, a path that is a link is looked at a second time, following it, and isLink tells so.
 // path is relative to folder (AT_FDCWD: the working folder).
-bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int flags, bool* isLink = nullptr)
+bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int flags, bool* isLink = nullptr,
+                  FileIdentity* identity = nullptr)
 {
     data = WIN32_FIND_DATAW();
     if (isLink)
@@ -105,6 +107,9 @@ bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int f
                   &st) != 0)
             return false;
     }
+    if (identity)
+        *identity = {static_cast<unsigned long long>(makedev(st.stx_dev_major, st.stx_dev_minor)),
+                     static_cast<unsigned long long>(st.stx_ino)};
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     quint32 attributes = 0;
     if (S_ISDIR(st.stx_mode))
@@ -142,6 +147,17 @@ bool ReadFindDataNotingLink(const QString& path, WIN32_FIND_DATAW& data, bool& i
 bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data)
 {
     return readFindData(AT_FDCWD, path, data, AT_SYMLINK_NOFOLLOW);
+}
+
+bool ReadFindDataAt(int folder, const QString& name, WIN32_FIND_DATAW& data, bool followLinks)
+{
+    return readFindData(folder, name, data, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+bool ReadFindDataNotingLinkAt(int folder, const QString& path, WIN32_FIND_DATAW& data, bool& isLink,
+                              FileIdentity* identity)
+{
+    return readFindData(folder, path, data, AT_SYMLINK_NOFOLLOW, &isLink, identity);
 }
 
 void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name)

@@ -43,6 +43,17 @@ bool ReadFindDataNotingLink(const QString& path, WIN32_FIND_DATAW& data, bool& i
 // The same for a path that is no symbolic link; false for a link, which is not followed.
 bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data);
 
+// Which file a look found (after a followed link): device and inode as stat gives them.
+struct FileIdentity
+{
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+// ReadFindDataNotingLink for a path relative to an open folder (or a whole path), which also tells
+// the file's identity, so that asking whether it is a database this process holds costs no second look.
+bool ReadFindDataNotingLinkAt(int folder, const QString& path, WIN32_FIND_DATAW& data, bool& isLink,
+                              FileIdentity* identity);
+
 // The file name stored in the record (at most 259 UTF-16 units; a longer one is cut, as the record
 // cannot hold it) and read back.
 void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name);

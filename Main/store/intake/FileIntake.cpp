@@ -317,10 +317,10 @@ FileIntake::Outcome FileIntake::addFile(const QString& path, const QString& name
     }
 }
 
-QString FileIntake::bookkeepingReason(const QString& source)
+QString FileIntake::bookkeepingReason(const QString& source, const FileIdentity* identity)
 {
     // Reading an open database with a descriptor of our own would drop the process's locks on it.
-    if (IsHeldDatabaseFile(source))
+    if (identity ? IsHeldDatabaseFile(source, identity->device, identity->inode) : IsHeldDatabaseFile(source))
         return tr("这是正在使用的文件库数据库文件，不能添加到文件库");
     const QFileInfo info(source);
     if (IsTemporaryCopyName(info.fileName()))
@@ -619,6 +619,8 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
     }
     m_batching = true;
     const IgnoreOptions ignore = IgnoreOptions::Read(*m_context.host);
+    // Sources mostly share a folder: it is opened once and its files are looked up by name.
+    OpenFolder sourceFolder;
     for (const QString& source : sources) {
         const QString ignored = IgnoredBecause(source, ignore);
         if (!ignored.isEmpty()) {
@@ -641,18 +643,23 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
             fail(source, tr("文件名不是有效的 UTF-8 文本"));
             continue;
         }
-        if (const QString refused = bookkeepingReason(source); !refused.isEmpty()) {
+        // The source is read once: its identity tells a database this process holds, its creation
+        // time names it in the source records, and a plain file added where it lies keeps what was
+        // read as its disk facts.
+        sourceFolder.openFolderOf(source);
+        WIN32_FIND_DATAW found;
+        bool link = false;
+        FileIdentity identity;
+        const bool exists = ReadFindDataNotingLinkAt(sourceFolder.descriptorFor(source),
+                                                     sourceFolder.nameOf(source), found, link, &identity);
+        if (const QString refused = bookkeepingReason(source, exists ? &identity : nullptr);
+            !refused.isEmpty()) {
             fail(source, refused);
             continue;
         }
         PendingCopy copy;
         try {
             storeBatchWhenDue();
-            // The source is read once: its creation time names it in the source records, and a
-            // plain file added where it lies keeps what was read as its disk facts.
-            WIN32_FIND_DATAW found;
-            bool link = false;
-            const bool exists = ReadFindDataNotingLink(source, found, link);
             // Looked at again once the lock is taken: another program may have imported it meanwhile.
             auto importedAlready = [&] { return exists && importedBefore(source, found.ftCreationTime); };
             if (importedAlready() || (beginWrite() && importedAlready()))
@@ -679,19 +686,25 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
             }
             CTFiles numbering(&m_context);
             const int number = numbering.GetNextFileID();
-            copy = CopyIntoRepositoryPending(source, [&] {
-                return folderReady ? info.MakeFileNameInCheckedFolder(name, number)
-                                   : info.MakeFileName(name, number);
-            });
+            WIN32_FIND_DATAW copied;
+            copy = CopyIntoRepositoryPending(
+                source,
+                [&] {
+                    return folderReady ? info.MakeFileNameInCheckedFolder(name, number)
+                                       : info.MakeFileName(name, number);
+                },
+                &sourceFolder, folderLock ? &folderLock->folder() : nullptr, &copied);
             if (copy.isNull()) {
                 fail(source, tr("无法复制到存储库文件夹 %1").arg(info.folder)); // no row, no source record
                 continue;
             }
-            // A copy that is a shortcut is recorded by its target, as a file added in place would be.
-            const QString target = resolved(copy.temporary);
+            // A copy that is a shortcut is recorded by its target, as a file added in place would
+            // be; the copy itself is a plain file this run made, never a link.
+            const QString target =
+                IsDesktopEntryName(copy.temporary) ? resolved(copy.temporary) : copy.temporary;
             const Outcome outcome = target != copy.temporary
                                         ? addResolved(target, name, record)
-                                        : addResolved(copy.path, name, record, copy.temporary);
+                                        : addResolved(copy.path, name, record, copy.temporary, &copied);
             if (outcome.kind != Outcome::Added) {
                 DiscardRepositoryCopy(copy); // the copy has no row of its own (its savepoint rolled back)
                 copy = PendingCopy();

@@ -20,6 +20,7 @@ class KnownPaths;
 class KnownSources;
 class SqlTransaction;
 struct AddFileOptions;
+struct FileIdentity;
 struct LibraryContext;
 struct RepositoryInfo;
 struct WIN32_FIND_DATAW;
@@ -94,8 +95,9 @@ private:
     void fail(const QString& path, const QString& reason);
     // Why a source is not a document but the bookkeeping of a library (a database this process
     // has open, with its journals; a repository copy under its temporary name; a working copy's
-    // stamp in the workspace folder); empty for a document.
-    QString bookkeepingReason(const QString& source);
+    // stamp in the workspace folder); empty for a document. identity: the file's, when it was just
+    // looked at.
+    QString bookkeepingReason(const QString& source, const FileIdentity* identity = nullptr);
     void skip(const QString& path, const QString& reason);
     // Finishes or removes what a killed run left in the repository folder.
     void recoverRepository(const QString& folder);

@@ -1,5 +1,7 @@
 #include "store/intake/RepositoryCopy.h"
 
+#include "store/files/FindData.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,23 +21,34 @@ constexpr int kMaxAttempts = 1000;
 
 const QString kTemporaryPrefix = QStringLiteral(".pellam-part-");
 
-bool existsOrLink(const QByteArray& path)
+// The descriptor and the name of path for the *at calls.
+struct At
+{
+    At(const OpenFolder* folder, const QString& path)
+        : fd(folder ? folder->descriptorFor(path) : AT_FDCWD),
+          name(QFile::encodeName(folder ? folder->nameOf(path) : path))
+    {}
+    int fd;
+    QByteArray name;
+};
+
+bool existsOrLink(const At& at)
 {
     struct stat st
     {};
-    return ::lstat(path.constData(), &st) == 0;
+    return ::fstatat(at.fd, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // rename() would replace a file that appeared at the final name; link() never does.
-bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+bool renameNoReplace(const At& from, const At& to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(from.fd, from.name.constData(), to.fd, to.name.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    if (::link(from.constData(), to.constData()) != 0)
+    if (::linkat(from.fd, from.name.constData(), to.fd, to.name.constData(), 0) != 0)
         return false;
-    ::unlink(from.constData());
+    ::unlinkat(from.fd, from.name.constData(), 0);
     return true;
 }
 
@@ -78,14 +91,19 @@ bool writeAll(int fd, const char* data, ssize_t size)
     return true;
 }
 
-bool copyContent(int from, int to)
+// size: the source's size when it was opened; once that much is copied the copy is whole.
+bool copyContent(int from, int to, off_t size)
 {
     // In the kernel first, as cp does: no copy through this process, one call a small file.
     bool copiedAny = false;
+    off_t total = 0;
     for (;;) {
         const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
         if (copied > 0) {
             copiedAny = true;
+            total += copied;
+            if (total == size)
+                return true;
             continue;
         }
         // Nothing at all may also be a file system that copies nothing (older kernels' procfs):
@@ -129,9 +147,12 @@ bool IsTemporaryCopyName(const QString& fileName)
     return fileName.startsWith(kTemporaryPrefix) && fileName.size() > kTemporaryPrefix.size();
 }
 
-PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function<QString()>& nextName)
+PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function<QString()>& nextName,
+                                      const OpenFolder* sourceFolder, const OpenFolder* repository,
+                                      WIN32_FIND_DATAW* copied)
 {
-    FileDescriptor from(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    const At sourceAt(sourceFolder, source);
+    FileDescriptor from(::openat(sourceAt.fd, sourceAt.name.constData(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStat
     {};
     if (from.get() < 0 || ::fstat(from.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode))
@@ -141,24 +162,27 @@ PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function
         const QString target = nextName();
         if (target.isEmpty())
             return {};
-        const PendingCopy copy{target, TemporaryCopyName(target)};
-        const QByteArray encoded = QFile::encodeName(copy.temporary);
-        FileDescriptor to(::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        const PendingCopy copy{target, TemporaryCopyName(target), repository};
+        const At temporary(repository, copy.temporary);
+        FileDescriptor to(::openat(temporary.fd, temporary.name.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (to.get() < 0) {
             if (errno == EEXIST)
                 continue;
             return {};
         }
         // The temporary reserves the final name too; one that is taken moves on.
-        if (existsOrLink(QFile::encodeName(target))) {
+        if (existsOrLink(At(repository, target))) {
             to.close();
-            ::unlink(encoded.constData());
+            ::unlinkat(temporary.fd, temporary.name.constData(), 0);
             continue;
         }
         const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-        const bool copied = copyContent(from.get(), to.get()) && ::futimens(to.get(), times) == 0;
-        if (!to.close() || !copied) {
-            ::unlink(encoded.constData());
+        const bool written =
+            copyContent(from.get(), to.get(), sourceStat.st_size) && ::futimens(to.get(), times) == 0;
+        if (!to.close() || !written ||
+            (copied && !ReadFindDataAt(temporary.fd, QFile::decodeName(temporary.name), *copied, true))) {
+            ::unlinkat(temporary.fd, temporary.name.constData(), 0);
             return {};
         }
         return copy;
@@ -168,13 +192,15 @@ PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function
 
 bool FinishRepositoryCopy(const PendingCopy& copy)
 {
-    return !copy.isNull() && renameNoReplace(QFile::encodeName(copy.temporary), QFile::encodeName(copy.path));
+    return !copy.isNull() && renameNoReplace(At(copy.folder, copy.temporary), At(copy.folder, copy.path));
 }
 
 void DiscardRepositoryCopy(const PendingCopy& copy)
 {
-    if (!copy.isNull())
-        ::unlink(QFile::encodeName(copy.temporary).constData());
+    if (copy.isNull())
+        return;
+    const At temporary(copy.folder, copy.temporary);
+    ::unlinkat(temporary.fd, temporary.name.constData(), 0);
 }
 
 QString CopyIntoRepository(const QString& source, const std::function<QString()>& nextName)
@@ -189,31 +215,77 @@ QString CopyIntoRepository(const QString& source, const std::function<QString()>
     return copy.path;
 }
 
-RepositoryFolderLock::RepositoryFolderLock(const QString& folder)
-    : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+OpenFolder::~OpenFolder()
 {
-    if (m_fd < 0)
+    close();
+}
+
+void OpenFolder::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = AT_FDCWD;
+    m_path.clear();
+}
+
+bool OpenFolder::open(const QString& folder, bool forLock)
+{
+    close();
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          (forLock ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    m_path = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return true;
+}
+
+void OpenFolder::openFolderOf(const QString& file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || (m_fd >= 0 && m_path.size() == slash + 1 && file.startsWith(m_path)))
         return;
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+    open(file.left(slash + 1));
+}
+
+bool OpenFolder::holds(const QString& file) const
+{
+    const qsizetype start = m_path.size();
+    return m_fd >= 0 && file.size() > start && file.startsWith(m_path) &&
+           file.indexOf(QLatin1Char('/'), start) < 0;
+}
+
+QString OpenFolder::nameOf(const QString& file) const
+{
+    return holds(file) ? file.mid(m_path.size()) : file;
+}
+
+int OpenFolder::descriptorFor(const QString& file) const
+{
+    return holds(file) ? m_fd : AT_FDCWD;
+}
+
+RepositoryFolderLock::RepositoryFolderLock(const QString& folder)
+{
+    if (!m_folder.open(folder, true))
+        return;
+    const int fd = m_folder.descriptor();
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         m_locked = m_exclusive = true;
         return;
     }
     int result;
     do
-        result = ::flock(m_fd, LOCK_SH);
+        result = ::flock(fd, LOCK_SH);
     while (result != 0 && errno == EINTR);
     m_locked = result == 0;
 }
 
-RepositoryFolderLock::~RepositoryFolderLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+RepositoryFolderLock::~RepositoryFolderLock() = default;
 
 void RepositoryFolderLock::share()
 {
-    if (m_exclusive && ::flock(m_fd, LOCK_SH) == 0)
+    if (m_exclusive && ::flock(m_folder.descriptor(), LOCK_SH) == 0)
         m_exclusive = false;
 }
 
@@ -227,7 +299,7 @@ int RecoverRepositoryCopies(const QString& folder, const std::function<bool(cons
             continue;
         const PendingCopy copy{dir.filePath(name.mid(kTemporaryPrefix.size())), dir.filePath(name)};
         // A lookup that fails raises and leaves this and the remaining temporaries as they are.
-        if (existsOrLink(QFile::encodeName(copy.path)) || !hasRow(copy.path))
+        if (existsOrLink(At(nullptr, copy.path)) || !hasRow(copy.path))
             DiscardRepositoryCopy(copy);
         else if (FinishRepositoryCopy(copy))
             ++finished;

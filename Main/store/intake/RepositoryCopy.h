@@ -4,6 +4,41 @@
 
 #include <functional>
 
+#include <fcntl.h>
+
+struct WIN32_FIND_DATAW;
+
+// A folder opened once for a run, so that its files are looked up by their names alone rather
+// than by their whole paths, each a walk through every folder above.
+class OpenFolder
+{
+public:
+    OpenFolder() = default;
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Opens folder (O_PATH unless forLock, which needs a descriptor flock takes); false when it
+    // cannot, and names are then whole paths.
+    bool open(const QString& folder, bool forLock = false);
+    // Opens the folder that file lies in, unless it is open already.
+    void openFolderOf(const QString& file);
+    // AT_FDCWD while none is open.
+    int descriptor() const { return m_fd; }
+    // What the *at calls take for file: its name when it lies right in the open folder, else its
+    // whole path.
+    QString nameOf(const QString& file) const;
+    // The descriptor that goes with nameOf(file): the folder's for a file right in it, else
+    // AT_FDCWD, so that a path elsewhere (a relative one too) means what it always means.
+    int descriptorFor(const QString& file) const;
+
+private:
+    void close();
+    bool holds(const QString& file) const;
+    int m_fd = AT_FDCWD;
+    QString m_path; // with "/" at its end
+};
+
 // A repository copy lies under a temporary name (".pellam-part-" before the final name, in the
 // same folder, with the same extension) until the row that names its final path is committed;
 // only then is it renamed. A run that is killed leaves temporaries only, and the next run finishes
@@ -13,6 +48,9 @@ struct PendingCopy
 {
     QString path;      // the final name, which the row records
     QString temporary; // where the copy lies until it is finished
+    // Both names are looked up in this folder (the run's locked repository folder, open while the
+    // copy is pending) or, when it is null, by their whole paths.
+    const OpenFolder* folder = nullptr;
     bool isNull() const { return path.isEmpty(); }
 };
 
@@ -25,8 +63,12 @@ bool IsTemporaryCopyName(const QString& fileName);
 // from nextName whose final name and temporary name are both free; the temporary is created
 // exclusively (O_EXCL), so no other process can take the same candidate at the same time. The copy
 // keeps the source's modification time. A null result when the copy failed; a failed copy leaves
-// no file behind.
-PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function<QString()>& nextName);
+// no file behind. sourceFolder and repository, when given, are the open folders the source and the
+// names from nextName lie in; copied, when given, receives the find data of the finished temporary.
+PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function<QString()>& nextName,
+                                      const OpenFolder* sourceFolder = nullptr,
+                                      const OpenFolder* repository = nullptr,
+                                      WIN32_FIND_DATAW* copied = nullptr);
 // Gives the copy its final name (never over an existing file); false when it could not.
 bool FinishRepositoryCopy(const PendingCopy& copy);
 // Removes the temporary of a copy whose row was not stored.
@@ -52,9 +94,11 @@ public:
     bool exclusive() const { return m_exclusive; }
     // From exclusive to shared, once the recovery is done.
     void share();
+    // The locked folder, in which the run's copies are named.
+    const OpenFolder& folder() const { return m_folder; }
 
 private:
-    int m_fd = -1;
+    OpenFolder m_folder;
     bool m_locked = false;
     bool m_exclusive = false;
 };

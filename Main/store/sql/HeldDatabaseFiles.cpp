@@ -37,28 +37,39 @@ bool fileKey(const QByteArray& path, FileKey& key)
     return true;
 }
 
-bool isHeld(const QString& path)
+bool isHeldKey(const FileKey& key)
 {
-    FileKey key;
-    if (!fileKey(QFile::encodeName(path), key))
-        return false;
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     return r.counts.contains(key);
 }
 
-} // namespace
-
-bool IsHeldDatabaseFile(const QString& path)
+bool isHeld(const QString& path)
 {
-    if (isHeld(path))
-        return true;
+    FileKey key;
+    return fileKey(QFile::encodeName(path), key) && isHeldKey(key);
+}
+
+bool isHeldJournal(const QString& path)
+{
     for (const QLatin1String suffix :
          {QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")}) {
         if (path.endsWith(suffix) && isHeld(path.chopped(suffix.size())))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool IsHeldDatabaseFile(const QString& path)
+{
+    return isHeld(path) || isHeldJournal(path);
+}
+
+bool IsHeldDatabaseFile(const QString& path, unsigned long long device, unsigned long long inode)
+{
+    return isHeldKey({device, inode}) || isHeldJournal(path);
 }
 
 HeldDatabaseFile::HeldDatabaseFile(sqlite3* connection)

@@ -10,6 +10,9 @@ struct sqlite3;
 // outside SQLite may open such a file, or its "-wal", "-shm" or "-journal", with a descriptor of
 // its own; it asks here first.
 bool IsHeldDatabaseFile(const QString& path);
+// The same for a file already looked at (device and inode as stat gives them, after links); the
+// path names only its journals.
+bool IsHeldDatabaseFile(const QString& path, unsigned long long device, unsigned long long inode);
 
 // The file identity a connection holds; registered while the connection is open.
 class HeldDatabaseFile
