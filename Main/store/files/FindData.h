@@ -42,6 +42,9 @@ bool ReadFindData(const QString& path, WIN32_FIND_DATAW& data);
 bool ReadFindDataNotingLink(const QString& path, WIN32_FIND_DATAW& data, bool& isLink);
 // The same for a path that is no symbolic link; false for a link, which is not followed.
 bool ReadFindDataOfNoLink(const QString& path, WIN32_FIND_DATAW& data);
+// The same for the entry name of an open folder (a descriptor): a walk over many files of one
+// folder then never looks up the folder's own path again. Without followLinks a link is false.
+bool ReadFindDataAt(int folder, const QString& name, WIN32_FIND_DATAW& data, bool followLinks);
 
 // Which file a look found (after a followed link): device and inode as stat gives them.
 struct FileIdentity
