@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kMonths[] = {
@@ -177,11 +179,17 @@ void CBrowserPanel::SetDimension(int column, int dimension)
 
 QStringList CBrowserPanel::selectedTexts(int column) const
 {
-    QStringList texts;
+    // From the selection's ranges, in row order: a column may hold a value for every file, and
+    // asking each row whether it is selected costs a pass over a million rows at every click.
     const CBrowserValueList* list = m_lists[size_t(column)];
-    for (int row = 1; row < list->count(); ++row) {
-        if (list->item(row)->isSelected())
-            texts << list->item(row)->text();
+    QModelIndexList chosen = list->selectionModel()->selectedIndexes();
+    std::sort(chosen.begin(), chosen.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList texts;
+    texts.reserve(chosen.size());
+    for (const QModelIndex& index : std::as_const(chosen)) {
+        if (index.row() > 0)
+            texts << index.data(Qt::DisplayRole).toString();
     }
     return texts;
 }
