@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QSet>
+#include <QStringListModel>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,8 +57,54 @@ struct CBrowserPanel::ColumnValues
     // As stored (month numbers for the month dimensions).
     QStringList values;
     QStringList kept;
+    // The rows of the kept values in the column's list.
+    QList<int> keptRows;
     bool dropped = false;
 };
+
+CTWKListCtrl::CTWKListCtrl(QWidget* parent)
+    : QListView(parent), m_values(new QStringListModel(this))
+{
+    setModel(m_values);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CTWKListCtrl::selectionChanged);
+}
+
+int CTWKListCtrl::count() const
+{
+    return m_values->rowCount();
+}
+
+QString CTWKListCtrl::Text(int row) const
+{
+    return m_values->index(row).data(Qt::DisplayRole).toString();
+}
+
+bool CTWKListCtrl::IsSelected(int row) const
+{
+    return selectionModel()->isSelected(m_values->index(row));
+}
+
+void CTWKListCtrl::SetSelected(int row, bool selected)
+{
+    selectionModel()->select(m_values->index(row),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+QList<int> CTWKListCtrl::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CTWKListCtrl::SetValues(const QStringList& rows)
+{
+    m_values->setStringList(rows);
+}
 
 void CTWKListCtrl::keyPressEvent(QKeyEvent* event)
 {
@@ -64,19 +112,19 @@ void CTWKListCtrl::keyPressEvent(QKeyEvent* event)
     const bool typed = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace() &&
                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (!typed) {
-        const int before = currentRow();
-        QListWidget::keyPressEvent(event);
-        if (currentRow() != before)
+        const int before = currentIndex().row();
+        QListView::keyPressEvent(event);
+        if (currentIndex().row() != before)
             Q_EMIT selectionMoved();
         return;
     }
     const QString wanted = text.toLower();
     for (int row = 1; row < count(); ++row) {
-        if (item(row)->text().toLower().startsWith(wanted)) {
-            if (!item(row)->isSelected() || selectedItems().size() != 1) {
+        if (Text(row).toLower().startsWith(wanted)) {
+            if (!IsSelected(row) || selectionModel()->selectedIndexes().size() != 1) {
                 clearSelection();
-                setCurrentRow(row);
-                item(row)->setSelected(true);
+                setCurrentIndex(m_values->index(row));
+                SetSelected(row, true);
                 Q_EMIT selectionMoved();
             }
             break;
@@ -106,8 +154,8 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
         // no row is measured on its own.
         list->setUniformItemSizes(true);
         // Until its values come a column offers "- 所有 -" alone.
-        list->addItem(tr("- 所有 -"));
-        list->item(0)->setSelected(true);
+        list->SetValues({tr("- 所有 -")});
+        list->SetSelected(0, true);
         m_combos[size_t(c)] = combo;
         m_lists[size_t(c)] = list;
         grid->addWidget(combo, 0, c);
@@ -126,7 +174,7 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
             }
             Q_EMIT selectionChanged();
         });
-        connect(m_lists[size_t(c)], &QListWidget::itemSelectionChanged, this, [this, c] {
+        connect(m_lists[size_t(c)], &CTWKListCtrl::selectionChanged, this, [this, c] {
             if (!m_loading)
                 onSelectionChanged(c);
         });
@@ -177,11 +225,13 @@ void CBrowserPanel::SetDimension(int column, int dimension)
 
 QStringList CBrowserPanel::selectedTexts(int column) const
 {
-    QStringList texts;
+    // From the selection's ranges, in row order: a column may hold a value for every file, and
+    // asking each row whether it is selected costs a pass over a million rows at every click.
     const CTWKListCtrl* list = m_lists[size_t(column)];
-    for (int row = 1; row < list->count(); ++row) {
-        if (list->item(row)->isSelected())
-            texts << list->item(row)->text();
+    QStringList texts;
+    for (int row : list->SelectedRows()) {
+        if (row > 0)
+            texts << list->Text(row);
     }
     return texts;
 }
@@ -229,8 +279,11 @@ void CBrowserPanel::loadColumns(int from, int reset)
                 PaneQueries::LoadDimensionValues(database, scope, conditions, dimension, result.values);
             // A failed load keeps the column's rows, so its selection stays as it was.
             for (const QString& value : keep[size_t(c)]) {
-                if (!result.ok || result.values.contains(value))
+                const qsizetype row = result.values.indexOf(value);
+                if (!result.ok || row >= 0) {
                     result.kept << value;
+                    result.keptRows << int(row) + 1;
+                }
             }
             result.dropped = result.kept.size() != keep[size_t(c)].size();
             QList<BoundSql> parts;
@@ -269,26 +322,21 @@ void CBrowserPanel::applyColumn(const ColumnValues& result)
     auto shown = [month](const QString& value) { return month ? MonthText(value.toInt()) : value; };
     m_loading = true;
     CTWKListCtrl* list = m_lists[size_t(result.column)];
-    // All rows in one insertion: a large library gives a column thousands of values.
+    // All rows in one list: a large library gives a column a value for every file.
     QStringList rows;
     rows.reserve(result.values.size() + 1);
     rows << tr("- 所有 -");
-    for (const QString& value : result.values)
-        rows << shown(value);
-    list->clear();
-    list->addItems(rows);
-    QSet<QString> kept;
-    for (const QString& value : result.kept)
-        kept.insert(shown(value));
-    bool any = false;
-    for (int row = 1; row < list->count(); ++row) {
-        if (kept.contains(list->item(row)->text())) {
-            list->item(row)->setSelected(true);
-            any = true;
-        }
+    if (month) {
+        for (const QString& value : result.values)
+            rows << shown(value);
+    } else {
+        rows << result.values;
     }
-    if (!any)
-        list->item(0)->setSelected(true);
+    list->SetValues(rows);
+    for (int row : result.keptRows)
+        list->SetSelected(row, true);
+    if (result.keptRows.isEmpty())
+        list->SetSelected(0, true);
     m_loading = false;
 }
 
@@ -296,12 +344,12 @@ void CBrowserPanel::onSelectionChanged(int column)
 {
     CTWKListCtrl* list = m_lists[size_t(column)];
     m_loading = true;
-    const QList<QListWidgetItem*> selected = list->selectedItems();
+    const QList<int> selected = list->SelectedRows();
     if (selected.isEmpty() && list->count() > 0) {
-        list->item(0)->setSelected(true);
-    } else if (selected.size() > 1 && list->item(0)->isSelected()) {
+        list->SetSelected(0, true);
+    } else if (selected.size() > 1 && selected.first() == 0) {
         // "- 所有 -" together with values: the values win.
-        list->item(0)->setSelected(false);
+        list->SetSelected(0, false);
     }
     m_loading = false;
     loadColumns(column + 1);
@@ -314,8 +362,8 @@ void CBrowserPanel::SelectValues(int column, const QStringList& values)
     m_loading = true;
     list->clearSelection();
     for (int row = 1; row < list->count(); ++row) {
-        if (values.contains(list->item(row)->text()))
-            list->item(row)->setSelected(true);
+        if (values.contains(list->Text(row)))
+            list->SetSelected(row, true);
     }
     m_loading = false;
     onSelectionChanged(column);
@@ -332,7 +380,7 @@ void CBrowserPanel::SelectAllItems()
     for (CTWKListCtrl* list : m_lists) {
         list->clearSelection();
         if (list->count() > 0)
-            list->item(0)->setSelected(true);
+            list->SetSelected(0, true);
     }
     m_loading = false;
     loadColumns(1, 1);

@@ -2,7 +2,7 @@
 
 #include "store/sql/BoundSql.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QWidget>
 
 #include <array>
@@ -12,19 +12,36 @@ class PaneLoader;
 class QComboBox;
 struct LibraryContext;
 
+class QStringListModel;
+
 // A value list of the browser pane: a typed character jumps to the first value that starts with
-// it; every other key is the list's own.
-class CTWKListCtrl : public QListWidget
+// it; every other key is the list's own. The values are one string list, not an item each: a
+// column may hold a value for every file, and a million items take the window's thread a second
+// to make and a quarter of one to drop.
+class CTWKListCtrl : public QListView
 {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    explicit CTWKListCtrl(QWidget* parent = nullptr);
+
+    int count() const;
+    QString Text(int row) const;
+    bool IsSelected(int row) const;
+    void SetSelected(int row, bool selected);
+    // The selected rows in order, from the selection's ranges.
+    QList<int> SelectedRows() const;
+    // The rows anew, none selected.
+    void SetValues(const QStringList& rows);
 
 Q_SIGNALS:
     void selectionMoved();
+    void selectionChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QStringListModel* m_values;
 };
 
 // The browser pane: four columns, each a dimension (author, category, ...) and the distinct values

@@ -2,15 +2,15 @@
 
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "LibraryWindow.h"
 
 #include "BrowserHost.h"
 #include "CommandRouter.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/ContentSearchFiles.h"
 
-ContentSearcher::ContentSearcher(CLibraryView& view, IStoreHost& host)
-    : QObject(&view), m_view(view), m_host(host), m_run(host, m_cache)
+ContentSearcher::ContentSearcher(ILibraryWindow& view, IStoreHost& host)
+    : QObject(&view.Widget()), m_view(view), m_host(host), m_run(host, m_cache)
 {
     setObjectName(QStringLiteral("contentSearch"));
     connect(&m_run, &ContentSearchRun::finished, this, [this](const QList<int>& matches, bool cancelled) {
@@ -21,10 +21,10 @@ ContentSearcher::ContentSearcher(CLibraryView& view, IStoreHost& host)
 
 ContentSearcher::~ContentSearcher() = default;
 
-ContentSearcher& ContentSearcher::Of(CLibraryView& view, IStoreHost& host)
+ContentSearcher& ContentSearcher::Of(ILibraryWindow& view, IStoreHost& host)
 {
-    if (auto* search =
-            view.findChild<ContentSearcher*>(QStringLiteral("contentSearch"), Qt::FindDirectChildrenOnly))
+    if (auto* search = view.Widget().findChild<ContentSearcher*>(QStringLiteral("contentSearch"),
+                                                                Qt::FindDirectChildrenOnly))
         return *search;
     return *new ContentSearcher(view, host);
 }
@@ -59,7 +59,7 @@ void ContentSearcher::showMatches(const QList<int>& ids)
     m_view.Host().commandRouter().requestUpdate();
 }
 
-bool ContentSearch(CLibraryView& view, IStoreHost& host, int scope, const QString& text)
+bool ContentSearch(ILibraryWindow& view, IStoreHost& host, int scope, const QString& text)
 {
     return ContentSearcher::Of(view, host).ContentSearch(scope, text);
 }

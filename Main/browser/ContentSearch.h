@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class CLibraryView;
+class ILibraryWindow;
 class IStoreHost;
 
 // The content search of one library window: it reads the files of a collection-tree item, has
@@ -19,11 +19,11 @@ class ContentSearcher : public QObject
     Q_OBJECT
 public:
     // A child of the view; ends with it.
-    ContentSearcher(CLibraryView& view, IStoreHost& host);
+    ContentSearcher(ILibraryWindow& view, IStoreHost& host);
     ~ContentSearcher() override;
 
     // The view's content search, made on first use.
-    static ContentSearcher& Of(CLibraryView& view, IStoreHost& host);
+    static ContentSearcher& Of(ILibraryWindow& view, IStoreHost& host);
 
     // Searches the files of the scope (an item of the collection tree; -1 the collection pane's
     // chosen item) for the text. False when no search started: one runs already, the text is
@@ -42,7 +42,7 @@ Q_SIGNALS:
 private:
     void showMatches(const QList<int>& ids);
 
-    CLibraryView& m_view;
+    ILibraryWindow& m_view;
     IStoreHost& m_host;
     ContentTextCache m_cache;
     ContentSearchRun m_run;
@@ -50,4 +50,4 @@ private:
 
 // The library view's content search (the main frame's advanced search hands its dialog's scope and
 // text here).
-bool ContentSearch(CLibraryView& view, IStoreHost& host, int scope, const QString& text);
+bool ContentSearch(ILibraryWindow& view, IStoreHost& host, int scope, const QString& text);

@@ -6,7 +6,7 @@
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
 #include "LibraryPanes.h"
-#include "LibraryView.h"
+#include "LibraryWindow.h"
 #include "TagsPanel.h"
 
 #include "Workspace.h"
@@ -45,31 +45,31 @@ namespace LibraryCommands {
 
 namespace {
 
-QList<RowFile> SelectedFiles(CLibraryView& view)
+QList<RowFile> SelectedFiles(ILibraryWindow& view)
 {
     return view.FileList() ? FilesOfRows(view, view.FileList()->SelectedRows()) : QList<RowFile>();
 }
 
-bool RepositoryMode(CLibraryView& view)
+bool RepositoryMode(ILibraryWindow& view)
 {
     return view.Settings().repositoryFlag == 1;
 }
 
 // A repository file's working copy goes back (or is dropped, as the user says) before a command
 // changes or hands out the file; false when the copy stays.
-bool ReleaseCopy(CLibraryView& view, const RowFile& file)
+bool ReleaseCopy(ILibraryWindow& view, const RowFile& file)
 {
     return !RepositoryMode(view) || view.Workspace().ConfirmWorkspaceRelease(file.id);
 }
 
-int SelectedCount(CLibraryView& view)
+int SelectedCount(ILibraryWindow& view)
 {
     return view.FileList() ? int(view.FileList()->SelectedRows().size()) : 0;
 }
 
 } // namespace
 
-bool DeleteFileRows(CLibraryView& view, const QList<RowFile>& files)
+bool DeleteFileRows(ILibraryWindow& view, const QList<RowFile>& files)
 {
     if (files.isEmpty())
         return false;
@@ -123,7 +123,7 @@ bool DeleteFileRows(CLibraryView& view, const QList<RowFile>& files)
 
 namespace {
 
-void PrintFiles(CLibraryView& view)
+void PrintFiles(ILibraryWindow& view)
 {
     const QString profile = QDir::tempPath() + QStringLiteral("/pellam-print-profile");
     const bool lpInstalled = !QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty();
@@ -142,7 +142,7 @@ void PrintFiles(CLibraryView& view)
     }
 }
 
-void MailFiles(CLibraryView& view)
+void MailFiles(ILibraryWindow& view)
 {
     if (view.StoreHost().ask(
             QCoreApplication::translate("LibraryCommands", "您希望将所选文件附加到您的默认电子邮件程序吗？"),
@@ -157,10 +157,10 @@ void MailFiles(CLibraryView& view)
                                 ? QFileInfo(files.first().path).fileName()
                                 : QCoreApplication::translate("LibraryCommands", "文件来自沛澜智慧文档管理");
     if (!paths.isEmpty())
-        SendFilesByMail(view.window(), subject, paths);
+        SendFilesByMail(view.Widget().window(), subject, paths);
 }
 
-void ChangeLinks(CLibraryView& view, int id, bool collection, bool add)
+void ChangeLinks(ILibraryWindow& view, int id, bool collection, bool add)
 {
     const QList<RowFile> files = SelectedFiles(view);
     CLibraryDatabase& db = view.Document()->Database();
@@ -246,9 +246,9 @@ void FillCollectionLevel(CLibraryDatabase& db, QMenu* menu, int parent, const QL
     }
 }
 
-void AddFilesFromDialog(CLibraryView& view)
+void AddFilesFromDialog(ILibraryWindow& view)
 {
-    const QStringList paths = view.Host().chooseFilesToAdd(view.window());
+    const QStringList paths = view.Host().chooseFilesToAdd(view.Widget().window());
     if (paths.isEmpty())
         return;
     CLibraryDoc* doc = view.Document();
@@ -272,7 +272,7 @@ void AddFilesFromDialog(CLibraryView& view)
 }
 
 // Whether any selected row passes the test.
-bool AnySelected(CLibraryView& view, const std::function<bool(const _CTFiles_Entry&)>& test)
+bool AnySelected(ILibraryWindow& view, const std::function<bool(const _CTFiles_Entry&)>& test)
 {
     if (!view.FileList())
         return false;
@@ -286,7 +286,7 @@ bool AnySelected(CLibraryView& view, const std::function<bool(const _CTFiles_Ent
 
 // The lower-case extensions of every selected file: loaded rows give their path, the others are
 // read together in a few statements.
-QSet<QString> SelectedExtensions(CLibraryView& view)
+QSet<QString> SelectedExtensions(ILibraryWindow& view)
 {
     QSet<QString> extensions;
     if (!view.FileList())
@@ -309,7 +309,7 @@ QSet<QString> SelectedExtensions(CLibraryView& view)
 }
 
 // A repository file is shown through its working copy, made without asking when there is none.
-void ShowSelectedInFolder(CLibraryView& view)
+void ShowSelectedInFolder(ILibraryWindow& view)
 {
     const QList<RowFile> files = SelectedFiles(view);
     if (files.size() != 1)
@@ -329,12 +329,12 @@ void ShowSelectedInFolder(CLibraryView& view)
     ShowInFolder(path);
 }
 
-bool AnySelectedPdf(CLibraryView& view)
+bool AnySelectedPdf(ILibraryWindow& view)
 {
     return SelectedExtensions(view).contains(QStringLiteral("pdf"));
 }
 
-bool AnySelectedConvertible(CLibraryView& view)
+bool AnySelectedConvertible(ILibraryWindow& view)
 {
     for (const QString& extension : SelectedExtensions(view)) {
         if (!extension.isEmpty() && view.Document()->IsConvertibleFileType(QStringLiteral("x.") + extension))
@@ -343,14 +343,14 @@ bool AnySelectedConvertible(CLibraryView& view)
     return false;
 }
 
-void NewSubCollectionUpdate(CLibraryView& view, CommandState& state)
+void NewSubCollectionUpdate(ILibraryWindow& view, CommandState& state)
 {
     state.enable(IsCollection(view.SelectedCollectionItem()));
 }
 
 } // namespace
 
-QList<RowFile> FilesOfRows(CLibraryView& view, const QList<int>& rows)
+QList<RowFile> FilesOfRows(ILibraryWindow& view, const QList<int>& rows)
 {
     QList<RowFile> files;
     CTFiles record(view.Document()->Context());
@@ -376,7 +376,7 @@ QList<RowFile> FilesOfRows(CLibraryView& view, const QList<int>& rows)
     return files;
 }
 
-QList<int> RowsOfFiles(CLibraryView& view, const QList<int>& fileIds)
+QList<int> RowsOfFiles(ILibraryWindow& view, const QList<int>& fileIds)
 {
     const QSet<int> wanted(fileIds.cbegin(), fileIds.cend());
     QList<int> rows;
@@ -453,7 +453,7 @@ QString StatusText(int total, int listed, int selected)
         .arg(selected);
 }
 
-int NewCollection(CLibraryView& view, bool asChild)
+int NewCollection(ILibraryWindow& view, bool asChild)
 {
     const int parent = asChild && IsCollection(view.SelectedCollectionItem())
                            ? CollectionId(view.SelectedCollectionItem())
@@ -476,7 +476,7 @@ int NewCollection(CLibraryView& view, bool asChild)
     return id;
 }
 
-void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addCollection,
+void FillSubmenus(ILibraryWindow& view, const QList<int>& fileIds, QMenu* addCollection,
                   QMenu* removeCollection, QMenu* addTag, QMenu* removeTag)
 {
     CLibraryDatabase& db = view.Document()->Database();
@@ -485,7 +485,7 @@ void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addColle
     CIDData of;
     collections.GetCollectionsNotOfFiles(fileIds, notOf);
     collections.GetCollectionsOfFiles(fileIds, of);
-    CLibraryView* target = &view;
+    ILibraryWindow* target = &view;
     QSet<int> seenAdd;
     FillCollectionLevel(
         db, addCollection, CTCollections::kTopLevel, notOf.ids,
@@ -514,9 +514,9 @@ void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addColle
         menu->setEnabled(AnyEnabledItem(menu));
 }
 
-void Install(CLibraryView& view, CommandMap& commands)
+void Install(ILibraryWindow& view, CommandMap& commands)
 {
-    CLibraryView* v = &view;
+    ILibraryWindow* v = &view;
     auto anySelected = [v](CommandState& s) { s.enable(SelectedCount(*v) > 0); };
     auto checkedOutSelected = [v](CommandState& s) {
         s.enable(RepositoryMode(*v) &&
@@ -556,10 +556,10 @@ void Install(CLibraryView& view, CommandMap& commands)
                       s.enable(v->PaneSet() != nullptr);
                       s.check(v->PaneSet() && v->PaneSet()->PreviewDock()->isVisible());
                   })
-        .onUpdate(Cmd::ViewList, [v](CommandState& s) { s.check(v->ViewMode() == CLibraryView::Details); })
-        .onUpdate(Cmd::ViewIcons, [v](CommandState& s) { s.check(v->ViewMode() == CLibraryView::Icons); })
+        .onUpdate(Cmd::ViewList, [v](CommandState& s) { s.check(v->ViewMode() == FileListView::Details); })
+        .onUpdate(Cmd::ViewIcons, [v](CommandState& s) { s.check(v->ViewMode() == FileListView::Icons); })
         .onUpdate(Cmd::ViewThumbnails,
-                  [v](CommandState& s) { s.check(v->ViewMode() == CLibraryView::Thumbnails); })
+                  [v](CommandState& s) { s.check(v->ViewMode() == FileListView::Thumbnails); })
         // The search box's Enter runs the search: the list reloads with the box's text.
         .on(Cmd::SearchBox, [v] { v->RefreshLibraryView(); })
         .onUpdate(Cmd::StatusPane,
@@ -588,7 +588,7 @@ void Install(CLibraryView& view, CommandMap& commands)
         .on(Cmd::OpenInPdfViewer,
             [v] {
                 for (const RowFile& file : SelectedFiles(*v)) {
-                    if (CLibraryView::FileExistsOnDisk(file.path))
+                    if (ILibraryWindow::FileExistsOnDisk(file.path))
                         OpenPath(file.path);
                 }
             })

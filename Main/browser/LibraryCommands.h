@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class CLibraryView;
+class ILibraryWindow;
 class CommandMap;
 class QMenu;
 
@@ -12,7 +12,7 @@ class QMenu;
 // its command table, and the collection and tag submenus of its row menu.
 namespace LibraryCommands {
 
-void Install(CLibraryView& view, CommandMap& commands);
+void Install(ILibraryWindow& view, CommandMap& commands);
 
 // One listed file as the commands see it, read by id when the list has not loaded its row yet.
 struct RowFile
@@ -25,12 +25,12 @@ struct RowFile
     // The library records the file as missing from disk.
     bool missing = false;
 };
-QList<RowFile> FilesOfRows(CLibraryView& view, const QList<int>& rows);
+QList<RowFile> FilesOfRows(ILibraryWindow& view, const QList<int>& rows);
 // The rows of these files in the list as it stands now, in list order.
-QList<int> RowsOfFiles(CLibraryView& view, const QList<int>& fileIds);
+QList<int> RowsOfFiles(ILibraryWindow& view, const QList<int>& fileIds);
 
 // The four submenus of the row menu for these file ids: each item carries its collection or tag id.
-void FillSubmenus(CLibraryView& view, const QList<int>& fileIds, QMenu* addCollection,
+void FillSubmenus(ILibraryWindow& view, const QList<int>& fileIds, QMenu* addCollection,
                   QMenu* removeCollection, QMenu* addTag, QMenu* removeTag);
 
 // What deleting the selected files asks, by the collection pane's item and the library's mode.
@@ -47,7 +47,7 @@ struct DeletePlan
 DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& names);
 // The delete command over these files: asks as PlanDelete says, then unlinks them from the chosen
 // collection or takes them out of the library. False when the user said no.
-bool DeleteFileRows(CLibraryView& view, const QList<RowFile>& files);
+bool DeleteFileRows(ILibraryWindow& view, const QList<RowFile>& files);
 
 // The program and arguments that print a file (lp, or LibreOffice for office documents, and for
 // every printable type where lp is not installed); an empty program when the type cannot be
@@ -64,6 +64,6 @@ QString StatusText(int total, int listed, int selected);
 
 // Creates "新分类" (or the next free number) at the top level or below the chosen collection,
 // shows it in the pane and opens its name for editing; the new id, or -1.
-int NewCollection(CLibraryView& view, bool asChild);
+int NewCollection(ILibraryWindow& view, bool asChild);
 
 } // namespace LibraryCommands

@@ -7,7 +7,7 @@
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
 #include "LibraryPanes.h"
-#include "LibraryView.h"
+#include "LibraryWindow.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/SetInfo.h"
@@ -37,9 +37,9 @@ QString tr(const char* text)
     return QCoreApplication::translate("LibraryOrganiseCommands", text);
 }
 
-void newSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
+void newSmartCollection(ILibraryWindow& view, LibraryContext& context, DialogSeams& seams)
 {
-    CSmartCollectionsDlg dialog(-1, context, &view);
+    CSmartCollectionsDlg dialog(-1, context, &view.Widget());
     if (seams.run(dialog) != QDialog::Accepted)
         return;
     CTSmartColl& smart = dialog.SmartCollection();
@@ -59,12 +59,12 @@ void newSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams
     }
 }
 
-void editSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
+void editSmartCollection(ILibraryWindow& view, LibraryContext& context, DialogSeams& seams)
 {
     const quint32 item = view.SelectedCollectionItem();
     if (!IsSmartCollection(item))
         return;
-    CSmartCollectionsDlg dialog(int(item - kSmartCollectionBase), context, &view);
+    CSmartCollectionsDlg dialog(int(item - kSmartCollectionBase), context, &view.Widget());
     if (seams.run(dialog) != QDialog::Accepted)
         return;
     CTSmartColl& smart = dialog.SmartCollection();
@@ -76,7 +76,7 @@ void editSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeam
     view.RefreshLibraryView();
 }
 
-void renameSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
+void renameSmartCollection(ILibraryWindow& view, LibraryContext& context, DialogSeams& seams)
 {
     const quint32 item = view.SelectedCollectionItem();
     LibraryPanes* panes = view.PaneSet();
@@ -85,14 +85,14 @@ void renameSmartCollection(CLibraryView& view, LibraryContext& context, DialogSe
     CTSmartColl smart(&context);
     if (!smart.SelectByID(int(item - kSmartCollectionBase)) || !smart.rowLoaded())
         return;
-    CRenameCollectionDlg dialog(smart.Name, seams, &view);
+    CRenameCollectionDlg dialog(smart.Name, seams, &view.Widget());
     if (seams.run(dialog) != QDialog::Accepted)
         return;
     // The pane stores the name and shows it, refusing one another smart collection has.
     panes->Collections()->RenameItemData(item, dialog.Name);
 }
 
-void renameFile(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
+void renameFile(ILibraryWindow& view, LibraryContext& context, DialogSeams& seams)
 {
     const QList<int> ids = view.SelectedFileIds();
     if (ids.size() != 1)
@@ -104,14 +104,14 @@ void renameFile(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
     }
     CTFiles record(&context);
     const QString name = record.SelectByID(id) && record.rowLoaded() ? record.Name : QString();
-    CRenameFileDlg dialog(name, id, context, seams, &view);
+    CRenameFileDlg dialog(name, id, context, seams, &view.Widget());
     seams.run(dialog);
     view.RefreshLibraryView();
 }
 
-void addFolder(CLibraryView& view, DialogSeams& seams)
+void addFolder(ILibraryWindow& view, DialogSeams& seams)
 {
-    CBrowseFolderDlg dialog(&view);
+    CBrowseFolderDlg dialog(&view.Widget());
     if (seams.run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
         return;
     QStringList paths;
@@ -138,7 +138,7 @@ int StoreNewSmartCollection(CTSmartColl& smart, const QString& base)
     return -1;
 }
 
-DialogSeams OrganiseSeams(CLibraryView& view, IStoreHost& host)
+DialogSeams OrganiseSeams(ILibraryWindow& view, IStoreHost& host)
 {
     DialogSeams seams = StandardDialogSeams(host);
     seams.fileChanged = [&broadcaster = view.Host()](int fileId) {
@@ -147,21 +147,21 @@ DialogSeams OrganiseSeams(CLibraryView& view, IStoreHost& host)
     return seams;
 }
 
-void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands)
+void RegisterOrganiseCommands(ILibraryWindow& view, CommandMap& commands)
 {
     // One set of seams for the window's life: questions through the store's host.
     RegisterOrganiseCommands(view, commands,
                              std::make_shared<DialogSeams>(OrganiseSeams(view, view.StoreHost())));
 }
 
-void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::shared_ptr<DialogSeams> seams)
+void RegisterOrganiseCommands(ILibraryWindow& view, CommandMap& commands, std::shared_ptr<DialogSeams> seams)
 {
     LibraryContext& context = *view.Document()->Context();
     auto oneSelected = [&view](CommandState& state) { state.enable(view.SelectedFileIds().size() == 1); };
     commands
         .on(Cmd::ManageTags,
             [&view, &context, seams] {
-                CManageTagsDlg dialog(context, *seams, &view);
+                CManageTagsDlg dialog(context, *seams, &view.Widget());
                 if (seams->run(dialog) == QDialog::Accepted)
                     view.RefreshLibraryView();
             })
@@ -169,7 +169,7 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::sha
             [&view, &context, seams] {
                 const QList<int> ids = view.SelectedFileIds();
                 // Only the list is read again: the panes keep their values and choices.
-                if (ShowFileInformation(context, ids, *seams, &view) == QDialog::Accepted)
+                if (ShowFileInformation(context, ids, *seams, &view.Widget()) == QDialog::Accepted)
                     view.LoadFileList();
             })
         .onUpdate(Cmd::FileProperties,

@@ -4,7 +4,7 @@
 #include "CollectionPanel.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "LibraryWindow.h"
 #include "PreviewPanel.h"
 #include "TagsPanel.h"
 
@@ -13,9 +13,9 @@
 
 #include <QDockWidget>
 
-LibraryPanes::LibraryPanes(CLibraryView& view, QDockWidget* shortcuts, QDockWidget* browser,
+LibraryPanes::LibraryPanes(ILibraryWindow& view, QDockWidget* shortcuts, QDockWidget* browser,
                            QDockWidget* tags, QDockWidget* preview)
-    : QObject(&view), m_view(view), m_browserDock(browser), m_tagsDock(tags), m_previewDock(preview)
+    : QObject(&view.Widget()), m_view(view), m_browserDock(browser), m_tagsDock(tags), m_previewDock(preview)
 {
     LibraryContext* context = view.Document()->Context();
     m_collections = new CCollectionPanel(context, shortcuts);
@@ -49,7 +49,7 @@ LibraryPanes::LibraryPanes(CLibraryView& view, QDockWidget* shortcuts, QDockWidg
     });
     connect(m_tags, &CTagsPanel::selectionChanged, this, [this] { m_view.LoadFileList(); });
 
-    CLibraryView::Panes& hooks = view.PaneHooks();
+    ILibraryWindow::Panes& hooks = view.PaneHooks();
     hooks.browserCriteria = [this] {
         return m_browserDock->isVisible() ? m_browser->Criteria(true) : BoundSql();
     };

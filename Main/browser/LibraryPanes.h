@@ -4,7 +4,7 @@
 
 class CBrowserPanel;
 class CCollectionPanel;
-class CLibraryView;
+class ILibraryWindow;
 class CPreviewPanel;
 class CTagsPanel;
 class QDockWidget;
@@ -15,7 +15,7 @@ class LibraryPanes : public QObject
 {
     Q_OBJECT
 public:
-    LibraryPanes(CLibraryView& view, QDockWidget* shortcuts, QDockWidget* browser, QDockWidget* tags,
+    LibraryPanes(ILibraryWindow& view, QDockWidget* shortcuts, QDockWidget* browser, QDockWidget* tags,
                  QDockWidget* preview);
 
     CCollectionPanel* Collections() const { return m_collections; }
@@ -34,7 +34,7 @@ public:
 private:
     void refreshScope();
 
-    CLibraryView& m_view;
+    ILibraryWindow& m_view;
     QDockWidget* m_browserDock;
     QDockWidget* m_tagsDock;
     QDockWidget* m_previewDock;

@@ -2,7 +2,7 @@
 
 #include "BrowserHost.h"
 #include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "LibraryWindow.h"
 
 #include "CommandIds.h"
 #include "CommandTarget.h"
@@ -66,15 +66,15 @@ void ReleaseAllCopies(CWorkspace& workspace)
 
 } // namespace
 
-void Install(CLibraryView& view, CommandMap& commands, IStoreHost& host)
+void Install(ILibraryWindow& view, CommandMap& commands, IStoreHost& host)
 {
     auto seams = std::make_shared<DialogSeams>(StandardDialogSeams(host));
     commands.on(Cmd::LibrarySettings, [&view, seams] { Run(view, *seams); });
 }
 
-void Run(CLibraryView& view, DialogSeams& seams)
+void Run(ILibraryWindow& view, DialogSeams& seams)
 {
-    const CLibraryView::LibrarySettings& current = view.Settings();
+    const ILibraryWindow::LibrarySettings& current = view.Settings();
     LibrarySettings settings;
     settings.isRepository = current.repositoryFlag;
     settings.Repository = current.repositoryFolder;
@@ -82,21 +82,21 @@ void Run(CLibraryView& view, DialogSeams& seams)
     settings.WorkspaceType = current.workspaceType;
     const bool wasDefault = IsDefaultLibrary(view.Host().globalSettings(), view.Document()->Path());
     settings.isDefault = wasDefault ? 1 : 0;
-    CLibrarySettingDlg dialog(seams, view.StoreHost(), &view);
+    CLibrarySettingDlg dialog(seams, view.StoreHost(), &view.Widget());
     dialog.SetSettings(settings);
     if (seams.run(dialog) != QDialog::Accepted)
         return;
     Apply(view, dialog.Settings(), wasDefault, seams);
 }
 
-bool Apply(CLibraryView& view, const LibrarySettings& chosen, bool wasDefault, DialogSeams& seams)
+bool Apply(ILibraryWindow& view, const LibrarySettings& chosen, bool wasDefault, DialogSeams& seams)
 {
     IBrowserHost& host = view.Host();
     CLibraryDoc* doc = view.Document();
     CLibraryDatabase& database = doc->Database();
     host.broadcastAssistantStop();
 
-    CLibraryView::LibrarySettings settings = view.Settings();
+    ILibraryWindow::LibrarySettings settings = view.Settings();
     settings.repositoryFlag = chosen.isRepository ? 1 : 0;
     settings.repositoryFolder = chosen.Repository;
     settings.workspaceFolder = chosen.Workspace;
@@ -131,7 +131,7 @@ bool Apply(CLibraryView& view, const LibrarySettings& chosen, bool wasDefault, D
     view.Workspace().SetFolder(settings.workspaceFolder);
     if (!stored)
         seams.message(tr("无法保存文件库设置"), tr("文件库 设置"), IStoreHost::Error);
-    host.libraryShown(doc->Path(), settings.repositoryFlag, &view);
+    view.ReportShown();
     host.broadcastAssistantStart();
     return stored;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class CLibraryView;
+class ILibraryWindow;
 class CommandMap;
 class IStoreHost;
 struct DialogSeams;
@@ -10,16 +10,16 @@ struct LibrarySettings;
 // assistant is stopped, so that it never scans with half of the new settings.
 namespace LibrarySettingsCommand {
 
-void Install(CLibraryView& view, CommandMap& commands, IStoreHost& host);
+void Install(ILibraryWindow& view, CommandMap& commands, IStoreHost& host);
 
 // The dialog over the window's settings; after OK the changes are applied.
-void Run(CLibraryView& view, DialogSeams& seams);
+void Run(ILibraryWindow& view, DialogSeams& seams);
 
 // In this order: the assistant is stopped; the window and its library take the settings (leaving
 // repository mode first takes back every working copy in the workspace folder, listed or not);
 // the window is read again; the library is reported with its mode; the assistant starts again.
 // wasDefault tells whether the library was the default library before. False when the library
 // refused a setting (the assistant starts again all the same).
-bool Apply(CLibraryView& view, const LibrarySettings& chosen, bool wasDefault, DialogSeams& seams);
+bool Apply(ILibraryWindow& view, const LibrarySettings& chosen, bool wasDefault, DialogSeams& seams);
 
 } // namespace LibrarySettingsCommand

@@ -155,7 +155,7 @@ bool CLibraryView::Create()
 
     createDocks();
     m_created = true;
-    m_host.libraryShown(m_doc->Path(), m_settings.repositoryFlag, this);
+    ReportShown();
     return true;
 }
 
@@ -244,6 +244,11 @@ void CLibraryView::LoadFileList()
     m_host.commandRouter().requestUpdate();
 }
 
+void CLibraryView::ReportShown()
+{
+    m_host.libraryShown(m_doc->Path(), m_settings.repositoryFlag, this);
+}
+
 void CLibraryView::SetSettings(const LibrarySettings& settings)
 {
     m_settings = settings;
@@ -320,7 +325,7 @@ QMenu* CLibraryView::RowMenuFor(const QList<int>& rows, QWidget* parent)
     return left.isEmpty() ? nullptr : BuildRowMenu(left, parent);
 }
 
-bool CLibraryView::FileExistsOnDisk(const QString& path)
+bool ILibraryWindow::FileExistsOnDisk(const QString& path)
 {
     if (path.isEmpty())
         return false;

@@ -2,7 +2,7 @@
 
 #include "FileListColumns.h"
 #include "FileViewMode.h"
-#include "store/sql/BoundSql.h"
+#include "LibraryWindow.h"
 #include "store/tables/CollectionItemData.h"
 
 #include "CommandTarget.h"
@@ -30,33 +30,11 @@ class QMainWindow;
 // The window of one open library: it reads the library's mode, reports the library to the
 // assistant, shows the file list with its 16 columns and offers RefreshLibraryView, the one call
 // by which the rest of the program makes the window show the library's current state.
-class CLibraryView : public QWidget, public CommandTargetBase
+class CLibraryView : public QWidget, public CommandTargetBase, public ILibraryWindow
 {
     Q_OBJECT
 public:
     using enum FileListView::Mode;
-
-    // The library's mode settings from its SetInfo table.
-    struct LibrarySettings
-    {
-        int repositoryFlag = 0;
-        QString repositoryFolder;
-        QString workspaceFolder;
-        int workspaceType = 0;
-        int defaultLibraryFlag = 0;
-    };
-
-    // What the panes (browser, tags, collections, preview) give the file list query, and how the
-    // view refreshes them; each is optional until its pane exists.
-    struct Panes
-    {
-        std::function<BoundSql()> browserCriteria;
-        std::function<QString()> tagsCriteria;
-        std::function<bool()> tagsListed;
-        std::function<void()> refreshBrowser;
-        std::function<void()> refreshTags;
-        std::function<void()> refreshPreview;
-    };
 
     CLibraryView(CLibraryDoc* doc, IBrowserHost& host, QMainWindow* dockHost, QWidget* parent = nullptr);
     ~CLibraryView() override;
@@ -67,36 +45,32 @@ public:
     // The first update: columns, then the file list.
     void InitialUpdate();
 
-    CLibraryDoc* Document() const { return m_doc; }
-    // The host of this window's library, where its questions, messages and progress go.
-    IStoreHost& StoreHost() const;
-    CDocumentFileList* FileList() const { return m_list; }
-    // The ids of the selected rows' files, in list order; none without a list.
-    QList<int> SelectedFileIds() const;
-    const LibrarySettings& Settings() const { return m_settings; }
-    CWorkspace& Workspace() { return *m_workspace; }
-    IBrowserHost& Host() { return m_host; }
-    Panes& PaneHooks() { return m_panes; }
-    // The panes once the window has its docks; null without them.
-    LibraryPanes* PaneSet() const { return m_paneSet; }
-    IBrowserHost& Host() const { return m_host; }
-    // Runs a command of this window (or, when the window has none for it, of the program).
-    void RouteCommand(int id);
+    QWidget& Widget() override { return *this; }
+    CLibraryDoc* Document() const override { return m_doc; }
+    IStoreHost& StoreHost() const override;
+    CDocumentFileList* FileList() const override { return m_list; }
+    QList<int> SelectedFileIds() const override;
+    const LibrarySettings& Settings() const override { return m_settings; }
+    CWorkspace& Workspace() override { return *m_workspace; }
+    Panes& PaneHooks() override { return m_panes; }
+    LibraryPanes* PaneSet() const override { return m_paneSet; }
+    IBrowserHost& Host() const override { return m_host; }
+    void RouteCommand(int id) override;
     // The state this window gives a command; a command without a handler is disabled.
     CommandState StateOf(int id);
 
-    void RefreshLibraryView();
-    void LoadFileList();
-    int ViewMode() const { return m_viewMode; }
+    void RefreshLibraryView() override;
+    void LoadFileList() override;
+    int ViewMode() const override { return m_viewMode; }
     void SetViewMode(int mode);
 
-    // The collection pane's chosen item (all files until the pane exists).
-    quint32 SelectedCollectionItem() const { return m_collectionItem; }
-    void SetSelectedCollectionItem(quint32 itemData) { m_collectionItem = itemData; }
+    quint32 SelectedCollectionItem() const override { return m_collectionItem; }
+    void SetSelectedCollectionItem(quint32 itemData) override { m_collectionItem = itemData; }
 
     // Opens the rows' files (Enter, double click): files gone from disk are asked about first; in
     // direct mode each opens in its viewer.
-    void OpenFiles(const QList<int>& rows);
+    void OpenFiles(const QList<int>& rows) override;
+    void ReportShown() override;
 
     // Files dropped on the list: links resolved, folders gathered with their sub-folders, then
     // added to the library (into the chosen collection when one is chosen).
@@ -108,8 +82,7 @@ public:
     // The menu the list shows for its selected rows: files the library records as missing are
     // asked about first (removed, or pointed at their new place); null when nothing is left.
     QMenu* RowMenuFor(const QList<int>& rows, QWidget* parent);
-    // The settings command's new values; the library context follows.
-    void SetSettings(const LibrarySettings& settings);
+    void SetSettings(const LibrarySettings& settings) override;
 
     // Columns.
     int ColumnWidth(int column) const { return m_widths[size_t(column)]; }
@@ -120,10 +93,6 @@ public:
     void SaveColumnsOrder();
     void OnToggleColumn(int column);
     void OnResetColumns();
-
-    // False only when the file is not there (or its name is invalid); a file that cannot be read
-    // for another reason counts as present.
-    static bool FileExistsOnDisk(const QString& path);
 
 Q_SIGNALS:
     void libraryClosing();

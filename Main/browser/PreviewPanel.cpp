@@ -2,7 +2,7 @@
 
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "LibraryWindow.h"
 #include "ThumbnailExtractor.h"
 
 #include "CommandIds.h"
@@ -28,7 +28,7 @@ bool RenderOption()
 }
 
 // The first selected row's path; a row not read yet is read by its id.
-QString FirstSelectedPath(CLibraryView& view)
+QString FirstSelectedPath(ILibraryWindow& view)
 {
     const QList<int> rows = view.FileList() ? view.FileList()->SelectedRows() : QList<int>();
     const _CTFiles_Entry* entry = rows.isEmpty() ? nullptr : view.Document()->Entry(rows.first());
@@ -42,14 +42,15 @@ QString FirstSelectedPath(CLibraryView& view)
 
 } // namespace
 
-CPreviewPanel* CPreviewPanel::Install(CLibraryView& view, QDockWidget* dock)
+CPreviewPanel* CPreviewPanel::Install(ILibraryWindow& view, QDockWidget* dock)
 {
     // The docks may outlive the view by a little while the window closes.
-    auto* pane = new CPreviewPanel(
-        [window = QPointer<CLibraryView>(&view)] { return window ? FirstSelectedPath(*window) : QString(); },
-        dock);
+    auto* pane = new CPreviewPanel([window = QPointer<QWidget>(&view.Widget()),
+                                    &view] { return window ? FirstSelectedPath(view) : QString(); },
+                                   dock);
     dock->setWidget(pane);
-    connect(pane, &CPreviewPanel::openRequested, &view, [&view] { view.RouteCommand(Cmd::OpenSelected); });
+    connect(pane, &CPreviewPanel::openRequested, &view.Widget(),
+            [&view] { view.RouteCommand(Cmd::OpenSelected); });
     view.PaneHooks().refreshPreview = [pane = QPointer<CPreviewPanel>(pane)] {
         if (pane)
             pane->RefreshPreview();

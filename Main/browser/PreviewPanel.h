@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class CLibraryView;
+class ILibraryWindow;
 class QDockWidget;
 
 // The preview pane: a picture of the first selected file of the list (a PDF's first page, a
@@ -31,7 +31,7 @@ public:
 
     // The pane of a library window, in its dock: it follows the list's selection and refreshes
     // with the window; a double click opens the selected files.
-    static CPreviewPanel* Install(CLibraryView& view, QDockWidget* dock);
+    static CPreviewPanel* Install(ILibraryWindow& view, QDockWidget* dock);
 
     void RefreshPreview();
 

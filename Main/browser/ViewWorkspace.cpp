@@ -3,7 +3,7 @@
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
 #include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "LibraryWindow.h"
 
 #include "Workspace.h"
 
@@ -13,7 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-void WireWorkspace(CLibraryView& view, CWorkspace& workspace)
+void WireWorkspace(ILibraryWindow& view, CWorkspace& workspace)
 {
     CLibraryDoc* doc = view.Document();
     doc->workspace = &workspace;
@@ -29,7 +29,7 @@ void WireWorkspace(CLibraryView& view, CWorkspace& workspace)
     CDocumentFileList* list = view.FileList();
     if (!list)
         return;
-    CLibraryView* viewPointer = &view;
+    ILibraryWindow* viewPointer = &view;
     list->Model()->SetWorkspaceQuery([viewPointer, &workspace](int idFile) {
         return viewPointer->Settings().repositoryFlag == 1 && workspace.IsInWorkspace(idFile);
     });
@@ -40,14 +40,14 @@ void WireWorkspace(CLibraryView& view, CWorkspace& workspace)
     });
 }
 
-void OpenThroughWorkspace(CLibraryView& view, CWorkspace& workspace, int row)
+void OpenThroughWorkspace(ILibraryWindow& view, CWorkspace& workspace, int row)
 {
     _CTFiles_Entry* entry = view.Document()->Entry(row);
     if (entry && workspace.CheckOutToWorkspace(entry->idFile, true))
         entry->checkedOut = true;
 }
 
-void CloseWorkspaceFiles(CLibraryView& view, CWorkspace& workspace)
+void CloseWorkspaceFiles(ILibraryWindow& view, CWorkspace& workspace)
 {
     if (view.Settings().repositoryFlag != 1 || !view.FileList())
         return;

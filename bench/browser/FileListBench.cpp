@@ -7,7 +7,12 @@
 // memory after that scroll. Goals: at 1,000,000 files a first screen under
 // 1 s, no step over 50 ms and under 400 MB; at 100,000 files the first screen within 1.0x of the
 // floor. Generated libraries are kept under /tmp by size, so that runs after the first are quick.
+// The scroll's goal is also read from the window thread's own processor time (under 25 ms in any
+// step), on a quiet machine and with every core busy:
+//
+//   bench_browser_filelist [N [first|busy]]   (busy: one busy loop per core in other processes)
 
+#include "BenchBusyCores.h"
 #include "BenchStoreHost.h"
 #include "BrowserHost.h"
 #include "DocumentFileList.h"
@@ -232,6 +237,9 @@ struct ScrollFigures
     double totalMs = 0;
     double slowestMs = 0;
     double slowestCpuMs = 0;
+    // The processor time of the slowest step itself, and the step that took the most processor.
+    double slowestStepCpuMs = 0;
+    int mostCpuStep = 0;
     double slowestPaintedMs = 0;
     QString slowestWaits;
     int slowestStep = 0;
@@ -280,13 +288,18 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEve
             AskVisibleCells(view);
         }
         const double ms = step.nsecsElapsed() / 1e6;
+        const double stepCpu = ThreadCpuMs() - cpu;
         if (ms > figures.slowestMs) {
             figures.slowestWaits = ThreadWaits::Now().Since(waits);
+            figures.slowestStepCpuMs = stepCpu;
             figures.slowestStep = figures.steps;
             figures.slowestAtMs = all.nsecsElapsed() / 1e6;
         }
         figures.slowestMs = qMax(figures.slowestMs, ms);
-        figures.slowestCpuMs = qMax(figures.slowestCpuMs, ThreadCpuMs() - cpu);
+        if (stepCpu > figures.slowestCpuMs) {
+            figures.slowestCpuMs = stepCpu;
+            figures.mostCpuStep = figures.steps;
+        }
         if (paint)
             figures.slowestPaintedMs = qMax(figures.slowestPaintedMs, ms);
         ++figures.steps;
@@ -307,6 +320,7 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int files = std::atoi(argv[1]);
+    const bool busy = argc > 2 && QByteArray(argv[2]) == "busy";
     QTemporaryDir dir;
     BenchHost host(dir.path());
     DocumentPropertyAccess properties;
@@ -324,6 +338,9 @@ int main(int argc, char** argv)
         statement = builder.Build().text();
     }
     std::printf("%d files: opening the library once: %.0f ms\n", files, timer.nsecsElapsed() / 1e6);
+    BusyCores busyCores;
+    if (busy)
+        busyCores.Start();
     if (qEnvironmentVariableIsSet("PELLAM_BENCH_SPLIT")) {
         CLibraryDoc probe(path, host, properties);
         QElapsedTimer fill;
@@ -419,6 +436,10 @@ int main(int argc, char** argv)
                 table.steps, table.totalMs, table.slowestMs, table.slowestCpuMs, table.slowestPaintedMs,
                 peakAfterScroll, StatusMegabytes("RssAnon"), StatusMegabytes("RssFile"), table.slowestStep,
                 table.slowestAtMs, qPrintable(table.slowestWaits));
+    std::printf("SCROLL%s: slowest step %.1f ms wall, %.1f ms of it the window thread's processor; most "
+                "processor in one step %.1f ms (step %d)  [goal < 25 ms processor]\n",
+                busy ? " (cores busy)" : "", table.slowestMs, table.slowestStepCpuMs, table.slowestCpuMs,
+                table.mostCpuStep);
     const double ratio = floor > 0 ? firstScreen / floor : 0;
     const double listRatio = floor > 0 ? listFirst / floor : 0;
     std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,

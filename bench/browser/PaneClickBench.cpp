@@ -5,6 +5,7 @@
 //
 //   bench_browser_panes [N] [busy]   (busy: one busy loop per core in other processes meanwhile)
 
+#include "BenchBusyCores.h"
 #include "BenchStoreHost.h"
 #include "BrowserHost.h"
 #include "BrowserPanel.h"
@@ -31,16 +32,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,40 +79,6 @@ void Generate(const QString& path, int files)
     db.Execute("commit");
     db.Close();
 }
-
-// One spinning child process per core, gone with the bench.
-class BusyCores
-{
-public:
-    void Start()
-    {
-        const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-        for (long c = 0; c < cores; ++c) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                volatile unsigned long spin = 0;
-                for (;;) {
-                    const unsigned long next = spin + 1;
-                    spin = next;
-                }
-            }
-            if (pid > 0)
-                m_children.push_back(pid);
-        }
-        std::printf("busy: %zu spinning processes, one per core\n", m_children.size());
-    }
-    ~BusyCores()
-    {
-        for (pid_t pid : m_children)
-            ::kill(pid, SIGKILL);
-        for (pid_t pid : m_children)
-            ::waitpid(pid, nullptr, 0);
-    }
-
-private:
-    std::vector<pid_t> m_children;
-};
 
 } // namespace
 

@@ -143,7 +143,7 @@ TEST_F(LibraryOrganiseCommandsTest, PropertiesReadOnlyTheListAgain)
         EXPECT_TRUE(WaitForPanes(panes));
         QStringList values;
         for (int row = 1; row < panes->Browser()->List(0)->count(); ++row)
-            values << panes->Browser()->List(0)->item(row)->text();
+            values << panes->Browser()->List(0)->Text(row);
         values.sort();
         return values;
     };

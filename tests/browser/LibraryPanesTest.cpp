@@ -359,9 +359,9 @@ TEST_F(LibraryPanesTest, BrowserColumnsCascadeKeepTheirSelectionAndMatchQuotesEx
         QStringList values;
         // The values come in the library's own text order; the test compares them as a set.
         for (int row = 1; row < browser->List(column)->count(); ++row)
-            values << browser->List(column)->item(row)->text();
+            values << browser->List(column)->Text(row);
         values.sort();
-        return QStringList{browser->List(column)->item(0)->text()} + values;
+        return QStringList{browser->List(column)->Text(0)} + values;
     };
     EXPECT_EQ(texts(0), (QStringList{"- 所有 -", "O'Neil", "张三"}));
     EXPECT_EQ(texts(1), (QStringList{"- 所有 -", "工作", "财务"}));

@@ -163,7 +163,7 @@ TEST_F(PaneLoaderTest, ThePanesShowWhatTheStatementsGiveOnTheUiConnection)
     auto shown = [&](int column) {
         QStringList texts;
         for (int row = 1; row < browser->List(column)->count(); ++row)
-            texts << browser->List(column)->item(row)->text();
+            texts << browser->List(column)->Text(row);
         return texts;
     };
     // Every dimension in the first column, then the cascade with a selection in it.
@@ -226,7 +226,7 @@ TEST_F(PaneLoaderTest, AValueGoneAfterAReloadLeavesTheSelectionAndTheListFollows
     // and the list shows O'Neil's files instead of none.
     browser->SelectValues(0, {"O'Neil"});
     ASSERT_TRUE(WaitForPanes(panes));
-    EXPECT_TRUE(browser->List(1)->item(0)->isSelected());
+    EXPECT_TRUE(browser->List(1)->IsSelected(0));
     EXPECT_EQ(browser->ColumnCriteria(1), QString());
     EXPECT_TRUE(panes->Tags()->SelectedTagIds().isEmpty());
     EXPECT_EQ(fixture.doc->EntryCount(), 2);
