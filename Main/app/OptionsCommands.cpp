@@ -8,20 +8,19 @@
 #include "TarnwickApp.h"
 #include "UpdateCheck.h"
 
-#include <QFileDialog>
 #include <QNetworkAccessManager>
 #include <QPointer>
 
 CUpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
 {
     auto* network = new QNetworkAccessManager(&app);
-    auto* updates = new CUpdateService(network, ServerBaseAddress(), &app);
+    auto* updates = new CUpdateService(network, ServerBaseAddress(), app.userInteraction(), &app);
     updates->setOwner(&frame);
     app.setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
 
     QPointer<CMainFrame> owner(&frame);
     CommandMap& commands = router.frameCommands();
-    commands.on(Cmd::Options, [owner] {
+    commands.on(Cmd::Options, [owner, &user = app.userInteraction()] {
         if (!owner)
             return;
         OptionsHooks hooks;
@@ -34,11 +33,12 @@ CUpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, C
             if (owner)
                 owner->updateTrayIcon();
         };
-        hooks.chooseFolder = [owner](const QString& current) {
-            return QFileDialog::getExistingDirectory(owner, QString(), current);
+        hooks.chooseFolder = [owner, &user](const QString& current) {
+            return user.folderName(owner, QString(), current);
         };
+        hooks.user = &user;
         COptionsDlg dialog(hooks, owner);
-        dialog.exec();
+        user.run(dialog);
     });
     commands.onUpdate(Cmd::Options, [](CommandState& s) { s.enable(true); });
     QObject::connect(&frame, &QObject::destroyed, &router,

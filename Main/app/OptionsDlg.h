@@ -41,4 +41,5 @@ private:
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_stack = nullptr;
     QList<COptionsPage*> m_pages;
+    IUserInteraction* m_user = nullptr;
 };

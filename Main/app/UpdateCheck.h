@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class IUserInteraction;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -101,8 +102,9 @@ class CUpdateService : public QObject
 public:
     using PageOpener = std::function<bool(const QUrl& page)>;
 
-    // network: borrowed; baseAddress: ServerBaseAddress() unless a test gives its own.
-    CUpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, QObject* parent = nullptr);
+    // network and user: borrowed; baseAddress: ServerBaseAddress() unless a test gives its own.
+    CUpdateService(QNetworkAccessManager* network, const QUrl& baseAddress, IUserInteraction& user,
+                   QObject* parent = nullptr);
 
     void setOwnVersion(const ModuleVersionNumbers& own) { m_own = own; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -121,6 +123,7 @@ Q_SIGNALS:
 private:
     QNetworkAccessManager* m_network;
     QUrl m_base;
+    IUserInteraction& m_user;
     ModuleVersionNumbers m_own;
     int m_timeoutMs = 30000;
     int m_deadlineMs = CUpdateCheck::kDeadlineMs;

@@ -52,12 +52,12 @@ QList<int> selectedFileIds(CLibraryView& view)
 void newSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
 {
     CSmartCollectionsDlg dialog(-1, context, &view);
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     CTSmartColl& smart = dialog.SmartCollection();
     const int stored = StoreNewSmartCollection(smart, tr("智能分类"));
     if (stored < 1) {
-        seams.message(tr("无法创建智能分类"), tr("创建 智能分类"), IStoreHost::Error);
+        seams.user->message(tr("无法创建智能分类"), tr("创建 智能分类"), IStoreHost::Error);
         return;
     }
     const quint32 item = kSmartCollectionBase + quint32(stored);
@@ -77,12 +77,12 @@ void editSmartCollection(CLibraryView& view, LibraryContext& context, DialogSeam
     if (!IsSmartCollection(item))
         return;
     CSmartCollectionsDlg dialog(int(item - kSmartCollectionBase), context, &view);
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     CTSmartColl& smart = dialog.SmartCollection();
     // A smart collection that could not be read has no row to store over.
     if (smart.id < 1 || !smart.Update()) {
-        seams.message(tr("无法保存智能分类"), tr("编辑"), IStoreHost::Error);
+        seams.user->message(tr("无法保存智能分类"), tr("编辑"), IStoreHost::Error);
         return;
     }
     view.RefreshLibraryView();
@@ -98,7 +98,7 @@ void renameSmartCollection(CLibraryView& view, LibraryContext& context, DialogSe
     if (!smart.SelectByID(int(item - kSmartCollectionBase)) || !smart.rowLoaded())
         return;
     CRenameCollectionDlg dialog(smart.Name, seams, &view);
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     // The pane stores the name and shows it, refusing one another smart collection has.
     panes->Collections()->RenameItemData(item, dialog.Name);
@@ -117,14 +117,14 @@ void renameFile(CLibraryView& view, LibraryContext& context, DialogSeams& seams)
     CTFiles record(&context);
     const QString name = record.SelectByID(id) && record.rowLoaded() ? record.Name : QString();
     CRenameFileDlg dialog(name, id, context, seams, &view);
-    seams.run(dialog);
+    seams.user->run(dialog);
     view.RefreshLibraryView();
 }
 
 void addFolder(CLibraryView& view, DialogSeams& seams)
 {
     CBrowseFolderDlg dialog(&view);
-    if (seams.run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
+    if (seams.user->run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
         return;
     QStringList paths;
     GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, view.StoreHost());
@@ -174,7 +174,7 @@ void RegisterOrganiseCommands(CLibraryView& view, CommandMap& commands, std::sha
         .on(Cmd::ManageTags,
             [&view, &context, seams] {
                 CManageTagsDlg dialog(context, *seams, &view);
-                if (seams->run(dialog) == QDialog::Accepted)
+                if (seams->user->run(dialog) == QDialog::Accepted)
                     view.RefreshLibraryView();
             })
         .on(Cmd::FileProperties,

@@ -83,7 +83,7 @@ void Run(CLibraryView& view, DialogSeams& seams)
     settings.isDefault = wasDefault ? 1 : 0;
     CLibrarySettingDlg dialog(seams, view.StoreHost(), &view);
     dialog.SetSettings(settings);
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     Apply(view, dialog.Settings(), wasDefault, seams);
 }
@@ -129,7 +129,7 @@ bool Apply(CLibraryView& view, const LibrarySettings& chosen, bool wasDefault, D
     doc->Repository().SetFolder(settings.repositoryFolder);
     view.Workspace().SetFolder(settings.workspaceFolder);
     if (!stored)
-        seams.message(tr("无法保存文件库设置"), tr("文件库 设置"), IStoreHost::Error);
+        seams.user->message(tr("无法保存文件库设置"), tr("文件库 设置"), IStoreHost::Error);
     host.libraryShown(doc->Path(), settings.repositoryFlag, &view);
     host.broadcastAssistantStart();
     return stored;
