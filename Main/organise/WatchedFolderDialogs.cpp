@@ -38,6 +38,12 @@ QString DataFolderOf(const LibraryContext* context)
     return context && context->host ? GetAppDataFolder(*context->host) : QString();
 }
 
+// Where the folder chooser asks: the library's host; nowhere without one.
+IUserInteraction* UserOf(const LibraryContext* context)
+{
+    return context ? context->host : nullptr;
+}
+
 QTreeWidget* MakeList(QWidget* parent, const QStringList& headers)
 {
     auto* list = new QTreeWidget(parent);
@@ -121,9 +127,9 @@ void CIncludeFileTypesDlg::accept()
 }
 
 CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(DataFolderOf(context)),
-      m_folderId(folderId), m_context(context), m_path(new QLineEdit(this)),
-      m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
+    : QDialog(parent), chooseFolder(FolderChooser(UserOf(context), tr("选择监听文件夹"))),
+      dataFolder(DataFolderOf(context)), m_folderId(folderId), m_context(context),
+      m_path(new QLineEdit(this)), m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
       m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
       m_chosenTypes(new QRadioButton(tr("选中的文件类型"), this)),
       m_chooseTypes(new QPushButton(tr("选择"), this)), m_typesText(new QLineEdit(this)),
@@ -307,9 +313,10 @@ void CWatchedFolderSettingsDlg::accept()
 }
 
 CManageWatchedFoldersDlg::CManageWatchedFoldersDlg(LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(DataFolderOf(context)),
-      m_context(context), m_list(MakeList(this, {tr("目录"), tr("文件类型")})),
-      m_edit(new QPushButton(tr("编辑"), this)), m_remove(new QPushButton(tr("删除"), this))
+    : QDialog(parent), chooseFolder(FolderChooser(UserOf(context), tr("选择监听文件夹"))),
+      dataFolder(DataFolderOf(context)), m_context(context),
+      m_list(MakeList(this, {tr("目录"), tr("文件类型")})), m_edit(new QPushButton(tr("编辑"), this)),
+      m_remove(new QPushButton(tr("删除"), this))
 {
     setWindowTitle(tr("管理文件夹监听"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
