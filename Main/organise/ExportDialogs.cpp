@@ -80,7 +80,7 @@ CExportFolderDlg::CExportFolderDlg(int item, LibraryContext* context, QWidget* p
     : CExportDlgBase(item, context, parent)
 {
     setWindowTitle(tr("导出至文件夹"));
-    chooseOutput = FolderChooser(context ? context->host : nullptr, tr("导出至文件夹"));
+    chooseOutput = FolderChooser(DialogParts::UserOf(context), tr("导出至文件夹"));
     updateState();
 }
 
@@ -112,9 +112,9 @@ CExportZipDlg::CExportZipDlg(int item, LibraryContext* context, QWidget* parent)
 {
     setWindowTitle(tr("导出为ZIP"));
     chooseOutput = SaveZipChooser(&m_host, tr("导出为ZIP"));
-    confirmPassword = [](QWidget* owner, QString& again) {
+    confirmPassword = [this](QWidget* owner, QString& again) {
         CConfirmPasswordDlg confirm(owner);
-        if (confirm.exec() != QDialog::Accepted)
+        if (m_host.run(confirm) != QDialog::Accepted)
             return false;
         again = confirm.text();
         return true;

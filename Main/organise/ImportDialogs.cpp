@@ -120,7 +120,7 @@ CImportFilesDlg::CImportFilesDlg(LibraryContext* context, bool zip, QWidget* par
       m_chooseTypes(new QPushButton(tr("&选择"), this)), m_typesText(new QLineEdit(this)),
       m_collection(new QComboBox(this))
 {
-    IUserInteraction* user = context ? context->host : nullptr;
+    IUserInteraction* user = DialogParts::UserOf(context);
     chooseSource =
         zip ? OpenZipChooser(user, tr("从 ZIP 存档导入文件")) : FolderChooser(user, tr("从文件夹导入文件"));
     m_typesText->setReadOnly(true);
@@ -174,7 +174,7 @@ void CImportFilesDlg::updateState()
 void CImportFilesDlg::chooseTypes()
 {
     CIncludeFileTypesDlg picker(&Options.acceptedTypes, m_context, this);
-    picker.exec();
+    DialogParts::RunNested(m_context, picker);
     updateState();
 }
 
@@ -182,7 +182,7 @@ void CImportFilesDlg::editProperties()
 {
     CEditFilePropertiesDlg properties(&Options, &Tags, this);
     properties.pickTags = pickTags;
-    properties.exec();
+    DialogParts::RunNested(m_context, properties);
 }
 
 bool CImportFilesDlg::takeChoices(const QString& invalidText)

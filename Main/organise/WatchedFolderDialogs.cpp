@@ -31,17 +31,13 @@
 namespace {
 
 using DialogParts::Caption;
+using DialogParts::RunNested;
+using DialogParts::UserOf;
 
 // The data folder that a watched folder must keep out of: the library's host's; empty without one.
 QString DataFolderOf(const LibraryContext* context)
 {
     return context && context->host ? GetAppDataFolder(*context->host) : QString();
-}
-
-// Where the folder chooser asks: the library's host; nowhere without one.
-IUserInteraction* UserOf(const LibraryContext* context)
-{
-    return context ? context->host : nullptr;
 }
 
 QTreeWidget* MakeList(QWidget* parent, const QStringList& headers)
@@ -267,7 +263,7 @@ void CWatchedFolderSettingsDlg::browse()
 void CWatchedFolderSettingsDlg::chooseTypes()
 {
     CIncludeFileTypesDlg picker(&m_fileTypes, m_context, this);
-    if (picker.exec() == QDialog::Accepted)
+    if (RunNested(m_context, picker) == QDialog::Accepted)
         updateTypesText();
 }
 
@@ -325,7 +321,7 @@ CManageWatchedFoldersDlg::CManageWatchedFoldersDlg(LibraryContext* context, QWid
         settings.chooseFolder = chooseFolder;
         settings.pickTags = pickTags;
         settings.dataFolder = dataFolder;
-        return settings.exec() == QDialog::Accepted;
+        return RunNested(m_context, settings) == QDialog::Accepted;
     };
     auto* add = new QPushButton(tr("添加"), this);
     auto* close = new QPushButton(tr("关闭"), this);
