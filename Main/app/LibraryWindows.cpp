@@ -77,7 +77,7 @@ LibraryWindows::LibraryWindows(CommandRouter& router, OpenLibraryRegistry& regis
 
 QString LibraryWindows::choose(LibraryOpening::Choice choice, const QString& title, const QString& folder)
 {
-    return LibraryOpening::choose(m_chooser, choice, title, folder, m_frame);
+    return LibraryOpening::choose(m_chooser, m_host, choice, title, folder, m_frame);
 }
 
 DocumentTemplates::ChildOpener LibraryWindows::childOpener()

@@ -87,8 +87,8 @@ QString QtUserInteraction::saveFileName(QWidget* owner, const QString& caption, 
         return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
     QFileDialog dialog(owner, caption, proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A proposed file is selected by the dialog itself; a proposed folder is where it starts.
     dialog.setDefaultSuffix(suffix);
-    dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
