@@ -144,6 +144,7 @@ PdfViewServices PdfWindows::servicesFor(CChildFrame* frame)
     };
     s.runPropertiesDialog = [child, &user](const QString& path, const QString& startPage) {
         CDocumentPropertiesDlg dialog(child);
+        dialog.setUser(&user);
         dialog.setPath(path);
         dialog.setStartPage(startPage);
         dialog.OnInitDialog();
