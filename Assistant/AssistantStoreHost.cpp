@@ -4,7 +4,7 @@
 
 #include <QDebug>
 
-void AssistantStoreHost::message(const QString& text, const QString& caption, Icon)
+void AssistantStoreHost::message(const QString& text, const QString& caption, Icon, QWidget*)
 {
     qWarning().noquote() << caption << text;
 }

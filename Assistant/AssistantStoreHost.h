@@ -8,7 +8,7 @@
 class AssistantStoreHost : public DefaultStoreHost
 {
 public:
-    void message(const QString& text, const QString& caption, Icon icon) override;
+    void message(const QString& text, const QString& caption, Icon icon, QWidget* owner = nullptr) override;
     QString dataFolder(const QString& sub = QString()) override;
     // The assistant never ends from inside the store: a fatal configuration error of one
     // library must not stop the scans of the others. Raises instead, which the scan catches.

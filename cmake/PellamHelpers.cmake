@@ -8,6 +8,8 @@ function(pellam_add_test name)
     cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    # The tests' shared doubles (the scripted user interaction).
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     if(NOT T_SOURCES MATCHES "main\\.cpp")
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()

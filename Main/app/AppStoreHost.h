@@ -5,20 +5,17 @@
 #include <deque>
 #include <functional>
 
-class QDialog;
 class QWidget;
 
-// The main program's store host: questions and messages through the prompt helper, progress in
-// the progress dialog, options from the profile's "Options". The data folder and the fatal exit
-// are the default host's; so is the silent progress of a build without the store's dialogs.
+// The main program's store host: it asks through the program's user interaction, reads options
+// from the profile's "Options" and opens the information dialogs after an import. The data
+// folder and the fatal exit are the default host's.
 class AppStoreHost : public DefaultStoreHost
 {
 public:
-    std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override;
-    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
-    void message(const QString& text, const QString& caption, Icon icon) override;
+    explicit AppStoreHost(IUserInteraction& user) : DefaultStoreHost(&user) {}
+
     QVariant option(const QString& key, const QVariant& fallback) override;
-    std::unique_ptr<IStoreProgress> beginActivity(const QString& caption) override;
     // At most one information dialog is open: files added while one is open (a burst of automation
     // calls, each adding one file) are gathered and shown together, library by library, once it
     // has closed.
@@ -34,8 +31,6 @@ public:
         std::function<void(LibraryContext* context)> ended;
         // A library entry changed (the assistant's "refresh file").
         std::function<void(int fileId)> fileChanged;
-        // Runs the dialog; exec() without it.
-        std::function<int(QDialog& dialog)> run;
     };
     void setInformationHooks(InformationHooks hooks) { m_information = std::move(hooks); }
 

@@ -9,17 +9,16 @@
 #include "ContentSearch.h"
 #include "LibraryDoc.h"
 #include "LibraryView.h"
+#include "store/host/StoreHost.h"
 
 #include <QPointer>
 
-bool RunContentSearchCommand(CLibraryView* view, IStoreHost& host, QWidget* owner,
-                             const ContentSearchDialogRunner& runDialog)
+bool RunContentSearchCommand(CLibraryView* view, IStoreHost& host, QWidget* owner)
 {
     if (!view)
         return false;
     CContentSearchDlg dialog(view->Document()->Context(), owner);
-    const bool chosen = runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!chosen)
+    if (host.run(dialog) != QDialog::Accepted)
         return false;
     return ContentSearch(*view, host, dialog.SearchScope, dialog.SearchText);
 }

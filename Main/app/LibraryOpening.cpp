@@ -1,10 +1,10 @@
 #include "LibraryOpening.h"
 
 #include "store/files/DataFolder.h"
+#include "store/host/UserInteraction.h"
 #include "store/schema/LibraryFileCheck.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace LibraryOpening {
@@ -29,26 +29,21 @@ QString StartLibraryPath(IStoreHost& host)
     return GetAppDataFolder(host) + QStringLiteral("开始.db");
 }
 
-QString choose(const Chooser& chooser, Choice choice, const QString& title, const QString& folder,
-               QWidget* owner)
+QString choose(const Chooser& chooser, IUserInteraction& user, Choice choice, const QString& title,
+               const QString& folder, QWidget* owner)
 {
     if (chooser)
         return chooser(choice, title, folder);
     const QString libraries = QStringLiteral("TWK Files (*.twk);;All Files(*.*)");
     switch (choice) {
-    case Choice::SaveLibrary: {
-        QFileDialog dialog(owner, title, folder, libraries);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("twk"));
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    }
+    case Choice::SaveLibrary:
+        return user.saveFileName(owner, title, libraries, folder, QStringLiteral("twk"));
     case Choice::OpenLibrary:
-        return QFileDialog::getOpenFileName(owner, title, folder, libraries);
+        return user.openFileName(owner, title, libraries, folder);
     case Choice::OpenArchive:
-        return QFileDialog::getOpenFileName(owner, title, folder,
-                                            QStringLiteral("ZIP (*.zip);;All Files(*.*)"));
+        return user.openFileName(owner, title, QStringLiteral("ZIP (*.zip);;All Files(*.*)"), folder);
     case Choice::Folder:
-        return QFileDialog::getExistingDirectory(owner, title, folder);
+        return user.folderName(owner, title, folder);
     }
     return {};
 }

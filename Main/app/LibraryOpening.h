@@ -5,6 +5,7 @@
 #include <functional>
 
 class IStoreHost;
+class IUserInteraction;
 class QWidget;
 
 // What lies at a library path, the start library's path and how the library commands ask for
@@ -34,8 +35,8 @@ enum class Choice
     Folder
 };
 using Chooser = std::function<QString(Choice choice, const QString& title, const QString& folder)>;
-// Asks chooser when it is set (tests), else shows the dialogs, owned by the given window.
-QString choose(const Chooser& chooser, Choice choice, const QString& title, const QString& folder,
-               QWidget* owner = nullptr);
+// Asks chooser when it is set (tests), else user's file dialogs, owned by the given window.
+QString choose(const Chooser& chooser, IUserInteraction& user, Choice choice, const QString& title,
+               const QString& folder, QWidget* owner);
 
 } // namespace LibraryOpening

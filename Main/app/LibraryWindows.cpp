@@ -12,10 +12,10 @@
 #include "DocumentTemplates.h"
 #include "MainFrame.h"
 #include "OpenLibraryRegistry.h"
-#include "Prompt.h"
 #include "RecentFileList.h"
 #include "RibbonBar.h"
 #include "ShellUtilities.h"
+#include "store/host/StoreHost.h"
 
 #include "DesktopShell.h"
 #include "LibraryDoc.h"
@@ -78,7 +78,7 @@ LibraryWindows::LibraryWindows(CommandRouter& router, OpenLibraryRegistry& regis
 
 QString LibraryWindows::choose(LibraryOpening::Choice choice, const QString& title, const QString& folder)
 {
-    return LibraryOpening::choose(m_chooser, choice, title, folder, m_frame);
+    return LibraryOpening::choose(m_chooser, m_host, choice, title, folder, m_frame);
 }
 
 DocumentTemplates::ChildOpener LibraryWindows::childOpener()
@@ -105,7 +105,7 @@ bool LibraryWindows::openLibrary(const QString& path, Opening how, LibraryOpenin
         return true;
     auto refuse = [&](const QString& text) {
         if (how == Opening::Interactive)
-            Prompt::message(text, CMainFrame::kTitle, Prompt::Error);
+            m_host.message(text, CMainFrame::kTitle, IUserInteraction::Error);
         return false;
     };
     if (!path.startsWith(QLatin1Char('/')))
@@ -302,17 +302,19 @@ void OnNewLibrary(LibraryWindows& windows)
     if (QFileInfo::exists(path)) {
         // A library open in this program is in use: it is never replaced under its window.
         if (windows.registry().contains(path)) {
-            Prompt::message(trText("这个库已经存在并且是开放的,请关闭库并重试"), CMainFrame::kTitle,
-                            Prompt::Warning);
+            windows.storeHost().message(trText("这个库已经存在并且是开放的,请关闭库并重试"),
+                                        CMainFrame::kTitle, IUserInteraction::Warning);
             return;
         }
-        if (Prompt::ask(QStringLiteral("This library already exists, are you sure?"),
-                        QStringLiteral("Warning"), Prompt::OkCancel, Prompt::Warning) != Prompt::Ok)
+        if (windows.storeHost().ask(QStringLiteral("This library already exists, are you sure?"),
+                                    QStringLiteral("Warning"), IUserInteraction::OkCancel,
+                                    IUserInteraction::Warning) != IUserInteraction::Ok)
             return;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Prompt::message(trText("无法创建数据库文件"), CMainFrame::kTitle, Prompt::Error);
+        windows.storeHost().message(trText("无法创建数据库文件"), CMainFrame::kTitle,
+                                    IUserInteraction::Error);
         return;
     }
     file.close();

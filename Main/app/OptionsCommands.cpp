@@ -9,19 +9,18 @@
 #include "UpdateCheck.h"
 #include "UpdateTransport.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 UpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
 {
     // Qt Network is loaded with the first check, not at the start.
-    auto* updates = new UpdateService(LoadedVersionTransport(), ServerBaseAddress(), &app);
+    auto* updates = new UpdateService(LoadedVersionTransport(), ServerBaseAddress(), app.userInteraction(), &app);
     updates->setOwner(&frame);
     app.setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
 
     QPointer<CMainFrame> owner(&frame);
     CommandMap& commands = router.frameCommands();
-    commands.on(Cmd::Options, [owner] {
+    commands.on(Cmd::Options, [owner, &user = app.userInteraction()] {
         if (!owner)
             return;
         OptionsHooks hooks;
@@ -34,11 +33,12 @@ UpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, Co
             if (owner)
                 owner->updateTrayIcon();
         };
-        hooks.chooseFolder = [owner](const QString& current) {
-            return QFileDialog::getExistingDirectory(owner, QString(), current);
+        hooks.chooseFolder = [owner, &user](const QString& current) {
+            return user.folderName(owner, QString(), current);
         };
+        hooks.user = &user;
         COptionsDlg dialog(hooks, owner);
-        dialog.exec();
+        user.run(dialog);
     });
     commands.onUpdate(Cmd::Options, [](CommandState& s) { s.enable(true); });
     QObject::connect(&frame, &QObject::destroyed, &router,

@@ -1,6 +1,6 @@
 #include "OptionsDlg.h"
 
-#include "Prompt.h"
+#include "store/host/UserInteraction.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-COptionsDlg::COptionsDlg(const OptionsHooks& hooks, QWidget* parent) : QDialog(parent)
+COptionsDlg::COptionsDlg(const OptionsHooks& hooks, QWidget* parent) : QDialog(parent), m_user(hooks.user)
 {
     setWindowTitle(tr("选项"));
     m_tree = new QTreeWidget(this);
@@ -63,7 +63,8 @@ bool COptionsDlg::SaveAll()
         if (page->SaveOptions())
             continue;
         all = false;
-        Prompt::message(page->saveError(), windowTitle(), Prompt::Error, this);
+        if (m_user)
+            m_user->message(page->saveError(), windowTitle(), IUserInteraction::Error, this);
     }
     return all;
 }

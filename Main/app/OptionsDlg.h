@@ -39,4 +39,5 @@ private:
     QTreeWidget* m_tree = nullptr;
     QStackedWidget* m_stack = nullptr;
     QList<OptionsPage*> m_pages;
+    IUserInteraction* m_user = nullptr;
 };

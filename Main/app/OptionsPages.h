@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class IUserInteraction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -20,6 +21,8 @@ struct OptionsHooks
     std::function<QString(const QString& current)> chooseFolder;
     // The program file the autostart entry runs; this program's own when empty.
     QString programPath;
+    // Where the dialog tells of a value it could not store; nowhere when null.
+    IUserInteraction* user = nullptr;
 };
 
 // One page of the options dialog: loads its controls when built, stores them in SaveOptions,

@@ -5,8 +5,8 @@
 #include "DocumentTemplates.h"
 #include "LibraryWindows.h"
 #include "MainFrame.h"
-#include "Prompt.h"
 #include "RibbonBar.h"
+#include "store/host/StoreHost.h"
 
 #include "DesktopShell.h"
 #include "DocumentPropertiesDlg.h"
@@ -20,7 +20,6 @@
 #include "store/tables/TFiles.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -135,31 +134,22 @@ PdfViewServices PdfWindows::servicesFor(CChildFrame* frame)
 {
     QPointer<CChildFrame> child(frame);
     PdfViewServices s;
-    s.ask = [child](const QString& text, PdfViewServices::Buttons buttons) {
-        return Prompt::ask(text, CMainFrame::kTitle,
-                           buttons == PdfViewServices::YesNo ? Prompt::YesNo : Prompt::OkOnly,
-                           buttons == PdfViewServices::YesNo ? Prompt::Question : Prompt::Warning, child);
-    };
-    s.chooseSaveFile = [child](const QString& title, const QString& proposed) {
-        QFileDialog dialog(child, title, proposed, QStringLiteral("*.pdf"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        dialog.selectFile(proposed);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
-    };
-    s.choosePrinter = [child](QPrinter& printer, int pageCount) {
+    IUserInteraction& user = m_windows.storeHost();
+    s.user = &user;
+    s.caption = CMainFrame::kTitle;
+    s.owner = frame;
+    s.choosePrinter = [child, &user](QPrinter& printer, int pageCount) {
         QPrintDialog dialog(&printer, child);
         dialog.setMinMax(1, pageCount);
-        return dialog.exec() == QDialog::Accepted;
+        return user.run(dialog) == QDialog::Accepted;
     };
-    s.runPropertiesDialog = [child](const QString& path, const QString& startPage) {
+    s.runPropertiesDialog = [child, &user](const QString& path, const QString& startPage) {
         CDocumentPropertiesDlg dialog(child);
+        dialog.setUser(&user);
         dialog.setPath(path);
         dialog.setStartPage(startPage);
         dialog.OnInitDialog();
-        return dialog.exec() == QDialog::Accepted;
+        return user.run(dialog) == QDialog::Accepted;
     };
     s.reimportFile = [this](const QString& libraryPath, const QString& path) {
         return ReimportIntoLibrary(m_windows, libraryPath, path);

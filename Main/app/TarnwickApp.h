@@ -2,6 +2,7 @@
 
 #include "AppStoreHost.h"
 #include "CommandIds.h"
+#include "QtUserInteraction.h"
 #include "store/schema/GlobalSettings.h"
 
 #include <QObject>
@@ -79,6 +80,8 @@ public:
     QString programFolder() const;
 
     CMainFrame* mainFrame() const { return m_frame; }
+    // The one way the program asks the user.
+    IUserInteraction& userInteraction() { return m_user; }
     // The program's parts, made by InitInstance (null before it ran).
     CommandRouter* router() const { return m_router.get(); }
     OpenLibraryRegistry* openLibraries() const { return m_openLibraries.get(); }
@@ -93,8 +96,10 @@ private:
     // Once per start.
     void startAssistant();
 
-    // The one host and the global settings of the program; every part below is handed them.
-    AppStoreHost m_storeHost;
+    // The one user interaction, host and global settings of the program; every part below is
+    // handed them.
+    QtUserInteraction m_user;
+    AppStoreHost m_storeHost{m_user};
     GlobalSettings m_globalSettings;
     IDocumentPropertyAccess& m_properties;
     std::unique_ptr<CommandRouter> m_router;

@@ -82,7 +82,7 @@ void ImportFolder(CLibraryView& view)
 {
     CImportFolderDlg dialog(view.Document()->Context(), &view);
     dialog.pickTags = LibraryTagPicker(view);
-    if (dialog.exec() != QDialog::Accepted)
+    if (view.StoreHost().run(dialog) != QDialog::Accepted)
         return;
     ImportFolderIntoLibrary(view.Document()->Repository(), dialog.SourcePath, dialog.IncludeSubfolders,
                             dialog.Options);
@@ -93,7 +93,7 @@ void ImportZip(CLibraryView& view)
 {
     CImportZipDlg dialog(view.Document()->Context(), &view);
     dialog.pickTags = LibraryTagPicker(view);
-    if (dialog.exec() != QDialog::Accepted)
+    if (view.StoreHost().run(dialog) != QDialog::Accepted)
         return;
     ImportZipIntoLibrary(dialog.Options, view.Document()->Repository(), dialog.SourcePath,
                          ZipPasswordBytes(dialog.Password));
@@ -104,7 +104,7 @@ void ImportZip(CLibraryView& view)
 void ExportFolderOf(CLibraryView& view, int item)
 {
     CExportFolderDlg dialog(item, view.Document()->Context(), &view);
-    if (dialog.exec() != QDialog::Accepted)
+    if (view.StoreHost().run(dialog) != QDialog::Accepted)
         return;
     ReportExport(view.StoreHost(),
                  ExportSelectionToFolder(*view.Document()->Context(), FilesOfItem(view, dialog.SelectedItem),
@@ -114,7 +114,7 @@ void ExportFolderOf(CLibraryView& view, int item)
 void ExportZipOf(CLibraryView& view, int item)
 {
     CExportZipDlg dialog(item, view.Document()->Context(), &view);
-    if (dialog.exec() != QDialog::Accepted)
+    if (view.StoreHost().run(dialog) != QDialog::Accepted)
         return;
     // A cancelled export of a tree item leaves no archive; one of selected files keeps what it wrote.
     const bool deleteOnCancel = dialog.SelectedItem != ExportItem::kSelectedFiles;
@@ -147,7 +147,7 @@ void ExportLibrary(CLibraryView& view)
 {
     CExportZipDlg dialog(int(view.SelectedCollectionItem()), view.Document()->Context(), &view);
     dialog.setWholeLibrary(true);
-    if (dialog.exec() != QDialog::Accepted)
+    if (view.StoreHost().run(dialog) != QDialog::Accepted)
         return;
     const QString work = GetAppDataFolder(view.StoreHost(), QStringLiteral("Temp"));
     if (work.isEmpty())
@@ -165,7 +165,7 @@ void WatchedFolders(CLibraryView& view)
     TellAssistant(TarnwickBus::kAssistantStopSignal);
     CManageWatchedFoldersDlg dialog(view.Document()->Context(), &view);
     dialog.pickTags = LibraryTagPicker(view);
-    dialog.exec();
+    view.StoreHost().run(dialog);
     TellAssistant(TarnwickBus::kAssistantStartSignal);
 }
 
@@ -184,7 +184,7 @@ void InstallTransferCommands(CommandMap& appCommands, LibraryWindows& windows)
     };
     appCommands.on(Cmd::ImportLibraryFromZip, [&windows] {
         CImportLibraryFromZip dialog(windows.storeHost());
-        if (dialog.exec() != QDialog::Accepted)
+        if (windows.storeHost().run(dialog) != QDialog::Accepted)
             return;
         QDir().mkdir(dialog.DestinationFolder);
         QString library;

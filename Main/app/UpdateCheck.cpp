@@ -1,7 +1,7 @@
 #include "UpdateCheck.h"
 
 #include "ModuleVersion.h"
-#include "Prompt.h"
+#include "store/host/UserInteraction.h"
 
 #include "DesktopShell.h"
 
@@ -157,8 +157,9 @@ void UpdateCheck::finish(const Result& result)
     Q_EMIT finished(result);
 }
 
-UpdateService::UpdateService(VersionTransport transport, const QUrl& baseAddress, QObject* parent)
-    : QObject(parent), m_transport(std::move(transport)), m_base(baseAddress), m_own(OwnVersionNumbers()),
+UpdateService::UpdateService(VersionTransport transport, const QUrl& baseAddress, IUserInteraction& user,
+                             QObject* parent)
+    : QObject(parent), m_transport(std::move(transport)), m_base(baseAddress), m_user(user), m_own(OwnVersionNumbers()),
       m_opener([](const QUrl& page) { return OpenAddress(page); })
 {}
 
@@ -184,28 +185,28 @@ void UpdateService::answer(const UpdateCheck::Result& result, bool interactive)
         const QString text =
             tr("A new version of Tarnwick PDF, version %1, is available. Would you like to upgrade now?")
                 .arg(result.server.toString());
-        if (Prompt::ask(text, caption, Prompt::YesNo, Prompt::Information, m_owner) == Prompt::Yes &&
+        if (m_user.ask(text, caption, IUserInteraction::YesNo, IUserInteraction::Information, m_owner) ==
+                IUserInteraction::Yes &&
             m_opener)
             m_opener(m_base.resolved(QUrl(UpdateCheck::kUpdatePage)));
         break;
     }
     case UpdateCheck::UpToDate:
         if (interactive)
-            Prompt::message(
+            m_user.message(
                 tr("No updates available. You already have the latest version of Tarnwick PDF installed."),
-                caption, Prompt::Information, m_owner);
+                caption, IUserInteraction::Information, m_owner);
         break;
     case UpdateCheck::ConnectError:
         if (interactive)
-            Prompt::message(
-                tr("Could not connect to the server to get the latest version information. Please "
-                   "check your Internet connection."),
-                caption, Prompt::Error, m_owner);
+            m_user.message(tr("Could not connect to the server to get the latest version information. Please "
+                              "check your Internet connection."),
+                           caption, IUserInteraction::Error, m_owner);
         break;
     case UpdateCheck::ReadError:
         if (interactive)
-            Prompt::message(tr("Could not get the latest version information. Please try again later."),
-                            caption, Prompt::Error, m_owner);
+            m_user.message(tr("Could not get the latest version information. Please try again later."),
+                           caption, IUserInteraction::Error, m_owner);
         break;
     }
     Q_EMIT answered(result.outcome, interactive);

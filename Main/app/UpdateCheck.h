@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class IUserInteraction;
+
 // Four version numbers, compared number by number.
 struct ModuleVersionNumbers
 {
@@ -129,8 +131,9 @@ class UpdateService : public QObject
 public:
     using PageOpener = std::function<bool(const QUrl& page)>;
 
-    // baseAddress: ServerBaseAddress() unless a test gives its own.
-    UpdateService(VersionTransport transport, const QUrl& baseAddress, QObject* parent = nullptr);
+    // user: borrowed; baseAddress: ServerBaseAddress() unless a test gives its own.
+    UpdateService(VersionTransport transport, const QUrl& baseAddress, IUserInteraction& user,
+                  QObject* parent = nullptr);
 
     void setOwnVersion(const ModuleVersionNumbers& own) { m_own = own; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -149,6 +152,7 @@ Q_SIGNALS:
 private:
     VersionTransport m_transport;
     QUrl m_base;
+    IUserInteraction& m_user;
     ModuleVersionNumbers m_own;
     int m_timeoutMs = 30000;
     int m_deadlineMs = UpdateCheck::kDeadlineMs;

@@ -6,22 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-std::unique_ptr<IStoreProgress> DeferredMessagesHost::beginProgress(const QString& caption, int maximum)
-{
-    return m_inner.beginProgress(caption, maximum);
-}
-
-std::unique_ptr<IStoreProgress> DeferredMessagesHost::beginActivity(const QString& caption)
-{
-    return m_inner.beginActivity(caption);
-}
-
-int DeferredMessagesHost::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon)
-{
-    return m_inner.ask(text, caption, buttons, icon);
-}
-
-void DeferredMessagesHost::message(const QString& text, const QString& caption, Icon icon)
+void DeferredMessagesHost::message(const QString& text, const QString& caption, Icon icon, QWidget*)
 {
     m_messages.append({text, caption, icon});
 }

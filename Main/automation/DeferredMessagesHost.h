@@ -6,15 +6,12 @@
 
 // Passes everything on to another host but keeps its messages, so that a caller on the bus gets
 // its answer before a message box waits for the user; release() shows them from the event loop.
-class DeferredMessagesHost : public IStoreHost
+class DeferredMessagesHost : public DefaultStoreHost
 {
 public:
-    explicit DeferredMessagesHost(IStoreHost& inner) : m_inner(inner) {}
+    explicit DeferredMessagesHost(IStoreHost& inner) : DefaultStoreHost(&inner), m_inner(inner) {}
 
-    std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override;
-    std::unique_ptr<IStoreProgress> beginActivity(const QString& caption) override;
-    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
-    void message(const QString& text, const QString& caption, Icon icon) override;
+    void message(const QString& text, const QString& caption, Icon icon, QWidget* owner = nullptr) override;
     QString dataFolder(const QString& sub = QString()) override;
     QVariant option(const QString& key, const QVariant& fallback) override;
     [[noreturn]] void fatalExit(int code) override;

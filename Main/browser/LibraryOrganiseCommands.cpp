@@ -40,12 +40,12 @@ QString tr(const char* text)
 void newSmartCollection(ILibraryWindow& view, LibraryContext& context, DialogSeams& seams)
 {
     CSmartCollectionsDlg dialog(-1, context, &view.Widget());
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     CTSmartColl& smart = dialog.SmartCollection();
     const int stored = StoreNewSmartCollection(smart, tr("智能分类"));
     if (stored < 1) {
-        seams.message(tr("无法创建智能分类"), tr("创建 智能分类"), IStoreHost::Error);
+        seams.user->message(tr("无法创建智能分类"), tr("创建 智能分类"), IStoreHost::Error);
         return;
     }
     const quint32 item = kSmartCollectionBase + quint32(stored);
@@ -65,12 +65,12 @@ void editSmartCollection(ILibraryWindow& view, LibraryContext& context, DialogSe
     if (!IsSmartCollection(item))
         return;
     CSmartCollectionsDlg dialog(int(item - kSmartCollectionBase), context, &view.Widget());
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     CTSmartColl& smart = dialog.SmartCollection();
     // A smart collection that could not be read has no row to store over.
     if (smart.id < 1 || !smart.Update()) {
-        seams.message(tr("无法保存智能分类"), tr("编辑"), IStoreHost::Error);
+        seams.user->message(tr("无法保存智能分类"), tr("编辑"), IStoreHost::Error);
         return;
     }
     view.RefreshLibraryView();
@@ -86,7 +86,7 @@ void renameSmartCollection(ILibraryWindow& view, LibraryContext& context, Dialog
     if (!smart.SelectByID(int(item - kSmartCollectionBase)) || !smart.rowLoaded())
         return;
     CRenameCollectionDlg dialog(smart.Name, seams, &view.Widget());
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     // The pane stores the name and shows it, refusing one another smart collection has.
     panes->Collections()->RenameItemData(item, dialog.Name);
@@ -105,14 +105,14 @@ void renameFile(ILibraryWindow& view, LibraryContext& context, DialogSeams& seam
     CTFiles record(&context);
     const QString name = record.SelectByID(id) && record.rowLoaded() ? record.Name : QString();
     CRenameFileDlg dialog(name, id, context, seams, &view.Widget());
-    seams.run(dialog);
+    seams.user->run(dialog);
     view.RefreshLibraryView();
 }
 
 void addFolder(ILibraryWindow& view, DialogSeams& seams)
 {
     CBrowseFolderDlg dialog(&view.Widget());
-    if (seams.run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
+    if (seams.user->run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
         return;
     QStringList paths;
     GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, view.StoreHost());
@@ -162,7 +162,7 @@ void RegisterOrganiseCommands(ILibraryWindow& view, CommandMap& commands, std::s
         .on(Cmd::ManageTags,
             [&view, &context, seams] {
                 CManageTagsDlg dialog(context, *seams, &view.Widget());
-                if (seams->run(dialog) == QDialog::Accepted)
+                if (seams->user->run(dialog) == QDialog::Accepted)
                     view.RefreshLibraryView();
             })
         .on(Cmd::FileProperties,

@@ -84,7 +84,7 @@ void Run(ILibraryWindow& view, DialogSeams& seams)
     settings.isDefault = wasDefault ? 1 : 0;
     CLibrarySettingDlg dialog(seams, view.StoreHost(), &view.Widget());
     dialog.SetSettings(settings);
-    if (seams.run(dialog) != QDialog::Accepted)
+    if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     Apply(view, dialog.Settings(), wasDefault, seams);
 }
@@ -130,7 +130,7 @@ bool Apply(ILibraryWindow& view, const LibrarySettings& chosen, bool wasDefault,
     doc->Repository().SetFolder(settings.repositoryFolder);
     view.Workspace().SetFolder(settings.workspaceFolder);
     if (!stored)
-        seams.message(tr("无法保存文件库设置"), tr("文件库 设置"), IStoreHost::Error);
+        seams.user->message(tr("无法保存文件库设置"), tr("文件库 设置"), IStoreHost::Error);
     view.ReportShown();
     host.broadcastAssistantStart();
     return stored;

@@ -19,13 +19,22 @@ QString tr(const char* text)
     return QCoreApplication::translate("MissingFileResolver", text);
 }
 
+// The library's dialogs run through its host; without one nothing is asked.
+bool runThroughHost(const LibraryContext* context, QDialog& dialog)
+{
+    return context && context->host && context->host->run(dialog) == QDialog::Accepted;
+}
+
 } // namespace
 
 MissingFileResolver::MissingFileResolver(LibraryContext* context, QWidget* owner)
-    : m_context(context), m_owner(owner),
-      m_askGoThrough([](QWidget* parent) { return CMissingFilesDlg(parent).exec() == QDialog::Accepted; }),
-      m_askRemove([](const QString& path, QWidget* parent) {
-          return CMissingFileDlg(path, parent).exec() == QDialog::Accepted;
+    : m_context(context), m_owner(owner), m_askGoThrough([context](QWidget* parent) {
+          CMissingFilesDlg dialog(parent);
+          return runThroughHost(context, dialog);
+      }),
+      m_askRemove([context](const QString& path, QWidget* parent) {
+          CMissingFileDlg dialog(path, parent);
+          return runThroughHost(context, dialog);
       }),
       m_chooseFile([](const QString& missingPath, QWidget* parent) {
           return QFileDialog::getOpenFileName(parent, QString(), missingPath, QString(), nullptr,

@@ -1,5 +1,8 @@
 #include "DialogParts.h"
 
+#include "store/host/StoreHost.h"
+#include "store/tables/LibraryContext.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QObject>
@@ -20,6 +23,17 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+IUserInteraction* UserOf(const LibraryContext* context)
+{
+    return context ? context->host : nullptr;
+}
+
+int RunNested(const LibraryContext* context, QDialog& dialog)
+{
+    IUserInteraction* user = UserOf(context);
+    return user ? user->run(dialog) : int(QDialog::Rejected);
 }
 
 } // namespace DialogParts

@@ -80,7 +80,7 @@ CExportFolderDlg::CExportFolderDlg(int item, LibraryContext* context, QWidget* p
     : ExportDlgBase(item, context, parent)
 {
     setWindowTitle(tr("导出至文件夹"));
-    chooseOutput = FolderChooser(tr("导出至文件夹"));
+    chooseOutput = FolderChooser(DialogParts::UserOf(context), tr("导出至文件夹"));
     updateState();
 }
 
@@ -111,10 +111,10 @@ CExportZipDlg::CExportZipDlg(int item, LibraryContext* context, QWidget* parent)
       m_usePassword(new QCheckBox(tr("是否使用密码"), m_extra)), m_password(new QLineEdit(m_extra))
 {
     setWindowTitle(tr("导出为ZIP"));
-    chooseOutput = SaveZipChooser(tr("导出为ZIP"));
-    confirmPassword = [](QWidget* owner, QString& again) {
+    chooseOutput = SaveZipChooser(&m_host, tr("导出为ZIP"));
+    confirmPassword = [this](QWidget* owner, QString& again) {
         CConfirmPasswordDlg confirm(owner);
-        if (confirm.exec() != QDialog::Accepted)
+        if (m_host.run(confirm) != QDialog::Accepted)
             return false;
         again = confirm.text();
         return true;

@@ -37,7 +37,8 @@ CGetInfoDlg::CGetInfoDlg(const QList<int>& fileIds, LibraryContext& context, Dia
     m_tabs->addTab(m_summary, tr("摘要"));
     if (pdf) {
         m_pdf = new CGetInfoPDFTabDlg(
-            *m_batch, [this](const QString& text) { m_seams.message(text, QString(), IStoreHost::NoIcon); },
+            *m_batch,
+            [this](const QString& text) { m_seams.user->message(text, QString(), IStoreHost::NoIcon); },
             m_tabs);
         m_tabs->addTab(m_pdf, tr("PDF"));
     }

@@ -67,7 +67,7 @@ void CGetInfoInfoTabDlg::Fill(int file, CGetInfoPDFTabDlg* pdfPage)
 void CGetInfoInfoTabDlg::editTags()
 {
     CTagsSelectionDlg dialog(&m_batch.tags(m_file), m_context, m_seams, this);
-    if (m_seams.run(dialog) == QDialog::Accepted)
+    if (m_seams.user->run(dialog) == QDialog::Accepted)
         tags->setText(m_batch.tags(m_file).JoinNames());
 }
 

@@ -120,7 +120,9 @@ ImportFilesDlg::ImportFilesDlg(LibraryContext* context, bool zip, QWidget* paren
       m_chooseTypes(new QPushButton(tr("&选择"), this)), m_typesText(new QLineEdit(this)),
       m_collection(new QComboBox(this))
 {
-    chooseSource = zip ? OpenZipChooser(tr("从 ZIP 存档导入文件")) : FolderChooser(tr("从文件夹导入文件"));
+    IUserInteraction* user = DialogParts::UserOf(context);
+    chooseSource =
+        zip ? OpenZipChooser(user, tr("从 ZIP 存档导入文件")) : FolderChooser(user, tr("从文件夹导入文件"));
     m_typesText->setReadOnly(true);
     auto* browse = new QPushButton(tr("..."), this);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -172,7 +174,7 @@ void ImportFilesDlg::updateState()
 void ImportFilesDlg::chooseTypes()
 {
     CIncludeFileTypesDlg picker(&Options.acceptedTypes, m_context, this);
-    picker.exec();
+    DialogParts::RunNested(m_context, picker);
     updateState();
 }
 
@@ -180,7 +182,7 @@ void ImportFilesDlg::editProperties()
 {
     CEditFilePropertiesDlg properties(&Options, &Tags, this);
     properties.pickTags = pickTags;
-    properties.exec();
+    DialogParts::RunNested(m_context, properties);
 }
 
 bool ImportFilesDlg::takeChoices(const QString& invalidText)
@@ -242,8 +244,8 @@ void CImportZipDlg::accept()
 }
 
 CImportLibraryFromZip::CImportLibraryFromZip(IStoreHost& host, QWidget* parent)
-    : QDialog(parent), chooseArchive(OpenZipChooser(tr("从 ZIP 存档导入库"))),
-      chooseFolder(FolderChooser(tr("选择目标文件夹"))), m_host(host), m_archive(new QLineEdit(this)),
+    : QDialog(parent), chooseArchive(OpenZipChooser(&host, tr("从 ZIP 存档导入库"))),
+      chooseFolder(FolderChooser(&host, tr("选择目标文件夹"))), m_host(host), m_archive(new QLineEdit(this)),
       m_destination(new QLineEdit(this)), m_usePassword(new QCheckBox(tr("密码"), this)),
       m_password(new QLineEdit(this))
 {

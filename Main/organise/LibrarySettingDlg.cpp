@@ -65,7 +65,7 @@ void CLibrarySettingDlg::showSettings()
 
 void CLibrarySettingDlg::chooseRepository()
 {
-    QString folder = m_seams.folderName(this, tr("存储库路径："), m_settings.Repository);
+    QString folder = m_seams.user->folderName(this, tr("存储库路径："), m_settings.Repository);
     if (folder.isEmpty())
         return;
     if (!folder.endsWith(QLatin1Char('/')))
@@ -83,10 +83,10 @@ bool CLibrarySettingDlg::approveRepository()
     const QString text =
         tr("程序将把添加到文件库的文件复制到文件夹 %1，并在其中创建和写入文件。是否允许使用此存储库文件夹？")
             .arg(folder);
-    if (m_seams.ask(text, tr("文件库设置"), IStoreHost::YesNo, IStoreHost::Question) != IStoreHost::Yes)
+    if (m_seams.user->ask(text, tr("文件库设置"), IStoreHost::YesNo, IStoreHost::Question) != IStoreHost::Yes)
         return false;
     if (!ApproveRepositoryFolder(folder)) {
-        m_seams.message(tr("无法记录存储库文件夹 %1").arg(folder), tr("文件库设置"), IStoreHost::Error);
+        m_seams.user->message(tr("无法记录存储库文件夹 %1").arg(folder), tr("文件库设置"), IStoreHost::Error);
         return false;
     }
     return true;
@@ -99,7 +99,7 @@ void CLibrarySettingDlg::accept()
     m_settings.WorkspaceType = m_workspaceType->currentIndex();
     m_settings.isDefault = m_default->isChecked() ? 1 : 0;
     if (m_settings.Repository.isEmpty()) {
-        m_seams.message(tr("Invalid dest directory"), QString(), IStoreHost::NoIcon);
+        m_seams.user->message(tr("Invalid dest directory"), QString(), IStoreHost::NoIcon);
         m_repositoryEdit->setFocus();
         return;
     }

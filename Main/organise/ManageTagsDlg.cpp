@@ -112,7 +112,7 @@ bool CManageTagsDlg::addPendingNames(const QStringList& candidates, int itemData
 void CManageTagsDlg::onNew()
 {
     CAddTagsDlg single(this);
-    if (m_seams.run(single) != QDialog::Accepted)
+    if (m_seams.user->run(single) != QDialog::Accepted)
         return;
     m_list->clearSelection();
     QStringList candidates;
@@ -121,7 +121,7 @@ void CManageTagsDlg::onNew()
         candidates << single.Text;
     } else {
         CAddMultipleTagsDlg several(this);
-        if (m_seams.run(several) != QDialog::Accepted)
+        if (m_seams.user->run(several) != QDialog::Accepted)
             return;
         LastNewText = several.Text;
         candidates = SplitAtLineBreaks(several.Text);
@@ -138,15 +138,15 @@ void CManageTagsDlg::onEdit()
     QListWidgetItem* item = selected.first();
     QString name = item->text();
     CTagsEditTagDlg dialog(name, this);
-    if (m_seams.run(dialog) != QDialog::Accepted)
+    if (m_seams.user->run(dialog) != QDialog::Accepted)
         return;
     // The same tests as a new name: a blank or a listed name would make two tags one or none.
     if (name.trimmed().isEmpty()) {
-        m_seams.message(tr("标签名称不能为空"), QString(), IStoreHost::Error);
+        m_seams.user->message(tr("标签名称不能为空"), QString(), IStoreHost::Error);
         return;
     }
     if (isListed(name, item)) {
-        m_seams.message(tr("标签 %1 已经存在").arg(name), QString(), IStoreHost::Error);
+        m_seams.user->message(tr("标签 %1 已经存在").arg(name), QString(), IStoreHost::Error);
         return;
     }
     const QVariant data = item->data(Qt::UserRole);
@@ -164,7 +164,7 @@ void CManageTagsDlg::onDelete()
         rows << m_list->row(item);
     if (rows.isEmpty())
         return;
-    if (m_seams.ask(tr("您确定要删除此标签吗？"), QString(), IStoreHost::YesNo, IStoreHost::Question) !=
+    if (m_seams.user->ask(tr("您确定要删除此标签吗？"), QString(), IStoreHost::YesNo, IStoreHost::Question) !=
         IStoreHost::Yes)
         return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
@@ -189,13 +189,13 @@ void CManageTagsDlg::onDelete()
 
 void CManageTagsDlg::onImport()
 {
-    const QString path = m_seams.openFileName(this, tr("导入..."), tr(kFilter));
+    const QString path = m_seams.user->openFileName(this, tr("导入..."), tr(kFilter));
     if (path.isEmpty())
         return;
     QStringList read;
     QString error;
     if (!ReadTagListFile(path, read, error)) {
-        m_seams.message(error, QString(), IStoreHost::Error);
+        m_seams.user->message(error, QString(), IStoreHost::Error);
         return;
     }
     addPendingNames(read, kImportedItem, false);
@@ -204,12 +204,12 @@ void CManageTagsDlg::onImport()
 
 void CManageTagsDlg::onExport()
 {
-    QString path = m_seams.saveFileName(this, tr("导出..."), tr(kFilter));
+    QString path = m_seams.user->saveFileName(this, tr("导出..."), tr(kFilter));
     if (path.isEmpty())
         return;
     QString error;
     if (!WriteTagListFile(path, names(), error))
-        m_seams.message(error, QString(), IStoreHost::Error);
+        m_seams.user->message(error, QString(), IStoreHost::Error);
     updateButtons();
 }
 

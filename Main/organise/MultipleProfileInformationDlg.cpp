@@ -117,7 +117,7 @@ void CMultipleProfileInformationDlg::loadCommonValues()
 void CMultipleProfileInformationDlg::editTags()
 {
     CTagsSelectionDlg dialog(&CommonTags, m_context, m_seams, this);
-    if (m_seams.run(dialog) == QDialog::Accepted)
+    if (m_seams.user->run(dialog) == QDialog::Accepted)
         m_edits[Tags]->setText(CommonTags.JoinNames());
 }
 

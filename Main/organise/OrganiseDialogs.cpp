@@ -10,8 +10,8 @@ int ShowFileInformation(LibraryContext& context, const QList<int>& fileIds, Dial
         return 0;
     if (fileIds.size() == 1) {
         CGetInfoDlg dialog(fileIds, context, seams, parent);
-        return seams.run(dialog);
+        return seams.user->run(dialog);
     }
     CMultipleProfileInformationDlg dialog(fileIds, context, seams, parent);
-    return seams.run(dialog);
+    return seams.user->run(dialog);
 }

@@ -19,10 +19,10 @@ void WriteEditedProperties(LibraryContext& context, CTFiles& record, QStringList
 
 void TellPropertiesNotWritten(DialogSeams& seams, const QStringList& notWritten)
 {
-    if (notWritten.isEmpty() || !seams.message)
+    if (notWritten.isEmpty() || !seams.user)
         return;
-    seams.message(QCoreApplication::translate("CMultipleProfileInformationDlg",
-                                              "属性已保存到文件库，但未能写入以下文件本身：\n%1")
-                      .arg(notWritten.join(QLatin1Char('\n'))),
-                  QString(), IStoreHost::Warning);
+    seams.user->message(QCoreApplication::translate("CMultipleProfileInformationDlg",
+                                                    "属性已保存到文件库，但未能写入以下文件本身：\n%1")
+                            .arg(notWritten.join(QLatin1Char('\n'))),
+                        QString(), IStoreHost::Warning);
 }

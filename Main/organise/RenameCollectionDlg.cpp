@@ -21,7 +21,7 @@ void CRenameCollectionDlg::accept()
 {
     const QString text = m_edit->text();
     if (text.isEmpty()) {
-        m_seams.message(tr("分类名称不能为空"), tr("重命名分类"), IStoreHost::Warning);
+        m_seams.user->message(tr("分类名称不能为空"), tr("重命名分类"), IStoreHost::Warning);
         m_edit->setFocus();
         return;
     }

@@ -24,12 +24,12 @@ void CRenameFileDlg::accept()
 {
     const QString text = m_edit->text();
     if (text.isEmpty()) {
-        m_seams.message(tr("文件名不能为空"), QString(), IStoreHost::Error);
+        m_seams.user->message(tr("文件名不能为空"), QString(), IStoreHost::Error);
         m_edit->setFocus();
         return;
     }
     if (!RenameFileEntry(m_context.database, FileId, text)) {
-        m_seams.message(tr("无法重新命名文件"), QString(), IStoreHost::Error);
+        m_seams.user->message(tr("无法重新命名文件"), QString(), IStoreHost::Error);
         m_edit->setFocus();
         return;
     }

@@ -126,7 +126,7 @@ void CTagsSelectionDlg::moveToAvailable()
 void CTagsSelectionDlg::onManageTags()
 {
     CManageTagsDlg manage(m_context, m_seams, this);
-    if (m_seams.run(manage) != QDialog::Accepted)
+    if (m_seams.user->run(manage) != QDialog::Accepted)
         return;
     Fill(true);
     m_available->clearSelection();
@@ -154,6 +154,6 @@ TagPicker TagsSelectionPicker(LibraryContext& context, std::shared_ptr<DialogSea
 {
     return [&context, seams = std::move(seams)](QWidget* parent, CIDData& tags) {
         CTagsSelectionDlg dialog(&tags, context, *seams, parent);
-        return seams->run(dialog) == QDialog::Accepted;
+        return seams->user->run(dialog) == QDialog::Accepted;
     };
 }

@@ -1,35 +1,32 @@
 #include "TransferSeams.h"
 
+#include "store/host/UserInteraction.h"
+
 #include <QCoreApplication>
-#include <QFileDialog>
 
 QString ZipFileFilter()
 {
     return QCoreApplication::translate("TransferSeams", "Zip 压缩文件 (*.zip);;所有文件 (*)");
 }
 
-PathChooser FolderChooser(const QString& title)
+PathChooser FolderChooser(IUserInteraction* user, const QString& title)
 {
-    return [title](QWidget* parent, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+    return [user, title](QWidget* parent, const QString& start) {
+        return user ? user->folderName(parent, title, start) : QString();
     };
 }
 
-PathChooser OpenZipChooser(const QString& title)
+PathChooser OpenZipChooser(IUserInteraction* user, const QString& title)
 {
-    return [title](QWidget* parent, const QString& start) {
-        return QFileDialog::getOpenFileName(parent, title, start, ZipFileFilter());
+    return [user, title](QWidget* parent, const QString& start) {
+        return user ? user->openFileName(parent, title, ZipFileFilter(), start) : QString();
     };
 }
 
-PathChooser SaveZipChooser(const QString& title)
+PathChooser SaveZipChooser(IUserInteraction* user, const QString& title)
 {
-    return [title](QWidget* parent, const QString& start) {
-        QFileDialog dialog(parent, title, start, ZipFileFilter());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("zip"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().first()
-                   : QString();
+    return [user, title](QWidget* parent, const QString& start) {
+        return user ? user->saveFileName(parent, title, ZipFileFilter(), start, QStringLiteral("zip"))
+                    : QString();
     };
 }

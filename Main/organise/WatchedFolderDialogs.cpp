@@ -31,6 +31,8 @@
 namespace {
 
 using DialogParts::Caption;
+using DialogParts::RunNested;
+using DialogParts::UserOf;
 
 // The data folder that a watched folder must keep out of: the library's host's; empty without one.
 QString DataFolderOf(const LibraryContext* context)
@@ -121,9 +123,9 @@ void CIncludeFileTypesDlg::accept()
 }
 
 CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(DataFolderOf(context)),
-      m_folderId(folderId), m_context(context), m_path(new QLineEdit(this)),
-      m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
+    : QDialog(parent), chooseFolder(FolderChooser(UserOf(context), tr("选择监听文件夹"))),
+      dataFolder(DataFolderOf(context)), m_folderId(folderId), m_context(context),
+      m_path(new QLineEdit(this)), m_subfolders(new QCheckBox(tr("包含子文件夹"), this)),
       m_allTypes(new QRadioButton(tr("所有文件类型"), this)),
       m_chosenTypes(new QRadioButton(tr("选中的文件类型"), this)),
       m_chooseTypes(new QPushButton(tr("选择"), this)), m_typesText(new QLineEdit(this)),
@@ -261,7 +263,7 @@ void CWatchedFolderSettingsDlg::browse()
 void CWatchedFolderSettingsDlg::chooseTypes()
 {
     CIncludeFileTypesDlg picker(&m_fileTypes, m_context, this);
-    if (picker.exec() == QDialog::Accepted)
+    if (RunNested(m_context, picker) == QDialog::Accepted)
         updateTypesText();
 }
 
@@ -307,9 +309,10 @@ void CWatchedFolderSettingsDlg::accept()
 }
 
 CManageWatchedFoldersDlg::CManageWatchedFoldersDlg(LibraryContext* context, QWidget* parent)
-    : QDialog(parent), chooseFolder(FolderChooser(tr("选择监听文件夹"))), dataFolder(DataFolderOf(context)),
-      m_context(context), m_list(MakeList(this, {tr("目录"), tr("文件类型")})),
-      m_edit(new QPushButton(tr("编辑"), this)), m_remove(new QPushButton(tr("删除"), this))
+    : QDialog(parent), chooseFolder(FolderChooser(UserOf(context), tr("选择监听文件夹"))),
+      dataFolder(DataFolderOf(context)), m_context(context),
+      m_list(MakeList(this, {tr("目录"), tr("文件类型")})), m_edit(new QPushButton(tr("编辑"), this)),
+      m_remove(new QPushButton(tr("删除"), this))
 {
     setWindowTitle(tr("管理文件夹监听"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -318,7 +321,7 @@ CManageWatchedFoldersDlg::CManageWatchedFoldersDlg(LibraryContext* context, QWid
         settings.chooseFolder = chooseFolder;
         settings.pickTags = pickTags;
         settings.dataFolder = dataFolder;
-        return settings.exec() == QDialog::Accepted;
+        return RunNested(m_context, settings) == QDialog::Accepted;
     };
     auto* add = new QPushButton(tr("添加"), this);
     auto* close = new QPushButton(tr("关闭"), this);

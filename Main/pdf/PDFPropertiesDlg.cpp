@@ -1,20 +1,11 @@
 #include "PDFPropertiesDlg.h"
 
 #include "PDFPropertiesFrame.h"
+#include "store/host/UserInteraction.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-CPDFPropertiesDlg::ModalRunner& modalRunner()
-{
-    static CPDFPropertiesDlg::ModalRunner runner;
-    return runner;
-}
-
-} // namespace
 
 CPDFPropertiesDlg::CPDFPropertiesDlg(PdfInfoRecord* record, QWidget* parent)
     : QDialog(parent), propertiesFrame(new CPDFPropertiesFrame(record, this))
@@ -32,15 +23,9 @@ CPDFPropertiesDlg::CPDFPropertiesDlg(PdfInfoRecord* record, QWidget* parent)
     propertiesFrame->ShowProperties();
 }
 
-int CPDFPropertiesDlg::DoModal()
+int CPDFPropertiesDlg::DoModal(IUserInteraction& user)
 {
-    const ModalRunner& runner = modalRunner();
-    return runner ? runner(*this) : exec();
-}
-
-void CPDFPropertiesDlg::setModalRunner(ModalRunner runner)
-{
-    modalRunner() = std::move(runner);
+    return user.run(*this);
 }
 
 void CPDFPropertiesDlg::accept()

@@ -2,8 +2,7 @@
 
 #include <QDialog>
 
-#include <functional>
-
+class IUserInteraction;
 struct PdfInfoRecord;
 class CPDFPropertiesFrame;
 
@@ -16,15 +15,10 @@ public:
     // The record is not owned and must outlive the dialog.
     explicit CPDFPropertiesDlg(PdfInfoRecord* record, QWidget* parent = nullptr);
 
-    // Runs the dialog through the modal runner; QDialog::Accepted or QDialog::Rejected.
-    int DoModal();
+    // Runs the dialog through the user interaction; QDialog::Accepted or QDialog::Rejected.
+    int DoModal(IUserInteraction& user);
 
     CPDFPropertiesFrame* frame() const { return propertiesFrame; }
-
-    // The seam that runs a dialog modally (exec() by default); tests replace it so that no modal
-    // loop ever waits. An empty runner restores the default.
-    using ModalRunner = std::function<int(CPDFPropertiesDlg&)>;
-    static void setModalRunner(ModalRunner runner);
 
     void accept() override;
 

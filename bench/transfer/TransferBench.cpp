@@ -38,7 +38,7 @@ public:
         const QString folder = m_folder + "/data/" + sub + '/';
         return QDir().mkpath(folder) ? folder : QString();
     }
-    void message(const QString& text, const QString&, Icon) override
+    void message(const QString& text, const QString&, Icon, QWidget* = nullptr) override
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }

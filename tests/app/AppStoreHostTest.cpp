@@ -1,7 +1,7 @@
 #include "AppStoreHost.h"
-#include "Prompt.h"
 #include "QtPrinters.h"
 #include "Registry.h"
+#include "ScriptedUserInteraction.h"
 
 #include "GetInfoDlg.h"
 #include "LibraryFixture.h"
@@ -17,27 +17,23 @@
 
 namespace {
 
-TEST(AppStoreHostTest, QuestionsGoThroughThePromptAndOptionsComeFromTheProfile)
+TEST(AppStoreHostTest, QuestionsGoThroughTheUserInteractionAndOptionsComeFromTheProfile)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    AppStoreHost host;
+    ScriptedUserInteraction user;
+    user.answer = IUserInteraction::No;
+    AppStoreHost host(user);
 
-    QList<Prompt::Request> asked;
-    Prompt::setHandler([&](const Prompt::Request& request) {
-        asked.append(request);
-        return static_cast<int>(Prompt::No);
-    });
     EXPECT_EQ(host.ask("覆盖吗?", "Warning", IStoreHost::YesNo, IStoreHost::Question), IStoreHost::No);
     host.message("数据库创建失败", QString(), IStoreHost::Error);
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].text, QStringLiteral("覆盖吗?"));
-    EXPECT_EQ(asked[0].buttons, Prompt::YesNo);
-    EXPECT_EQ(asked[0].icon, Prompt::Question);
-    EXPECT_EQ(asked[1].buttons, Prompt::OkOnly);
-    EXPECT_EQ(asked[1].icon, Prompt::Error);
-    Prompt::setHandler({});
+    ASSERT_EQ(user.boxes.size(), 2);
+    EXPECT_EQ(user.boxes[0].text, QStringLiteral("覆盖吗?"));
+    EXPECT_EQ(user.boxes[0].buttons, IUserInteraction::YesNo);
+    EXPECT_EQ(user.boxes[0].icon, IUserInteraction::Question);
+    EXPECT_FALSE(user.boxes[1].question);
+    EXPECT_EQ(user.boxes[1].icon, IUserInteraction::Error);
 
     EXPECT_EQ(host.option("Maximumfiles", 0).toInt(), 0);
     CRegistry::WriteProfileValue("Options", "Maximumfiles", 1200);
@@ -48,6 +44,7 @@ TEST(AppStoreHostTest, QuestionsGoThroughThePromptAndOptionsComeFromTheProfile)
     ASSERT_NE(progress, nullptr);
     progress->setPos(3);
     EXPECT_FALSE(progress->cancelled());
+    EXPECT_EQ(user.progressCaptions, QStringList{"添加文件"});
 }
 
 // After an import the store asks for the information of what it added: one file gets the
@@ -72,7 +69,8 @@ TEST(AppStoreHostTest, ImportedFilesOpenTheDialogForTheirNumber)
     context.database = &database;
     context.libraryPath = home.filePath("t.twk");
 
-    AppStoreHost host;
+    ScriptedUserInteraction user;
+    AppStoreHost host(user);
     QWidget window;
     bool windowOpen = true;
     QStringList shown;
@@ -80,7 +78,7 @@ TEST(AppStoreHostTest, ImportedFilesOpenTheDialogForTheirNumber)
     AppStoreHost::InformationHooks hooks;
     hooks.window = [&](LibraryContext* c) { return windowOpen && c == &context ? &window : nullptr; };
     hooks.ended = [&](LibraryContext* c) { ended << c; };
-    hooks.run = [&](QDialog& dialog) {
+    user.onRun = [&](QDialog& dialog) {
         shown << QString::fromLatin1(dialog.metaObject()->className());
         EXPECT_EQ(dialog.parentWidget(), &window);
         return shown.size() == 1 ? int(QDialog::Accepted) : int(QDialog::Rejected);

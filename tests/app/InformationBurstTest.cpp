@@ -2,6 +2,7 @@
 // information dialog of the first is open: the calls are all answered at once, no dialog opens
 // inside another, and the files gathered meanwhile get one dialog after it.
 #include "AppStoreHost.h"
+#include "ScriptedUserInteraction.h"
 
 #include "AutomationActions.h"
 #include "BusNames.h"
@@ -38,7 +39,8 @@ TEST(InformationBurstTest, AddFileCallsWhileTheDialogIsOpenAreAnsweredAndGathere
     ASSERT_TRUE(CreateFixtureLibrary(libraryPath));
     CLibraryDatabase database;
     ASSERT_TRUE(database.OpenConnection(libraryPath));
-    AppStoreHost host;
+    ScriptedUserInteraction user;
+    AppStoreHost host(user);
     DocumentPropertyAccess properties;
     QStringList specialFolders;
     LibraryContext context;
@@ -92,7 +94,7 @@ TEST(InformationBurstTest, AddFileCallsWhileTheDialogIsOpenAreAnsweredAndGathere
     int deepest = 0;
     QStringList dialogs;
     int answeredWhileOpen = 0;
-    information.run = [&](QDialog& dialog) {
+    user.onRun = [&](QDialog& dialog) {
         dialogs << QString::fromLatin1(dialog.metaObject()->className());
         deepest = std::max(deepest, ++depth);
         if (dialogs.size() == 1) {

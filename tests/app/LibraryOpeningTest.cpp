@@ -5,7 +5,6 @@
 #include "CommandIds.h"
 #include "LibraryOpening.h"
 #include "LibraryProgram.h"
-#include "Prompt.h"
 
 #include "LibraryDoc.h"
 #include "LibraryView.h"
@@ -32,18 +31,10 @@ protected:
             qputenv(name, QFile::encodeName(dir.path() + '/' + QString::fromLatin1(name)));
         PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                        [] { return std::make_unique<QObject>(); });
-        Prompt::setHandler([this](const Prompt::Request& request) {
-            messages << request.text;
-            return int(Prompt::Ok);
-        });
         program = std::make_unique<LibraryProgram>(host);
         frame = program->frame.get();
     }
-    void TearDown() override
-    {
-        program.reset();
-        Prompt::setHandler({});
-    }
+    void TearDown() override { program.reset(); }
 
     QString Library(const QString& name)
     {
@@ -59,7 +50,6 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<LibraryProgram> program;
     CMainFrame* frame = nullptr;
-    QStringList messages;
 };
 
 TEST_F(LibraryOpeningTest, ALibraryOpensOnceAndPathsDifferingInCaseAreTwo)
@@ -104,12 +94,12 @@ TEST_F(LibraryOpeningTest, MissingAndForeignFilesAreRefusedAndLeftAlone)
     QFile again(text);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("not a library"));
-    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(host.messages.size(), 2);
     EXPECT_EQ(Windows(), 0);
     EXPECT_EQ(registry().count(), 0);
 
     EXPECT_FALSE(OpenLibrary(QStringLiteral("relative.twk")));
-    EXPECT_EQ(messages.last(), QStringLiteral("文件路径错误"));
+    EXPECT_EQ(host.messages.last(), QStringLiteral("文件路径错误"));
 }
 
 TEST_F(LibraryOpeningTest, AWindowThatFailsToOpenFreesItsSlot)
@@ -147,10 +137,10 @@ TEST_F(LibraryOpeningTest, NewLibraryCreatesItAndNeverReplacesAnOpenOne)
     program->router.route(Cmd::NewLibrary);
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(path), LibraryOpening::FileKind::Library);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
 
     program->router.route(Cmd::NewLibrary);
-    EXPECT_EQ(messages, QStringList({QStringLiteral("这个库已经存在并且是开放的,请关闭库并重试")}));
+    EXPECT_EQ(host.messages, QStringList({QStringLiteral("这个库已经存在并且是开放的,请关闭库并重试")}));
     EXPECT_EQ(Windows(), 1);
 
     // "Open library" on a file that is not a library refuses it.
@@ -217,7 +207,7 @@ TEST_F(LibraryOpeningTest, TheAssistantsListSkipsFilesThatAreGoneOrForeign)
     EXPECT_EQ(Windows(), 1);
     EXPECT_FALSE(QFile::exists(dir.path() + "/gone.twk"));
     EXPECT_EQ(QFileInfo(text).size(), 4);
-    EXPECT_TRUE(messages.isEmpty()); // the list is taken quietly
+    EXPECT_TRUE(host.messages.isEmpty()); // the list is taken quietly
 }
 
 TEST(OpenLibraryRegistryTest, AFreeSlotBeforeTheLibrarysOwnDoesNotLetItInTwice)

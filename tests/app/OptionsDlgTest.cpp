@@ -1,8 +1,8 @@
 #include "OptionsDlg.h"
 #include "OptionValues.h"
-#include "Prompt.h"
 #include "Registry.h"
 #include "RunAtStartup.h"
+#include "ScriptedUserInteraction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,12 +28,14 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
-        Prompt::setHandler([this](const Prompt::Request& r) {
-            messages.append(r.text);
-            return int(Prompt::Ok);
-        });
     }
-    void TearDown() override { Prompt::setHandler({}); }
+    // Hooks whose message boxes the test answers.
+    OptionsHooks Hooks()
+    {
+        OptionsHooks hooks;
+        hooks.user = &user;
+        return hooks;
+    }
 
     static QVariant stored(const QString& name) { return CRegistry::profile()->value("Options/" + name); }
     static void store(const QString& name, const QVariant& value)
@@ -50,15 +52,15 @@ protected:
     }
 
     QTemporaryDir home;
-    QStringList messages;
+    ScriptedUserInteraction user;
 };
 
 TEST_F(OptionsDlgTest, AFreshProfileShowsTheDefaultsAndOkStoresThem)
 {
-    COptionsDlg dialog;
+    COptionsDlg dialog(Hooks());
     ASSERT_EQ(dialog.pages().size(), 6);
     dialog.accept();
-    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    EXPECT_TRUE(user.messages.isEmpty()) << qPrintable(user.messages.join('\n'));
     const struct
     {
         const char* name;
@@ -106,7 +108,7 @@ TEST_F(OptionsDlgTest, StoredValuesAreShownAndChangesReadBack)
         store(name, 1);
     store("PDFOutputFolder", "/srv/pdf/");
     {
-        COptionsDlg dialog;
+        COptionsDlg dialog(Hooks());
         auto* general = dialog.page<COptionsGeneralDlg>();
         EXPECT_FALSE(general->ignoreTmp->isChecked());
         EXPECT_TRUE(general->showTrayIcon->isChecked());
@@ -146,7 +148,7 @@ TEST_F(OptionsDlgTest, StoredValuesAreShownAndChangesReadBack)
     EXPECT_TRUE(making.embedAllFonts);
 
     // Read back by a new dialog; clearing the link detection keeps the other two profile values.
-    COptionsDlg again;
+    COptionsDlg again(Hooks());
     auto* pdf = again.page<COptionsPDFDlg>();
     EXPECT_EQ(pdf->graphics->currentIndex(), 3);
     EXPECT_TRUE(pdf->analyzeUrl->isChecked());
@@ -161,7 +163,7 @@ TEST_F(OptionsDlgTest, StoredValuesAreShownAndChangesReadBack)
 // What LibreOffice's PDF export cannot do on this system is grey.
 TEST_F(OptionsDlgTest, PdfChoicesTheConversionCannotMakeAreGrey)
 {
-    COptionsDlg dialog;
+    COptionsDlg dialog(Hooks());
     auto* pdf = dialog.page<COptionsPDFDlg>();
     auto* items = qobject_cast<QStandardItemModel*>(pdf->graphics->model());
     ASSERT_NE(items, nullptr);
@@ -176,7 +178,7 @@ TEST_F(OptionsDlgTest, PdfChoicesTheConversionCannotMakeAreGrey)
 TEST_F(OptionsDlgTest, CancelStoresNothing)
 {
     int applied = 0;
-    OptionsHooks hooks;
+    OptionsHooks hooks = Hooks();
     hooks.applicationLook = [] { return 32833; };
     hooks.setApplicationLook = [&](int) { ++applied; };
     COptionsDlg dialog(hooks);
@@ -198,7 +200,7 @@ TEST_F(OptionsDlgTest, ColourSchemeFollowsTheLook)
     } cases[] = {{32831, 0, 1, 32832}, {32832, 1, 2, 32833}, {32833, 2, 0, 32831}, {32834, 0, 0, 32831}};
     for (const auto& c : cases) {
         int applied = 0;
-        OptionsHooks hooks;
+        OptionsHooks hooks = Hooks();
         hooks.applicationLook = [&] { return c.look; };
         hooks.setApplicationLook = [&](int look) { applied = look; };
         COptionsInterfaceDlg page(hooks);
@@ -212,7 +214,7 @@ TEST_F(OptionsDlgTest, ColourSchemeFollowsTheLook)
 TEST_F(OptionsDlgTest, MinimizeToTrayFollowsTheTrayIcon)
 {
     int trayChanges = 0;
-    OptionsHooks hooks;
+    OptionsHooks hooks = Hooks();
     hooks.trayIconChanged = [&] { ++trayChanges; };
     COptionsGeneralDlg page(hooks);
     EXPECT_FALSE(page.minimizeToTray->isEnabled());
@@ -294,7 +296,7 @@ TEST_F(OptionsDlgTest, MaximumFilesBelowOneMeansTheDefault)
 TEST_F(OptionsDlgTest, RunAtStartupWritesAQuotedAutostartEntry)
 {
     const QString program = home.filePath("my programs/Pellam \"Doc\" $HOME/PellamDocument");
-    OptionsHooks hooks;
+    OptionsHooks hooks = Hooks();
     hooks.programPath = program;
     {
         COptionsGeneralDlg page(hooks);
@@ -342,13 +344,13 @@ TEST_F(OptionsDlgTest, AFailedWriteIsReportedByItsPage)
     QSettings probe(CRegistry::kOrganisation, CRegistry::kApplication);
     const QString file = probe.fileName();
     ASSERT_TRUE(QDir().mkpath(file));
-    COptionsDlg dialog;
+    COptionsDlg dialog(Hooks());
     EXPECT_FALSE(dialog.SaveAll());
-    EXPECT_TRUE(messages.contains(QStringLiteral("“常规”面板验证期间出错")))
-        << qPrintable(messages.join('\n'));
-    EXPECT_TRUE(messages.contains(QStringLiteral("“PDF 属性”面板验证期间出错")));
+    EXPECT_TRUE(user.messages.contains(QStringLiteral("“常规”面板验证期间出错")))
+        << qPrintable(user.messages.join('\n'));
+    EXPECT_TRUE(user.messages.contains(QStringLiteral("“PDF 属性”面板验证期间出错")));
     // The interface page stores nothing in the profile, so it does not fail.
-    EXPECT_FALSE(messages.contains(QStringLiteral("界面”面板验证过程中出现错误")));
+    EXPECT_FALSE(user.messages.contains(QStringLiteral("界面”面板验证过程中出现错误")));
 }
 
 } // namespace

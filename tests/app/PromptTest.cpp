@@ -1,4 +1,4 @@
-#include "Prompt.h"
+#include "QtUserInteraction.h"
 
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -19,7 +19,7 @@ TEST(PromptCaption, AShortBoxIsWidenedToItsCaption)
     for (const Case& c : cases) {
         QMessageBox box(QMessageBox::Question, QString::fromUtf8(c.caption), QString::fromUtf8(c.text),
                         QMessageBox::Yes | QMessageBox::No);
-        Prompt::FitCaption(box);
+        FitCaption(box);
         box.show();
         QFont bold = box.font();
         bold.setBold(true);

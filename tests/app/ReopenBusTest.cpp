@@ -8,7 +8,6 @@
 #include "BusNames.h"
 #include "ChildFrame.h"
 #include "LibraryProgram.h"
-#include "Prompt.h"
 
 #include "LibraryDoc.h"
 #include "PdfComponentRegistry.h"
@@ -77,7 +76,6 @@ protected:
         ASSERT_TRUE(bus.registerService(TarnwickBus::kApplicationService));
         PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                        [] { return std::make_unique<QObject>(); });
-        Prompt::setHandler([](const Prompt::Request&) { return int(Prompt::Ok); });
         assistant.setProgram(program);
         assistant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         assistant.start();
@@ -91,7 +89,6 @@ protected:
         assistant.terminate();
         assistant.waitForFinished(5000);
         bus.unregisterService(TarnwickBus::kApplicationService);
-        Prompt::setHandler({});
     }
 
     // A new main frame, greeted back by the assistant.

@@ -1,5 +1,5 @@
 #include "UpdateCheck.h"
-#include "Prompt.h"
+#include "ScriptedUserInteraction.h"
 #include "ServerAddress.h"
 #include "UpdateTransport.h"
 
@@ -84,17 +84,15 @@ class UpdateCheckTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Prompt::setHandler([this](const Prompt::Request& r) {
-            prompts.append(r);
-            return int(answerYes ? Prompt::Yes : Prompt::No);
-        });
+        user.onAsk = [this](const ScriptedUserInteraction::Box&) {
+            return int(answerYes ? IUserInteraction::Yes : IUserInteraction::No);
+        };
     }
-    void TearDown() override { Prompt::setHandler({}); }
 
     // Runs one check against the server and waits for its answer.
     UpdateCheck::Outcome run(bool interactive, const ModuleVersionNumbers& own, const QUrl& base)
     {
-        UpdateService service(transport, base);
+        UpdateService service(transport, base, user);
         service.setOwnVersion(own);
         service.setTimeout(500);
         service.setDeadline(deadline);
@@ -114,7 +112,7 @@ protected:
     QNetworkAccessManager network;
     VersionTransport transport = NetworkVersionTransport(&network);
     VersionServer server;
-    QList<Prompt::Request> prompts;
+    ScriptedUserInteraction user;
     QList<QUrl> opened;
     bool answerYes = false;
     int deadline = 3000;
@@ -206,13 +204,13 @@ TEST_F(UpdateCheckTest, AnswersOfTheServerInBothModes)
         server.status = c.status;
         server.body = c.body;
         for (const bool interactive : {true, false}) {
-            prompts.clear();
+            user.boxes.clear();
             EXPECT_EQ(run(interactive, own, server.base()), c.outcome) << interactive;
             const bool box = interactive ? !c.interactiveText.isEmpty() : c.silentBox;
-            ASSERT_EQ(prompts.size(), box ? 1 : 0) << interactive;
+            ASSERT_EQ(user.boxes.size(), box ? 1 : 0) << interactive;
             if (box) {
-                EXPECT_EQ(prompts.at(0).text, c.interactiveText);
-                EXPECT_EQ(prompts.at(0).caption, "Check for updates");
+                EXPECT_EQ(user.boxes.at(0).text, c.interactiveText);
+                EXPECT_EQ(user.boxes.at(0).caption, "Check for updates");
             }
         }
     }
@@ -271,12 +269,12 @@ TEST_F(UpdateCheckTest, ATricklingServerIsCutAtTheDeadline)
     clock.start();
     EXPECT_EQ(run(true, version(1, 0, 0, 0), server.base()), UpdateCheck::ReadError);
     EXPECT_LT(clock.elapsed(), 5000);
-    ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts.at(0).text, "Could not get the latest version information. Please try again later.");
-    EXPECT_EQ(prompts.at(0).icon, Prompt::Error);
-    prompts.clear();
+    ASSERT_EQ(user.boxes.size(), 1);
+    EXPECT_EQ(user.boxes.at(0).text, "Could not get the latest version information. Please try again later.");
+    EXPECT_EQ(user.boxes.at(0).icon, IUserInteraction::Error);
+    user.boxes.clear();
     EXPECT_EQ(run(false, version(1, 0, 0, 0), server.base()), UpdateCheck::ReadError);
-    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(user.boxes.isEmpty());
 }
 
 TEST_F(UpdateCheckTest, ARefusedConnectionIsAConnectError)
@@ -288,11 +286,11 @@ TEST_F(UpdateCheckTest, ARefusedConnectionIsAConnectError)
         closed = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
     }
     EXPECT_EQ(run(true, version(1, 0, 0, 0), closed), UpdateCheck::ConnectError);
-    ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts.at(0).icon, Prompt::Error);
-    prompts.clear();
+    ASSERT_EQ(user.boxes.size(), 1);
+    EXPECT_EQ(user.boxes.at(0).icon, IUserInteraction::Error);
+    user.boxes.clear();
     EXPECT_EQ(run(false, version(1, 0, 0, 0), closed), UpdateCheck::ConnectError);
-    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(user.boxes.isEmpty());
 }
 
 TEST(UpdateServerAddress, OnlyHttpAddressesWithAHostAreTaken)

@@ -55,7 +55,9 @@ public:
         ASSERT_EQ(fixture.Add(li), 2);
         ASSERT_TRUE(fixture.Open());
         auto base = std::make_shared<DialogSeams>(OrganiseSeams(*fixture.view, fixture.storeHost));
-        base->run = [this](QDialog& dialog) { return runner ? runner(dialog) : int(QDialog::Rejected); };
+        fixture.storeHost.user.onRun = [this](QDialog& dialog) {
+            return runner ? runner(dialog) : int(QDialog::Rejected);
+        };
         seams = base;
         RegisterOrganiseCommands(*fixture.view, commands, seams);
     }

@@ -178,7 +178,7 @@ TEST_F(LibraryWorkspaceTest, SettingsChangeWhileTheAssistantIsStoppedAndEveryCop
     };
     fixture.browserHost.states.clear();
     DialogSeams seams = StandardDialogSeams(fixture.storeHost);
-    seams.run = [](QDialog& dialog) {
+    fixture.storeHost.user.onRun = [](QDialog& dialog) {
         auto& settings = static_cast<CLibrarySettingDlg&>(dialog);
         settings.repositoryCheck()->setChecked(false);
         settings.workspaceType()->setCurrentIndex(1);
@@ -199,7 +199,7 @@ TEST_F(LibraryWorkspaceTest, SettingsChangeWhileTheAssistantIsStoppedAndEveryCop
 
     // Cancelled: nothing is told and nothing changes.
     fixture.browserHost.states.clear();
-    seams.run = [](QDialog&) { return int(QDialog::Rejected); };
+    fixture.storeHost.user.onRun = [](QDialog&) { return int(QDialog::Rejected); };
     LibrarySettingsCommand::Run(*fixture.view, seams);
     EXPECT_TRUE(fixture.browserHost.states.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "MissingFileDlg.h"
 #include "MissingFileResolver.h"
 #include "MissingFilesDlg.h"
+#include "ScriptedUserInteraction.h"
 #include "store/host/StoreHost.h"
 
 #include "store/schema/LibraryDatabase.h"
@@ -39,15 +40,11 @@ protected:
         present = add(write("docs/present.pdf"), 0);
         gone = add(dir.filePath("old/report.pdf"), CTFiles::MissingOnDisk);
         alsoGone = add(dir.filePath("old/notes.txt"), CTFiles::MissingOnDisk);
-        host.sink = &messages;
     }
 
     // Records the messages the resolver shows instead of showing them.
-    struct RecordingHost : DefaultStoreHost
-    {
-        void message(const QString& text, const QString&, Icon) override { sink->append(text); }
-        QStringList* sink = nullptr;
-    } host;
+    ScriptedUserInteraction user;
+    DefaultStoreHost host{&user};
 
     QString write(const QString& relative)
     {
@@ -96,7 +93,8 @@ protected:
     CLibraryDatabase database;
     LibraryContext context;
     int present = 0, gone = 0, alsoGone = 0;
-    QStringList messages, asked;
+    QStringList& messages = user.messages;
+    QStringList asked;
 };
 
 TEST_F(MissingFileTest, RemoveTakesOutOnlyThatEntry)

@@ -4,6 +4,7 @@
 // seams that answer instead of a user.
 
 #include "DialogSeams.h"
+#include "ScriptedUserInteraction.h"
 #include "TestProperties.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
@@ -101,15 +102,10 @@ protected:
         for (int id : std::as_const(defaults.ids))
             ASSERT_TRUE(DeleteTagByID(&m_database, id));
 
-        seams.ask = [this](const QString& text, const QString&, IStoreHost::Buttons, IStoreHost::Icon) {
-            questions << text;
-            return answer;
-        };
-        seams.message = [this](const QString& text, const QString&, IStoreHost::Icon) { messages << text; };
-        seams.openFileName = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
-        seams.saveFileName = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
-        seams.folderName = [this](QWidget*, const QString&, const QString&) { return chosenFile; };
-        seams.run = [this](QDialog& dialog) { return runner ? runner(dialog) : int(QDialog::Rejected); };
+        user.onAsk = [this](const ScriptedUserInteraction::Box&) { return answer; };
+        user.onChoose = [this](const ScriptedUserInteraction::Choice&) { return chosenFile; };
+        user.onRun = [this](QDialog& dialog) { return runner ? runner(dialog) : int(QDialog::Rejected); };
+        seams.user = &user;
         seams.fileChanged = [this](int id) { changedFiles << id; };
         seams.option = [this](const QString& key, const QVariant& fallback) {
             return options.value(key, fallback);
@@ -152,13 +148,14 @@ protected:
 
     QTemporaryDir m_dir;
     CLibraryDatabase m_database;
-    // Shows nothing; the dialogs ask through the seams.
+    // Shows nothing; the dialogs ask through the seams' scripted user.
     DefaultStoreHost host;
     LibraryContext context;
+    ScriptedUserInteraction user;
     DialogSeams seams;
     int answer = IStoreHost::Yes;
-    QStringList questions;
-    QStringList messages;
+    QStringList& questions = user.questions;
+    QStringList& messages = user.messages;
     QString chosenFile;
     QList<int> changedFiles;
     QHash<QString, QVariant> options;

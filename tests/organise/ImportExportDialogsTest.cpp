@@ -158,3 +158,24 @@ TEST_F(ImportExportDialogsTest, TheWholeLibraryExportNeedsNoPickerChoice)
     EXPECT_EQ(folder.SelectedItem, ExportItem::kSelectedFiles);
     EXPECT_EQ(folder.OutputPath, root.path() + "/out");
 }
+
+// The dialog a transfer dialog opens and its source chooser ask through the library's host, so
+// that no window opens outside the program's one user interaction.
+TEST_F(ImportExportDialogsTest, NestedDialogsAndChoosersAskThroughTheLibrarysHost)
+{
+    CImportFolderDlg dialog(&library->context);
+    dialog.chosenTypes()->click();
+    QStringList nested;
+    host.user.onRun = [&](QDialog& run) {
+        nested << QString::fromLatin1(run.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    dialog.chooseTypesButton()->click();
+    EXPECT_EQ(nested, QStringList{"CIncludeFileTypesDlg"});
+
+    host.user.chosen = {root.path() + "/lib"};
+    EXPECT_EQ(dialog.chooseSource(&dialog, QString()), root.path() + "/lib");
+    ASSERT_EQ(host.user.choices.size(), 1);
+    EXPECT_EQ(host.user.choices[0].chooser, ScriptedUserInteraction::Chooser::Folder);
+    EXPECT_EQ(host.user.choices[0].caption, QStringLiteral("从文件夹导入文件"));
+}

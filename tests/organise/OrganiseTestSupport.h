@@ -3,6 +3,7 @@
 // Header-only support of the transfer tests: a recording store host with a private data folder,
 // a library in a temporary folder, and an application object for the widget tests.
 
+#include "ScriptedUserInteraction.h"
 #include "TestProperties.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
@@ -32,17 +33,12 @@ inline void EnsureApplication()
     Q_UNUSED(app);
 }
 
+// Asks through its scripted user, which records every question and message.
 class RecordingHost : public DefaultStoreHost
 {
 public:
-    explicit RecordingHost(const QString& data) : m_data(data) {}
+    explicit RecordingHost(const QString& data) : DefaultStoreHost(&user), m_data(data) {}
 
-    int ask(const QString& text, const QString&, Buttons, Icon) override
-    {
-        questions << text;
-        return answer;
-    }
-    void message(const QString& text, const QString&, Icon) override { messages << text; }
     QVariant option(const QString& key, const QVariant& fallback) override
     {
         return options.value(key, fallback);
@@ -53,10 +49,11 @@ public:
         return QDir().mkpath(folder) ? QDir::cleanPath(folder) + '/' : QString();
     }
 
-    int answer = Ok;
+    ScriptedUserInteraction user;
+    int& answer = user.answer;
     QVariantMap options;
-    QStringList questions;
-    QStringList messages;
+    QStringList& questions = user.questions;
+    QStringList& messages = user.messages;
 
 private:
     QString m_data;

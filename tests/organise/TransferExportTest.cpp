@@ -142,23 +142,17 @@ TEST_F(TransferExportTest, CancellingAZipExportOfAnItemLeavesNoArchive)
 {
     TempLibrary library(host, root.path());
     const QList<int> ids = addFiles(library, {{"a.txt", "a"}, {"b.txt", "b"}});
-    struct CancellingHost : RecordingHost
+    struct Cancelled : IStoreProgress
     {
-        using RecordingHost::RecordingHost;
-        std::unique_ptr<IStoreProgress> beginProgress(const QString&, int) override
-        {
-            struct Progress : IStoreProgress
-            {
-                void setCaption(const QString&) override {}
-                void setRange(int) override {}
-                void setText(const QString&) override {}
-                void setPos(int) override {}
-                void step() override {}
-                bool cancelled() override { return true; }
-            };
-            return std::make_unique<Progress>();
-        }
-    } cancelling(root.path() + "/data");
+        void setCaption(const QString&) override {}
+        void setRange(int) override {}
+        void setText(const QString&) override {}
+        void setPos(int) override {}
+        void step() override {}
+        bool cancelled() override { return true; }
+    };
+    RecordingHost cancelling(root.path() + "/data");
+    cancelling.user.onProgress = [](const QString&, int) { return std::make_unique<Cancelled>(); };
     library.context.host = &cancelling;
     const ExportReport report =
         ExportSelectionToZip(library.context, ids, root.path() + "/out.zip", {}, true);

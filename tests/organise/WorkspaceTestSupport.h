@@ -7,6 +7,7 @@
 #include "WorkspaceNotifier.h"
 #include "WorkspaceStamp.h"
 
+#include "ScriptedUserInteraction.h"
 #include "TestProperties.h"
 #include "store/files/FindData.h"
 #include "store/host/StoreHost.h"
@@ -42,23 +43,12 @@ inline void EnsureApplication()
         new QCoreApplication(argc, argv);
 }
 
+// Asks through its scripted user: the answers in turn, then No.
 class ScriptedHost : public DefaultStoreHost
 {
 public:
-    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) override
-    {
-        Q_UNUSED(caption);
-        Q_UNUSED(buttons);
-        Q_UNUSED(icon);
-        questions << text;
-        return answers.isEmpty() ? No : answers.takeFirst();
-    }
-    void message(const QString& text, const QString& caption, Icon icon) override
-    {
-        Q_UNUSED(caption);
-        Q_UNUSED(icon);
-        messages << text;
-    }
+    ScriptedHost() : DefaultStoreHost(&user) { user.answer = No; }
+
     QString dataFolder(const QString& sub) override
     {
         const QString folder = root + QStringLiteral("/data/") + sub;
@@ -66,10 +56,11 @@ public:
         return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     }
 
+    ScriptedUserInteraction user;
     QString root;
-    QList<int> answers;
-    QStringList questions;
-    QStringList messages;
+    QList<int>& answers = user.answers;
+    QStringList& questions = user.questions;
+    QStringList& messages = user.messages;
 };
 
 class RecordingNotifier : public IWorkspaceNotifier

@@ -2,6 +2,7 @@
 #include "DocumentPropertiesDlg.h"
 #include "PdfComponent.h"
 #include "PdfViewFixtures.h"
+#include "ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +88,15 @@ protected:
         auto dlg = std::make_unique<CDocumentPropertiesDlg>();
         dlg->setPath(file);
         dlg->setStartPage(start);
-        dlg->setMessenger([this](const QString& text) { messages << text; });
+        dlg->setUser(&user);
         dlg->OnInitDialog();
         return dlg;
     }
 
     QTemporaryDir dir;
     QString path;
-    QStringList messages;
+    ScriptedUserInteraction user;
+    QStringList& messages = user.messages;
 };
 
 TEST_F(DocumentPropertiesDlgTest, StartPagesAndZoomTexts)

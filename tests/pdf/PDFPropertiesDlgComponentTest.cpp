@@ -4,6 +4,7 @@
 #include "PdfFixtures.h"
 #include "PdfInfoRecord.h"
 #include "PdfProperties.h"
+#include "ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ TEST(CPDFPropertiesDlgComponent, EditsAndWritesARealFileKeepingItsVersion)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     RegisterCorePdfComponent();
+    ScriptedUserInteraction user;
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
     PdfFixture fixture;
     fixture.version = QStringLiteral("1.7");
@@ -31,14 +33,14 @@ TEST(CPDFPropertiesDlgComponent, EditsAndWritesARealFileKeepingItsVersion)
     ASSERT_TRUE(ReadPdfProperties(file, record));
     ASSERT_EQ(record.Title, QStringLiteral("年度报告"));
 
-    CPDFPropertiesDlg::setModalRunner([](CPDFPropertiesDlg& dialog) {
+    user.onRun = [](QDialog& run) {
+        auto& dialog = static_cast<CPDFPropertiesDlg&>(run);
         dialog.findChild<QLineEdit*>(QStringLiteral("title"))->setText(QStringLiteral("年度报告（修订）"));
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         return dialog.result();
-    });
+    };
     CPDFPropertiesDlg dialog(&record);
-    ASSERT_EQ(dialog.DoModal(), QDialog::Accepted);
-    CPDFPropertiesDlg::setModalRunner({});
+    ASSERT_EQ(dialog.DoModal(user), QDialog::Accepted);
     ASSERT_TRUE(WritePdfProperties(file, record));
 
     EXPECT_EQ(PdfFileVersion(file), QStringLiteral("1.7"));

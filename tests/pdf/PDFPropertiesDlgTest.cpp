@@ -3,6 +3,7 @@
 #include "PDFPropertiesFrame.h"
 #include "PdfInfoRecord.h"
 #include "PdfProperties.h"
+#include "ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -91,11 +92,9 @@ class CPDFPropertiesDlgTest : public ::testing::Test
 {
 protected:
     void SetUp() override { FakePdfLibrary::install(); }
-    void TearDown() override
-    {
-        CPDFPropertiesDlg::setModalRunner({});
-        FakePdfLibrary::uninstall();
-    }
+    void TearDown() override { FakePdfLibrary::uninstall(); }
+
+    ScriptedUserInteraction user;
 };
 
 QPushButton* button(CPDFPropertiesDlg& dialog, QDialogButtonBox::StandardButton which)
@@ -112,7 +111,8 @@ TEST_F(CPDFPropertiesDlgTest, OkEditsTheRecordWhichThenIsWritten)
     ASSERT_TRUE(ReadPdfProperties(path, record));
     ASSERT_EQ(record.MinorVersion, 7);
 
-    CPDFPropertiesDlg::setModalRunner([](CPDFPropertiesDlg& dialog) {
+    user.onRun = [](QDialog& run) {
+        auto& dialog = static_cast<CPDFPropertiesDlg&>(run);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("PDF 属性"));
         edit(dialog, "title")->setText(QStringLiteral("年度报告"));
         edit(dialog, "author")->setText(QStringLiteral("张三"));
@@ -120,9 +120,9 @@ TEST_F(CPDFPropertiesDlgTest, OkEditsTheRecordWhichThenIsWritten)
         EXPECT_EQ(ok->text(), QStringLiteral("确认"));
         ok->click();
         return dialog.result();
-    });
+    };
     CPDFPropertiesDlg dialog(&record);
-    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(dialog.DoModal(user), QDialog::Accepted);
     EXPECT_EQ(record.Title, QStringLiteral("年度报告"));
     EXPECT_EQ(record.Author, QStringLiteral("张三"));
     EXPECT_EQ(record.MinorVersion, 7);
@@ -138,15 +138,16 @@ TEST_F(CPDFPropertiesDlgTest, CancelKeepsTheRecord)
 {
     PdfInfoRecord record = sampleRecord(6);
     const PdfInfoRecord before = record;
-    CPDFPropertiesDlg::setModalRunner([](CPDFPropertiesDlg& dialog) {
+    user.onRun = [](QDialog& run) {
+        auto& dialog = static_cast<CPDFPropertiesDlg&>(run);
         edit(dialog, "title")->setText(QStringLiteral("changed"));
         QPushButton* cancel = button(dialog, QDialogButtonBox::Cancel);
         EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
         cancel->click();
         return dialog.result();
-    });
+    };
     CPDFPropertiesDlg dialog(&record);
-    EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
+    EXPECT_EQ(dialog.DoModal(user), QDialog::Rejected);
     EXPECT_EQ(record, before);
 }
 
@@ -155,12 +156,13 @@ TEST_F(CPDFPropertiesDlgTest, OkWithoutChangeKeepsTheRecord)
     PdfInfoRecord record = sampleRecord(6);
     record.FastWebView = 1;
     const PdfInfoRecord before = record;
-    CPDFPropertiesDlg::setModalRunner([](CPDFPropertiesDlg& dialog) {
+    user.onRun = [](QDialog& run) {
+        auto& dialog = static_cast<CPDFPropertiesDlg&>(run);
         button(dialog, QDialogButtonBox::Ok)->click();
         return dialog.result();
-    });
+    };
     CPDFPropertiesDlg dialog(&record);
-    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(dialog.DoModal(user), QDialog::Accepted);
     EXPECT_EQ(record, before);
 }
 

@@ -7,6 +7,7 @@
 #include "PdfLibraryDispatch.h"
 #include "PdfRibbon.h"
 #include "PdfViewFixtures.h"
+#include "ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ public:
 struct Recorded
 {
     QStringList messages;
-    int answer = PdfViewServices::Yes;
+    int answer = IUserInteraction::Yes;
     QString chosen;
     QStringList opened;
     QString openedLibrary;
@@ -91,11 +92,12 @@ protected:
     {
         PdfViewServices s;
         Recorded* r = &rec;
-        s.ask = [r](const QString& text, PdfViewServices::Buttons buttons) {
-            r->messages << text;
-            return buttons == PdfViewServices::YesNo ? r->answer : int(PdfViewServices::Ok);
+        user.onAsk = [r](const ScriptedUserInteraction::Box& box) {
+            r->messages << box.text;
+            return box.buttons == IUserInteraction::YesNo ? r->answer : int(IUserInteraction::Ok);
         };
-        s.chooseSaveFile = [r](const QString&, const QString&) { return r->chosen; };
+        user.onChoose = [r](const ScriptedUserInteraction::Choice&) { return r->chosen; };
+        s.user = &user;
         s.choosePrinter = [](QPrinter&, int) { return true; };
         s.runPropertiesDialog = [r](const QString& path, const QString&) {
             ++r->propertiesRuns;
@@ -129,6 +131,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    ScriptedUserInteraction user;
     FakeRibbon ribbon;
     Recorded rec;
     std::unique_ptr<CPDFDoc> doc;
@@ -478,10 +481,10 @@ TEST_F(PdfViewTest, PropertiesReopenAndOpenInReaderAsks)
     EXPECT_EQ(rec.reimported.size(), 1);
     EXPECT_NE(view->FileHandle, 0);
 
-    rec.answer = PdfViewServices::No;
+    rec.answer = IUserInteraction::No;
     view->onCommand(Cmd::PdfOpenExternal);
     EXPECT_EQ(rec.closes, 0);
-    rec.answer = PdfViewServices::Yes;
+    rec.answer = IUserInteraction::Yes;
     view->onCommand(Cmd::PdfOpenExternal);
     EXPECT_EQ(rec.closes, 1);
     const QString path = view->Path;

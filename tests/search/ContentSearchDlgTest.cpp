@@ -59,22 +59,25 @@ TEST(ContentSearchDlgTest, TheCommandSearchesWithTheChosenScopeAndText)
     fixture.AddFile(QStringLiteral("b.pdf"), {QStringLiteral("季度报告")});
     ASSERT_TRUE(fixture.Open());
     QSignalSpy done(&fixture.Search(), &ContentSearcher::finished);
-    const bool started =
-        RunContentSearchCommand(fixture.view, fixture.searchHost, nullptr, [](CContentSearchDlg& dialog) {
-            dialog.TextEdit()->setText(QStringLiteral("年度"));
-            dialog.accept();
-            EXPECT_EQ(dialog.SearchScope, -1);
-            EXPECT_EQ(dialog.SearchText, QStringLiteral("年度"));
-            return dialog.result() == QDialog::Accepted;
-        });
+    fixture.searchHost.user.onRun = [](QDialog& run) {
+        auto& dialog = static_cast<CContentSearchDlg&>(run);
+        dialog.TextEdit()->setText(QStringLiteral("年度"));
+        dialog.accept();
+        EXPECT_EQ(dialog.SearchScope, -1);
+        EXPECT_EQ(dialog.SearchText, QStringLiteral("年度"));
+        return dialog.result();
+    };
+    const bool started = RunContentSearchCommand(fixture.view, fixture.searchHost, nullptr);
     ASSERT_TRUE(started);
     ASSERT_TRUE(done.wait(60000));
     EXPECT_EQ(fixture.Names(), QStringList{QStringLiteral("a.pdf")});
     // A dialog left with Cancel searches nothing; without a library window nothing opens.
-    EXPECT_FALSE(RunContentSearchCommand(fixture.view, fixture.searchHost, nullptr,
-                                         [](CContentSearchDlg&) { return false; }));
-    EXPECT_FALSE(RunContentSearchCommand(nullptr, fixture.searchHost, nullptr,
-                                         [](CContentSearchDlg&) { return true; }));
+    fixture.searchHost.user.onRun = [](QDialog&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(RunContentSearchCommand(fixture.view, fixture.searchHost, nullptr));
+    fixture.searchHost.user.onRun = [](QDialog&) { return int(QDialog::Accepted); };
+    const int runs = fixture.searchHost.user.runs;
+    EXPECT_FALSE(RunContentSearchCommand(nullptr, fixture.searchHost, nullptr));
+    EXPECT_EQ(fixture.searchHost.user.runs, runs);
 }
 
 } // namespace

@@ -31,19 +31,20 @@ private:
     int m_pos = 0;
 };
 
+// Its progress windows are recorded and cancel at cancelAt.
 class SearchTestHost : public BrowserTestHost
 {
 public:
-    std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override
+    SearchTestHost()
     {
-        captions << caption;
-        maximums << maximum;
-        return std::make_unique<RecordingProgress>(cancelAt);
+        user.onProgress = [this](const QString&, int) {
+            return std::make_unique<RecordingProgress>(cancelAt);
+        };
     }
 
     int cancelAt = -1;
-    QStringList captions;
-    QList<int> maximums;
+    QStringList& captions = user.progressCaptions;
+    QList<int>& maximums = user.progressRanges;
 };
 
 // Writes a PDF with one page per text, drawn in a CJK font so that both scripts come out as text.

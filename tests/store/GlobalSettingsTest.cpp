@@ -170,7 +170,7 @@ class NoDataFolderHost : public DefaultStoreHost
 {
 public:
     QString dataFolder(const QString&) override { return QString(); }
-    void message(const QString& text, const QString&, Icon) override { m_shown = text; }
+    void message(const QString& text, const QString&, Icon, QWidget* = nullptr) override { m_shown = text; }
     [[noreturn]] void fatalExit(int code) override
     {
         std::fprintf(stderr, "shown: %s\n", m_shown.toUtf8().constData());

@@ -3,6 +3,7 @@
 // Helpers shared by the intake tests.
 
 #include "../common/HandWrittenPdf.h"
+#include "../common/ScriptedUserInteraction.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -122,25 +123,16 @@ inline bool registerPdfComponent()
 
 } // namespace IntakeTest
 
-// A host that records what the store asked and showed, with options set by the test.
+// A host that asks through its scripted user, which records what the store asked and showed,
+// with options set by the test.
 class RecordingHost : public DefaultStoreHost
 {
 public:
-    int ask(const QString& text, const QString&, Buttons, Icon) override
-    {
-        questions << text;
-        return answer;
-    }
-    void message(const QString& text, const QString&, Icon) override { messages << text; }
+    RecordingHost() : DefaultStoreHost(&user) {}
+
     QVariant option(const QString& key, const QVariant& fallback) override
     {
         return options.value(key, fallback);
-    }
-    std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override
-    {
-        progressCaptions << caption;
-        progressRanges << maximum;
-        return DefaultStoreHost::beginProgress(caption, maximum);
     }
     void showFileInformation(LibraryContext*, int fileId) override { singleDialogs << fileId; }
     void showMultipleFileInformation(LibraryContext*, const QList<int>& fileIds) override
@@ -148,12 +140,13 @@ public:
         multipleDialogs << fileIds;
     }
 
-    int answer = Ok;
+    ScriptedUserInteraction user;
+    int& answer = user.answer;
     QHash<QString, QVariant> options;
-    QStringList questions;
-    QStringList messages;
-    QStringList progressCaptions;
-    QList<int> progressRanges;
+    QStringList& questions = user.questions;
+    QStringList& messages = user.messages;
+    QStringList& progressCaptions = user.progressCaptions;
+    QList<int>& progressRanges = user.progressRanges;
     QList<int> singleDialogs;
     QList<QList<int>> multipleDialogs;
 };

@@ -22,12 +22,6 @@
 
 namespace {
 
-CConvertToPDFDlg::ModalRunner& modalRunner()
-{
-    static CConvertToPDFDlg::ModalRunner runner;
-    return runner;
-}
-
 // Item data: the record the item shows.
 constexpr int kRecordRole = Qt::UserRole + 1;
 
@@ -131,14 +125,7 @@ void CConvertToPDFDlg::fillCollections()
 
 int CConvertToPDFDlg::DoModal()
 {
-    if (modalRunner())
-        return modalRunner()(*this);
-    return exec();
-}
-
-void CConvertToPDFDlg::setModalRunner(ModalRunner runner)
-{
-    modalRunner() = std::move(runner);
+    return m_host.run(*this);
 }
 
 void CConvertToPDFDlg::setConverter(const QString& program, int timeoutMs)
@@ -168,7 +155,7 @@ void CConvertToPDFDlg::OnProperties()
     if (selected.isEmpty() || m_run)
         return;
     CPDFPropertiesDlg properties(recordOf(selected.first()), this);
-    properties.DoModal();
+    properties.DoModal(m_host);
 }
 
 void CConvertToPDFDlg::OnRemove()

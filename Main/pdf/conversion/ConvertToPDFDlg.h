@@ -35,11 +35,8 @@ public:
     // For the callers: false, with the message shown, when no library window is active.
     static bool CheckTarget(const ConversionTarget& target, IStoreHost& host);
 
-    // Runs the dialog through the modal runner; QDialog::Accepted or QDialog::Rejected.
+    // Runs the dialog through the host's user interaction; QDialog::Accepted or QDialog::Rejected.
     int DoModal();
-    using ModalRunner = std::function<int(CConvertToPDFDlg&)>;
-    // Tests replace the runner so that no modal loop waits; an empty runner restores exec().
-    static void setModalRunner(ModalRunner runner);
 
     // The converter used by the runs of this dialog ("soffice" when empty) and its time limit.
     void setConverter(const QString& program, int timeoutMs);

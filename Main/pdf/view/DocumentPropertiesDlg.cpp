@@ -1,5 +1,7 @@
 #include "DocumentPropertiesDlg.h"
 
+#include "store/host/UserInteraction.h"
+
 #include "PdfInformationTexts.h"
 #include "PdfLibraryDispatch.h"
 
@@ -14,7 +16,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -107,10 +108,8 @@ void CDocumentPropertiesDlg::ZoomTextToDestination(const QString& text, int& typ
 
 void CDocumentPropertiesDlg::message(const QString& text)
 {
-    if (m_messenger)
-        m_messenger(text);
-    else
-        QMessageBox::warning(this, windowTitle(), text);
+    if (m_user)
+        m_user->message(text, windowTitle(), IUserInteraction::Warning, this);
 }
 
 void CDocumentPropertiesDlg::OnInitDialog()

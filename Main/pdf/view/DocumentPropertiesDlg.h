@@ -7,6 +7,7 @@
 #include <memory>
 
 class CPdfLibraryDispatch;
+class IUserInteraction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -43,9 +44,8 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
     QPushButton* okButton() const { return m_ok; }
 
-    // Message boxes go through here; tests answer them.
-    using Messenger = std::function<void(const QString& text)>;
-    void setMessenger(Messenger messenger) { m_messenger = std::move(messenger); }
+    // Where its warnings go; none are shown without one.
+    void setUser(IUserInteraction* user) { m_user = user; }
 
     void accept() override;
 
@@ -87,7 +87,7 @@ private:
     QLabel* m_pathLabel = nullptr;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_ok = nullptr;
-    Messenger m_messenger;
+    IUserInteraction* m_user = nullptr;
     bool m_loaded = false;
     bool m_initialised = false;
 };

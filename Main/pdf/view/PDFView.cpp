@@ -477,8 +477,7 @@ bool CPDFView::reopenFile()
 
 void CPDFView::OnSaveAs()
 {
-    const QString target =
-        m_services.chooseSaveFile ? m_services.chooseSaveFile(tr("Save As"), Path) : QString();
+    const QString target = m_services.chooseSaveFile(tr("Save As"), Path);
     if (target.isEmpty())
         return;
     // Kept before the window goes.
@@ -506,8 +505,7 @@ void CPDFView::OnSaveAs()
 
 void CPDFView::OnExport()
 {
-    const QString target =
-        m_services.chooseSaveFile ? m_services.chooseSaveFile(tr("Export to"), Path) : QString();
+    const QString target = m_services.chooseSaveFile(tr("Export to"), Path);
     if (target.isEmpty() || samePath(target, Path))
         return;
     // The dialog asked before overwriting; the old file goes only once the copy is complete.
@@ -544,8 +542,8 @@ void CPDFView::OnProperties()
 
 void CPDFView::OnOpenInReader()
 {
-    if (m_services.message(tr("此 PDF 预览选项卡将关闭，您确定吗？"), PdfViewServices::YesNo) !=
-        PdfViewServices::Yes)
+    if (m_services.message(tr("此 PDF 预览选项卡将关闭，您确定吗？"), IUserInteraction::YesNo) !=
+        IUserInteraction::Yes)
         return;
     OpenInReaderOnClose = true;
     if (m_services.closeWindow)

@@ -1,33 +1,23 @@
 #pragma once
 
+#include "store/host/UserInteraction.h"
+
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
 class QPrinter;
-class QWidget;
 
 // Everything the PDF window's commands reach outside the view, handed in by whoever makes the
-// view: the program's dialogs, message boxes, desktop and windows, or a test's answers.
+// view: the program's user interaction, desktop and windows, or a test's.
 struct PdfViewServices
 {
-    enum Button
-    {
-        Ok = 1,
-        Cancel = 2,
-        Yes = 6,
-        No = 7
-    };
-    enum Buttons
-    {
-        OkOnly = 0,
-        YesNo = 4
-    };
-
-    // A message box; answers one of Button.
-    std::function<int(const QString& text, Buttons buttons)> ask;
-    // The save dialog (title, proposed path); empty when cancelled.
-    std::function<QString(const QString& title, const QString& proposed)> chooseSaveFile;
+    // Where the view asks the user: its boxes carry caption and belong to owner.
+    IUserInteraction* user = nullptr;
+    QString caption;
+    QPointer<QWidget> owner;
     // The print dialog on the printer, pages 1 to pageCount; false when cancelled.
     std::function<bool(QPrinter& printer, int pageCount)> choosePrinter;
     // Runs the document properties dialog on the path; true when it saved (OK).
@@ -44,9 +34,21 @@ struct PdfViewServices
     // Destroys the view's window (its frame), later, once the command returned.
     std::function<void()> closeWindow;
 
-    // Answers Ok (or the default) when no ask is set.
-    int message(const QString& text, Buttons buttons = OkOnly) const
+    // A warning, or a question with Yes and No; answers one of IUserInteraction::Button (Ok, or
+    // No to a question, without a user).
+    int message(const QString& text, IUserInteraction::Buttons buttons = IUserInteraction::OkOnly) const
     {
-        return ask ? ask(text, buttons) : (buttons == YesNo ? No : Ok);
+        const bool question = buttons == IUserInteraction::YesNo;
+        if (!user)
+            return question ? IUserInteraction::No : IUserInteraction::Ok;
+        return user->ask(text, caption, buttons,
+                         question ? IUserInteraction::Question : IUserInteraction::Warning, owner);
+    }
+    // The save dialog for a PDF (title, proposed path); empty when cancelled.
+    QString chooseSaveFile(const QString& title, const QString& proposed) const
+    {
+        return user ? user->saveFileName(owner, title, QStringLiteral("*.pdf"), proposed,
+                                         QStringLiteral("pdf"))
+                    : QString();
     }
 };

@@ -1,46 +1,51 @@
 #include "store/host/StoreHost.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
 #include <cstdlib>
 
-namespace {
-
-class SilentProgress : public IStoreProgress
+int DefaultStoreHost::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                          QWidget* owner)
 {
-public:
-    void setCaption(const QString&) override {}
-    void setRange(int) override {}
-    void setText(const QString&) override {}
-    void setPos(int) override {}
-    void step() override {}
-    bool cancelled() override { return false; }
-};
-
-} // namespace
-
-std::unique_ptr<IStoreProgress> DefaultStoreHost::beginProgress(const QString&, int)
-{
-    return std::make_unique<SilentProgress>();
+    return m_user->ask(text, caption, buttons, icon, owner);
 }
 
-int DefaultStoreHost::ask(const QString& text, const QString&, Buttons buttons, Icon)
+void DefaultStoreHost::message(const QString& text, const QString& caption, Icon icon, QWidget* owner)
 {
-    qDebug().noquote() << "question:" << text;
-    switch (buttons) {
-    case YesNo:
-    case YesNoCancel:
-        return Yes;
-    default:
-        return Ok;
-    }
+    m_user->message(text, caption, icon, owner);
 }
 
-void DefaultStoreHost::message(const QString& text, const QString&, Icon)
+QString DefaultStoreHost::openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                       const QString& start)
 {
-    qDebug().noquote() << "message:" << text;
+    return m_user->openFileName(owner, caption, filter, start);
+}
+
+QString DefaultStoreHost::saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                       const QString& proposed, const QString& suffix)
+{
+    return m_user->saveFileName(owner, caption, filter, proposed, suffix);
+}
+
+QString DefaultStoreHost::folderName(QWidget* owner, const QString& caption, const QString& start)
+{
+    return m_user->folderName(owner, caption, start);
+}
+
+std::unique_ptr<IStoreProgress> DefaultStoreHost::beginProgress(const QString& caption, int maximum)
+{
+    return m_user->beginProgress(caption, maximum);
+}
+
+std::unique_ptr<IStoreProgress> DefaultStoreHost::beginActivity(const QString& caption)
+{
+    return m_user->beginActivity(caption);
+}
+
+int DefaultStoreHost::run(QDialog& dialog)
+{
+    return m_user->run(dialog);
 }
 
 QString DefaultStoreHost::dataFolder(const QString& sub)

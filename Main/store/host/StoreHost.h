@@ -1,71 +1,24 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
+#include "store/host/UserInteraction.h"
+
+#include <QList>
 
 struct LibraryContext;
 
 // The store reaches the user interface only through this host. Every store class and function
 // that asks, tells or reads an option is handed one by its caller (in its arguments or its
-// LibraryContext): the main program's shows dialogs, the assistant's and the tests' show nothing
-// (DefaultStoreHost answers every question with its default button).
-
-// One long operation's progress window.
-class IStoreProgress
+// LibraryContext): it asks as the program's one user interaction does, and adds the program's
+// folders and options.
+class IStoreHost : public IUserInteraction
 {
 public:
-    virtual ~IStoreProgress() = default;
-    virtual void setCaption(const QString& caption) = 0;
-    virtual void setRange(int maximum) = 0;
-    virtual void setText(const QString& text) = 0;
-    virtual void setPos(int pos) = 0;
-    virtual void step() = 0;
-    // Lets the window breathe; true when the user asked to stop.
-    virtual bool cancelled() = 0;
-};
-
-class IStoreHost
-{
-public:
-    enum Button
-    {
-        Ok = 1,
-        Cancel = 2,
-        Yes = 6,
-        No = 7
-    };
-    enum Buttons
-    {
-        OkOnly = 0,
-        OkCancel = 1,
-        YesNoCancel = 3,
-        YesNo = 4
-    };
-    enum Icon
-    {
-        NoIcon = 0,
-        Error = 0x10,
-        Question = 0x20,
-        Warning = 0x30,
-        Information = 0x40
-    };
-
     virtual ~IStoreHost() = default;
 
-    // A progress window for a long operation; destroyed when the operation ends.
-    virtual std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) = 0;
-    // A window for a wait of unknown length that cannot be cancelled: only its caption shows.
-    virtual std::unique_ptr<IStoreProgress> beginActivity(const QString& caption)
-    {
-        return beginProgress(caption, 0);
-    }
-    // A question with buttons; answers one of Button.
-    virtual int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) = 0;
-    virtual void message(const QString& text, const QString& caption, Icon icon) = 0;
     // The program's data folder with "/" at its end, and sub (when given) below it; created when
     // missing. Empty when it cannot be made.
     virtual QString dataFolder(const QString& sub = QString()) = 0;
@@ -87,17 +40,37 @@ public:
     }
 };
 
-// A host that shows nothing: every question takes its default answer, options keep their
-// defaults and the data folder is the XDG one.
+// A host that asks through the interaction it is given (one that shows nothing when none is):
+// options keep their defaults and the data folder is the XDG one.
 class DefaultStoreHost : public IStoreHost
 {
 public:
+    explicit DefaultStoreHost(IUserInteraction* user = nullptr) : m_user(user ? user : &m_silent) {}
+    // A copy would ask through the original's silent interaction.
+    DefaultStoreHost(const DefaultStoreHost&) = delete;
+    DefaultStoreHost& operator=(const DefaultStoreHost&) = delete;
+
+    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+            QWidget* owner = nullptr) override;
+    void message(const QString& text, const QString& caption, Icon icon, QWidget* owner = nullptr) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& start = QString()) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& proposed = QString(), const QString& suffix = QString()) override;
+    QString folderName(QWidget* owner, const QString& caption, const QString& start) override;
     std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override;
-    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon) override;
-    void message(const QString& text, const QString& caption, Icon icon) override;
+    std::unique_ptr<IStoreProgress> beginActivity(const QString& caption) override;
+    int run(QDialog& dialog) override;
     QString dataFolder(const QString& sub = QString()) override;
     QVariant option(const QString& key, const QVariant& fallback) override;
     [[noreturn]] void fatalExit(int code) override;
+
+    IUserInteraction& user() const { return *m_user; }
+    void setUser(IUserInteraction& user) { m_user = &user; }
+
+private:
+    SilentUserInteraction m_silent;
+    IUserInteraction* m_user;
 };
 
 // root (and sub, when given) under $XDG_DATA_HOME, with "/" at its end, created when missing;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptedUserInteraction.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/tables/LibraryContext.h"
@@ -18,22 +19,23 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// A store host for the browser's tests: options come from a table, questions get a chosen
-// answer and every question and message is recorded.
+// A store host for the browser's tests: options come from a table, and it asks through its
+// scripted user, which records every question and message.
 class BrowserTestHost : public DefaultStoreHost
 {
 public:
+    BrowserTestHost() : DefaultStoreHost(&user) {}
+
     QVariant option(const QString& key, const QVariant& fallback) override
     {
         return options.contains(key) ? options.value(key) : fallback;
     }
-    int ask(const QString& text, const QString& caption, Buttons, Icon) override
+    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+            QWidget* owner = nullptr) override
     {
-        questions << text;
         captions << caption;
-        return answer;
+        return DefaultStoreHost::ask(text, caption, buttons, icon, owner);
     }
-    void message(const QString& text, const QString&, Icon) override { messages << text; }
     // "one <id>" or "several <n>" for each information dialog the store asks for.
     void showFileInformation(LibraryContext*, int fileId) override
     {
@@ -52,11 +54,13 @@ public:
         return QDir().mkpath(folder) ? folder : QString();
     }
 
+    ScriptedUserInteraction user;
     QHash<QString, QVariant> options;
-    int answer = Ok;
-    QStringList questions;
+    int& answer = user.answer;
+    QStringList& questions = user.questions;
+    // The questions' captions.
     QStringList captions;
-    QStringList messages;
+    QStringList& messages = user.messages;
     // The real document properties, for the libraries the tests open.
     DocumentPropertyAccess properties;
 
