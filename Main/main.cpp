@@ -1,12 +1,12 @@
-#include "FontConfiguration.h"
-#include "MainFrame.h"
-#include "PdfComponentLoading.h"
-#include "TarnwickApp.h"
-#include "TerminationWatch.h"
+#include "app/FontConfiguration.h"
+#include "app/PdfComponentLoading.h"
+#include "app/TarnwickApp.h"
+#include "app/TerminationWatch.h"
+#include "frame/MainFrame.h"
 
 #include <QApplication>
 
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 int main(int argc, char** argv)
 {

@@ -1,10 +1,10 @@
-#include "AppStoreHost.h"
+#include "app/AppStoreHost.h"
 
-#include "Prompt.h"
-#include "Registry.h"
+#include "options/Registry.h"
+#include "ui/Prompt.h"
 
-#include "OrganiseDialogs.h"
-#include "store/ui/DialogStoreProgress.h"
+#include "organise/OrganiseDialogs.h"
+#include "ui/DialogStoreProgress.h"
 
 #include <QApplication>
 #include <QDialog>

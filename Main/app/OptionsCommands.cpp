@@ -1,12 +1,12 @@
-#include "OptionsCommands.h"
+#include "app/OptionsCommands.h"
 
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "MainFrame.h"
-#include "OptionsDlg.h"
-#include "ServerAddress.h"
-#include "TarnwickApp.h"
-#include "UpdateCheck.h"
+#include "app/TarnwickApp.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/MainFrame.h"
+#include "options/OptionsDlg.h"
+#include "options/ServerAddress.h"
+#include "options/UpdateCheck.h"
 
 #include <QFileDialog>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
-#include "PdfComponentLoading.h"
+#include "app/PdfComponentLoading.h"
 
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
 
 #include <QByteArray>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppStoreHost.h"
-#include "CommandIds.h"
+#include "app/AppStoreHost.h"
+#include "command/CommandIds.h"
 #include "store/schema/GlobalSettings.h"
 
 #include <QObject>

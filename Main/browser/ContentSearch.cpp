@@ -1,11 +1,11 @@
-#include "ContentSearch.h"
+#include "browser/ContentSearch.h"
 
-#include "DocumentFileList.h"
-#include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
 
-#include "BrowserHost.h"
-#include "CommandRouter.h"
+#include "browser/BrowserHost.h"
+#include "command/CommandRouter.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/ContentSearchFiles.h"
 

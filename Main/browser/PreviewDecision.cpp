@@ -1,4 +1,4 @@
-#include "PreviewDecision.h"
+#include "browser/PreviewDecision.h"
 #include "store/sql/HeldDatabaseFiles.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "AboutDlg.h"
+#include "frame/AboutDlg.h"
 
-#include "ModuleVersion.h"
-#include "ProgramIcons.h"
-#include "ServerAddress.h"
-#include "TWKTabCtrl.h"
+#include "frame/ProgramIcons.h"
+#include "frame/TWKTabCtrl.h"
+#include "options/ModuleVersion.h"
+#include "options/ServerAddress.h"
 
 #include "store/schema/LibraryFileCheck.h"
 
@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 CAboutTabDlg::CAboutTabDlg(QWidget* parent) : CTWKTabPanel(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TWKTabPanel.h"
+#include "frame/TWKTabPanel.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "ChildFrame.h"
+#include "frame/ChildFrame.h"
 
-#include "CommandTarget.h"
-#include "DocumentTemplates.h"
+#include "command/CommandTarget.h"
+#include "frame/DocumentTemplates.h"
 
 #include <QCloseEvent>
 #include <QMainWindow>

@@ -1,8 +1,8 @@
-#include "CollectionsComboBox.h"
+#include "frame/CollectionsComboBox.h"
 
-#include "ProgramIcons.h"
+#include "frame/ProgramIcons.h"
 
-#include "CollectionChoices.h"
+#include "ui/CollectionChoices.h"
 
 namespace {
 

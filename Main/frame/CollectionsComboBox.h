@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IconComboBox.h"
+#include "frame/IconComboBox.h"
 
 #include <QList>
 #include <QPair>

@@ -1,8 +1,8 @@
-#include "ContentSearchDlg.h"
+#include "frame/ContentSearchDlg.h"
 
-#include "CollectionsComboBox.h"
+#include "frame/CollectionsComboBox.h"
 
-#include "DialogButtons.h"
+#include "ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

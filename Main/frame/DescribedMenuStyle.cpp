@@ -1,4 +1,4 @@
-#include "DescribedMenuStyle.h"
+#include "frame/DescribedMenuStyle.h"
 
 #include <QPainter>
 #include <QStyleOptionMenuItem>

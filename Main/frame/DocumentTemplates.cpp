@@ -1,6 +1,6 @@
-#include "DocumentTemplates.h"
+#include "frame/DocumentTemplates.h"
 
-#include "ChildFrame.h"
+#include "frame/ChildFrame.h"
 
 #include <QFileInfo>
 #include <QStringList>

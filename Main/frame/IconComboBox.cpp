@@ -1,4 +1,4 @@
-#include "IconComboBox.h"
+#include "frame/IconComboBox.h"
 
 #include <QApplication>
 #include <QPainter>

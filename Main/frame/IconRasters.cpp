@@ -1,4 +1,4 @@
-#include "IconRasters.h"
+#include "frame/IconRasters.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

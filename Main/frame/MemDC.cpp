@@ -1,4 +1,4 @@
-#include "MemDC.h"
+#include "frame/MemDC.h"
 
 namespace Corvel {
 

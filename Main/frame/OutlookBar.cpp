@@ -1,6 +1,6 @@
-#include "OutlookBar.h"
+#include "frame/OutlookBar.h"
 
-#include "ProgramIcons.h"
+#include "frame/ProgramIcons.h"
 
 COutlookBar::COutlookBar(QWidget* parent) : QToolBox(parent)
 {

@@ -1,7 +1,7 @@
-#include "ProgramIcons.h"
+#include "frame/ProgramIcons.h"
 
-#include "CommandIds.h"
-#include "IconRasters.h"
+#include "command/CommandIds.h"
+#include "frame/IconRasters.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "QuickAccessDlg.h"
+#include "frame/QuickAccessDlg.h"
 
-#include "ProgramIcons.h"
+#include "frame/ProgramIcons.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "RecentFileList.h"
+#include "frame/RecentFileList.h"
 
-#include "Registry.h"
+#include "options/Registry.h"
 
 namespace RecentFileList {
 namespace {

@@ -1,7 +1,7 @@
-#include "RibbonBar.h"
+#include "frame/RibbonBar.h"
 
-#include "CommandIds.h"
-#include "CommandRouter.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "RibbonFindEdit.h"
+#include "frame/RibbonFindEdit.h"
 
-#include "CommandRouter.h"
+#include "command/CommandRouter.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "RibbonLayout.h"
+#include "frame/RibbonLayout.h"
 
-#include "CommandIds.h"
+#include "command/CommandIds.h"
 
 namespace RibbonLayout {
 

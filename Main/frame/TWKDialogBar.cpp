@@ -1,4 +1,4 @@
-#include "TWKDialogBar.h"
+#include "frame/TWKDialogBar.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemDC.h"
+#include "frame/MemDC.h"
 
 #include <QDockWidget>
 

@@ -1,6 +1,6 @@
-#include "TWKTabCtrl.h"
+#include "frame/TWKTabCtrl.h"
 
-#include "TWKTabPanel.h"
+#include "frame/TWKTabPanel.h"
 
 #include <QKeyEvent>
 #include <QTabBar>

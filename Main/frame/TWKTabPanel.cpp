@@ -1,6 +1,6 @@
-#include "TWKTabPanel.h"
+#include "frame/TWKTabPanel.h"
 
-#include "TWKTabCtrl.h"
+#include "frame/TWKTabCtrl.h"
 
 #include <QDialog>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ModuleVersion.h"
+#include "options/ModuleVersion.h"
 
 #include <QStringList>
 

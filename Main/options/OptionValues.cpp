@@ -1,6 +1,6 @@
-#include "OptionValues.h"
+#include "options/OptionValues.h"
 
-#include "Registry.h"
+#include "options/Registry.h"
 
 #include "store/files/FileCountLimit.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "PrintProfile.h"
+#include "Platform/print/PrintProfile.h"
 
 // The values of the profile's section "Options" as the options dialog reads and stores them. A
 // write is synced at once and its result returned, so that a value the profile could not take is

@@ -1,6 +1,6 @@
-#include "OptionsDlg.h"
+#include "options/OptionsDlg.h"
 
-#include "Prompt.h"
+#include "ui/Prompt.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

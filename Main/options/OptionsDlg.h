@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OptionsPages.h"
+#include "options/OptionsPages.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "OptionsPages.h"
+#include "options/OptionsPages.h"
 
-#include "OptionValues.h"
-#include "Registry.h"
-#include "RunAtStartup.h"
+#include "options/OptionValues.h"
+#include "options/Registry.h"
+#include "options/RunAtStartup.h"
 
 #include "store/files/FileCountLimit.h"
 

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "options/Registry.h"
 
 CRegistry::CRegistry(bool, bool readOnly) : m_readOnly(readOnly) {}
 

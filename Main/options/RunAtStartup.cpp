@@ -1,6 +1,6 @@
-#include "RunAtStartup.h"
+#include "options/RunAtStartup.h"
 
-#include "Registry.h"
+#include "options/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

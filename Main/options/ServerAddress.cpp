@@ -1,6 +1,6 @@
-#include "ServerAddress.h"
+#include "options/ServerAddress.h"
 
-#include "Registry.h"
+#include "options/Registry.h"
 
 #ifndef PELLAM_SERVER_ADDRESS
 #define PELLAM_SERVER_ADDRESS "https://www.pellam.example/"

@@ -1,9 +1,9 @@
-#include "UpdateCheck.h"
+#include "options/UpdateCheck.h"
 
-#include "ModuleVersion.h"
-#include "Prompt.h"
+#include "options/ModuleVersion.h"
+#include "ui/Prompt.h"
 
-#include "DesktopShell.h"
+#include "Platform/shell/DesktopShell.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,9 +1,9 @@
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
-#include "PdfProperties.h"
+#include "pdf/binding/PdfProperties.h"
+#include "propertyreaders/SummaryPropertiesReader.h"
+#include "propertyreaders/SummaryPropertiesWriter.h"
 #include "store/files/IntakeFilters.h"
-#include "store/properties/readers/SummaryPropertiesReader.h"
-#include "store/properties/readers/SummaryPropertiesWriter.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "store/properties/readers/SummaryPropertiesWriter.h"
-#include "store/properties/readers/SummaryPropertiesReader.h"
+#include "propertyreaders/SummaryPropertiesWriter.h"
+#include "propertyreaders/SummaryPropertiesReader.h"
 
 #include <QByteArray>
 #include <QFile>

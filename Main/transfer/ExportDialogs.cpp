@@ -1,8 +1,8 @@
-#include "ExportDialogs.h"
+#include "transfer/ExportDialogs.h"
 
-#include "DialogParts.h"
+#include "ui/DialogParts.h"
 
-#include "CollectionChoices.h"
+#include "ui/CollectionChoices.h"
 
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferSeams.h"
+#include "ui/TransferSeams.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "ImportDialogs.h"
+#include "transfer/ImportDialogs.h"
 
-#include "DialogParts.h"
+#include "ui/DialogParts.h"
 
-#include "CollectionChoices.h"
-#include "WatchedFolderDialogs.h"
+#include "transfer/WatchedFolderDialogs.h"
+#include "ui/CollectionChoices.h"
 
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TransferSeams.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/tables/IDData.h"
+#include "ui/TransferSeams.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "TransferExport.h"
+#include "transfer/TransferExport.h"
 
-#include "ZipWriter.h"
+#include "transfer/ZipWriter.h"
 
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"

@@ -1,8 +1,8 @@
-#include "WatchedFolderDialogs.h"
+#include "transfer/WatchedFolderDialogs.h"
 
-#include "DialogParts.h"
+#include "ui/DialogParts.h"
 
-#include "WatchedFolderRules.h"
+#include "transfer/WatchedFolderRules.h"
 
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"

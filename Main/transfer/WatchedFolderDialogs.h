@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TransferSeams.h"
 #include "store/tables/IDData.h"
+#include "ui/TransferSeams.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "WatchedFolderRules.h"
+#include "transfer/WatchedFolderRules.h"
 
 #include "store/schema/SetInfo.h"
 #include "store/tables/LibraryContext.h"

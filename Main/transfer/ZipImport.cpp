@@ -1,4 +1,4 @@
-#include "ZipImport.h"
+#include "transfer/ZipImport.h"
 
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"

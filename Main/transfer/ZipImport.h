@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZipExtractor.h"
+#include "transfer/ZipExtractor.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ZipWriter.h"
+#include "transfer/ZipWriter.h"
 
 #include "store/sql/HeldDatabaseFiles.h"
 #include "store/sql/LibraryBackup.h"

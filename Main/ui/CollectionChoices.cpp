@@ -1,4 +1,4 @@
-#include "CollectionChoices.h"
+#include "ui/CollectionChoices.h"
 
 #include "store/tables/CollectionList.h"
 #include "store/tables/LibraryContext.h"

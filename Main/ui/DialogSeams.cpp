@@ -1,4 +1,4 @@
-#include "DialogSeams.h"
+#include "ui/DialogSeams.h"
 
 #include <QDesktopServices>
 #include <QDialog>

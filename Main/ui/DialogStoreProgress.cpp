@@ -1,4 +1,4 @@
-#include "store/ui/DialogStoreProgress.h"
+#include "ui/DialogStoreProgress.h"
 
 namespace {
 

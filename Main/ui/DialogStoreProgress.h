@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/ui/ProgressDlg.h"
 #include "store/host/StoreHost.h"
+#include "ui/ProgressDlg.h"
 
 #include <memory>
 

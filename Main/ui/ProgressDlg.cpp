@@ -1,4 +1,4 @@
-#include "store/ui/ProgressDlg.h"
+#include "ui/ProgressDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>

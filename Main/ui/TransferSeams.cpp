@@ -1,4 +1,4 @@
-#include "TransferSeams.h"
+#include "ui/TransferSeams.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
-#include "Workspace.h"
+#include "workspace/Workspace.h"
 
-#include "WorkspaceNotifier.h"
-#include "WorkspaceStamp.h"
+#include "workspace/WorkspaceNotifier.h"
+#include "workspace/WorkspaceStamp.h"
 
 #include "store/files/FindData.h"
 #include "store/host/StoreHost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceScan.h"
+#include "workspace/WorkspaceScan.h"
 
 #include <QList>
 #include <QMutex>

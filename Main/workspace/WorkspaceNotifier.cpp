@@ -1,4 +1,4 @@
-#include "WorkspaceNotifier.h"
+#include "workspace/WorkspaceNotifier.h"
 
 #include "store/host/StoreHost.h"
 

@@ -1,8 +1,8 @@
-#include "WorkspaceScan.h"
+#include "workspace/WorkspaceScan.h"
 
-#include "WorkspaceStamp.h"
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"
+#include "workspace/WorkspaceStamp.h"
 
 #include <QDateTime>
 #include <QDir>

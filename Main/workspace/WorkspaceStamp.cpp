@@ -1,4 +1,4 @@
-#include "WorkspaceStamp.h"
+#include "workspace/WorkspaceStamp.h"
 
 #include "store/files/FindData.h"
 #include "store/properties/DocumentProperties.h"

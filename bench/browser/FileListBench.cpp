@@ -9,16 +9,16 @@
 // floor. Generated libraries are kept under /tmp by size, so that runs after the first are quick.
 
 #include "BenchStoreHost.h"
-#include "BrowserHost.h"
-#include "DocumentFileList.h"
-#include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "browser/BrowserHost.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/RowLoading.h"
 
-#include "CommandRouter.h"
-#include "PdfComponentRegistry.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "command/CommandRouter.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/IDData.h"
 #include "store/tables/SelectBuilder.h"

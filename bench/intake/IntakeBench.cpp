@@ -20,7 +20,7 @@
 
 #include "IntakeTestSupport.h"
 
-#include "PdfCoreComponent.h"
+#include "Platform/pdf/PdfCoreComponent.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,10 +2,10 @@
 // 100 % and 400 % for the first pages of the given PDFs (or two found on the system): cold, the
 // first visit of each page in a fresh window, and warm, the second visit; and `mutool draw` of the
 // same pages at the same resolution to memory only. Medians over the pages are printed.
-#include "PDFDoc.h"
-#include "PDFView.h"
-#include "PdfComponent.h"
-#include "PdfRibbon.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "pdf/view/PDFDoc.h"
+#include "pdf/view/PDFView.h"
+#include "pdf/view/PdfRibbon.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

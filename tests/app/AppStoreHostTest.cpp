@@ -1,11 +1,11 @@
-#include "AppStoreHost.h"
-#include "Prompt.h"
+#include "app/AppStoreHost.h"
 #include "QtPrinters.h"
-#include "Registry.h"
+#include "options/Registry.h"
+#include "ui/Prompt.h"
 
-#include "GetInfoDlg.h"
 #include "LibraryFixture.h"
-#include "MultipleProfileInformationDlg.h"
+#include "organise/GetInfoDlg.h"
+#include "organise/MultipleProfileInformationDlg.h"
 #include "store/tables/LibraryContext.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "OptionsCommands.h"
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "MainFrame.h"
-#include "TarnwickApp.h"
-#include "UpdateCheck.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "app/OptionsCommands.h"
+#include "app/TarnwickApp.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/MainFrame.h"
+#include "options/UpdateCheck.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -4,14 +4,14 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "AssistantLink.h"
-#include "BusNames.h"
-#include "ChildFrame.h"
 #include "LibraryProgram.h"
-#include "Prompt.h"
+#include "Platform/bus/AssistantLink.h"
+#include "Platform/bus/BusNames.h"
+#include "frame/ChildFrame.h"
+#include "ui/Prompt.h"
 
-#include "LibraryDoc.h"
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "browser/LibraryDoc.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

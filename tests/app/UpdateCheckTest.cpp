@@ -1,6 +1,6 @@
-#include "UpdateCheck.h"
-#include "Prompt.h"
-#include "ServerAddress.h"
+#include "options/UpdateCheck.h"
+#include "options/ServerAddress.h"
+#include "ui/Prompt.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
-#include "ConversionRecords.h"
+#include "pdf/conversion/ConversionRecords.h"
 
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"

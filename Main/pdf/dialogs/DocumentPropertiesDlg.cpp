@@ -1,7 +1,7 @@
-#include "DocumentPropertiesDlg.h"
+#include "pdf/dialogs/DocumentPropertiesDlg.h"
 
-#include "PdfInformationTexts.h"
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfInformationTexts.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 #include <QApplication>
 #include <QCheckBox>

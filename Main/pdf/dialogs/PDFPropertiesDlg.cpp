@@ -1,6 +1,6 @@
-#include "PDFPropertiesDlg.h"
+#include "pdf/dialogs/PDFPropertiesDlg.h"
 
-#include "PDFPropertiesFrame.h"
+#include "pdf/dialogs/PDFPropertiesFrame.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "PDFPropertiesFrame.h"
+#include "pdf/dialogs/PDFPropertiesFrame.h"
 
-#include "PdfInfoRecord.h"
+#include "pdf/binding/PdfInfoRecord.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandTarget.h"
-#include "PdfViewServices.h"
+#include "command/CommandTarget.h"
+#include "pdf/view/PdfViewServices.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "store/sql/BoundSql.h"
+#include "store/query/BoundSql.h"
 
 #include <ostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/host/StoreHost.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/tables/LibraryContext.h"
 
 #include <QDir>
