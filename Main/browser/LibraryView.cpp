@@ -23,7 +23,7 @@
 #include "workspace/Workspace.h"
 
 #include "pdf/binding/PdfLibraryDispatch.h"
-#include "store/sql/HeldDatabaseFiles.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
 
 #include <QApplication>
 #include <QDockWidget>

@@ -2,11 +2,11 @@
 
 #include "transfer/ZipWriter.h"
 
+#include "store/dbfiles/LibraryBackup.h"
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/LibraryBackup.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"

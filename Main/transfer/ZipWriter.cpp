@@ -1,7 +1,7 @@
 #include "transfer/ZipWriter.h"
 
-#include "store/sql/HeldDatabaseFiles.h"
-#include "store/sql/LibraryBackup.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/dbfiles/LibraryBackup.h"
 
 #include <QCoreApplication>
 #include <QDir>

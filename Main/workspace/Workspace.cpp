@@ -3,11 +3,11 @@
 #include "workspace/WorkspaceNotifier.h"
 #include "workspace/WorkspaceStamp.h"
 
+#include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/dbfiles/LibraryBackup.h"
 #include "store/files/FindData.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
-#include "store/sql/HeldDatabaseFiles.h"
-#include "store/sql/LibraryBackup.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 

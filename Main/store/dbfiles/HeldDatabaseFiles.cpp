@@ -1,4 +1,4 @@
-#include "store/sql/HeldDatabaseFiles.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
 
 #include <QFile>
 #include <QHash>

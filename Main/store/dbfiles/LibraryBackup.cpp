@@ -1,6 +1,6 @@
-#include "store/sql/LibraryBackup.h"
+#include "store/dbfiles/LibraryBackup.h"
 
-#include "store/sql/HeldDatabaseFiles.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
