@@ -1,6 +1,5 @@
 #include "app/OptionsCommands.h"
 
-#include "app/TarnwickApp.h"
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "frame/MainFrame.h"
@@ -12,12 +11,11 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 
-CUpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
+CUpdateService* InstallOptionsAndUpdates(QObject& parent, CMainFrame& frame, CommandRouter& router)
 {
-    auto* network = new QNetworkAccessManager(&app);
-    auto* updates = new CUpdateService(network, ServerBaseAddress(), &app);
+    auto* network = new QNetworkAccessManager(&parent);
+    auto* updates = new CUpdateService(network, ServerBaseAddress(), &parent);
     updates->setOwner(&frame);
-    app.setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
 
     QPointer<CMainFrame> owner(&frame);
     CommandMap& commands = router.frameCommands();

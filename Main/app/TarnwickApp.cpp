@@ -18,6 +18,7 @@
 #include "frame/DocumentTemplates.h"
 #include "frame/MainFrame.h"
 #include "options/Registry.h"
+#include "options/UpdateCheck.h"
 
 #include "Platform/shell/DesktopShell.h"
 #include "browser/LibraryView.h"
@@ -256,7 +257,8 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
         return handshake ? handshake->link() : nullptr;
     });
     scheduleStartLibrary();
-    InstallOptionsAndUpdates(*this, *m_frame, *m_router);
+    CUpdateService* updates = InstallOptionsAndUpdates(*this, *m_frame, *m_router);
+    setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
     InstallContentSearch(*m_router, *m_frame, *m_libraryWindows, m_storeHost);
 
     EnsureOptionDefaults();

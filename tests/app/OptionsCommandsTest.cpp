@@ -24,12 +24,10 @@ TEST(OptionsCommandsTest, OptionsAndUpdateCheckAreHookedInWhileTheFrameLives)
     CommandRouter router(nullptr);
     auto frame = std::make_unique<CMainFrame>(router);
     CommandMap& commands = router.frameCommands();
-    EXPECT_FALSE(app.updateCheckStarter());
 
     CUpdateService* updates = InstallOptionsAndUpdates(app, *frame, router);
     ASSERT_NE(updates, nullptr);
     EXPECT_EQ(updates->parent(), &app);
-    EXPECT_TRUE(app.updateCheckStarter());
     EXPECT_TRUE(commands.hasCommand(Cmd::Options));
     router.updateNow();
     EXPECT_TRUE(router.action(Cmd::Options)->isEnabled());
