@@ -1,4 +1,4 @@
-#include "AssistantDataFolder.h"
+#include "Assistant/AssistantDataFolder.h"
 
 #include "store/host/StoreHost.h"
 

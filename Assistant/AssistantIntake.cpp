@@ -1,8 +1,8 @@
-#include "AssistantIntake.h"
+#include "Assistant/AssistantIntake.h"
 
-#include "AssistantStoreHost.h"
-#include "FolderScan.h"
-#include "WatchedFolderEntry.h"
+#include "Assistant/AssistantStoreHost.h"
+#include "Assistant/FolderScan.h"
+#include "Assistant/WatchedFolderEntry.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
 #include "store/intake/IntakeRun.h"

@@ -1,6 +1,6 @@
-#include "AssistantStoreHost.h"
+#include "Assistant/AssistantStoreHost.h"
 
-#include "AssistantDataFolder.h"
+#include "Assistant/AssistantDataFolder.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
-#include "LibraryAccess.h"
+#include "Assistant/LibraryAccess.h"
 
-#include "AssistantStoreHost.h"
+#include "Assistant/AssistantStoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryFileCheck.h"
 

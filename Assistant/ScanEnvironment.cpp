@@ -1,4 +1,4 @@
-#include "ScanEnvironment.h"
+#include "Assistant/ScanEnvironment.h"
 
 #include <QDebug>
 

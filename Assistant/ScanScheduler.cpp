@@ -1,7 +1,7 @@
-#include "ScanScheduler.h"
+#include "Assistant/ScanScheduler.h"
 
-#include "ScanEnvironment.h"
-#include "WatchDatabase.h"
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/WatchDatabase.h"
 #include "store/schema/LibraryDatabase.h"
 
 #include <QDir>

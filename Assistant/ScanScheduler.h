@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WatchedFolderEntry.h"
+#include "Assistant/WatchedFolderEntry.h"
 
 #include <QList>
 #include <QMutex>

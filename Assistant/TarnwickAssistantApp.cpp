@@ -1,8 +1,8 @@
-#include "TarnwickAssistantApp.h"
+#include "Assistant/TarnwickAssistantApp.h"
 
-#include "AssistantDataFolder.h"
-#include "BusNames.h"
-#include "ScanScheduler.h"
+#include "Assistant/AssistantDataFolder.h"
+#include "Assistant/ScanScheduler.h"
+#include "Platform/bus/BusNames.h"
 #include "store/host/StoreHost.h"
 
 #include <QCoreApplication>

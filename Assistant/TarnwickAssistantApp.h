@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AssistantService.h"
-#include "ScanEnvironment.h"
-#include "WatchDatabase.h"
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/WatchDatabase.h"
+#include "Platform/bus/AssistantService.h"
 
 #include <QDBusConnection>
 #include <QLockFile>

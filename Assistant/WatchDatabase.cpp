@@ -1,4 +1,4 @@
-#include "WatchDatabase.h"
+#include "Assistant/WatchDatabase.h"
 
 #include "store/sql/CppSQLite3Exception.h"
 

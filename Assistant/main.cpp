@@ -1,4 +1,4 @@
-#include "TarnwickAssistantApp.h"
+#include "Assistant/TarnwickAssistantApp.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -7,8 +7,8 @@
 #include <atomic>
 #include <csignal>
 
-#include "PdfCoreComponent.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "Platform/pdf/PdfCoreComponent.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 namespace {
 

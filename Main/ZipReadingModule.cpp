@@ -1,7 +1,7 @@
 // The entry of libpellam_zipreading.so: libzip's reader of zip archives (ZipArchiveReading.cpp),
 // which the main program loads on its first import instead of at its start.
 
-#include "ZipExtractor.h"
+#include "transfer/ZipExtractor.h"
 
 extern "C" __attribute__((visibility("default"))) bool PellamReadZipEntries(const QString& archivePath,
                                                                             QList<ZipEntryInfo>& entries)

@@ -3,8 +3,8 @@
 // linked) and reach them in libpellam_zipreading.so, loaded on the first import. Without that
 // library no archive can be opened.
 
-#include "ProgramModules.h"
-#include "ZipExtractor.h"
+#include "app/ProgramModules.h"
+#include "transfer/ZipExtractor.h"
 
 namespace {
 

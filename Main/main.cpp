@@ -1,12 +1,11 @@
-#include "DocumentPropertyLoading.h"
-#include "FontConfiguration.h"
-#include "MainFrame.h"
-#include "PdfComponentLoading.h"
-#include "TarnwickApp.h"
-#include "TerminationWatch.h"
+#include "app/DocumentPropertyLoading.h"
+#include "app/FontConfiguration.h"
+#include "app/PdfComponentLoading.h"
+#include "app/TarnwickApp.h"
+#include "app/TerminationWatch.h"
+#include "frame/MainFrame.h"
 
 #include <QApplication>
-
 int main(int argc, char** argv)
 {
     FontConfiguration::startLoading();

@@ -1,8 +1,8 @@
-#include "ShellMenu.h"
+#include "Shell/ShellMenu.h"
 
-#include "TarnwickDispatch.h"
+#include "Shell/TarnwickDispatch.h"
 
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

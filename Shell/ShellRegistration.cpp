@@ -1,6 +1,6 @@
-#include "ShellRegistration.h"
+#include "Shell/ShellRegistration.h"
 
-#include "ShellMenu.h"
+#include "Shell/ShellMenu.h"
 
 #include <QDir>
 #include <QFile>

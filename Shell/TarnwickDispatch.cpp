@@ -1,6 +1,6 @@
-#include "TarnwickDispatch.h"
+#include "Shell/TarnwickDispatch.h"
 
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 
 #include <QDBusMessage>
 

@@ -1,6 +1,6 @@
-#include "ShellMenu.h"
-#include "ShellRegistration.h"
-#include "TarnwickDispatch.h"
+#include "Shell/ShellMenu.h"
+#include "Shell/ShellRegistration.h"
+#include "Shell/TarnwickDispatch.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -13,7 +13,8 @@ else
     build="${PELLAM_TEST_BUILD:-$root/build-test}"
     sanitizers=(-DPELLAM_SANITIZE=ON -DPELLAM_TSAN=OFF)
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLAM_TESTS=ON "${sanitizers[@]}" >/dev/null
+# A new compiler warning fails the test build (and so CI, which runs this script).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLAM_TESTS=ON -DPELLAM_WERROR=ON "${sanitizers[@]}" >/dev/null
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen

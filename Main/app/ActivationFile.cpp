@@ -1,6 +1,6 @@
-#include "ActivationFile.h"
+#include "app/ActivationFile.h"
 
-#include "AppBus.h"
+#include "app/AppBus.h"
 
 #include <QDir>
 #include <QFile>

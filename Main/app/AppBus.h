@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 
 #include <QString>
 

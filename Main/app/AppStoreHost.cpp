@@ -1,8 +1,8 @@
-#include "AppStoreHost.h"
+#include "app/AppStoreHost.h"
 
-#include "Registry.h"
+#include "options/Registry.h"
 
-#include "OrganiseDialogs.h"
+#include "organise/OrganiseDialogs.h"
 
 #include <QApplication>
 #include <QTimer>

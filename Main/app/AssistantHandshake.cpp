@@ -1,14 +1,14 @@
-#include "AssistantHandshake.h"
+#include "app/AssistantHandshake.h"
 
-#include "ChildFrame.h"
-#include "LibraryWindows.h"
-#include "MainFrame.h"
-#include "OpenLibraryRegistry.h"
+#include "app/LibraryWindows.h"
+#include "app/OpenLibraryRegistry.h"
+#include "frame/ChildFrame.h"
+#include "frame/MainFrame.h"
 
-#include "AssistantLink.h"
-#include "BusNames.h"
-#include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "Platform/bus/AssistantLink.h"
+#include "Platform/bus/BusNames.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
 #include "store/files/PathCompare.h"
 
 #include <QDBusConnection>

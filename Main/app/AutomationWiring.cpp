@@ -1,15 +1,15 @@
-#include "AutomationWiring.h"
+#include "app/AutomationWiring.h"
 
-#include "ChildFrame.h"
-#include "LibraryWindows.h"
-#include "MainFrame.h"
-#include "OpenLibraryRegistry.h"
+#include "app/LibraryWindows.h"
+#include "app/OpenLibraryRegistry.h"
+#include "frame/ChildFrame.h"
+#include "frame/MainFrame.h"
 
-#include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
 
-#include "AutomationActions.h"
-#include "TarnwickAutomation.h"
+#include "automation/AutomationActions.h"
+#include "automation/TarnwickAutomation.h"
 
 #include "store/schema/GlobalSettings.h"
 

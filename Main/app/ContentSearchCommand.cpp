@@ -1,14 +1,14 @@
-#include "ContentSearchCommand.h"
+#include "app/ContentSearchCommand.h"
 
-#include "ContentSearchDlg.h"
-#include "LibraryWindows.h"
-#include "MainFrame.h"
+#include "app/LibraryWindows.h"
+#include "frame/ContentSearchDlg.h"
+#include "frame/MainFrame.h"
 
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "ContentSearch.h"
-#include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "browser/ContentSearch.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
 #include "store/host/StoreHost.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "DocumentPropertyLoading.h"
+#include "app/DocumentPropertyLoading.h"
 
-#include "ProgramModules.h"
+#include "app/ProgramModules.h"
 
 IDocumentPropertyAccess* LazyDocumentPropertyAccess::formats()
 {

@@ -1,4 +1,4 @@
-#include "FontConfiguration.h"
+#include "app/FontConfiguration.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "LibraryOpening.h"
+#include "app/LibraryOpening.h"
 
 #include "store/files/DataFolder.h"
 #include "store/host/UserInteraction.h"

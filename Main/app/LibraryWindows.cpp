@@ -1,35 +1,34 @@
-#include "LibraryWindows.h"
+#include "app/LibraryWindows.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 
-#include "AssistantLink.h"
-#include "ChildFrame.h"
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "DocumentTemplates.h"
-#include "MainFrame.h"
-#include "OpenLibraryRegistry.h"
-#include "RecentFileList.h"
-#include "RibbonBar.h"
-#include "ShellUtilities.h"
+#include "Platform/bus/AssistantLink.h"
+#include "app/OpenLibraryRegistry.h"
+#include "app/ShellUtilities.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/ChildFrame.h"
+#include "frame/DocumentTemplates.h"
+#include "frame/MainFrame.h"
+#include "frame/RecentFileList.h"
+#include "frame/RibbonBar.h"
 #include "store/host/StoreHost.h"
 
-#include "DesktopShell.h"
-#include "LibraryDoc.h"
-#include "LibraryView.h"
-#include "TransferCommands.h"
+#include "Platform/shell/DesktopShell.h"
+#include "app/TransferCommands.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
 #include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"
 
-#include "BusNames.h"
-#include "BusPeer.h"
+#include "Platform/bus/BusNames.h"
+#include "Platform/bus/BusPeer.h"
 
 #include <QDBusConnection>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BrowserHost.h"
-#include "DocumentTemplates.h"
-#include "LibraryOpening.h"
+#include "app/LibraryOpening.h"
+#include "browser/BrowserHost.h"
+#include "frame/DocumentTemplates.h"
 
 #include <QPointer>
 #include <QString>

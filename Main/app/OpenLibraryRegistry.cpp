@@ -1,6 +1,6 @@
-#include "OpenLibraryRegistry.h"
+#include "app/OpenLibraryRegistry.h"
 
-#include "LibraryView.h"
+#include "browser/LibraryView.h"
 #include "store/files/PathCompare.h"
 
 OpenLibraryRegistry::OpenLibraryRegistry(QObject* parent) : QObject(parent) {}

@@ -1,26 +1,26 @@
-#include "OptionsCommands.h"
+#include "app/OptionsCommands.h"
 
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "MainFrame.h"
-#include "OptionsDlg.h"
-#include "ServerAddress.h"
-#include "TarnwickApp.h"
-#include "UpdateCheck.h"
-#include "UpdateTransport.h"
+#include "app/UpdateTransport.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/MainFrame.h"
+#include "options/OptionsDlg.h"
+#include "options/ServerAddress.h"
+#include "options/UpdateCheck.h"
+#include "store/host/UserInteraction.h"
 
 #include <QPointer>
 
-UpdateService* InstallOptionsAndUpdates(CTarnwickApp& app, CMainFrame& frame, CommandRouter& router)
+UpdateService* InstallOptionsAndUpdates(QObject& parent, IUserInteraction& user, CMainFrame& frame,
+                                        CommandRouter& router)
 {
     // Qt Network is loaded with the first check, not at the start.
-    auto* updates = new UpdateService(LoadedVersionTransport(), ServerBaseAddress(), app.userInteraction(), &app);
+    auto* updates = new UpdateService(LoadedVersionTransport(), ServerBaseAddress(), user, &parent);
     updates->setOwner(&frame);
-    app.setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
 
     QPointer<CMainFrame> owner(&frame);
     CommandMap& commands = router.frameCommands();
-    commands.on(Cmd::Options, [owner, &user = app.userInteraction()] {
+    commands.on(Cmd::Options, [owner, &user] {
         if (!owner)
             return;
         OptionsHooks hooks;

@@ -1,7 +1,7 @@
-#include "PdfComponentLoading.h"
+#include "app/PdfComponentLoading.h"
 
-#include "PdfComponentRegistry.h"
-#include "ProgramModules.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "app/ProgramModules.h"
 
 namespace {
 

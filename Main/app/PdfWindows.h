@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PdfViewServices.h"
+#include "pdf/view/PdfViewServices.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "ProgramModules.h"
+#include "app/ProgramModules.h"
 
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
 
 #include <QByteArray>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "ShellUtilities.h"
+#include "app/ShellUtilities.h"
 
 #include <QFileInfo>
 

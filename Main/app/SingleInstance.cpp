@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
-#include "AppBus.h"
+#include "app/AppBus.h"
 
 #include "store/host/StoreHost.h"
 

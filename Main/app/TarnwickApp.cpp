@@ -1,26 +1,27 @@
-#include "TarnwickApp.h"
+#include "app/TarnwickApp.h"
 
-#include "ActivationFile.h"
-#include "AppBus.h"
-#include "AssistantHandshake.h"
-#include "AutomationWiring.h"
-#include "ChildFrame.h"
-#include "CommandRouter.h"
-#include "ContentSearchCommand.h"
-#include "DocumentTemplates.h"
-#include "FontConfiguration.h"
-#include "LibraryWindows.h"
-#include "MainFrame.h"
-#include "OpenLibraryRegistry.h"
-#include "OptionsCommands.h"
-#include "PdfWindows.h"
-#include "QtTranslations.h"
-#include "Registry.h"
-#include "ShellUtilities.h"
-#include "SingleInstance.h"
+#include "app/ActivationFile.h"
+#include "app/AppBus.h"
+#include "app/AssistantHandshake.h"
+#include "app/AutomationWiring.h"
+#include "app/ContentSearchCommand.h"
+#include "app/FontConfiguration.h"
+#include "app/LibraryWindows.h"
+#include "app/OpenLibraryRegistry.h"
+#include "app/OptionsCommands.h"
+#include "app/PdfWindows.h"
+#include "app/QtTranslations.h"
+#include "app/ShellUtilities.h"
+#include "app/SingleInstance.h"
+#include "command/CommandRouter.h"
+#include "frame/ChildFrame.h"
+#include "frame/DocumentTemplates.h"
+#include "frame/MainFrame.h"
+#include "options/Registry.h"
+#include "options/UpdateCheck.h"
 
-#include "DesktopShell.h"
-#include "LibraryView.h"
+#include "Platform/shell/DesktopShell.h"
+#include "browser/LibraryView.h"
 #include "store/host/StoreHost.h"
 
 #include <QApplication>
@@ -256,7 +257,8 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
         return handshake ? handshake->link() : nullptr;
     });
     scheduleStartLibrary();
-    InstallOptionsAndUpdates(*this, *m_frame, *m_router);
+    UpdateService* updates = InstallOptionsAndUpdates(*this, userInteraction(), *m_frame, *m_router);
+    setUpdateCheckStarter([updates](bool interactive) { updates->check(interactive); });
     InstallContentSearch(*m_router, *m_frame, *m_libraryWindows, m_storeHost);
 
     EnsureOptionDefaults();

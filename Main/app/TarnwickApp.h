@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppStoreHost.h"
-#include "CommandIds.h"
-#include "QtUserInteraction.h"
+#include "app/AppStoreHost.h"
+#include "command/CommandIds.h"
 #include "store/schema/GlobalSettings.h"
+#include "ui/QtUserInteraction.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,23 +1,23 @@
-#include "TransferCommands.h"
+#include "app/TransferCommands.h"
 
-#include "LibraryWindows.h"
-#include "MainFrame.h"
+#include "app/LibraryWindows.h"
+#include "frame/MainFrame.h"
 
-#include "CommandIds.h"
-#include "CommandTarget.h"
-#include "DocumentFileList.h"
-#include "LibraryArchiveImport.h"
-#include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryArchiveImport.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
+#include "command/CommandIds.h"
+#include "command/CommandTarget.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/FilesEntry.h"
 
-#include "ExportDialogs.h"
-#include "ImportDialogs.h"
-#include "TagsSelectionDlg.h"
-#include "TransferExport.h"
-#include "WatchedFolderDialogs.h"
-#include "ZipImport.h"
+#include "organise/TagsSelectionDlg.h"
+#include "transfer/ExportDialogs.h"
+#include "transfer/ImportDialogs.h"
+#include "transfer/TransferExport.h"
+#include "transfer/WatchedFolderDialogs.h"
+#include "transfer/ZipImport.h"
 
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"
@@ -26,8 +26,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "BusNames.h"
-#include "BusPeer.h"
+#include "Platform/bus/BusNames.h"
+#include "Platform/bus/BusPeer.h"
 
 #include <QDBusConnection>
 

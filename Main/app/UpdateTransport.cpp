@@ -1,4 +1,4 @@
-#include "UpdateTransport.h"
+#include "app/UpdateTransport.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateCheck.h"
+#include "options/UpdateCheck.h"
 
 class QNetworkAccessManager;
 

@@ -1,5 +1,5 @@
-#include "ProgramModules.h"
-#include "UpdateTransport.h"
+#include "app/ProgramModules.h"
+#include "app/UpdateTransport.h"
 
 VersionTransport LoadedVersionTransport()
 {

@@ -1,9 +1,9 @@
-#include "AutomationActions.h"
+#include "automation/AutomationActions.h"
 
-#include "DeferredMessagesHost.h"
+#include "automation/DeferredMessagesHost.h"
 
-#include "ConversionRecords.h"
-#include "ConvertToPDFDlg.h"
+#include "pdf/conversion/ConversionRecords.h"
+#include "pdf/conversion/ConvertToPDFDlg.h"
 
 #include "store/host/StoreHost.h"
 #include "store/intake/RepositoryImport.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AutomationHandler.h"
+#include "automation/AutomationHandler.h"
 
-#include "ConversionTarget.h"
+#include "pdf/conversion/ConversionTarget.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "DeferredMessagesHost.h"
+#include "automation/DeferredMessagesHost.h"
 
 #include <QCoreApplication>
 #include <QTimer>

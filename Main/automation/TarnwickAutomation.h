@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AutomationHandler.h"
+#include "automation/AutomationHandler.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

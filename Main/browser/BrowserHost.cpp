@@ -1,6 +1,6 @@
-#include "BrowserHost.h"
+#include "browser/BrowserHost.h"
 
-#include "MissingFileResolver.h"
+#include "browser/MissingFileResolver.h"
 
 void IBrowserHost::setUpMissingFileQuestions(MissingFileResolver& resolver)
 {

@@ -1,6 +1,6 @@
-#include "BrowserPanel.h"
+#include "browser/BrowserPanel.h"
 
-#include "PaneLoader.h"
+#include "browser/PaneLoader.h"
 
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/CollectionItemData.h"

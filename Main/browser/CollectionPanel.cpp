@@ -1,8 +1,8 @@
-#include "CollectionPanel.h"
+#include "browser/CollectionPanel.h"
 
-#include "CommandIds.h"
-#include "DocumentFileList.h"
-#include "PaneImages.h"
+#include "browser/DocumentFileList.h"
+#include "browser/PaneImages.h"
+#include "command/CommandIds.h"
 #include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"

@@ -1,11 +1,11 @@
-#include "ContentSearch.h"
+#include "browser/ContentSearch.h"
 
-#include "DocumentFileList.h"
-#include "LibraryDoc.h"
-#include "LibraryWindow.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryWindow.h"
 
-#include "BrowserHost.h"
-#include "CommandRouter.h"
+#include "browser/BrowserHost.h"
+#include "command/CommandRouter.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/ContentSearchFiles.h"
 
@@ -24,7 +24,7 @@ ContentSearcher::~ContentSearcher() = default;
 ContentSearcher& ContentSearcher::Of(ILibraryWindow& view, IStoreHost& host)
 {
     if (auto* search = view.Widget().findChild<ContentSearcher*>(QStringLiteral("contentSearch"),
-                                                                Qt::FindDirectChildrenOnly))
+                                                                 Qt::FindDirectChildrenOnly))
         return *search;
     return *new ContentSearcher(view, host);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ContentSearchRun.h"
-#include "ContentTextCache.h"
+#include "browser/ContentSearchRun.h"
+#include "browser/ContentTextCache.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "ContentSearchRun.h"
+#include "browser/ContentSearchRun.h"
 
-#include "ContentSearchText.h"
-#include "ContentTextCache.h"
+#include "browser/ContentSearchText.h"
+#include "browser/ContentTextCache.h"
 
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 #include "store/host/StoreHost.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "ContentSearchText.h"
+#include "browser/ContentSearchText.h"
 
-#include "ContentTextCache.h"
+#include "browser/ContentTextCache.h"
 
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 namespace ContentSearchText {
 

@@ -1,4 +1,4 @@
-#include "ContentTextCache.h"
+#include "browser/ContentTextCache.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "DocumentFileList.h"
+#include "browser/DocumentFileList.h"
 
-#include "FileListColumns.h"
-#include "LibraryDoc.h"
+#include "browser/FileListColumns.h"
+#include "browser/LibraryDoc.h"
 
-#include "CommandIds.h"
-#include "CommandRouter.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
 
 #include <QAction>
 #include <QApplication>

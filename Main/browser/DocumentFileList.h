@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileListModel.h"
+#include "browser/FileListModel.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandIds.h"
+#include "command/CommandIds.h"
 
 #include <QCoreApplication>
 #include <QString>

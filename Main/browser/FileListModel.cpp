@@ -1,13 +1,13 @@
-#include "FileListModel.h"
+#include "browser/FileListModel.h"
 
-#include "ViewWorkspace.h"
+#include "browser/ViewWorkspace.h"
 
-#include "FileListColumns.h"
-#include "LibraryDoc.h"
-#include "ThumbnailExtractor.h"
+#include "browser/FileListColumns.h"
+#include "browser/LibraryDoc.h"
+#include "browser/ThumbnailExtractor.h"
 #include "store/tables/RowLoading.h"
 
-#include "FileSizeText.h"
+#include "browser/FileSizeText.h"
 #include "store/tables/TFiles.h"
 
 #include <QFileInfo>

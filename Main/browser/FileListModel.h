@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileViewMode.h"
-#include "ThumbnailLoader.h"
+#include "browser/FileViewMode.h"
+#include "browser/ThumbnailLoader.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "FileSizeText.h"
+#include "browser/FileSizeText.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "LibraryArchiveImport.h"
+#include "browser/LibraryArchiveImport.h"
 
-#include "ZipExtractor.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/ArchivedLibraryPaths.h"
+#include "transfer/ZipExtractor.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 class IStoreHost;
 
 // The entry names are read and checked by the transfer area's extractor.
-#include "ZipExtractor.h"
+#include "transfer/ZipExtractor.h"
 
 // Unpacks a library archive into a folder and prepares its library for opening: the library's
 // relative file paths get the folder in front, and rows whose paths would then not lie below the

@@ -1,20 +1,17 @@
-#include "LibraryCommands.h"
+#include "browser/LibraryCommands.h"
 
-#include "BrowserHost.h"
-#include "BrowserPanel.h"
-#include "CollectionPanel.h"
-#include "DocumentFileList.h"
-#include "LibraryDoc.h"
-#include "LibraryPanes.h"
-#include "LibraryWindow.h"
-#include "TagsPanel.h"
-
-#include "Workspace.h"
-
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "CommandTarget.h"
-#include "DesktopShell.h"
+#include "Platform/shell/DesktopShell.h"
+#include "browser/BrowserHost.h"
+#include "browser/BrowserPanel.h"
+#include "browser/CollectionPanel.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryPanes.h"
+#include "browser/LibraryWindow.h"
+#include "browser/TagsPanel.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "command/CommandTarget.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
@@ -27,6 +24,7 @@
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
+#include "workspace/Workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "LibraryDoc.h"
+#include "browser/LibraryDoc.h"
 
-#include "CommandIds.h"
+#include "command/CommandIds.h"
 #include "store/tables/TFExtensions.h"
 
 #include <QFileInfo>

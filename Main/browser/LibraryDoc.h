@@ -4,7 +4,7 @@
 #include "store/tables/FilesEntry.h"
 #include "store/tables/RowLoading.h"
 
-#include "CommandTarget.h"
+#include "command/CommandTarget.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"

@@ -1,18 +1,17 @@
-#include "LibrarySettingsCommand.h"
+#include "browser/LibrarySettingsCommand.h"
 
-#include "BrowserHost.h"
-#include "LibraryDoc.h"
-#include "LibraryWindow.h"
-
-#include "CommandIds.h"
-#include "CommandTarget.h"
-#include "DialogSeams.h"
-#include "LibrarySettingDlg.h"
-#include "Workspace.h"
-#include "WorkspaceScan.h"
+#include "browser/BrowserHost.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryWindow.h"
+#include "command/CommandIds.h"
+#include "command/CommandTarget.h"
+#include "organise/LibrarySettingDlg.h"
 #include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"
 #include "store/schema/SetInfo.h"
+#include "ui/DialogSeams.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceScan.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "FileListColumns.h"
-#include "FileViewMode.h"
-#include "LibraryWindow.h"
+#include "browser/FileListColumns.h"
+#include "browser/FileViewMode.h"
+#include "browser/LibraryWindow.h"
 #include "store/tables/CollectionItemData.h"
 
-#include "CommandTarget.h"
+#include "command/CommandTarget.h"
 
 #include <QList>
 #include <QString>

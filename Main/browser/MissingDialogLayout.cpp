@@ -1,4 +1,4 @@
-#include "MissingDialogLayout.h"
+#include "browser/MissingDialogLayout.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "MissingFileDlg.h"
+#include "browser/MissingFileDlg.h"
 
-#include "MissingDialogLayout.h"
+#include "browser/MissingDialogLayout.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
-#include "MissingFileResolver.h"
+#include "browser/MissingFileResolver.h"
 
-#include "MissingFileDlg.h"
-#include "MissingFilesDlg.h"
+#include "browser/MissingFileDlg.h"
+#include "browser/MissingFilesDlg.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 

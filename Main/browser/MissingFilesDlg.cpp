@@ -1,6 +1,6 @@
-#include "MissingFilesDlg.h"
+#include "browser/MissingFilesDlg.h"
 
-#include "MissingDialogLayout.h"
+#include "browser/MissingDialogLayout.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
-#include "MissingRows.h"
+#include "browser/MissingRows.h"
 
-#include "MissingFileResolver.h"
+#include "browser/MissingFileResolver.h"
 
 MissingRowsOutcome ResolveMissingRows(const MissingFileResolver& resolver,
                                       const QList<LibraryCommands::RowFile>& files, bool several,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryCommands.h"
+#include "browser/LibraryCommands.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "PaneImages.h"
+#include "browser/PaneImages.h"
 
 #include <QFile>
 #include <QHash>

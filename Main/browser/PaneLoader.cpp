@@ -1,4 +1,4 @@
-#include "PaneLoader.h"
+#include "browser/PaneLoader.h"
 
 #include "store/schema/LibraryDatabase.h"
 

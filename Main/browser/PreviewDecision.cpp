@@ -1,5 +1,5 @@
-#include "PreviewDecision.h"
-#include "store/sql/HeldDatabaseFiles.h"
+#include "browser/PreviewDecision.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "PreviewPanel.h"
+#include "browser/PreviewPanel.h"
 
-#include "DocumentFileList.h"
-#include "LibraryDoc.h"
-#include "LibraryWindow.h"
-#include "ThumbnailExtractor.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryWindow.h"
+#include "browser/ThumbnailExtractor.h"
 
-#include "CommandIds.h"
+#include "command/CommandIds.h"
 #include "store/tables/TFiles.h"
 
 #include <QDir>

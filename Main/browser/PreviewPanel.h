@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewRender.h"
+#include "browser/PreviewRender.h"
 
 #include <QFutureWatcher>
 #include <QIcon>

@@ -1,9 +1,9 @@
-#include "PreviewRender.h"
+#include "browser/PreviewRender.h"
 
-#include "ThumbnailExtractor.h"
+#include "browser/ThumbnailExtractor.h"
 
-#include "PdfCodes.h"
-#include "PdfLibraryDispatch.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 #include <QCoreApplication>
 #include <QDir>

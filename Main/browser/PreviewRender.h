@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewDecision.h"
+#include "browser/PreviewDecision.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "TagsPanel.h"
+#include "browser/TagsPanel.h"
 
-#include "PaneLoader.h"
+#include "browser/PaneLoader.h"
 
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/CollectionItemData.h"

@@ -1,4 +1,4 @@
-#include "ThumbnailExtractor.h"
+#include "browser/ThumbnailExtractor.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 struct CThumbnailExtractor::Pdf
 {

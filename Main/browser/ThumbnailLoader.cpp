@@ -1,6 +1,6 @@
-#include "ThumbnailLoader.h"
+#include "browser/ThumbnailLoader.h"
 
-#include "ThumbnailExtractor.h"
+#include "browser/ThumbnailExtractor.h"
 
 #include <QGuiApplication>
 #include <QMutexLocker>

@@ -1,11 +1,11 @@
-#include "ViewWorkspace.h"
+#include "browser/ViewWorkspace.h"
 
-#include "BrowserHost.h"
-#include "DocumentFileList.h"
-#include "LibraryDoc.h"
-#include "LibraryWindow.h"
+#include "browser/BrowserHost.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryWindow.h"
 
-#include "Workspace.h"
+#include "workspace/Workspace.h"
 
 #include <QAbstractItemView>
 #include <QIcon>

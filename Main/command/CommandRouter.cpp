@@ -1,4 +1,4 @@
-#include "CommandRouter.h"
+#include "command/CommandRouter.h"
 
 #include <QAction>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "CommandTarget.h"
+#include "command/CommandTarget.h"
 
 CommandMap& CommandMap::on(int id, std::function<void()> handler)
 {

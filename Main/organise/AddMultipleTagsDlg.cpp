@@ -1,6 +1,6 @@
-#include "AddMultipleTagsDlg.h"
+#include "organise/AddMultipleTagsDlg.h"
 
-#include "DialogButtons.h"
+#include "ui/DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

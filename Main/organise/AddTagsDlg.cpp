@@ -1,6 +1,6 @@
-#include "AddTagsDlg.h"
+#include "organise/AddTagsDlg.h"
 
-#include "DialogButtons.h"
+#include "ui/DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "BrowseFolderDlg.h"
+#include "organise/BrowseFolderDlg.h"
 
-#include "DialogButtons.h"
+#include "ui/DialogButtons.h"
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>

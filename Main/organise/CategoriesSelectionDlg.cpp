@@ -1,7 +1,7 @@
-#include "CategoriesSelectionDlg.h"
+#include "organise/CategoriesSelectionDlg.h"
 
-#include "DialogButtons.h"
-#include "ManageCategoriesDlg.h"
+#include "organise/ManageCategoriesDlg.h"
+#include "ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

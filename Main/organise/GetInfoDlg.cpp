@@ -1,14 +1,14 @@
-#include "GetInfoDlg.h"
+#include "organise/GetInfoDlg.h"
 
-#include "DialogButtons.h"
-#include "GetInfoInfoTabDlg.h"
-#include "GetInfoPDFTabDlg.h"
-#include "GetInfoSummaryTabDlg.h"
-#include "PropertyWriteBack.h"
+#include "organise/GetInfoInfoTabDlg.h"
+#include "organise/GetInfoPDFTabDlg.h"
+#include "organise/GetInfoSummaryTabDlg.h"
+#include "organise/PropertyWriteBack.h"
 #include "store/tables/GetInfoBatch.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TFiles.h"
+#include "ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QShortcut>

@@ -1,7 +1,7 @@
-#include "GetInfoInfoTabDlg.h"
+#include "organise/GetInfoInfoTabDlg.h"
 
-#include "GetInfoPDFTabDlg.h"
-#include "TagsSelectionDlg.h"
+#include "organise/GetInfoPDFTabDlg.h"
+#include "organise/TagsSelectionDlg.h"
 #include "store/tables/GetInfoBatch.h"
 #include "store/tables/TFiles.h"
 

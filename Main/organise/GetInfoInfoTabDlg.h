@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogSeams.h"
-#include "InfoTabPage.h"
+#include "organise/InfoTabPage.h"
+#include "ui/DialogSeams.h"
 
 class CGetInfoPDFTabDlg;
 class GetInfoBatch;

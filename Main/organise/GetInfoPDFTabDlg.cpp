@@ -1,7 +1,7 @@
-#include "GetInfoPDFTabDlg.h"
+#include "organise/GetInfoPDFTabDlg.h"
 
-#include "PDFPropertiesFrame.h"
-#include "PdfProperties.h"
+#include "pdf/binding/PdfProperties.h"
+#include "pdf/dialogs/PDFPropertiesFrame.h"
 #include "store/tables/GetInfoBatch.h"
 #include "store/tables/TFiles.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InfoTabPage.h"
-#include "PdfInfoRecord.h"
+#include "organise/InfoTabPage.h"
+#include "pdf/binding/PdfInfoRecord.h"
 
 class CPDFPropertiesFrame;
 class GetInfoBatch;

@@ -1,4 +1,4 @@
-#include "GetInfoSummaryTabDlg.h"
+#include "organise/GetInfoSummaryTabDlg.h"
 
 #include "store/files/FileTime.h"
 #include "store/tables/GetInfoBatch.h"

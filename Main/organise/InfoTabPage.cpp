@@ -1,4 +1,4 @@
-#include "InfoTabPage.h"
+#include "organise/InfoTabPage.h"
 
 #include <QTabBar>
 #include <QTabWidget>

@@ -1,7 +1,7 @@
-#include "LibrarySettingDlg.h"
+#include "organise/LibrarySettingDlg.h"
 
-#include "DialogButtons.h"
 #include "store/files/RepositoryFolder.h"
+#include "ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "ManageCategoriesDlg.h"
+#include "organise/ManageCategoriesDlg.h"
 
-#include "DialogButtons.h"
+#include "ui/DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>

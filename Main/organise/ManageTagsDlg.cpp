@@ -1,14 +1,14 @@
-#include "ManageTagsDlg.h"
+#include "organise/ManageTagsDlg.h"
 
-#include "AddMultipleTagsDlg.h"
-#include "AddTagsDlg.h"
-#include "DialogButtons.h"
-#include "TagListFile.h"
-#include "TagsEditTagDlg.h"
+#include "organise/AddMultipleTagsDlg.h"
+#include "organise/AddTagsDlg.h"
+#include "organise/TagsEditTagDlg.h"
 #include "store/tables/IDData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TTags.h"
+#include "transfer/TagListFile.h"
+#include "ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

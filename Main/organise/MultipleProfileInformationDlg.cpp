@@ -1,12 +1,12 @@
-#include "MultipleProfileInformationDlg.h"
+#include "organise/MultipleProfileInformationDlg.h"
 
-#include "DialogButtons.h"
-#include "PropertyWriteBack.h"
-#include "TagsSelectionDlg.h"
+#include "organise/PropertyWriteBack.h"
+#include "organise/TagsSelectionDlg.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
+#include "ui/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogSeams.h"
 #include "store/tables/IDData.h"
+#include "ui/DialogSeams.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "OrganiseDialogs.h"
+#include "organise/OrganiseDialogs.h"
 
-#include "GetInfoDlg.h"
-#include "MultipleProfileInformationDlg.h"
+#include "organise/GetInfoDlg.h"
+#include "organise/MultipleProfileInformationDlg.h"
 
 int ShowFileInformation(LibraryContext& context, const QList<int>& fileIds, DialogSeams& seams,
                         QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DialogSeams.h"
+#include "ui/DialogSeams.h"
 
 #include <QList>
 

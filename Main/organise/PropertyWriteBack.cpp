@@ -1,10 +1,10 @@
-#include "PropertyWriteBack.h"
+#include "organise/PropertyWriteBack.h"
 
-#include "DialogSeams.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/properties/SummaryProperties.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
+#include "ui/DialogSeams.h"
 
 #include <QCoreApplication>
 

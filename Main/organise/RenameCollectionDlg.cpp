@@ -1,6 +1,6 @@
-#include "RenameCollectionDlg.h"
+#include "organise/RenameCollectionDlg.h"
 
-#include "DialogButtons.h"
+#include "ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

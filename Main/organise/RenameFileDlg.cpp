@@ -1,8 +1,8 @@
-#include "RenameFileDlg.h"
+#include "organise/RenameFileDlg.h"
 
-#include "DialogButtons.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/OrganiseEdits.h"
+#include "ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "SmartCollectionsDlg.h"
+#include "organise/SmartCollectionsDlg.h"
 
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TSmartColl.h"

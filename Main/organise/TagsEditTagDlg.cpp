@@ -1,6 +1,6 @@
-#include "TagsEditTagDlg.h"
+#include "organise/TagsEditTagDlg.h"
 
-#include "DialogButtons.h"
+#include "ui/DialogButtons.h"
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QVBoxLayout>

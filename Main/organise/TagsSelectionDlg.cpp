@@ -1,10 +1,10 @@
-#include "TagsSelectionDlg.h"
+#include "organise/TagsSelectionDlg.h"
 
-#include "DialogButtons.h"
-#include "ManageTagsDlg.h"
+#include "organise/ManageTagsDlg.h"
 #include "store/tables/IDData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TTags.h"
+#include "ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

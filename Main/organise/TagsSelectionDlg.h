@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogSeams.h"
-#include "TransferSeams.h"
+#include "ui/DialogSeams.h"
+#include "ui/TransferSeams.h"
 
 #include <QDialog>
 

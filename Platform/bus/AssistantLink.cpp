@@ -1,11 +1,11 @@
-#include "AssistantLink.h"
+#include "Platform/bus/AssistantLink.h"
 
 #include <QDBusError>
 #include <QDebug>
 
-#include "BusEndpoint.h"
-#include "BusNames.h"
-#include "BusPeer.h"
+#include "Platform/bus/BusEndpoint.h"
+#include "Platform/bus/BusNames.h"
+#include "Platform/bus/BusPeer.h"
 
 using namespace TarnwickBus;
 

@@ -1,8 +1,8 @@
-#include "AssistantService.h"
+#include "Platform/bus/AssistantService.h"
 
-#include "BusEndpoint.h"
-#include "BusNames.h"
-#include "BusPeer.h"
+#include "Platform/bus/BusEndpoint.h"
+#include "Platform/bus/BusNames.h"
+#include "Platform/bus/BusPeer.h"
 
 #include <QDBusConnectionInterface>
 #include <QThread>

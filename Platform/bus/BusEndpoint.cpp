@@ -1,7 +1,7 @@
-#include "BusEndpoint.h"
+#include "Platform/bus/BusEndpoint.h"
 
-#include "BusNames.h"
-#include "BusPeer.h"
+#include "Platform/bus/BusNames.h"
+#include "Platform/bus/BusPeer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "BusPeer.h"
+#include "Platform/bus/BusPeer.h"
 
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 
 #include <QDBusMessage>
 

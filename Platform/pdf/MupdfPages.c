@@ -1,4 +1,4 @@
-#include "MupdfPages.h"
+#include "Platform/pdf/MupdfPages.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>

@@ -1,12 +1,12 @@
-#include "PdfComponent.h"
+#include "Platform/pdf/PdfComponent.h"
 
-#include "MupdfPages.h"
-#include "PdfCodes.h"
-#include "PdfComponentRegistry.h"
-#include "PdfDeviceContext.h"
-#include "PdfFileCheck.h"
-#include "PdfNewDocument.h"
-#include "PdfPageTree.h"
+#include "Platform/pdf/MupdfPages.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "Platform/pdf/PdfDeviceContext.h"
+#include "Platform/pdf/PdfFileCheck.h"
+#include "Platform/pdf/PdfNewDocument.h"
+#include "Platform/pdf/PdfPageTree.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PdfCoreComponent.h"
+#include "Platform/pdf/PdfCoreComponent.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
 
 #include <QHash>
 #include <QMutex>

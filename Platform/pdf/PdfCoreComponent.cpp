@@ -1,12 +1,12 @@
-#include "PdfCoreComponent.h"
+#include "Platform/pdf/PdfCoreComponent.h"
 
-#include "PdfCodes.h"
-#include "PdfComponentRegistry.h"
-#include "PdfDestination.h"
-#include "PdfFontScanner.h"
-#include "PdfQpdfSupport.h"
-#include "PdfSecurityAnalysis.h"
-#include "PdfXmpMetadata.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "Platform/pdf/PdfDestination.h"
+#include "Platform/pdf/PdfFontScanner.h"
+#include "Platform/pdf/PdfQpdfSupport.h"
+#include "Platform/pdf/PdfSecurityAnalysis.h"
+#include "Platform/pdf/PdfXmpMetadata.h"
 
 #include <QtDebug>
 

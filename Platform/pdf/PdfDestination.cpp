@@ -1,6 +1,6 @@
-#include "PdfDestination.h"
+#include "Platform/pdf/PdfDestination.h"
 
-#include "PdfCodes.h"
+#include "Platform/pdf/PdfCodes.h"
 
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFObjGen.hh>

@@ -1,4 +1,4 @@
-#include "PdfDeviceContext.h"
+#include "Platform/pdf/PdfDeviceContext.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "PdfFileCheck.h"
+#include "Platform/pdf/PdfFileCheck.h"
 
-#include "PdfCodes.h"
+#include "Platform/pdf/PdfCodes.h"
 
 #include <QFile>
 #include <QFileInfo>

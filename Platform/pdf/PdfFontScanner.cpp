@@ -1,7 +1,7 @@
-#include "PdfFontScanner.h"
+#include "Platform/pdf/PdfFontScanner.h"
 
-#include "PdfCodes.h"
-#include "PdfQpdfSupport.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfQpdfSupport.h"
 
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>

@@ -1,6 +1,6 @@
-#include "PdfNewDocument.h"
+#include "Platform/pdf/PdfNewDocument.h"
 
-#include "PdfCodes.h"
+#include "Platform/pdf/PdfCodes.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -1,8 +1,8 @@
-#include "PdfQpdfSupport.h"
+#include "Platform/pdf/PdfQpdfSupport.h"
 
-#include "PdfCodes.h"
-#include "PdfFileCheck.h"
-#include "PdfPageTree.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfFileCheck.h"
+#include "Platform/pdf/PdfPageTree.h"
 
 #include <QFile>
 #include <QSaveFile>

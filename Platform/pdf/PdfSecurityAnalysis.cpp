@@ -1,7 +1,7 @@
-#include "PdfSecurityAnalysis.h"
+#include "Platform/pdf/PdfSecurityAnalysis.h"
 
-#include "PdfCodes.h"
-#include "PdfQpdfSupport.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfQpdfSupport.h"
 
 std::optional<PdfSecurityAnalysis> PdfSecurityAnalysis::analyse(const QString& path, const QString& password,
                                                                 int& error)

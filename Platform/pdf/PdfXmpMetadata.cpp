@@ -1,6 +1,6 @@
-#include "PdfXmpMetadata.h"
+#include "Platform/pdf/PdfXmpMetadata.h"
 
-#include "PdfCodes.h"
+#include "Platform/pdf/PdfCodes.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "PrintProfile.h"
+#include "Platform/print/PrintProfile.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

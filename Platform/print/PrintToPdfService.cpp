@@ -1,4 +1,4 @@
-#include "PrintToPdfService.h"
+#include "Platform/print/PrintToPdfService.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintProfile.h"
+#include "Platform/print/PrintProfile.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -5,11 +5,11 @@
 //
 //   bench_assistant_rescan [FILES [RESCANS]]      (default 10000 files, 5 rescans)
 
-#include "AssistantStoreHost.h"
-#include "ScanEnvironment.h"
-#include "WatchDatabase.h"
-#include "WatchedFolderEntry.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "Assistant/AssistantStoreHost.h"
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/WatchDatabase.h"
+#include "Assistant/WatchedFolderEntry.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
 
 #include <QCoreApplication>

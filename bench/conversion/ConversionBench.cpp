@@ -2,7 +2,7 @@
 // of a new service (cold: its LibreOffice profile is made) and then RUNS-1 jobs on the same service
 // (warm), each in seconds, with their median.
 // bench_conversion --one FILE: one cold job, for timing the whole process against soffice by hand.
-#include "PrintToPdfService.h"
+#include "Platform/print/PrintToPdfService.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -27,7 +27,7 @@
 
 #include "IntakeTestSupport.h"
 
-#include "PdfCoreComponent.h"
+#include "Platform/pdf/PdfCoreComponent.h"
 
 #include <QCoreApplication>
 #include <QDir>

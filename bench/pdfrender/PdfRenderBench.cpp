@@ -8,8 +8,8 @@
 //                                              the whole process against `mutool draw -r DPI FILE`
 //   pdfrender_bench --repeated-page            loads a page tree that lists one page 1,000,000
 //                                              times through both halves: load time, peak memory
-#include "PdfComponent.h"
-#include "PdfDeviceContext.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "Platform/pdf/PdfDeviceContext.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -10,10 +10,10 @@
 //   resolution (cold: the page's first draw; warm: its second), and `mutool draw` of the whole page
 //   (the floor where the part is the whole page).
 // Medians over the pages are printed, with the load before and after.
-#include "PDFDoc.h"
-#include "PDFView.h"
-#include "PdfComponent.h"
-#include "PdfRibbon.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "pdf/view/PDFDoc.h"
+#include "pdf/view/PDFView.h"
+#include "pdf/view/PdfRibbon.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,17 +9,17 @@
 // file is read. Goals: the first search at least 0.8 times mutool's throughput (one process), the
 // repeated search faster than the first.
 
-#include "BrowserHost.h"
-#include "ContentSearch.h"
-#include "LibraryDoc.h"
-#include "LibraryView.h"
+#include "browser/BrowserHost.h"
+#include "browser/ContentSearch.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
 
-#include "CommandRouter.h"
-#include "PdfComponent.h"
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "command/CommandRouter.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/FilesIntake.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/TFiles.h"
 

@@ -6,18 +6,18 @@
 //                                                  else into FOLDER/dest, emptied first
 // The files are small texts of 2 to 20 KB in 100 folders; the library is in direct mode.
 
-#include "LibraryArchiveImport.h"
+#include "browser/LibraryArchiveImport.h"
 
-#include "TransferExport.h"
+#include "transfer/TransferExport.h"
 
-#include "ZipExtractor.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/RepositoryImport.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
+#include "transfer/ZipExtractor.h"
 
 #include <QCoreApplication>
 #include <QDir>

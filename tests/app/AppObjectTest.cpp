@@ -1,11 +1,11 @@
-#include "ActivationFile.h"
-#include "ModuleVersion.h"
 #include "QtPrinters.h"
-#include "Registry.h"
-#include "SingleInstance.h"
 #include "StubAssistant.h"
-#include "TarnwickApp.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "app/ActivationFile.h"
+#include "app/SingleInstance.h"
+#include "app/TarnwickApp.h"
+#include "options/ModuleVersion.h"
+#include "options/Registry.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "AppStoreHost.h"
+#include "app/AppStoreHost.h"
 #include "QtPrinters.h"
-#include "Registry.h"
 #include "ScriptedUserInteraction.h"
+#include "options/Registry.h"
 
-#include "GetInfoDlg.h"
 #include "LibraryFixture.h"
-#include "MultipleProfileInformationDlg.h"
+#include "organise/GetInfoDlg.h"
+#include "organise/MultipleProfileInformationDlg.h"
 #include "store/tables/LibraryContext.h"
 
 #include <QCoreApplication>

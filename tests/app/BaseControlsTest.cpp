@@ -1,9 +1,9 @@
-#include "AboutDlg.h"
-#include "MemDC.h"
 #include "QtPrinters.h"
-#include "TWKDialogBar.h"
-#include "TWKTabCtrl.h"
-#include "TWKTabPanel.h"
+#include "frame/AboutDlg.h"
+#include "frame/MemDC.h"
+#include "frame/TWKDialogBar.h"
+#include "frame/TWKTabCtrl.h"
+#include "frame/TWKTabPanel.h"
 
 #include <QDialog>
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "ChildFrame.h"
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "DocumentTemplates.h"
-#include "MainFrame.h"
 #include "QtPrinters.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/ChildFrame.h"
+#include "frame/DocumentTemplates.h"
+#include "frame/MainFrame.h"
 
 #include <QAction>
 #include <QLabel>

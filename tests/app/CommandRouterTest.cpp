@@ -1,5 +1,5 @@
-#include "CommandRouter.h"
-#include "CommandIds.h"
+#include "command/CommandRouter.h"
+#include "command/CommandIds.h"
 
 #include <QAction>
 

@@ -1,9 +1,9 @@
 // The main program reads and writes document properties through a library it loads on first use,
 // and starts without the libraries that the file formats need.
-#include "DocumentPropertyLoading.h"
-#include "PdfComponentLoading.h"
-#include "PdfComponentRegistry.h"
+#include "app/DocumentPropertyLoading.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
 #include "PythonZip.h"
+#include "app/PdfComponentLoading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // A burst of AddFile calls over the bus, each adding one file to the default library, while the
 // information dialog of the first is open: the calls are all answered at once, no dialog opens
 // inside another, and the files gathered meanwhile get one dialog after it.
-#include "AppStoreHost.h"
 #include "ScriptedUserInteraction.h"
+#include "app/AppStoreHost.h"
 
-#include "AutomationActions.h"
-#include "BusNames.h"
 #include "LibraryFixture.h"
+#include "Platform/bus/BusNames.h"
 #include "PrivateBus.h"
-#include "TarnwickAutomation.h"
+#include "automation/AutomationActions.h"
+#include "automation/TarnwickAutomation.h"
 
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 

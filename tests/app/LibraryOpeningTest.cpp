@@ -1,14 +1,14 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "ChildFrame.h"
-#include "CommandIds.h"
-#include "LibraryOpening.h"
 #include "LibraryProgram.h"
+#include "app/LibraryOpening.h"
+#include "command/CommandIds.h"
+#include "frame/ChildFrame.h"
 
-#include "LibraryDoc.h"
-#include "LibraryView.h"
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "MainFrame.h"
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "IconRasters.h"
-#include "ProgramIcons.h"
+#include "frame/MainFrame.h"
 #include "QtPrinters.h"
-#include "QuickAccessDlg.h"
-#include "RibbonBar.h"
-#include "RibbonFindEdit.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/IconRasters.h"
+#include "frame/ProgramIcons.h"
+#include "frame/QuickAccessDlg.h"
+#include "frame/RibbonBar.h"
+#include "frame/RibbonFindEdit.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "OptionsCommands.h"
-#include "CommandIds.h"
-#include "CommandRouter.h"
-#include "MainFrame.h"
-#include "TarnwickApp.h"
-#include "UpdateCheck.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "app/OptionsCommands.h"
+#include "app/TarnwickApp.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/MainFrame.h"
+#include "options/UpdateCheck.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,12 +24,10 @@ TEST(OptionsCommandsTest, OptionsAndUpdateCheckAreHookedInWhileTheFrameLives)
     CommandRouter router(nullptr);
     auto frame = std::make_unique<CMainFrame>(router);
     CommandMap& commands = router.frameCommands();
-    EXPECT_FALSE(app.updateCheckStarter());
 
-    UpdateService* updates = InstallOptionsAndUpdates(app, *frame, router);
+    UpdateService* updates = InstallOptionsAndUpdates(app, app.userInteraction(), *frame, router);
     ASSERT_NE(updates, nullptr);
     EXPECT_EQ(updates->parent(), &app);
-    EXPECT_TRUE(app.updateCheckStarter());
     EXPECT_TRUE(commands.hasCommand(Cmd::Options));
     router.updateNow();
     EXPECT_TRUE(router.action(Cmd::Options)->isEnabled());

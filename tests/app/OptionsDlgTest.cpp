@@ -1,8 +1,8 @@
-#include "OptionsDlg.h"
-#include "OptionValues.h"
-#include "Registry.h"
-#include "RunAtStartup.h"
+#include "options/OptionsDlg.h"
 #include "ScriptedUserInteraction.h"
+#include "options/OptionValues.h"
+#include "options/Registry.h"
+#include "options/RunAtStartup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

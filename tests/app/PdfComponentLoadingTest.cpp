@@ -1,6 +1,6 @@
 // The main program registers the PDF component without linking it: the first creation loads it.
-#include "PdfComponentLoading.h"
-#include "PdfComponentRegistry.h"
+#include "app/PdfComponentLoading.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
 
 #include <gtest/gtest.h>
 

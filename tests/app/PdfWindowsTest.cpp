@@ -1,13 +1,13 @@
 // A library's PDF file opens in a PDF window that the main frame's PDF category drives.
-#include "PdfWindows.h"
-#include "ChildFrame.h"
-#include "CommandIds.h"
+#include "app/PdfWindows.h"
 #include "LibraryProgram.h"
-#include "PDFDoc.h"
-#include "PDFView.h"
-#include "PdfComponent.h"
-#include "RecentFileList.h"
-#include "RibbonBar.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "command/CommandIds.h"
+#include "frame/ChildFrame.h"
+#include "frame/RecentFileList.h"
+#include "frame/RibbonBar.h"
+#include "pdf/view/PDFDoc.h"
+#include "pdf/view/PDFView.h"
 
 #include <gtest/gtest.h>
 

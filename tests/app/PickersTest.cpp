@@ -1,8 +1,8 @@
-#include "CollectionsComboBox.h"
-#include "CommandIds.h"
-#include "CommandRouter.h"
 #include "QtPrinters.h"
-#include "RibbonFindEdit.h"
+#include "command/CommandIds.h"
+#include "command/CommandRouter.h"
+#include "frame/CollectionsComboBox.h"
+#include "frame/RibbonFindEdit.h"
 
 #include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"

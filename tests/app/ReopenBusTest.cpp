@@ -4,13 +4,13 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "AssistantLink.h"
-#include "BusNames.h"
-#include "ChildFrame.h"
 #include "LibraryProgram.h"
+#include "Platform/bus/AssistantLink.h"
+#include "Platform/bus/BusNames.h"
+#include "frame/ChildFrame.h"
 
-#include "LibraryDoc.h"
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "browser/LibraryDoc.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

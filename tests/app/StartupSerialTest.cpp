@@ -1,16 +1,16 @@
 // Start-ups of the application object in this process; they own the program's bus name.
-#include "ActivationFile.h"
-#include "AppBus.h"
-#include "AssistantHandshake.h"
-#include "AssistantLink.h"
-#include "BusNames.h"
-#include "MainFrame.h"
+#include "Platform/bus/AssistantLink.h"
+#include "Platform/bus/BusNames.h"
 #include "QtPrinters.h"
-#include "Registry.h"
-#include "SingleInstance.h"
 #include "StubAssistant.h"
-#include "TarnwickApp.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "app/ActivationFile.h"
+#include "app/AppBus.h"
+#include "app/AssistantHandshake.h"
+#include "app/SingleInstance.h"
+#include "app/TarnwickApp.h"
+#include "frame/MainFrame.h"
+#include "options/Registry.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,8 +1,8 @@
 // Owns org.freedesktop.Notifications on the test bus, standing in for the desktop's service.
-#include "CommandRouter.h"
-#include "MainFrame.h"
 #include "QtPrinters.h"
-#include "Registry.h"
+#include "command/CommandRouter.h"
+#include "frame/MainFrame.h"
+#include "options/Registry.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
-#include "UpdateCheck.h"
+#include "options/UpdateCheck.h"
 #include "ScriptedUserInteraction.h"
-#include "ServerAddress.h"
-#include "UpdateTransport.h"
+#include "app/UpdateTransport.h"
+#include "options/ServerAddress.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
-#include "FileSizeText.h"
 #include "QtPrinters.h"
-#include "Registry.h"
-#include "ShellUtilities.h"
+#include "app/ShellUtilities.h"
+#include "browser/FileSizeText.h"
+#include "options/Registry.h"
 
 #include <QDateTime>
 #include <QFile>

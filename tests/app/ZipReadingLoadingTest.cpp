@@ -1,7 +1,7 @@
 // The main program reads zip archives through libzip's reader in a library it loads on the first
 // import; this test links the program's stand-ins (Main/ZipReadingOnFirstUse.cpp) as it does.
 #include "PythonZip.h"
-#include "ZipExtractor.h"
+#include "transfer/ZipExtractor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The assistant's scans meet names that are not valid UTF-8: refused by name in the log, nothing
 // stored, in both library modes.
 
-#include "AssistantIntake.h"
-#include "FolderScan.h"
-#include "WatchedFolderEntry.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "Assistant/AssistantIntake.h"
+#include "Assistant/FolderScan.h"
+#include "Assistant/WatchedFolderEntry.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include "StoreTestSupport.h"
 

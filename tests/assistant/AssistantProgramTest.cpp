@@ -1,6 +1,6 @@
+#include "Assistant/WatchDatabase.h"
 #include "AssistantHarness.h"
-#include "BusNames.h"
-#include "WatchDatabase.h"
+#include "Platform/bus/BusNames.h"
 
 #include <QCryptographicHash>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "FolderScan.h"
+#include "Assistant/FolderScan.h"
 
 #include <QDateTime>
 #include <QDir>

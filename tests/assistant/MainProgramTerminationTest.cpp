@@ -1,11 +1,11 @@
 // The built main program ended by SIGTERM under the session bus, with the real assistant: it
 // exits normally and its open library stays recorded as open for the next start.
 
-#include "AssistantDataFolder.h"
+#include "Assistant/AssistantDataFolder.h"
+#include "Assistant/WatchDatabase.h"
 #include "AssistantHarness.h"
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 #include "PrivateBus.h"
-#include "WatchDatabase.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
 // A watched folder's files are taken in once, whatever mode the library was in when they came:
 // switching the library to the repository and back must not add them again.
 
-#include "ScanEnvironment.h"
-#include "WatchedFolderEntry.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/WatchedFolderEntry.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include "StoreTestSupport.h"
 

@@ -4,7 +4,7 @@
 // deleted under the running program (which happens as soon as the program loses its own locks).
 
 #include "AssistantHarness.h"
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 #include "store/schema/LibraryDatabase.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // Rescans of a watched folder: files the library holds as they are now never reach the intake;
 // changed and new files do, and are stored as before.
 
-#include "ScanEnvironment.h"
-#include "WatchedFolderEntry.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/WatchedFolderEntry.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include "StoreTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "ScanScheduler.h"
+#include "Assistant/ScanScheduler.h"
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/WatchDatabase.h"
 #include "AssistantHarness.h"
-#include "ScanEnvironment.h"
-#include "WatchDatabase.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 #include <QDir>
 #include <QTemporaryDir>

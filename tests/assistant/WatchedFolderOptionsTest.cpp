@@ -1,5 +1,5 @@
-#include "AssistantIntake.h"
-#include "WatchedFolderEntry.h"
+#include "Assistant/AssistantIntake.h"
+#include "Assistant/WatchedFolderEntry.h"
 #include "store/intake/AddFileOptions.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "AutomationActions.h"
+#include "automation/AutomationActions.h"
 
 #include "IntakeFixture.h"
 
-#include "ConvertToPDFDlg.h"
+#include "pdf/conversion/ConvertToPDFDlg.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
 

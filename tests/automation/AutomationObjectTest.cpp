@@ -1,6 +1,6 @@
-#include "TarnwickAutomation.h"
+#include "automation/TarnwickAutomation.h"
 
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 #include "PrivateBus.h"
 
 #include <QElapsedTimer>

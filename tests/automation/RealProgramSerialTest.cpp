@@ -1,6 +1,6 @@
 // The main program itself as an automation server: a program started by hand, and one that the
 // bus starts from the activation file, each driven by dbus-send as an outside client.
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 #include "PrivateBus.h"
 
 #include "store/schema/LibraryDatabase.h"

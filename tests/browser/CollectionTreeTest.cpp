@@ -4,9 +4,9 @@
 #include "PaneWait.h"
 #include "ViewFixture.h"
 
-#include "CollectionPanel.h"
-#include "LibraryPanes.h"
-#include "PaneImages.h"
+#include "browser/CollectionPanel.h"
+#include "browser/LibraryPanes.h"
+#include "browser/PaneImages.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TSmartColl.h"

@@ -1,8 +1,8 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "FileListColumns.h"
-#include "LibraryDoc.h"
+#include "browser/FileListColumns.h"
+#include "browser/LibraryDoc.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/FileListRows.h"
 #include "store/tables/RowLoading.h"

@@ -1,4 +1,4 @@
-#include "LibraryArchiveImport.h"
+#include "browser/LibraryArchiveImport.h"
 
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"

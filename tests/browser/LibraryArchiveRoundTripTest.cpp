@@ -1,8 +1,8 @@
-#include "LibraryArchiveImport.h"
+#include "browser/LibraryArchiveImport.h"
 
 #include "BrowserTestHost.h"
 
-#include "TransferExport.h"
+#include "transfer/TransferExport.h"
 
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"

@@ -1,8 +1,8 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
-#include "CommandIds.h"
-#include "LibraryDoc.h"
+#include "browser/LibraryDoc.h"
+#include "command/CommandIds.h"
 #include "store/tables/FileListQuery.h"
 
 #include "store/tables/TFiles.h"

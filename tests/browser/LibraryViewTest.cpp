@@ -1,8 +1,8 @@
 #include "ViewFixture.h"
 
-#include "CommandIds.h"
-#include "FileListColumns.h"
-#include "LibraryCommands.h"
+#include "browser/FileListColumns.h"
+#include "browser/LibraryCommands.h"
+#include "command/CommandIds.h"
 #include "store/files/FileTime.h"
 #include "store/tables/CollectionItemData.h"
 

@@ -3,15 +3,15 @@
 
 #include "ViewFixture.h"
 
-#include "CommandIds.h"
-#include "DialogSeams.h"
-#include "FileListColumns.h"
-#include "FileSizeText.h"
-#include "LibrarySettingDlg.h"
-#include "LibrarySettingsCommand.h"
-#include "Workspace.h"
-#include "WorkspaceStamp.h"
+#include "browser/FileListColumns.h"
+#include "browser/FileSizeText.h"
+#include "browser/LibrarySettingsCommand.h"
+#include "command/CommandIds.h"
+#include "organise/LibrarySettingDlg.h"
 #include "store/schema/SetInfo.h"
+#include "ui/DialogSeams.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceStamp.h"
 
 #include <QCheckBox>
 #include <QComboBox>

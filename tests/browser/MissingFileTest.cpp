@@ -1,7 +1,7 @@
-#include "MissingFileDlg.h"
-#include "MissingFileResolver.h"
-#include "MissingFilesDlg.h"
 #include "ScriptedUserInteraction.h"
+#include "browser/MissingFileDlg.h"
+#include "browser/MissingFileResolver.h"
+#include "browser/MissingFilesDlg.h"
 #include "store/host/StoreHost.h"
 
 #include "store/schema/LibraryDatabase.h"

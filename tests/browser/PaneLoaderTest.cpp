@@ -1,9 +1,9 @@
-#include "PaneLoader.h"
+#include "browser/PaneLoader.h"
 #include "PaneWait.h"
 #include "ViewFixture.h"
 
+#include "store/host/StoreError.h"
 #include "store/schema/LibraryDatabase.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/PaneQueries.h"
 
 #include <QElapsedTimer>
@@ -127,7 +127,7 @@ TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)
                     // Runs for minutes unless interrupted.
                     database.QueryInt("with recursive n(i) as (select 1 union all select i + 1 from n "
                                       "where i < 4000000000) select count(*) from n;");
-                } catch (const CppSQLite3Exception&) {
+                } catch (const StoreError&) {
                     stopped = true;
                 }
                 promise.addResult(1);

@@ -1,4 +1,4 @@
-#include "PreviewDecision.h"
+#include "browser/PreviewDecision.h"
 
 #include <QBuffer>
 #include <QDir>

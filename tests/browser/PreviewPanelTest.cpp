@@ -1,12 +1,12 @@
-#include "PreviewPanel.h"
+#include "browser/PreviewPanel.h"
 #include "ViewFixture.h"
 
-#include "CommandIds.h"
-#include "LibraryPanes.h"
+#include "browser/LibraryPanes.h"
+#include "command/CommandIds.h"
 
-#include "PdfComponent.h"
-#include "PdfComponentRegistry.h"
-#include "PdfCoreComponent.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "Platform/pdf/PdfCoreComponent.h"
 
 #include <QDir>
 #include <QFile>

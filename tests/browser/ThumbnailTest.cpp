@@ -1,7 +1,7 @@
 #include "ViewFixture.h"
 
-#include "FileListColumns.h"
-#include "ThumbnailExtractor.h"
+#include "browser/FileListColumns.h"
+#include "browser/ThumbnailExtractor.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
-#include "AssistantLink.h"
-#include "AssistantService.h"
-#include "BusNames.h"
+#include "Platform/bus/AssistantLink.h"
+#include "Platform/bus/AssistantService.h"
+#include "Platform/bus/BusNames.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>

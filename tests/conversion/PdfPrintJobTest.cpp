@@ -1,4 +1,4 @@
-#include "PdfPrintJob.h"
+#include "Platform/print/PdfPrintJob.h"
 
 #include "../common/HandWrittenPdf.h"
 

@@ -1,5 +1,5 @@
-#include "PrintToPdfService.h"
-#include "PrintProfile.h"
+#include "Platform/print/PrintToPdfService.h"
+#include "Platform/print/PrintProfile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "PdfComponent.h"
+#include "Platform/pdf/PdfComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // The organisation dialogs' tests: an application, a new library without its default tags, and
 // seams that answer instead of a user.
 
-#include "DialogSeams.h"
 #include "ScriptedUserInteraction.h"
 #include "TestProperties.h"
 #include "store/host/StoreHost.h"
@@ -13,6 +12,7 @@
 #include "store/tables/OrganiseEdits.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
+#include "ui/DialogSeams.h"
 
 #include <QApplication>
 #include <QDialog>

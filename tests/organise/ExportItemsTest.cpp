@@ -1,7 +1,7 @@
 #include "OrganiseTestSupport.h"
 
-#include "ExportDialogs.h"
-#include "TransferExport.h"
+#include "transfer/ExportDialogs.h"
+#include "transfer/TransferExport.h"
 
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/LibrarySchema.h"

@@ -1,7 +1,7 @@
 #include "OrganiseTestSupport.h"
 
-#include "ExportDialogs.h"
-#include "ImportDialogs.h"
+#include "transfer/ExportDialogs.h"
+#include "transfer/ImportDialogs.h"
 
 #include "store/tables/TCollections.h"
 

@@ -1,6 +1,6 @@
-#include "MultipleProfileInformationDlg.h"
-#include "LibrarySettingDlg.h"
-#include "RenameFileDlg.h"
+#include "organise/MultipleProfileInformationDlg.h"
+#include "organise/LibrarySettingDlg.h"
+#include "organise/RenameFileDlg.h"
 #include "store/schema/LibrarySchema.h"
 
 #include "DialogTestSupport.h"

@@ -1,4 +1,4 @@
-#include "SmartCollectionsDlg.h"
+#include "organise/SmartCollectionsDlg.h"
 #include "store/tables/SelectBuilder.h"
 #include "store/tables/TSmartColl.h"
 

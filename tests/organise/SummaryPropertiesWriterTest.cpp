@@ -1,7 +1,7 @@
-#include "store/properties/readers/SummaryPropertiesWriter.h"
+#include "propertyreaders/SummaryPropertiesWriter.h"
 #include "TestProperties.h"
+#include "propertyreaders/SummaryPropertiesReader.h"
 #include "store/properties/DocumentProperties.h"
-#include "store/properties/readers/SummaryPropertiesReader.h"
 #include "store/tables/TFiles.h"
 
 #include "DialogTestSupport.h"

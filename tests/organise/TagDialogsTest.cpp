@@ -1,10 +1,10 @@
-#include "AddMultipleTagsDlg.h"
-#include "AddTagsDlg.h"
+#include "organise/AddMultipleTagsDlg.h"
+#include "organise/AddTagsDlg.h"
+#include "organise/ManageTagsDlg.h"
+#include "organise/TagsEditTagDlg.h"
+#include "organise/TagsSelectionDlg.h"
 #include "store/schema/LibrarySchema.h"
-#include "ManageTagsDlg.h"
-#include "TagListFile.h"
-#include "TagsEditTagDlg.h"
-#include "TagsSelectionDlg.h"
+#include "transfer/TagListFile.h"
 
 #include "DialogTestSupport.h"
 

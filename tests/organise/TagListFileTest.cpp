@@ -1,4 +1,4 @@
-#include "TagListFile.h"
+#include "transfer/TagListFile.h"
 
 #include "DialogTestSupport.h"
 

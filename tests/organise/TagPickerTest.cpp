@@ -3,9 +3,9 @@
 
 #include "DialogTestSupport.h"
 
-#include "ImportDialogs.h"
-#include "TagsSelectionDlg.h"
-#include "WatchedFolderDialogs.h"
+#include "organise/TagsSelectionDlg.h"
+#include "transfer/ImportDialogs.h"
+#include "transfer/WatchedFolderDialogs.h"
 
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"

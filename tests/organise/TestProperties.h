@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/properties/readers/DocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 
 namespace OrganiseTest {
 

@@ -1,9 +1,9 @@
 #include "OrganiseTestSupport.h"
 
-#include "TransferExport.h"
-#include "ZipExtractor.h"
-#include "ZipImport.h"
-#include "ZipWriter.h"
+#include "transfer/TransferExport.h"
+#include "transfer/ZipExtractor.h"
+#include "transfer/ZipImport.h"
+#include "transfer/ZipWriter.h"
 
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"

@@ -1,10 +1,10 @@
 #include "OrganiseTestSupport.h"
 
-#include "WatchedFolderDialogs.h"
+#include "transfer/WatchedFolderDialogs.h"
 
-#include "ScanEnvironment.h"
-#include "WatchDatabase.h"
-#include "WatchedFolderEntry.h"
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/WatchDatabase.h"
+#include "Assistant/WatchedFolderEntry.h"
 
 #include "store/schema/SetInfo.h"
 #include "store/tables/TCollections.h"

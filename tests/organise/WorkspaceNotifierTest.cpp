@@ -1,6 +1,6 @@
 // The desktop notifier against a stand-in for the desktop's notification service on the test bus.
 
-#include "WorkspaceNotifier.h"
+#include "workspace/WorkspaceNotifier.h"
 #include "WorkspaceTestSupport.h"
 
 #include <QDBusConnection>

@@ -3,9 +3,9 @@
 // A repository-mode library in a temporary folder with its workspace, a host whose answers the
 // test scripts and a notifier that records what it would show.
 
-#include "Workspace.h"
-#include "WorkspaceNotifier.h"
-#include "WorkspaceStamp.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceNotifier.h"
+#include "workspace/WorkspaceStamp.h"
 
 #include "ScriptedUserInteraction.h"
 #include "TestProperties.h"

@@ -1,4 +1,4 @@
-#include "ZipExtractor.h"
+#include "transfer/ZipExtractor.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "OrganiseTestSupport.h"
 
-#include "ZipExtractor.h"
-#include "ZipWriter.h"
+#include "transfer/ZipExtractor.h"
+#include "transfer/ZipWriter.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The document properties dialog over real files, read back with qpdf's JSON.
-#include "DocumentPropertiesDlg.h"
-#include "PdfComponent.h"
+#include "pdf/dialogs/DocumentPropertiesDlg.h"
 #include "PdfViewFixtures.h"
+#include "Platform/pdf/PdfComponent.h"
 #include "ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>

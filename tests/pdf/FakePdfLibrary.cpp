@@ -1,7 +1,7 @@
 #include "FakePdfLibrary.h"
 
-#include "PdfComponentRegistry.h"
-#include "PdfDeviceContext.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "Platform/pdf/PdfDeviceContext.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
 // The properties dialog over a real file: read, edit offscreen, write, read back with qpdf.
-#include "PDFPropertiesDlg.h"
-#include "PdfCoreComponent.h"
 #include "PdfFixtures.h"
-#include "PdfInfoRecord.h"
-#include "PdfProperties.h"
+#include "Platform/pdf/PdfCoreComponent.h"
 #include "ScriptedUserInteraction.h"
+#include "pdf/binding/PdfInfoRecord.h"
+#include "pdf/binding/PdfProperties.h"
+#include "pdf/dialogs/PDFPropertiesDlg.h"
 
 #include <gtest/gtest.h>
 

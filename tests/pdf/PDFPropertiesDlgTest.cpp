@@ -1,9 +1,9 @@
-#include "PDFPropertiesDlg.h"
+#include "pdf/dialogs/PDFPropertiesDlg.h"
 #include "FakePdfLibrary.h"
-#include "PDFPropertiesFrame.h"
-#include "PdfInfoRecord.h"
-#include "PdfProperties.h"
 #include "ScriptedUserInteraction.h"
+#include "pdf/binding/PdfInfoRecord.h"
+#include "pdf/binding/PdfProperties.h"
+#include "pdf/dialogs/PDFPropertiesFrame.h"
 
 #include <gtest/gtest.h>
 

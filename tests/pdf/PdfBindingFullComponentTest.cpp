@@ -1,9 +1,9 @@
 // The page methods through the binding, against the full component (pages on MuPDF).
-#include "PdfComponent.h"
-#include "PdfComponentRegistry.h"
 #include "PdfFixtures.h"
-#include "PdfLibraryDispatch.h"
 #include "PdfMethodTable.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 #include <gtest/gtest.h>
 

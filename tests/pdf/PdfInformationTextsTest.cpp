@@ -1,6 +1,6 @@
-#include "PdfInformationTexts.h"
+#include "pdf/binding/PdfInformationTexts.h"
 #include "FakePdfLibrary.h"
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 #include "FakePdfLibrary.h"
-#include "PdfDeviceContext.h"
+#include "Platform/pdf/PdfDeviceContext.h"
 
 #include <gtest/gtest.h>
 

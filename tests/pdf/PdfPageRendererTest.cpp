@@ -1,8 +1,8 @@
 // The PDF window's renderer: a thread of its own with a component instance of its own, parts of
 // pages painted exactly as the whole page, only the newest request answered.
-#include "PdfPageRenderer.h"
-#include "PdfComponent.h"
+#include "pdf/view/PdfPageRenderer.h"
 #include "PdfViewFixtures.h"
+#include "Platform/pdf/PdfComponent.h"
 
 #include <gtest/gtest.h>
 

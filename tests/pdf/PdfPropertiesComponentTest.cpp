@@ -1,12 +1,12 @@
 // ReadPdfProperties and WritePdfProperties against the real component's core, over files made
 // by qpdf. The core is all they need.
-#include "PdfComponentRegistry.h"
-#include "PdfCoreComponent.h"
 #include "PdfFixtures.h"
-#include "PdfInformationTexts.h"
-#include "PdfLibraryDispatch.h"
 #include "PdfMethodTable.h"
-#include "PdfProperties.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "Platform/pdf/PdfCoreComponent.h"
+#include "pdf/binding/PdfInformationTexts.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
+#include "pdf/binding/PdfProperties.h"
 
 #include <gtest/gtest.h>
 

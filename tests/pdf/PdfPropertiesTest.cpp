@@ -1,4 +1,4 @@
-#include "PdfProperties.h"
+#include "pdf/binding/PdfProperties.h"
 #include "FakePdfLibrary.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "PdfViewFixtures.h"
 
-#include "PdfLibraryDispatch.h"
-#include "PdfPageRenderer.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
+#include "pdf/view/PdfPageRenderer.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,13 +1,13 @@
 // The PDF window's view and commands against the full component, with a fake ribbon and
 // answers in place of every dialog.
-#include "PDFView.h"
-#include "CommandIds.h"
-#include "PDFDoc.h"
-#include "PdfComponent.h"
-#include "PdfLibraryDispatch.h"
-#include "PdfRibbon.h"
+#include "pdf/view/PDFView.h"
 #include "PdfViewFixtures.h"
+#include "Platform/pdf/PdfComponent.h"
 #include "ScriptedUserInteraction.h"
+#include "command/CommandIds.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
+#include "pdf/view/PDFDoc.h"
+#include "pdf/view/PdfRibbon.h"
 
 #include <gtest/gtest.h>
 

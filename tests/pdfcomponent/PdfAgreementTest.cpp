@@ -1,10 +1,10 @@
 // Answers that must agree with what other PDF tools (pdfinfo, qpdf, mutool) read from the same
 // files, and between the component's two halves (LoadFromFile on qpdf, DAOpenFile on MuPDF).
-#include "PdfCodes.h"
-#include "PdfComponent.h"
 #include "PdfFixture.h"
-#include "PdfPageTree.h"
-#include "PdfXmpMetadata.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "Platform/pdf/PdfPageTree.h"
+#include "Platform/pdf/PdfXmpMetadata.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "PdfCodes.h"
-#include "PdfComponent.h"
 #include "PdfFixture.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfComponent.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes, opened and read through both halves of the component.
-#include "PdfComponent.h"
+#include "Platform/pdf/PdfComponent.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "PdfCodes.h"
-#include "PdfCoreComponent.h"
 #include "PdfFixture.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfCoreComponent.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "PdfComponent.h"
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
 
 #include <QMetaMethod>
 

@@ -1,5 +1,5 @@
-#include "PdfCodes.h"
-#include "PdfComponent.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfComponent.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "PdfCodes.h"
-#include "PdfComponent.h"
-#include "PdfDeviceContext.h"
 #include "PdfFixture.h"
+#include "Platform/pdf/PdfCodes.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "Platform/pdf/PdfDeviceContext.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "SearchFixture.h"
 
-#include "CollectionsComboBox.h"
-#include "ContentSearchCommand.h"
-#include "ContentSearchDlg.h"
+#include "app/ContentSearchCommand.h"
+#include "frame/CollectionsComboBox.h"
+#include "frame/ContentSearchDlg.h"
 
 #include "store/tables/CollectionItemData.h"
 

@@ -2,9 +2,9 @@
 
 #include "ViewFixture.h"
 
-#include "ContentSearch.h"
-#include "FileListColumns.h"
-#include "PdfComponent.h"
+#include "Platform/pdf/PdfComponent.h"
+#include "browser/ContentSearch.h"
+#include "browser/FileListColumns.h"
 
 #include <QFont>
 #include <QPainter>

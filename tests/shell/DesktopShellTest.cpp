@@ -1,4 +1,4 @@
-#include "DesktopShell.h"
+#include "Platform/shell/DesktopShell.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Owns org.freedesktop.FileManager1 on the test bus, standing in for the file manager.
-#include "DesktopShell.h"
+#include "Platform/shell/DesktopShell.h"
 
 #include <QDBusConnection>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ShellMenu.h"
-#include "ShellRegistration.h"
-#include "TarnwickDispatch.h"
+#include "Shell/ShellMenu.h"
+#include "Shell/ShellRegistration.h"
+#include "Shell/TarnwickDispatch.h"
 
-#include "BusNames.h"
+#include "Platform/bus/BusNames.h"
 #include "PrivateBus.h"
 
 #include <QCoreApplication>

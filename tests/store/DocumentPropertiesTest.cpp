@@ -1,6 +1,6 @@
 #include "store/properties/DocumentProperties.h"
-#include "PdfProperties.h"
 #include "StoreTestSupport.h"
+#include "pdf/binding/PdfProperties.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"

@@ -3,10 +3,10 @@
 // becomes the last connection and deletes the "-wal" that the library still writes into.
 
 #include "StoreTestSupport.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/dbfiles/LibraryBackup.h"
 #include "store/schema/LibraryFileCheck.h"
 #include "store/sql/CppSQLite3DB.h"
-#include "store/sql/HeldDatabaseFiles.h"
-#include "store/sql/LibraryBackup.h"
 
 #include <QFile>
 #include <QProcess>

@@ -13,8 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/host/StoreHost.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/tables/LibraryContext.h"
 
 #include <dlfcn.h>

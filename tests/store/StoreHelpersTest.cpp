@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "store/dbfiles/LibraryBackup.h"
 #include "store/files/DataFolder.h"
 #include "store/files/FileAttributes.h"
 #include "store/files/FileTime.h"
@@ -7,7 +8,6 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/JournalMode.h"
-#include "store/sql/LibraryBackup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "store/properties/readers/SummaryPropertiesReader.h"
+#include "propertyreaders/SummaryPropertiesReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "store/ui/ProgressDlg.h"
-#include "store/ui/DialogStoreProgress.h"
+#include "ui/ProgressDlg.h"
+#include "ui/DialogStoreProgress.h"
 
 #include <QApplication>
 #include <QProgressBar>

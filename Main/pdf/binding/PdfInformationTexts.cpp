@@ -1,7 +1,7 @@
-#include "PdfInformationTexts.h"
+#include "pdf/binding/PdfInformationTexts.h"
 
-#include "PdfLibraryDispatch.h"
-#include "TextToInt.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
+#include "pdf/binding/TextToInt.h"
 
 #include <QCoreApplication>
 

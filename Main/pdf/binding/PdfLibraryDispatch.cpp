@@ -1,7 +1,7 @@
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
-#include "PdfComponentRegistry.h"
-#include "PdfDeviceContext.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
+#include "Platform/pdf/PdfDeviceContext.h"
 
 #include <QDebug>
 #include <QMetaMethod>

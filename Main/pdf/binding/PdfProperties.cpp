@@ -1,7 +1,7 @@
-#include "PdfProperties.h"
+#include "pdf/binding/PdfProperties.h"
 
-#include "PdfLibraryDispatch.h"
-#include "TextToInt.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
+#include "pdf/binding/TextToInt.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PdfInfoRecord.h"
+#include "pdf/binding/PdfInfoRecord.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "TextToInt.h"
+#include "pdf/binding/TextToInt.h"
 
 #include <limits>
 

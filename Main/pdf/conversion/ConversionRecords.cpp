@@ -1,4 +1,4 @@
-#include "ConversionRecords.h"
+#include "pdf/conversion/ConversionRecords.h"
 
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"

@@ -1,7 +1,7 @@
-#include "ConversionRun.h"
+#include "pdf/conversion/ConversionRun.h"
 
-#include "ConvertImageToPdf.h"
-#include "ConvertedPdfFiling.h"
+#include "pdf/conversion/ConvertImageToPdf.h"
+#include "pdf/conversion/ConvertedPdfFiling.h"
 
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionTarget.h"
-#include "PdfInfoRecord.h"
-#include "PrintToPdfService.h"
+#include "Platform/print/PrintToPdfService.h"
+#include "pdf/binding/PdfInfoRecord.h"
+#include "pdf/conversion/ConversionTarget.h"
 
 #include <QObject>
 #include <QTimer>

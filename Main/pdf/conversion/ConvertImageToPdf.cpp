@@ -1,9 +1,9 @@
-#include "ConvertImageToPdf.h"
+#include "pdf/conversion/ConvertImageToPdf.h"
 
-#include "ConversionTarget.h"
-#include "ConvertedPdfFiling.h"
+#include "pdf/conversion/ConversionTarget.h"
+#include "pdf/conversion/ConvertedPdfFiling.h"
 
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 

@@ -1,7 +1,7 @@
-#include "ConvertLibraryFiles.h"
+#include "pdf/conversion/ConvertLibraryFiles.h"
 
-#include "ConversionRecords.h"
-#include "ConvertToPDFDlg.h"
+#include "pdf/conversion/ConversionRecords.h"
+#include "pdf/conversion/ConvertToPDFDlg.h"
 
 #include "store/tables/LibraryContext.h"
 

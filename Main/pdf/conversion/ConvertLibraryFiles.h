@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionTarget.h"
+#include "pdf/conversion/ConversionTarget.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "ConvertToPDFDlg.h"
+#include "pdf/conversion/ConvertToPDFDlg.h"
 
-#include "ConversionRun.h"
+#include "pdf/conversion/ConversionRun.h"
 
-#include "PDFPropertiesDlg.h"
+#include "pdf/dialogs/PDFPropertiesDlg.h"
 
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"

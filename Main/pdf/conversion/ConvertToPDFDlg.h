@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConversionTarget.h"
-#include "PdfInfoRecord.h"
+#include "pdf/binding/PdfInfoRecord.h"
+#include "pdf/conversion/ConversionTarget.h"
 
 #include <QDialog>
 #include <QStringList>

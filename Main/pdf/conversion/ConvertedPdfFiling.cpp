@@ -1,8 +1,8 @@
-#include "ConvertedPdfFiling.h"
+#include "pdf/conversion/ConvertedPdfFiling.h"
 
-#include "ConversionTarget.h"
+#include "pdf/conversion/ConversionTarget.h"
 
-#include "PdfProperties.h"
+#include "pdf/binding/PdfProperties.h"
 #include "store/host/StoreError.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"

@@ -1,6 +1,6 @@
-#include "PDFDoc.h"
+#include "pdf/view/PDFDoc.h"
 
-#include "CommandIds.h"
+#include "command/CommandIds.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
-#include "PDFView.h"
+#include "pdf/view/PDFView.h"
 
-#include "PdfPrintJob.h"
+#include "Platform/print/PdfPrintJob.h"
 
-#include "CommandIds.h"
-#include "PDFDoc.h"
-#include "PdfLibraryDispatch.h"
-#include "PdfRibbon.h"
+#include "command/CommandIds.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
+#include "pdf/view/PDFDoc.h"
+#include "pdf/view/PdfRibbon.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandTarget.h"
-#include "PdfPageRenderer.h"
-#include "PdfViewServices.h"
+#include "command/CommandTarget.h"
+#include "pdf/view/PdfPageRenderer.h"
+#include "pdf/view/PdfViewServices.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "PdfPageRenderer.h"
+#include "pdf/view/PdfPageRenderer.h"
 
-#include "PdfLibraryDispatch.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
 
 #include <QPainter>
 #include <QThread>

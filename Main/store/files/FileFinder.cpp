@@ -1,8 +1,8 @@
 #include "store/files/FileFinder.h"
 
+#include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/files/FileAttributes.h"
 #include "store/files/FileCountLimit.h"
-#include "store/sql/HeldDatabaseFiles.h"
 
 #include <QDateTime>
 #include <QDir>

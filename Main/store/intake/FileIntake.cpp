@@ -1,5 +1,6 @@
 #include "store/intake/FileIntake.h"
 
+#include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/files/FindData.h"
 #include "store/files/IntakeFilters.h"
 #include "store/files/RepositoryFolder.h"
@@ -15,7 +16,6 @@
 #include "store/schema/SetInfo.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
-#include "store/sql/HeldDatabaseFiles.h"
 #include "store/sql/SqlTransaction.h"
 #include "store/tables/KnownPaths.h"
 #include "store/tables/KnownSources.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/sql/BoundSql.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/query/BoundSql.h"
 #include "store/sql/CppSQLite3Query.h"
-#include "store/sql/HeldDatabaseFiles.h"
 
 #include <QHash>
 #include <QString>

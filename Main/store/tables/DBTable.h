@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/sql/BoundSql.h"
+#include "store/query/BoundSql.h"
 #include "store/sql/CppSQLite3Query.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "store/tables/MissingFileRelocation.h"
 
+#include "store/dbfiles/LibraryBackup.h"
 #include "store/files/FindData.h"
-#include "store/sql/LibraryBackup.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 

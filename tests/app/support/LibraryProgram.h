@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AssistantHandshake.h"
-#include "CommandRouter.h"
-#include "DocumentTemplates.h"
-#include "LibraryWindows.h"
-#include "MainFrame.h"
-#include "OpenLibraryRegistry.h"
+#include "app/AssistantHandshake.h"
+#include "app/LibraryWindows.h"
+#include "app/OpenLibraryRegistry.h"
+#include "command/CommandRouter.h"
+#include "frame/DocumentTemplates.h"
+#include "frame/MainFrame.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/host/StoreHost.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/schema/GlobalSettings.h"
 
 #include <QMdiArea>

@@ -1,8 +1,8 @@
 #include "AssistantHarness.h"
 
-#include "AssistantDataFolder.h"
-#include "BusNames.h"
-#include "WatchDatabase.h"
+#include "Assistant/AssistantDataFolder.h"
+#include "Assistant/WatchDatabase.h"
+#include "Platform/bus/BusNames.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

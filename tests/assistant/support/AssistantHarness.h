@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AssistantLink.h"
+#include "Platform/bus/AssistantLink.h"
 #include "PrivateBus.h"
 
 #include <QProcess>

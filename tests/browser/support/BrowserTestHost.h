@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScriptedUserInteraction.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/host/StoreHost.h"
-#include "store/properties/readers/DocumentPropertyAccess.h"
 #include "store/tables/LibraryContext.h"
 
 #include <QDir>

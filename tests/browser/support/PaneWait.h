@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BrowserPanel.h"
-#include "LibraryPanes.h"
-#include "TagsPanel.h"
+#include "browser/BrowserPanel.h"
+#include "browser/LibraryPanes.h"
+#include "browser/TagsPanel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "BrowserHost.h"
 #include "BrowserTestHost.h"
-#include "CommandRouter.h"
-#include "DocumentFileList.h"
-#include "LibraryDoc.h"
 #include "LibraryFixture.h"
-#include "LibraryView.h"
-#include "MissingFileResolver.h"
+#include "browser/BrowserHost.h"
+#include "browser/DocumentFileList.h"
+#include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
+#include "browser/MissingFileResolver.h"
+#include "command/CommandRouter.h"
 
-#include "PdfComponentRegistry.h"
+#include "Platform/pdf/PdfComponentRegistry.h"
 #include "store/tables/TableRows.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,65 @@
+#include "propertyreaders/DocumentPropertyAccess.h"
+
+#include "pdf/binding/PdfProperties.h"
+#include "propertyreaders/SummaryPropertiesReader.h"
+#include "propertyreaders/SummaryPropertiesWriter.h"
+#include "store/files/IntakeFilters.h"
+
+namespace {
+
+// Takes value into target when it is flagged and new (an empty value clears it); notes the change.
+void merge(bool flagged, const QString& value, QString& target, bool& changed)
+{
+    if (flagged && value != target) {
+        target = value;
+        changed = true;
+    }
+}
+
+SummaryWrite writePdf(const QString& path, const SummaryProperties& values, const SummaryFields& fields)
+{
+    if (!(fields.title || fields.subject || fields.author || fields.keywords))
+        return SummaryWrite::Unchanged;
+    PdfInfoRecord current;
+    if (!ReadPdfProperties(path, current))
+        return SummaryWrite::Failed;
+    PdfInfoRecord wanted = current;
+    bool changed = false;
+    merge(fields.title, values.title, wanted.Title, changed);
+    merge(fields.subject, values.subject, wanted.Subject, changed);
+    merge(fields.author, values.author, wanted.Author, changed);
+    merge(fields.keywords, values.keywords, wanted.Keywords, changed);
+    if (!changed)
+        return SummaryWrite::Unchanged;
+    return WritePdfProperties(path, wanted) ? SummaryWrite::Written : SummaryWrite::Failed;
+}
+
+} // namespace
+
+bool DocumentPropertyAccess::read(const QString& path, SummaryProperties& texts)
+{
+    texts = SummaryProperties();
+    if (HasPdfExtension(path)) {
+        PdfInfoRecord info;
+        ReadPdfInformation(path, info);
+        texts.title = info.Title;
+        texts.author = info.Author;
+        texts.subject = info.Subject;
+        texts.keywords = info.Keywords;
+        return true;
+    }
+    return ReadSummaryProperties(path, texts);
+}
+
+bool DocumentPropertyAccess::readOpensFile(const QString& path) const
+{
+    return HasPdfExtension(path) || MayHaveSummaryProperties(path);
+}
+
+SummaryWrite DocumentPropertyAccess::write(const QString& path, const SummaryProperties& values,
+                                           const SummaryFields& fields)
+{
+    if (HasPdfExtension(path))
+        return writePdf(path, values, fields);
+    return WriteSummaryPropertiesToFile(path, values, fields);
+}

@@ -1,0 +1,326 @@
+#include "transfer/TransferExport.h"
+
+#include "transfer/ZipWriter.h"
+
+#include "store/dbfiles/LibraryBackup.h"
+#include "store/files/DataFolder.h"
+#include "store/host/StoreError.h"
+#include "store/host/StoreHost.h"
+#include "store/properties/DocumentProperties.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/FileLocations.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/TFiles.h"
+#include "store/tables/TTags.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kMaxNameBytes = 255;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("TransferExport", text);
+}
+
+QString Failure(const QString& name, const QString& reason)
+{
+    return QStringLiteral("%1：%2").arg(name, reason);
+}
+
+bool IsReadableFile(const QString& path)
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+struct FileRow
+{
+    int id = 0;
+    QString path;
+    QString name;
+};
+
+// The rows of the ids in the given order; ids without a row are left out.
+QList<FileRow> LoadRows(LibraryContext& context, const QList<int>& fileIds)
+{
+    QList<FileRow> rows;
+    for (int id : fileIds) {
+        CTFiles record(&context);
+        if (record.SelectByID(id) && record.rowLoaded())
+            rows << FileRow{record.idFile, record.Path, record.Name};
+    }
+    return rows;
+}
+
+// Replaces target by a copy of source, through a temporary name beside it, so that a failed copy
+// leaves neither a half file nor the old one damaged.
+bool CopyReplacing(const QString& source, const QString& target)
+{
+    const QString part = target + QStringLiteral(".pellam-part");
+    QFile::remove(part);
+    if (!CopyFileKeepingLocks(source, part))
+        return false;
+    QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::WriteOwner);
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString SafeOutputName(const QString& name)
+{
+    QString safe;
+    for (const QChar c : name) {
+        if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            safe += '_';
+        else
+            safe += c;
+    }
+    safe = safe.trimmed();
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
+        return tr("未命名");
+    if (safe.toUtf8().size() <= kMaxNameBytes)
+        return safe;
+    // Shorten the stem and keep a short extension.
+    const int dot = safe.lastIndexOf('.');
+    QString extension = dot > 0 && safe.size() - dot <= 16 ? safe.mid(dot) : QString();
+    QString stem = safe.left(safe.size() - extension.size());
+    while (!stem.isEmpty() && (stem + extension).toUtf8().size() > kMaxNameBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + extension;
+}
+
+QString ZipArchivePath(const QString& path)
+{
+    const int at = path.toUpper().indexOf(QLatin1String(".ZIP"));
+    return at <= 0 ? path + QStringLiteral(".zip") : path;
+}
+
+QString UniqueName(const QString& name, QStringList& taken)
+{
+    QString candidate = name;
+    const int dot = name.lastIndexOf('.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1; taken.contains(candidate); ++n)
+        candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+    taken << candidate;
+    return candidate;
+}
+
+ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& folder)
+{
+    ExportReport report;
+    QString root = folder;
+    while (root.size() > 1 && root.endsWith('/'))
+        root.chop(1);
+    if (!QDir().mkpath(root)) {
+        report.error = tr("无法创建文件夹 %1").arg(root);
+        return report;
+    }
+    report.ok = true;
+    const QList<FileRow> rows = LoadRows(context, fileIds);
+    const auto progress = context.host->beginProgress(tr("将文件导出到文件夹..."), int(rows.size()));
+    for (const FileRow& row : rows) {
+        progress->setText(row.name);
+        progress->step();
+        if (progress->cancelled()) {
+            report.cancelled = true;
+            break;
+        }
+        const QString target = root + '/' + SafeOutputName(row.name);
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(row.path).absoluteFilePath()) {
+            report.failed << Failure(row.name, tr("源文件与目标相同"));
+            continue;
+        }
+        if (!IsReadableFile(row.path)) {
+            report.failed << Failure(row.name, tr("无法读取 %1").arg(row.path));
+            continue;
+        }
+        if (!CopyReplacing(row.path, target)) {
+            report.failed << Failure(row.name, tr("无法写入 %1").arg(target));
+            continue;
+        }
+        // The library's properties go into the copy, never into the library's own file.
+        CTFiles record(&context);
+        if (record.SelectByID(row.id) && record.rowLoaded()) {
+            CTTags tags(context.database);
+            tags.GetFileTagsText(row.id, record.Tags);
+            record.Path = target;
+            record.fill.title = record.fill.subject = record.fill.author = record.fill.tags = true;
+            WriteSummaryProperties(record, *context.properties);
+        }
+        ++report.exported;
+    }
+    return report;
+}
+
+ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fileIds,
+                                  const QString& archivePath, const QByteArray& password, bool deleteOnCancel)
+{
+    ExportReport report;
+    const QString path = ZipArchivePath(archivePath);
+    const QList<FileRow> rows = LoadRows(context, fileIds);
+    const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档中..."), int(rows.size()) + 1);
+    ZipWriter writer;
+    if (!writer.Create(path, password)) {
+        report.error = tr("无法创建 ZIP 文件");
+        return report;
+    }
+    QStringList taken;
+    for (const FileRow& row : rows) {
+        progress->setText(row.name);
+        progress->step();
+        if (progress->cancelled()) {
+            report.cancelled = true;
+            break;
+        }
+        if (!IsReadableFile(row.path)) {
+            report.failed << Failure(row.name, tr("无法读取 %1").arg(row.path));
+            continue;
+        }
+        if (!writer.AddFile(UniqueName(SafeOutputName(row.name), taken), row.path)) {
+            report.failed << Failure(row.name, tr("无法加入存档"));
+            continue;
+        }
+        ++report.exported;
+    }
+    if (report.cancelled && deleteOnCancel) {
+        writer.Discard();
+        report.exported = 0;
+        return report;
+    }
+    progress->setText(path);
+    // After a cancel that keeps the entries so far, the archive is written whole.
+    const auto goOn = [&](double) { return !progress->cancelled(); };
+    if (!writer.Close(report.cancelled ? std::function<bool(double)>() : goOn)) {
+        report.error = tr("无法写入 ZIP 文件 %1：%2").arg(path, writer.errorText());
+        report.exported = 0;
+        return report;
+    }
+    report.ok = true;
+    return report;
+}
+
+ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& archivePath, const QString& workFolder,
+                                     const QByteArray& password)
+{
+    ExportReport report;
+    const QString path = ZipArchivePath(archivePath);
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT) {
+        report.error = tr("无法创建 ZIP 文件");
+        return report;
+    }
+    if (!context.database || !context.database->isOpen()) {
+        report.error = tr("文件库未打开");
+        return report;
+    }
+    const QString libraryName = SafeOutputName(QFileInfo(context.database->path()).fileName());
+    const QString snapshotFolder = workFolder + '/' + MakeGuidName();
+    if (!QDir().mkpath(snapshotFolder)) {
+        report.error = tr("无法创建文件夹 %1").arg(snapshotFolder);
+        return report;
+    }
+    const QString snapshot = snapshotFolder + '/' + libraryName;
+    // Whatever happens below, the snapshot and its folder go.
+    struct Cleanup
+    {
+        QString folder;
+        ~Cleanup() { QDir(folder).removeRecursively(); }
+    } cleanup{snapshotFolder};
+
+    // The snapshot is consistent even while the assistant writes to the library.
+    if (!CopyLibraryFile(context.database->path(), snapshot)) {
+        report.error = tr("无法复制文件库数据库");
+        return report;
+    }
+    CLibraryDatabase copy;
+    QList<FileLocation> files;
+    if (!copy.Open(snapshot) || !LoadFileLocations(copy, files)) {
+        report.error = tr("无法读取文件库数据库");
+        return report;
+    }
+    // The copy is read back into the archive and then removed: waiting for the disk buys nothing.
+    copy.SkipDiskSyncs();
+    // Only the exported item's files move into the archive; the other rows keep their paths.
+    const QSet<int> exported(fileIds.cbegin(), fileIds.cend());
+    files.removeIf([&exported](const FileLocation& file) { return !exported.contains(file.id); });
+
+    const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档..."), int(files.size()) + 2);
+    ZipWriter writer;
+    if (!writer.Create(path, password)) {
+        report.error = tr("无法创建 ZIP 文件");
+        return report;
+    }
+    // Every exported row gets a relative path, also those whose file is missing, so that the import's
+    // prefixing makes every path name where the file would lie.
+    QList<QPair<int, QString>> newPaths;
+    newPaths.reserve(files.size());
+    for (const FileLocation& file : files) {
+        progress->setText(file.name);
+        progress->step();
+        if (progress->cancelled()) {
+            report.cancelled = true;
+            writer.Discard();
+            return report;
+        }
+        const QString entry = MakeGuidName() + '/' + SafeOutputName(file.name);
+        newPaths << qMakePair(file.id, entry);
+        if (!IsReadableFile(file.path)) {
+            report.failed << Failure(file.name, tr("无法读取 %1").arg(file.path));
+            continue;
+        }
+        if (!writer.AddFile(entry, file.path)) {
+            report.failed << Failure(file.name, tr("无法加入存档"));
+            continue;
+        }
+        ++report.exported;
+    }
+    bool closed = false;
+    try {
+        closed = SetFilePaths(copy, newPaths) && copy.Close();
+    } catch (const StoreError&) {
+        closed = false;
+    }
+    if (!closed) {
+        writer.Discard();
+        report.exported = 0;
+        report.error = tr("无法写入文件库数据库");
+        return report;
+    }
+    if (!writer.AddFile(libraryName, snapshot)) {
+        writer.Discard();
+        report.exported = 0;
+        report.error = tr("无法加入存档");
+        return report;
+    }
+    progress->setText(path);
+    if (!writer.Close([&](double) { return !progress->cancelled(); })) {
+        report.cancelled = progress->cancelled();
+        report.exported = 0;
+        if (!report.cancelled)
+            report.error = tr("无法写入 ZIP 文件 %1：%2").arg(path, writer.errorText());
+        return report;
+    }
+    report.ok = true;
+    return report;
+}

@@ -1,0 +1,117 @@
+#include "transfer/ZipImport.h"
+
+#include "store/files/DataFolder.h"
+#include "store/host/StoreHost.h"
+#include "store/intake/AddFileOptions.h"
+#include "store/intake/IntakeRun.h"
+#include "store/intake/RepositoryImport.h"
+#include "store/tables/KnownPaths.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RepositoryInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ZipImport", text);
+}
+
+// Direct-mode imports keep their files here, one folder per import.
+constexpr char kImportsFolder[] = "Imports";
+
+// The regular files below folder, at any depth.
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool includeSubfolders,
+                             const AddFileOptions& options)
+{
+    QStringList paths;
+    if (!GatherFilesForImport(folder, includeSubfolders, paths, *info.context->host))
+        return false;
+    return ImportFilesToRepository(paths, &options, info, false) > 0;
+}
+
+bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, const QString& archivePath,
+                          const QByteArray& password, ZipImportResult* result)
+{
+    ZipImportResult local;
+    ZipImportResult& outcome = result ? *result : local;
+    outcome = {};
+    if (!info.context)
+        return false;
+    const QString caption = tr("沛澜智慧文档管理");
+    QList<ZipEntryInfo> entries;
+    if (!ReadZipEntries(archivePath, entries)) {
+        info.context->host->message(tr("无法读取 ZIP 存档 %1。").arg(archivePath), caption,
+                                    IStoreHost::Error);
+        return false;
+    }
+    outcome.opened = true;
+
+    const bool direct = info.context->repositoryFlag == 0;
+    const QString parent = direct ? GetAppDataFolder(*info.context->host, QString::fromLatin1(kImportsFolder))
+                                  : QDir::tempPath();
+    const QString stem = direct ? QFileInfo(archivePath).completeBaseName() + '-' : QStringLiteral("TZ");
+    const QString folder = parent.isEmpty() ? QString() : MakePrivateFolder(parent, stem);
+    if (folder.isEmpty()) {
+        info.context->host->message(tr("无法创建解压文件夹。"), caption, IStoreHost::Error);
+        return false;
+    }
+
+    ZipExtraction extraction;
+    {
+        const auto progress =
+            info.context->host->beginProgress(tr("提取 Zip 存档中..."), int(entries.size()));
+        ZipExtractOptions extractOptions;
+        extractOptions.progress = [&](int, const QString& name) {
+            progress->setText(tr("整理文件 %1").arg(name));
+            progress->step();
+            return !progress->cancelled();
+        };
+        extraction = ExtractZip(archivePath, password, folder, extractOptions);
+    }
+    outcome.skipped = extraction.skipped;
+    if (!extraction.skipped.isEmpty()) {
+        info.context->host->message(
+            tr("以下条目未能从 ZIP 存档中提取：\n%1").arg(DescribeSkippedEntries(extraction.skipped)),
+            caption, IStoreHost::Warning);
+    }
+
+    QStringList paths;
+    GatherFilesForImport(folder, true, paths, *info.context->host);
+    IntakeResult intake;
+    if (!paths.isEmpty())
+        ImportFilesToRepository(paths, &options, info, false, &intake);
+    outcome.added = intake.added;
+    outcome.failed = intake.failed;
+    outcome.failures = intake.failures;
+
+    // Every file the archive put here either has its row or goes now: the gathering stops at the
+    // file limit, and the intake leaves out ignored types and known files.
+    const QStringList extracted = FilesBelow(folder);
+    if (direct && outcome.added > 0) {
+        for (const QString& path : PathsWithoutRows(*info.context->database, extracted))
+            QFile::remove(path);
+        RemoveEmptyFolders(folder);
+        outcome.keptFolder = folder;
+    } else {
+        RemoveFolderTree(folder);
+    }
+    outcome.skippedFiles = qMax(0, int(extracted.size()) - outcome.added - outcome.failed);
+    return outcome.added > 0;
+}

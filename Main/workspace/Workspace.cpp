@@ -1,0 +1,387 @@
+#include "workspace/Workspace.h"
+
+#include "workspace/WorkspaceNotifier.h"
+#include "workspace/WorkspaceStamp.h"
+
+#include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/dbfiles/LibraryBackup.h"
+#include "store/files/FindData.h"
+#include "store/host/StoreHost.h"
+#include "store/properties/DocumentProperties.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/TFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+// The copy into a temporary file beside the target, renamed over it only when complete, so that a
+// failed or interrupted restore leaves the repository file as it was. False also when the copy
+// changed while it was read (its editor is still writing).
+bool replaceWithCopy(const QString& copyPath, const QString& targetPath)
+{
+    if (IsHeldDatabaseFile(copyPath)) {
+        // A working copy open as a library here: read through SQLite, keeping the process's locks.
+        const QString part = targetPath + QStringLiteral(".pellam-part");
+        QFile::remove(part);
+        if (CopyFileKeepingLocks(copyPath, part) &&
+            ::rename(QFile::encodeName(part).constData(), QFile::encodeName(targetPath).constData()) == 0)
+            return true;
+        QFile::remove(part);
+        return false;
+    }
+    WIN32_FIND_DATAW before;
+    if (!ReadFindData(copyPath, before))
+        return false;
+    QFile source(copyPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(targetPath);
+    target.setDirectWriteFallback(false);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    while (!(block = source.read(1 << 20)).isEmpty()) {
+        if (target.write(block) != block.size()) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    WIN32_FIND_DATAW after;
+    if (source.error() != QFileDevice::NoError || !ReadFindData(copyPath, after) ||
+        !(after.ftLastWriteTime == before.ftLastWriteTime) || FindDataSize(after) != FindDataSize(before)) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
+}
+
+} // namespace
+
+CWorkspace::CWorkspace(IStoreHost& host, IWorkspaceNotifier* notifier, QObject* parent)
+    : QObject(parent), m_host(host), m_notifier(notifier)
+{
+    if (!m_notifier) {
+        m_ownNotifier = std::make_unique<DesktopNotifier>(host);
+        m_notifier = m_ownNotifier.get();
+    }
+    m_timer.setInterval(kScanIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &CWorkspace::OnTimerTick);
+    connect(this, &CWorkspace::scanCompleted, this, &CWorkspace::applyScan, Qt::QueuedConnection);
+}
+
+CWorkspace::~CWorkspace()
+{
+    StopWorkspaceMonitor();
+}
+
+bool CWorkspace::StartWorkspaceMonitor(const QString& folder)
+{
+    SetFolder(folder);
+    m_timer.start();
+    return true;
+}
+
+void CWorkspace::StopWorkspaceMonitor()
+{
+    m_timer.stop();
+    m_stopRequested = true;
+    finishScanThread();
+    ++m_generation;
+    m_folder.clear();
+    QMutexLocker lock(&m_lock);
+    m_changedIds.clear();
+    m_unsavedFiles = false;
+}
+
+void CWorkspace::SetFolder(const QString& folder)
+{
+    if (m_scanThread.joinable()) {
+        m_stopRequested = true;
+        finishScanThread();
+        ++m_generation;
+    }
+    m_folder = folder;
+    if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/')))
+        m_folder += QLatin1Char('/');
+}
+
+void CWorkspace::finishScanThread()
+{
+    if (m_scanThread.joinable())
+        m_scanThread.join();
+}
+
+void CWorkspace::OnTimerTick()
+{
+    if (m_scanThread.joinable()) {
+        if (!m_scanDone)
+            return;
+        finishScanThread();
+    }
+    if (m_folder.isEmpty())
+        return;
+    m_stopRequested = false;
+    m_scanDone = false;
+    const int type = m_context ? m_context->workspaceType : 0;
+    m_scanThread =
+        std::thread([this, folder = m_folder, hook = m_scanEntryHook, type, generation = m_generation] {
+            WorkspaceScanResult result = ScanWorkspaceFolder(folder, m_stopRequested, hook);
+            if (!result.stopped) {
+                QMutexLocker lock(&m_lock);
+                // Type 0 ignores changes and type 1 restores them at once; the others keep them listed.
+                const QList<int> kept = type == 0 || type == 1 ? QList<int>() : result.changedIds;
+                if (type != 2) {
+                    for (int id : kept) {
+                        if (!m_changedIds.contains(id))
+                            m_unsavedFiles = true;
+                    }
+                }
+                m_changedIds = kept;
+                // A flag left by a copy that was released since tells about nothing.
+                result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
+            }
+            Q_EMIT scanCompleted(generation, result);
+            m_scanDone = true;
+        });
+}
+
+void CWorkspace::applyScan(quint64 generation, const WorkspaceScanResult& result)
+{
+    if (generation != m_generation)
+        return;
+    finishScanThread();
+    if (result.stopped)
+        return;
+    for (const QString& copy : result.unstampedCopies)
+        WriteWorkspaceStamp(copy);
+    // Checked again here, where the database and the repository may be used; failures stay silent.
+    for (int id : result.changedIds)
+        workspaceState(id, false);
+    if (result.unsavedFiles) {
+        m_notifier->notify(tr("Tarnwick Workspace"),
+                           tr("There are unsaved files in the Tarnwick Workspace. You need to save these and "
+                              "restore to Repository."));
+    }
+    Q_EMIT scanApplied();
+}
+
+QList<int> CWorkspace::ChangedIds() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_changedIds;
+}
+
+bool CWorkspace::rememberChanged(int idFile)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_changedIds.contains(idFile))
+        return false;
+    m_changedIds.append(idFile);
+    return true;
+}
+
+void CWorkspace::forgetChanged(int idFile)
+{
+    QMutexLocker lock(&m_lock);
+    m_changedIds.removeAll(idFile);
+}
+
+void CWorkspace::report(bool enabled, const QString& text)
+{
+    if (enabled)
+        host().message(text, tr("沛澜智慧文档管理"), IStoreHost::NoIcon);
+}
+
+bool CWorkspace::GetWorkspaceFilePaths(int idFile, QString& name, QString& folder)
+{
+    if (!m_context || m_folder.isEmpty())
+        return false;
+    CTFiles row(m_context);
+    if (!row.SelectByID(idFile) || !row.rowLoaded())
+        return false;
+    // The repository file's own name: it starts with the id, and no two files share it.
+    name = QFileInfo(row.Path).fileName();
+    folder = m_folder;
+    return !name.isEmpty();
+}
+
+QString CWorkspace::CopyPath(int idFile)
+{
+    QString name;
+    QString folder;
+    return GetWorkspaceFilePaths(idFile, name, folder) ? folder + name : QString();
+}
+
+bool CWorkspace::IsInWorkspace(int idFile)
+{
+    const QString copy = CopyPath(idFile);
+    return !copy.isEmpty() && QFileInfo::exists(copy);
+}
+
+bool CWorkspace::WriteWorkspaceStamp(const QString& copyPath)
+{
+    return ::WriteWorkspaceStamp(copyPath, *m_context->properties);
+}
+
+int CWorkspace::GetWorkspaceState(int idFile)
+{
+    return workspaceState(idFile, true);
+}
+
+int CWorkspace::workspaceState(int idFile, bool reportFailures)
+{
+    const QString copy = CopyPath(idFile);
+    if (copy.isEmpty())
+        return 0;
+    switch (CompareCopyWithStamp(copy)) {
+    case CopyChange::Unstamped:
+        ::WriteWorkspaceStamp(copy, *m_context->properties);
+        [[fallthrough]];
+    case CopyChange::Missing:
+    case CopyChange::Unchanged:
+        forgetChanged(idFile);
+        return 0;
+    case CopyChange::Changed:
+        break;
+    }
+    const int type = m_context->workspaceType;
+    if (type == 0)
+        return 0;
+    if (type == 1) {
+        if (restore(idFile, reportFailures))
+            return 1;
+        rememberChanged(idFile);
+        return 2;
+    }
+    // The stamp stays as it is until the user restores or declines the changes.
+    if (rememberChanged(idFile) && type != 2) {
+        QMutexLocker lock(&m_lock);
+        m_unsavedFiles = true;
+    }
+    return 2;
+}
+
+bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
+{
+    if (!m_context)
+        return false;
+    CTFiles row(m_context);
+    QString name;
+    QString folder;
+    if (!row.SelectByID(idFile) || !row.rowLoaded() || !GetWorkspaceFilePaths(idFile, name, folder))
+        return false;
+    const QString copy = folder + name;
+    if (QFileInfo::exists(copy)) {
+        if (m_opener)
+            m_opener(copy);
+        Q_EMIT fileRefreshed(idFile);
+        return true;
+    }
+    row.fill.title = row.fill.subject = row.fill.author = true;
+    row.fill.category = row.fill.tags = row.fill.comments = true;
+    WriteSummaryProperties(row, *m_context->properties);
+    // Stamps of an earlier copy would make the new one look changed.
+    RemoveWorkspaceStamps(copy);
+    if (!QDir().mkpath(folder) || !CopyFileKeepingLocks(row.Path, copy)) {
+        host().message(tr("复制文件失败"), tr("沛澜智慧文档管理"), IStoreHost::Error);
+        return false;
+    }
+    ::WriteWorkspaceStamp(copy, *m_context->properties);
+    if (ask && host().ask(copy + tr(" 已添加到工作区，是否立即打开？"), tr("沛澜智慧文档管理"),
+                          IStoreHost::YesNo, IStoreHost::Question) == IStoreHost::Yes) {
+        if (m_opener)
+            m_opener(copy);
+    }
+    Q_EMIT fileRefreshed(idFile);
+    return true;
+}
+
+bool CWorkspace::RestoreToRepository(int idFile)
+{
+    return restore(idFile, true);
+}
+
+bool CWorkspace::restore(int idFile, bool reportFailures)
+{
+    CTFiles row(m_context);
+    if (!m_context || !row.SelectByID(idFile) || !row.rowLoaded()) {
+        report(reportFailures, tr("在存储库中找不到该文件"));
+        return false;
+    }
+    QString name;
+    QString folder;
+    if (!GetWorkspaceFilePaths(idFile, name, folder)) {
+        report(reportFailures, tr("无法解析文件路径"));
+        return false;
+    }
+    const QString copy = folder + name;
+    if (!replaceWithCopy(copy, row.Path)) {
+        report(reportFailures, tr("复制文件失败"));
+        return false;
+    }
+    const WorkspaceProperties current = ReadCopyProperties(copy, *m_context->properties);
+    WorkspaceProperties stamped;
+    ReadPropertyStamp(copy, stamped);
+    if (!(current == stamped)) {
+        row.Title = current.title;
+        row.Author = current.author;
+        row.Subject = current.subject;
+        row.Category = current.category;
+        row.Tags = current.tags;
+        row.Comments = current.comments;
+    }
+    // Size and times from the restored file, even where the clock's grain hides the new write; the
+    // texts are those decided above.
+    row.findData = WIN32_FIND_DATAW();
+    row.RefreshFromDisk({});
+    row.Update();
+    forgetChanged(idFile);
+    ::WriteWorkspaceStamp(copy, *m_context->properties);
+    Q_EMIT fileRefreshed(idFile);
+    return true;
+}
+
+bool CWorkspace::RemoveFromWorkspace(int idFile)
+{
+    QString name;
+    QString folder;
+    if (!GetWorkspaceFilePaths(idFile, name, folder))
+        return false;
+    const QString copy = folder + name;
+    if (QFileInfo::exists(copy) && !QFile::remove(copy)) {
+        host().message(tr("无法从工作区中删除文件."), tr("沛澜智慧文档管理"), IStoreHost::NoIcon);
+        return false;
+    }
+    RemoveWorkspaceStamps(copy);
+    forgetChanged(idFile);
+    // Only when empty.
+    QDir().rmdir(folder);
+    Q_EMIT fileRefreshed(idFile);
+    return true;
+}
+
+bool CWorkspace::ConfirmWorkspaceRelease(int idFile)
+{
+    // Under every workspace type, changes that were neither restored nor declined are asked about.
+    const int state = GetWorkspaceState(idFile);
+    const QString copy = CopyPath(idFile);
+    const bool changed = state == 2 || (!copy.isEmpty() && CompareCopyWithStamp(copy) == CopyChange::Changed);
+    if (changed) {
+        CTFiles row(m_context);
+        row.SelectByID(idFile);
+        const QString text =
+            tr("%1 was modified in the Workspace. Do you wish to update the Tarnwick PDF Repository?")
+                .arg(row.Name);
+        if (host().ask(text, tr("Update file"), IStoreHost::YesNo, IStoreHost::Question) == IStoreHost::Yes &&
+            !RestoreToRepository(idFile))
+            return false;
+    }
+    return RemoveFromWorkspace(idFile);
+}

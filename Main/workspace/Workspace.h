@@ -1,0 +1,111 @@
+#pragma once
+
+#include "workspace/WorkspaceScan.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class IStoreHost;
+class IWorkspaceNotifier;
+struct LibraryContext;
+
+// The workspace of one repository-mode library: files are checked out as working copies into the
+// workspace folder, a scan every 3000 ms on a thread of its own finds changed copies, and changed
+// copies go back into the repository or are released when the user says so. A copy is named
+// after the repository file (its name starts with the file id and "_"). Lives on the
+// user-interface thread; the scan only reads the folder and hands its findings back queued.
+class CWorkspace : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kScanIntervalMs = 3000;
+
+    // host answers the questions and shows the messages; notifier tells about copies waiting to be
+    // restored (the desktop's service when null). Neither is owned.
+    explicit CWorkspace(IStoreHost& host, IWorkspaceNotifier* notifier = nullptr, QObject* parent = nullptr);
+    ~CWorkspace() override;
+
+    void SetContext(LibraryContext* context) { m_context = context; }
+    LibraryContext* Context() const { return m_context; }
+    // Opens a checked-out copy for the user (a PDF inside the program, others in their program).
+    void SetFileOpener(std::function<void(const QString& copyPath)> opener) { m_opener = std::move(opener); }
+
+    bool StartWorkspaceMonitor(const QString& folder);
+    // Waits for a running scan to end.
+    void StopWorkspaceMonitor();
+    const QString& Folder() const { return m_folder; }
+    // Takes a new folder (the library settings changed it); a running scan ends first.
+    void SetFolder(const QString& folder);
+
+    // The copy's file name (the repository file's name) and the workspace folder.
+    bool GetWorkspaceFilePaths(int idFile, QString& name, QString& folder);
+    // The copy's full path; empty when the row cannot be loaded.
+    QString CopyPath(int idFile);
+    bool IsInWorkspace(int idFile);
+    // 0 nothing to do; 1 the changed copy went back into the repository; 2 the copy holds changes
+    // that are not in the repository.
+    int GetWorkspaceState(int idFile);
+    bool CheckOutToWorkspace(int idFile, bool ask);
+    // True when the copy is gone afterwards. A changed copy is never removed without the user's
+    // answer, whatever the workspace type.
+    bool ConfirmWorkspaceRelease(int idFile);
+    bool RestoreToRepository(int idFile);
+    bool RemoveFromWorkspace(int idFile);
+    bool WriteWorkspaceStamp(const QString& copyPath);
+
+    QList<int> ChangedIds() const;
+    bool IsScanning() const { return m_scanThread.joinable(); }
+    // The timer's tick: starts a scan unless one runs.
+    void OnTimerTick();
+    // Tests: called on the scan thread with each file name before it is looked at.
+    void SetScanEntryHook(std::function<void(const QString&)> hook) { m_scanEntryHook = std::move(hook); }
+
+Q_SIGNALS:
+    // A copy was checked out, restored or removed (the bus's "refresh file" broadcast).
+    void fileRefreshed(int idFile);
+    // A scan's findings were taken over on the user-interface thread.
+    void scanApplied();
+    // From the scan thread, queued to this object.
+    void scanCompleted(quint64 generation, const WorkspaceScanResult& result);
+
+private:
+    int workspaceState(int idFile, bool report);
+    bool restore(int idFile, bool report);
+    void applyScan(quint64 generation, const WorkspaceScanResult& result);
+    void finishScanThread();
+    void report(bool enabled, const QString& text);
+    // ChangedIds: true when the id was not there yet.
+    bool rememberChanged(int idFile);
+    void forgetChanged(int idFile);
+    IStoreHost& host() const { return m_host; }
+
+    IStoreHost& m_host;
+    IWorkspaceNotifier* m_notifier;
+    std::unique_ptr<IWorkspaceNotifier> m_ownNotifier;
+    LibraryContext* m_context = nullptr;
+    std::function<void(const QString&)> m_opener;
+    std::function<void(const QString&)> m_scanEntryHook;
+    QString m_folder;
+    QTimer m_timer;
+
+    // A plain thread: it needs no event loop, and its join orders its writes before what follows.
+    std::thread m_scanThread;
+    std::atomic_bool m_scanDone = false;
+    std::atomic_bool m_stopRequested = false;
+    // Results of a scan started before the last stop are dropped.
+    quint64 m_generation = 0;
+
+    // Shared with the scan thread; every read and change takes the lock, and nothing that may
+    // show a window runs while it is held.
+    mutable QMutex m_lock;
+    QList<int> m_changedIds;
+    bool m_unsavedFiles = false;
+};
