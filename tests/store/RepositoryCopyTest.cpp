@@ -1,5 +1,6 @@
 #include "store/intake/RepositoryCopy.h"
 
+#include "store/files/FileAttributes.h"
 #include "store/files/FindData.h"
 
 #include "IntakeTestSupport.h"
@@ -88,12 +89,15 @@ TEST_F(RepositoryCopyTest, CopiesThroughOpenFolders)
     EXPECT_EQ(copy.temporary, repo(".pellam-part-000001_a.pdf"));
     EXPECT_TRUE(QFileInfo::exists(copy.temporary));
     EXPECT_FALSE(QFileInfo::exists(copy.path));
-    WIN32_FIND_DATAW expected;
-    ASSERT_TRUE(ReadFindData(copy.temporary, expected));
-    EXPECT_EQ(FindDataToBytes(copied), FindDataToBytes(expected));
 
     ASSERT_TRUE(FinishRepositoryCopy(copy));
     EXPECT_FALSE(QFileInfo::exists(copy.temporary));
+    // What the row is filled from is what a later look at the finished copy reads: its final
+    // name, not hidden for the temporary's leading dot.
+    WIN32_FIND_DATAW expected;
+    ASSERT_TRUE(ReadFindData(copy.path, expected));
+    EXPECT_EQ(FindDataToBytes(copied), FindDataToBytes(expected));
+    EXPECT_EQ(copied.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN, 0u);
     QFile finished(copy.path);
     ASSERT_TRUE(finished.open(QIODevice::ReadOnly));
     EXPECT_EQ(finished.readAll(), QByteArray("%PDF-1.4 content"));

@@ -1,5 +1,6 @@
 #include "store/intake/RepositoryCopy.h"
 
+#include "store/files/FileAttributes.h"
 #include "store/files/FindData.h"
 
 #include <QDir>
@@ -134,6 +135,18 @@ bool copyContent(int from, int to, off_t size)
     }
 }
 
+// The find data was read under the temporary's name, which begins with a dot; the row describes
+// the copy under its final name, hidden only when that name is.
+void NameCopiedFindData(WIN32_FIND_DATAW& data, const QString& finalPath)
+{
+    const QString name = finalPath.mid(finalPath.lastIndexOf(QLatin1Char('/')) + 1);
+    SetFindDataFileName(data, name);
+    if (!name.startsWith(QLatin1Char('.'))) {
+        data.dwFileAttributes &= ~quint32(FILE_ATTRIBUTE_HIDDEN);
+        if (data.dwFileAttributes == 0)
+            data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+}
 } // namespace
 
 QString TemporaryCopyName(const QString& path)
@@ -185,6 +198,8 @@ PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function
             ::unlinkat(temporary.fd, temporary.name.constData(), 0);
             return {};
         }
+        if (copied)
+            NameCopiedFindData(*copied, target);
         return copy;
     }
     return {};
