@@ -1,9 +1,6 @@
 #include "app/LibraryWindows.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 
 #include "Platform/bus/AssistantLink.h"
 #include "app/OpenLibraryRegistry.h"
@@ -220,14 +217,14 @@ void LibraryWindows::openFileWithViewer(const QString& path, const QString& libr
 
 QStringList LibraryWindows::chooseFilesToAdd(QWidget* owner)
 {
-    return QFileDialog::getOpenFileNames(owner, QString(), QString(),
-                                         QCoreApplication::translate("LibraryWindows", "所有文件 (*)"));
+    return m_host.openFileNames(owner, QString(),
+                                QCoreApplication::translate("LibraryWindows", "所有文件 (*)"));
 }
 
 QString LibraryWindows::askText(QWidget* owner, const QString& caption, const QString& label,
                                 const QString& initial)
 {
-    return QInputDialog::getText(owner, caption, label, QLineEdit::Normal, initial);
+    return m_host.askText(owner, caption, label, initial);
 }
 
 void LibraryWindows::showLibraryCategory()

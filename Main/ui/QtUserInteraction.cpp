@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -72,6 +74,17 @@ int QtUserInteraction::ask(const QString& text, const QString& caption, Buttons 
 void QtUserInteraction::message(const QString& text, const QString& caption, Icon icon, QWidget* owner)
 {
     ask(text, caption, OkOnly, icon, owner);
+}
+
+QString QtUserInteraction::askText(QWidget* owner, const QString& caption, const QString& label,
+                                   const QString& initial)
+{
+    return QInputDialog::getText(owner, caption, label, QLineEdit::Normal, initial);
+}
+
+QStringList QtUserInteraction::openFileNames(QWidget* owner, const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(owner, caption, QString(), filter);
 }
 
 QString QtUserInteraction::openFileName(QWidget* owner, const QString& caption, const QString& filter,

@@ -12,6 +12,9 @@ public:
     int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
             QWidget* owner = nullptr) override;
     void message(const QString& text, const QString& caption, Icon icon, QWidget* owner = nullptr) override;
+    QString askText(QWidget* owner, const QString& caption, const QString& label,
+                    const QString& initial) override;
+    QStringList openFileNames(QWidget* owner, const QString& caption, const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& start = QString()) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,

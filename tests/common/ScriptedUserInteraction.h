@@ -25,6 +25,7 @@ public:
     enum class Chooser
     {
         Open,
+        OpenSeveral, // answered with one path a line
         Save,
         Folder
     };
@@ -49,6 +50,16 @@ public:
     {
         boxes.append({text, caption, OkOnly, icon, false});
         messages << text;
+    }
+    QString askText(QWidget*, const QString& caption, const QString& label, const QString& initial) override
+    {
+        textQuestions << caption + QLatin1Char('|') + label + QLatin1Char('|') + initial;
+        return texts.isEmpty() ? QString() : texts.takeFirst();
+    }
+    QStringList openFileNames(QWidget*, const QString& caption, const QString& filter) override
+    {
+        return choose({Chooser::OpenSeveral, caption, filter, QString()})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QString openFileName(QWidget*, const QString& caption, const QString& filter,
                          const QString& = QString()) override
@@ -90,6 +101,9 @@ public:
     QStringList chosen;
     QList<Choice> choices;
     std::function<QString(const Choice& choice)> onChoose;
+    // The text questions ("caption|label|initial") and their answers in turn (empty once used up).
+    QStringList textQuestions;
+    QStringList texts;
     QStringList progressCaptions;
     QList<int> progressRanges;
     std::function<std::unique_ptr<IStoreProgress>(const QString& caption, int maximum)> onProgress;

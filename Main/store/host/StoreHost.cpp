@@ -16,6 +16,17 @@ void DefaultStoreHost::message(const QString& text, const QString& caption, Icon
     m_user->message(text, caption, icon, owner);
 }
 
+QString DefaultStoreHost::askText(QWidget* owner, const QString& caption, const QString& label,
+                                  const QString& initial)
+{
+    return m_user->askText(owner, caption, label, initial);
+}
+
+QStringList DefaultStoreHost::openFileNames(QWidget* owner, const QString& caption, const QString& filter)
+{
+    return m_user->openFileNames(owner, caption, filter);
+}
+
 QString DefaultStoreHost::openFileName(QWidget* owner, const QString& caption, const QString& filter,
                                        const QString& start)
 {

@@ -34,6 +34,16 @@ void SilentUserInteraction::message(const QString& text, const QString&, Icon, Q
     qDebug().noquote() << "message:" << text;
 }
 
+QString SilentUserInteraction::askText(QWidget*, const QString&, const QString&, const QString&)
+{
+    return QString();
+}
+
+QStringList SilentUserInteraction::openFileNames(QWidget*, const QString&, const QString&)
+{
+    return {};
+}
+
 QString SilentUserInteraction::openFileName(QWidget*, const QString&, const QString&, const QString&)
 {
     return QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -60,6 +61,11 @@ public:
     virtual void message(const QString& text, const QString& caption, Icon icon,
                          QWidget* owner = nullptr) = 0;
 
+    // A line of text, initial proposed; empty when the user cancelled.
+    virtual QString askText(QWidget* owner, const QString& caption, const QString& label,
+                            const QString& initial) = 0;
+    // Existing files to read; empty when the user cancelled.
+    virtual QStringList openFileNames(QWidget* owner, const QString& caption, const QString& filter) = 0;
     // An existing file to read; empty when the user cancelled.
     virtual QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
                                  const QString& start = QString()) = 0;
@@ -89,6 +95,9 @@ public:
     int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
             QWidget* owner = nullptr) override;
     void message(const QString& text, const QString& caption, Icon icon, QWidget* owner = nullptr) override;
+    QString askText(QWidget* owner, const QString& caption, const QString& label,
+                    const QString& initial) override;
+    QStringList openFileNames(QWidget* owner, const QString& caption, const QString& filter) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& start = QString()) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,
