@@ -1,5 +1,6 @@
 #include "workspace/Workspace.h"
 
+#include "workspace/TWorkSpaceWnd.h"
 #include "workspace/WorkspaceNotifier.h"
 #include "workspace/WorkspaceStamp.h"
 
@@ -71,8 +72,6 @@ CWorkspace::CWorkspace(IStoreHost& host, IWorkspaceNotifier* notifier, QObject* 
         m_ownNotifier = std::make_unique<DesktopNotifier>(host);
         m_notifier = m_ownNotifier.get();
     }
-    m_timer.setInterval(kScanIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &CWorkspace::OnTimerTick);
     connect(this, &CWorkspace::scanCompleted, this, &CWorkspace::applyScan, Qt::QueuedConnection);
 }
 
@@ -84,13 +83,16 @@ CWorkspace::~CWorkspace()
 bool CWorkspace::StartWorkspaceMonitor(const QString& folder)
 {
     SetFolder(folder);
-    m_timer.start();
+    if (m_timerWindow)
+        m_timerWindow->Restart();
+    else
+        m_timerWindow = std::make_unique<CTWorkSpaceWnd>(*this, kScanIntervalMs);
     return true;
 }
 
 void CWorkspace::StopWorkspaceMonitor()
 {
-    m_timer.stop();
+    m_timerWindow.reset();
     m_stopRequested = true;
     finishScanThread();
     ++m_generation;

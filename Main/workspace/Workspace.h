@@ -6,13 +6,13 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
+class CTWorkSpaceWnd;
 class IStoreHost;
 class IWorkspaceNotifier;
 struct LibraryContext;
@@ -65,6 +65,8 @@ public:
     bool IsScanning() const { return m_scanThread.joinable(); }
     // The timer's tick: starts a scan unless one runs.
     void OnTimerTick();
+    // The timer of a started monitor; null while it is stopped.
+    const CTWorkSpaceWnd* TimerWindow() const { return m_timerWindow.get(); }
     // Tests: called on the scan thread with each file name before it is looked at.
     void SetScanEntryHook(std::function<void(const QString&)> hook) { m_scanEntryHook = std::move(hook); }
 
@@ -94,7 +96,7 @@ private:
     std::function<void(const QString&)> m_opener;
     std::function<void(const QString&)> m_scanEntryHook;
     QString m_folder;
-    QTimer m_timer;
+    std::unique_ptr<CTWorkSpaceWnd> m_timerWindow;
 
     // A plain thread: it needs no event loop, and its join orders its writes before what follows.
     std::thread m_scanThread;

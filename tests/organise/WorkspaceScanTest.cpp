@@ -2,6 +2,7 @@
 // Also built with ThreadSanitizer (PELLAM_TSAN).
 
 #include "WorkspaceTestSupport.h"
+#include "workspace/TWorkSpaceWnd.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -169,6 +170,21 @@ TEST_F(WorkspaceScan, TickWhileAScanRunsStartsNothing)
     EXPECT_EQ(applied.count(), 1);
     // The copy and its two stamps, one pass.
     EXPECT_EQ(entries.load(), 3);
+}
+
+TEST_F(WorkspaceScan, AStartedMonitorScansOnItsOwnTimer)
+{
+    const int id = AddFile(QStringLiteral("a.txt"), "a");
+    CheckOut(id);
+    EXPECT_EQ(workspace->TimerWindow(), nullptr);
+    QSignalSpy applied(workspace.get(), &CWorkspace::scanApplied);
+    ASSERT_TRUE(workspace->StartWorkspaceMonitor(workspaceFolder));
+    ASSERT_NE(workspace->TimerWindow(), nullptr);
+    EXPECT_TRUE(workspace->TimerWindow()->IsTicking());
+    // Nobody ticks it here: the timer's first interval starts the scan.
+    ASSERT_TRUE(applied.wait(10000));
+    workspace->StopWorkspaceMonitor();
+    EXPECT_EQ(workspace->TimerWindow(), nullptr);
 }
 
 } // namespace

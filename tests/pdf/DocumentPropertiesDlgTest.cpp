@@ -3,6 +3,7 @@
 #include "PdfViewFixtures.h"
 #include "Platform/pdf/PdfComponent.h"
 #include "ScriptedUserInteraction.h"
+#include "pdf/dialogs/DocPropertiesPages.h"
 
 #include <gtest/gtest.h>
 
@@ -122,14 +123,14 @@ TEST_F(DocumentPropertiesDlgTest, StartPagesAndZoomTexts)
                           {"7000", 1, 100},   {"abc", 1, 100}};
     for (const Zoom& z : zooms) {
         int type = 0, zoom = -1;
-        CDocumentPropertiesDlg::ZoomTextToDestination(QString::fromUtf8(z.text), type, zoom);
+        CDocPropertiesInitView::ZoomTextToDestination(QString::fromUtf8(z.text), type, zoom);
         EXPECT_EQ(type, z.type) << z.text;
         EXPECT_EQ(zoom, z.zoom) << z.text;
     }
     // Page modes map the same way both ways.
     for (int index = 0; index < 5; ++index)
-        EXPECT_EQ(CDocumentPropertiesDlg::NavigationIndexOfMode(
-                      CDocumentPropertiesDlg::ModeOfNavigationIndex(index)),
+        EXPECT_EQ(CDocPropertiesInitView::NavigationIndexOfMode(
+                      CDocPropertiesInitView::ModeOfNavigationIndex(index)),
                   index);
 }
 
@@ -138,32 +139,33 @@ TEST_F(DocumentPropertiesDlgTest, PagesShowTheFile)
     auto dlg = dialog(path);
     ASSERT_TRUE(dlg->loaded());
     EXPECT_TRUE(dlg->okButton()->isEnabled());
-    EXPECT_EQ(dlg->title->text(), QStringLiteral("Hand made"));
-    EXPECT_EQ(dlg->pages->text(), QStringLiteral("2"));
-    EXPECT_EQ(dlg->zoom->currentText(), QStringLiteral("150%"));
-    EXPECT_EQ(dlg->openPage->text(), QStringLiteral("2"));
-    EXPECT_EQ(dlg->security[0]->text(), QStringLiteral("允许"));
-    ASSERT_EQ(dlg->fonts->topLevelItemCount(), 1);
-    EXPECT_EQ(dlg->fonts->topLevelItem(0)->text(0), QStringLiteral("Helvetica"));
+    EXPECT_TRUE(dlg->customPage().customAdd->isEnabled());
+    EXPECT_EQ(dlg->desc().title->text(), QStringLiteral("Hand made"));
+    EXPECT_EQ(dlg->desc().pages->text(), QStringLiteral("2"));
+    EXPECT_EQ(dlg->initView().zoom->currentText(), QStringLiteral("150%"));
+    EXPECT_EQ(dlg->initView().openPage->text(), QStringLiteral("2"));
+    EXPECT_EQ(dlg->securityPage().security[0]->text(), QStringLiteral("允许"));
+    ASSERT_EQ(dlg->fontsPage().fonts->topLevelItemCount(), 1);
+    EXPECT_EQ(dlg->fontsPage().fonts->topLevelItem(0)->text(0), QStringLiteral("Helvetica"));
     // A font without a family has only its type row.
-    ASSERT_EQ(dlg->fonts->topLevelItem(0)->childCount(), 1);
-    EXPECT_EQ(dlg->fonts->topLevelItem(0)->child(0)->text(0), QStringLiteral("Type: Standard"));
-    ASSERT_EQ(dlg->custom->topLevelItemCount(), 1);
-    EXPECT_EQ(dlg->custom->topLevelItem(0)->text(0), QStringLiteral("Company"));
-    EXPECT_EQ(dlg->custom->topLevelItem(0)->text(1), QStringLiteral("Pel \"lam\""));
+    ASSERT_EQ(dlg->fontsPage().fonts->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(dlg->fontsPage().fonts->topLevelItem(0)->child(0)->text(0), QStringLiteral("Type: Standard"));
+    ASSERT_EQ(dlg->customPage().custom->topLevelItemCount(), 1);
+    EXPECT_EQ(dlg->customPage().custom->topLevelItem(0)->text(0), QStringLiteral("Company"));
+    EXPECT_EQ(dlg->customPage().custom->topLevelItem(0)->text(1), QStringLiteral("Pel \"lam\""));
 }
 
 TEST_F(DocumentPropertiesDlgTest, SaveKeepsWhatWasNotTouched)
 {
     auto dlg = dialog(path);
-    dlg->title->setText(QStringLiteral("新标题"));
-    dlg->customName->setText(QStringLiteral("Project"));
-    dlg->customValue->clear();
-    dlg->OnCustomAdd();
+    dlg->desc().title->setText(QStringLiteral("新标题"));
+    dlg->customPage().customName->setText(QStringLiteral("Project"));
+    dlg->customPage().customValue->clear();
+    dlg->customPage().OnCustomAdd();
     EXPECT_EQ(messages.size(), 1); // an empty value is refused
-    dlg->customValue->setText(QStringLiteral("Pellam"));
-    dlg->OnCustomAdd();
-    EXPECT_EQ(dlg->custom->topLevelItemCount(), 2);
+    dlg->customPage().customValue->setText(QStringLiteral("Pellam"));
+    dlg->customPage().OnCustomAdd();
+    EXPECT_EQ(dlg->customPage().custom->topLevelItemCount(), 2);
     dlg->accept();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
@@ -186,10 +188,10 @@ TEST_F(DocumentPropertiesDlgTest, CancelLeavesTheFileAlone)
 {
     const QByteArray before = bytesOf(path);
     auto dlg = dialog(path);
-    dlg->title->setText(QStringLiteral("Changed"));
-    dlg->customName->setText(QStringLiteral("Added"));
-    dlg->customValue->setText(QStringLiteral("value"));
-    dlg->OnCustomAdd();
+    dlg->desc().title->setText(QStringLiteral("Changed"));
+    dlg->customPage().customName->setText(QStringLiteral("Added"));
+    dlg->customPage().customValue->setText(QStringLiteral("value"));
+    dlg->customPage().OnCustomAdd();
     dlg->reject();
     dlg.reset();
     EXPECT_EQ(bytesOf(path), before);
@@ -203,7 +205,7 @@ TEST_F(DocumentPropertiesDlgTest, FitVisibleIsShownAsSuch)
     const QString fit = dir.filePath(QStringLiteral("fitb.pdf"));
     ASSERT_TRUE(WriteHandPdf(fit, pdf));
     auto dlg = dialog(fit);
-    EXPECT_EQ(dlg->zoom->currentText(), QStringLiteral("适合可见"));
+    EXPECT_EQ(dlg->initView().zoom->currentText(), QStringLiteral("适合可见"));
     dlg->accept();
     const QJsonArray action = readJson(fit).catalog().value("/OpenAction").toArray();
     ASSERT_GE(action.size(), 2);
@@ -220,6 +222,7 @@ TEST_F(DocumentPropertiesDlgTest, UnloadedFileAndFailedSave)
     auto none = dialog(broken);
     EXPECT_FALSE(none->loaded());
     EXPECT_FALSE(none->okButton()->isEnabled());
+    EXPECT_FALSE(none->customPage().customAdd->isEnabled());
     none->accept();
     EXPECT_EQ(bytesOf(broken), QByteArray("no pdf"));
 

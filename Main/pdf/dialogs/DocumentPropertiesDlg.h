@@ -3,18 +3,18 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
+class CDocPropertiesCustom;
+class CDocPropertiesDesc;
+class CDocPropertiesFonts;
+class CDocPropertiesInitView;
+class CDocPropertiesSecurity;
 class CPdfLibraryDispatch;
 class IUserInteraction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
 
 // "文档属性": the description, security summary, fonts, initial view and custom properties of
 // a PDF file, loaded into the dialog's own component instance. OK writes the description and the
@@ -34,11 +34,6 @@ public:
     void OnInitDialog();
     // The tab of a start-page code: "-dps" 1, "-dpf" 2, "-dpv" 3, "-dpc" 4, anything else 0.
     static int StartTab(const QString& code);
-    // The zoom box text's destination type and zoom, as saved.
-    static void ZoomTextToDestination(const QString& text, int& type, int& zoom);
-    // The navigation box index of a page mode and back.
-    static int NavigationIndexOfMode(int mode);
-    static int ModeOfNavigationIndex(int index);
 
     bool loaded() const { return m_loaded; }
     QTabWidget* tabs() const { return m_tabs; }
@@ -49,42 +44,25 @@ public:
 
     void accept() override;
 
-    // The controls, named as in the dialog (for the pages' tests).
-    QLineEdit *title = nullptr, *author = nullptr, *subject = nullptr, *keywords = nullptr;
-    QLabel *created = nullptr, *modified = nullptr, *producer = nullptr, *creator = nullptr,
-           *version = nullptr, *pages = nullptr, *fastWebView = nullptr;
-    QLabel* security[10] = {};
-    QTreeWidget* fonts = nullptr;
-    QComboBox *navigation = nullptr, *layout = nullptr, *zoom = nullptr, *display = nullptr;
-    QLineEdit* openPage = nullptr;
-    QLabel* pageTotal = nullptr;
-    QCheckBox* preferences[6] = {};
-    QLineEdit *customName = nullptr, *customValue = nullptr;
-    QPushButton *customAdd = nullptr, *customDelete = nullptr;
-    QTreeWidget* custom = nullptr;
-
-    void OnCustomAdd();
-    void OnCustomDelete();
-    void LoadCustomList();
+    // The pages, in tab order.
+    CDocPropertiesDesc& desc() const { return *m_desc; }
+    CDocPropertiesSecurity& securityPage() const { return *m_security; }
+    CDocPropertiesFonts& fontsPage() const { return *m_fonts; }
+    CDocPropertiesInitView& initView() const { return *m_initView; }
+    CDocPropertiesCustom& customPage() const { return *m_custom; }
 
 private:
-    QWidget* buildDescription();
-    QWidget* buildSecurity();
-    QWidget* buildFonts();
-    QWidget* buildInitialView();
-    QWidget* buildCustom();
-    void loadDescription();
-    void loadSecurity();
-    void loadFonts();
-    void loadInitialView();
-    void saveDescription();
-    bool saveInitialView();
     void message(const QString& text);
 
     std::unique_ptr<CPdfLibraryDispatch> m_pdf;
     QString m_path;
     QString m_startPage;
     QLabel* m_pathLabel = nullptr;
+    CDocPropertiesDesc* m_desc;
+    CDocPropertiesSecurity* m_security;
+    CDocPropertiesFonts* m_fonts;
+    CDocPropertiesInitView* m_initView;
+    CDocPropertiesCustom* m_custom;
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_ok = nullptr;
     IUserInteraction* m_user = nullptr;
