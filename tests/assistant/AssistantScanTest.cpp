@@ -255,8 +255,15 @@ TEST_F(AssistantScanTest, FilesStillBeingWrittenWaitForALaterPass)
     fresh.write(" and part two");
     fresh.close();
     ASSERT_TRUE(WaitFor([&] { return library.fileCount() == 1; }, 10000));
-    const QStringList copies = QDir(library.repositoryFolder()).entryList(QDir::Files);
-    ASSERT_EQ(copies.size(), 1);
+    // The copy takes its final name just after its row is committed.
+    QStringList copies;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            copies = QDir(library.repositoryFolder()).entryList(QDir::Files);
+            return copies.size() == 1;
+        },
+        5000))
+        << copies.join(QLatin1Char(' ')).toStdString();
     QFile copy(library.repositoryFolder() + copies.first());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("part one and part two"));
