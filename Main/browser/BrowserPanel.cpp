@@ -62,13 +62,11 @@ struct CBrowserPanel::ColumnValues
     bool dropped = false;
 };
 
-CTWKListCtrl::CTWKListCtrl(QWidget* parent)
-    : QListView(parent), m_values(new QStringListModel(this))
+CTWKListCtrl::CTWKListCtrl(QWidget* parent) : QListView(parent), m_values(new QStringListModel(this))
 {
     setModel(m_values);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CTWKListCtrl::selectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CTWKListCtrl::selectionChanged);
 }
 
 int CTWKListCtrl::count() const

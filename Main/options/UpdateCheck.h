@@ -85,7 +85,7 @@ public:
     static constexpr int kDeadlineMs = 30000;
 
     UpdateCheck(VersionTransport transport, const QUrl& baseAddress, const ModuleVersionNumbers& own,
-                 QObject* parent = nullptr);
+                QObject* parent = nullptr);
     ~UpdateCheck() override;
 
     // Time without progress after which the check ends as a connect error.

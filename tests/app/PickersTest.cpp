@@ -4,8 +4,8 @@
 #include "frame/CollectionsComboBox.h"
 #include "frame/RibbonFindEdit.h"
 
-#include "store/tables/LibraryContext.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QTemporaryDir>
 
