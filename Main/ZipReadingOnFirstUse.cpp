@@ -1,5 +1,5 @@
 // The main program's reading of zip archives: these stand in for the ones of ZipArchiveReading.cpp
-// (the linker takes the program's own objects first, so pellam_organise's libzip code is not
+// (the linker takes the program's own objects first, so pellam_transfer's libzip code is not
 // linked) and reach them in libpellam_zipreading.so, loaded on the first import. Without that
 // library no archive can be opened.
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QVariant>
-
 #include "store/host/UserInteraction.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 struct LibraryContext;
 
