@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QStringListModel>
 
@@ -132,20 +131,23 @@ void CTWKListCtrl::keyPressEvent(QKeyEvent* event)
 }
 
 CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_scope(CollectionItemData::kAllFiles)
+    : CTWKDialogBar(QStringLiteral("Browser"), parent), m_context(context),
+      m_scope(CollectionItemData::kAllFiles)
 {
-    setObjectName(QStringLiteral("browserPanel"));
+    setObjectName(QStringLiteral("browser"));
     if (m_context && m_context->database)
         m_loader = std::make_unique<PaneLoader>(m_context->database->path());
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(2);
+}
+
+bool CBrowserPanel::OnInitPanel()
+{
+    QWidget* area = panel();
     static const int initial[kColumns] = {PaneQueries::Category, PaneQueries::Subject, PaneQueries::Author,
                                           PaneQueries::FileType};
     for (int c = 0; c < kColumns; ++c) {
-        auto* combo = new QComboBox(this);
+        auto* combo = new QComboBox(area);
         combo->setObjectName(QStringLiteral("browserCombo%1").arg(c));
-        auto* list = new CTWKListCtrl(this);
+        auto* list = new CTWKListCtrl(area);
         list->setObjectName(QStringLiteral("browserList%1").arg(c));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         // A column may list a value for every file of a large library: one line of text each, so
@@ -156,9 +158,6 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
         list->SetSelected(0, true);
         m_combos[size_t(c)] = combo;
         m_lists[size_t(c)] = list;
-        grid->addWidget(combo, 0, c);
-        grid->addWidget(list, 1, c);
-        grid->setColumnStretch(c, 1);
         combo->addItem(CaptionOf(initial[c]), initial[c]);
     }
     for (int c = 0; c < kColumns; ++c) {
@@ -177,7 +176,27 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
                 onSelectionChanged(c);
         });
     }
-    loadColumns(0, 0);
+    // Four lists side by side under their combos, each as large as a list asks to be.
+    const QSize list = m_lists[0]->sizeHint();
+    area->resize(kColumns * list.width(), m_combos[0]->sizeHint().height() + list.height());
+    return CTWKDialogBar::OnInitPanel();
+}
+
+void CBrowserPanel::OnLayout(bool full)
+{
+    Q_UNUSED(full)
+    const int width = qMax(0, panel()->width());
+    const int height = panel()->height();
+    // The first (width mod 4) columns are a pixel wider, so that the four fill the pane.
+    int x = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        const int columnWidth = width / kColumns + (c < width % kColumns ? 1 : 0);
+        QComboBox* combo = m_combos[size_t(c)];
+        const int comboHeight = combo->sizeHint().height();
+        combo->setGeometry(x, 0, columnWidth, comboHeight);
+        m_lists[size_t(c)]->setGeometry(x, comboHeight, columnWidth, qMax(0, height - comboHeight));
+        x += columnWidth;
+    }
 }
 
 CBrowserPanel::~CBrowserPanel() = default;
@@ -189,7 +208,8 @@ bool CBrowserPanel::Loading() const
 
 int CBrowserPanel::Dimension(int column) const
 {
-    return m_combos[size_t(column)]->currentData().toInt();
+    const QComboBox* combo = m_combos[size_t(column)];
+    return combo ? combo->currentData().toInt() : 0;
 }
 
 void CBrowserPanel::fillCombo(int column)
@@ -214,7 +234,7 @@ void CBrowserPanel::fillCombo(int column)
 void CBrowserPanel::SetDimension(int column, int dimension)
 {
     QComboBox* combo = m_combos[size_t(column)];
-    const int index = combo->findData(dimension);
+    const int index = combo ? combo->findData(dimension) : -1;
     if (index < 0)
         return;
     combo->setCurrentIndex(index);
@@ -236,7 +256,7 @@ QStringList CBrowserPanel::selectedTexts(int column) const
 
 void CBrowserPanel::loadColumns(int from, int reset)
 {
-    if (!m_loader)
+    if (!m_loader || !isInitialized())
         return;
     // A load still under way is taken over: its columns are read again with the new request.
     if (m_pendingFrom < kColumns) {
@@ -357,6 +377,8 @@ void CBrowserPanel::onSelectionChanged(int column)
 void CBrowserPanel::SelectValues(int column, const QStringList& values)
 {
     CTWKListCtrl* list = m_lists[size_t(column)];
+    if (!list)
+        return;
     m_loading = true;
     list->clearSelection();
     for (int row = 1; row < list->count(); ++row) {
@@ -367,13 +389,16 @@ void CBrowserPanel::SelectValues(int column, const QStringList& values)
     onSelectionChanged(column);
 }
 
-void CBrowserPanel::Refresh()
+int CBrowserPanel::OnRefresh()
 {
     loadColumns(0);
+    return 0;
 }
 
 void CBrowserPanel::SelectAllItems()
 {
+    if (!isInitialized())
+        return;
     m_loading = true;
     for (CTWKListCtrl* list : m_lists) {
         list->clearSelection();
@@ -386,7 +411,7 @@ void CBrowserPanel::SelectAllItems()
 
 BoundSql CBrowserPanel::ColumnCriteria(int column) const
 {
-    if (!m_context || !m_context->database)
+    if (!m_context || !m_context->database || !isInitialized())
         return BoundSql();
     const int dimension = Dimension(column);
     QList<BoundSql> conditions;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "store/query/BoundSql.h"
+#include "ui/TWKDialogBar.h"
 
 #include <QListView>
-#include <QWidget>
 
 #include <array>
 #include <memory>
@@ -46,8 +46,8 @@ private:
 
 // The browser pane: four columns, each a dimension (author, category, ...) and the distinct values
 // of that dimension among the files in scope. A column's selection narrows the list and the
-// columns to its right.
-class CBrowserPanel : public QWidget
+// columns to its right. Its controls exist once the pane is initialised.
+class CBrowserPanel : public CTWKDialogBar
 {
     Q_OBJECT
 public:
@@ -58,9 +58,11 @@ public:
 
     // The collection-tree item whose files are in scope.
     void SetScope(quint32 itemData) { m_scope = itemData; }
-    // Reloads the four columns, keeping the selected values that are still there. The values come
-    // from a worker; until they arrive a column shows what it had.
-    void Refresh();
+    // Refresh reloads the four columns, keeping the selected values that are still there. The
+    // values come from a worker; until they arrive a column shows what it had.
+    int OnRefresh() override;
+    // Four columns side by side, each combo over its list.
+    void OnLayout(bool full) override;
     // Values are being read.
     bool Loading() const;
     // Every column back to "- 所有 -".
@@ -84,6 +86,9 @@ Q_SIGNALS:
     void selectionChanged();
     // Every column requested so far shows its values.
     void loaded();
+
+protected:
+    bool OnInitPanel() override;
 
 private:
     struct ColumnValues;

@@ -8,6 +8,7 @@
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryPanes.h"
 #include "browser/LibraryWindow.h"
+#include "browser/PreviewPanel.h"
 #include "browser/TagsPanel.h"
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
@@ -28,7 +29,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -532,7 +532,7 @@ void Install(ILibraryWindow& view, CommandMap& commands)
         .onUpdate(Cmd::ShowNavigationPane,
                   [v](CommandState& s) {
                       s.enable(v->PaneSet() != nullptr);
-                      s.check(v->PaneSet() && v->PaneSet()->BrowserDock()->isVisible());
+                      s.check(v->PaneSet() && v->PaneSet()->Browser()->isVisible());
                   })
         .on(Cmd::ShowTagsPane,
             [v] {
@@ -542,7 +542,7 @@ void Install(ILibraryWindow& view, CommandMap& commands)
         .onUpdate(Cmd::ShowTagsPane,
                   [v](CommandState& s) {
                       s.enable(v->PaneSet() != nullptr);
-                      s.check(v->PaneSet() && v->PaneSet()->TagsDock()->isVisible());
+                      s.check(v->PaneSet() && v->PaneSet()->Tags()->isVisible());
                   })
         .on(Cmd::ShowPreviewPane,
             [v] {
@@ -552,7 +552,7 @@ void Install(ILibraryWindow& view, CommandMap& commands)
         .onUpdate(Cmd::ShowPreviewPane,
                   [v](CommandState& s) {
                       s.enable(v->PaneSet() != nullptr);
-                      s.check(v->PaneSet() && v->PaneSet()->PreviewDock()->isVisible());
+                      s.check(v->PaneSet() && v->PaneSet()->Preview()->isVisible());
                   })
         .onUpdate(Cmd::ViewList, [v](CommandState& s) { s.check(v->ViewMode() == FileListView::Details); })
         .onUpdate(Cmd::ViewIcons, [v](CommandState& s) { s.check(v->ViewMode() == FileListView::Icons); })

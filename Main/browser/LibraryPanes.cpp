@@ -5,26 +5,28 @@
 #include "browser/DocumentFileList.h"
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryWindow.h"
+#include "browser/PaneImages.h"
 #include "browser/PreviewPanel.h"
 #include "browser/TagsPanel.h"
 
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
+#include "ui/OutlookBar.h"
 
-#include <QDockWidget>
+#include <QLayout>
+#include <QMainWindow>
 
-LibraryPanes::LibraryPanes(ILibraryWindow& view, QDockWidget* shortcuts, QDockWidget* browser,
-                           QDockWidget* tags, QDockWidget* preview)
-    : QObject(&view.Widget()), m_view(view), m_browserDock(browser), m_tagsDock(tags), m_previewDock(preview)
+LibraryPanes::LibraryPanes(ILibraryWindow& view, QMainWindow* dockHost)
+    : QObject(&view.Widget()), m_view(view)
 {
     LibraryContext* context = view.Document()->Context();
-    m_collections = new CCollectionPanel(context, shortcuts);
-    shortcuts->setWidget(m_collections);
-    m_browser = new CBrowserPanel(context, browser);
-    browser->setWidget(m_browser);
-    m_tags = new CTagsPanel(context, tags);
-    tags->setWidget(m_tags);
-    m_preview = CPreviewPanel::Install(view, preview);
+    m_shortcuts = new COutlookBar(PaneImages::LibraryPage(), dockHost);
+    m_shortcuts->setObjectName(QStringLiteral("shortcuts"));
+    m_collections = new CCollectionPanel(context, m_shortcuts->page());
+    m_shortcuts->page()->layout()->addWidget(m_collections);
+    m_browser = new CBrowserPanel(context, dockHost);
+    m_tags = new CTagsPanel(context, dockHost);
+    m_preview = CPreviewPanel::Install(view, dockHost);
 
     m_collections->SetImporter([this](const QStringList& paths) {
         return ImportFilesToRepository(paths, nullptr, m_view.Document()->Repository(), false);
@@ -43,7 +45,7 @@ LibraryPanes::LibraryPanes(ILibraryWindow& view, QDockWidget* shortcuts, QDockWi
     // A click narrows the list; the pane's own values stay as they are.
     connect(m_browser, &CBrowserPanel::selectionChanged, this, [this] {
         refreshScope();
-        if (m_tagsDock->isVisible())
+        if (m_tags->isVisible())
             m_tags->Load();
         m_view.LoadFileList();
     });
@@ -51,52 +53,58 @@ LibraryPanes::LibraryPanes(ILibraryWindow& view, QDockWidget* shortcuts, QDockWi
 
     ILibraryWindow::Panes& hooks = view.PaneHooks();
     hooks.browserCriteria = [this] {
-        return m_browserDock->isVisible() ? m_browser->Criteria(true) : BoundSql();
+        return m_browser->isVisible() ? m_browser->Criteria(true) : BoundSql();
     };
-    hooks.tagsCriteria = [this] { return m_tagsDock->isVisible() ? m_tags->Criteria() : QString(); };
+    hooks.tagsCriteria = [this] { return m_tags->isVisible() ? m_tags->Criteria() : QString(); };
     hooks.refreshBrowser = [this] {
         refreshScope();
         m_browser->Refresh();
     };
     hooks.refreshTags = [this] {
         refreshScope();
-        m_tags->Load();
+        m_tags->Refresh();
     };
     refreshScope();
+}
+
+bool LibraryPanes::Initialize()
+{
+    // The scope is set first: each pane's first refresh reads it.
+    return m_browser->initialize() && m_tags->initialize() && m_preview->initialize();
 }
 
 void LibraryPanes::refreshScope()
 {
     const quint32 item = m_view.SelectedCollectionItem();
     m_browser->SetScope(item);
-    m_tags->SetScope(item, m_browserDock->isVisible() ? m_browser->Criteria(true) : BoundSql());
+    m_tags->SetScope(item, m_browser->isVisible() ? m_browser->Criteria(true) : BoundSql());
 }
 
 void LibraryPanes::ToggleBrowser()
 {
-    if (m_browserDock->isVisible()) {
+    if (m_browser->isVisible()) {
         m_browser->SelectAllItems();
-        m_browserDock->hide();
+        m_browser->hide();
     } else {
-        m_browserDock->show();
+        m_browser->show();
     }
     m_view.RefreshLibraryView();
 }
 
 void LibraryPanes::ToggleTags()
 {
-    if (m_tagsDock->isVisible()) {
+    if (m_tags->isVisible()) {
         m_tags->ClearSelection();
-        m_tagsDock->hide();
+        m_tags->hide();
     } else {
-        m_tagsDock->show();
+        m_tags->show();
     }
     m_view.RefreshLibraryView();
 }
 
 void LibraryPanes::TogglePreview()
 {
-    m_previewDock->setVisible(!m_previewDock->isVisible());
-    if (m_previewDock->isVisible())
+    m_preview->setVisible(!m_preview->isVisible());
+    if (m_preview->isVisible())
         m_preview->RefreshPreview();
 }

@@ -1,6 +1,7 @@
 #include "browser/LibraryView.h"
 
 #include "browser/BrowserHost.h"
+#include "browser/BrowserPanel.h"
 #include "browser/DocumentFileList.h"
 #include "browser/LibraryCommands.h"
 #include "browser/LibraryDoc.h"
@@ -9,6 +10,8 @@
 #include "browser/LibrarySettingsCommand.h"
 #include "browser/MissingFileResolver.h"
 #include "browser/MissingRows.h"
+#include "browser/PreviewPanel.h"
+#include "browser/TagsPanel.h"
 #include "browser/ViewWorkspace.h"
 #include "store/tables/FileListQuery.h"
 
@@ -24,9 +27,9 @@
 
 #include "pdf/binding/PdfLibraryDispatch.h"
 #include "store/dbfiles/HeldDatabaseFiles.h"
+#include "ui/OutlookBar.h"
 
 #include <QApplication>
-#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -147,36 +150,33 @@ bool CLibraryView::Create()
     m_list->SetRowMenuBuilder(
         [this](const QList<int>& rows, QWidget* parent) { return RowMenuFor(rows, parent); });
     connect(m_list, &CDocumentFileList::previewRequested, this, [this] {
-        if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
+        if (m_panes.refreshPreview && m_paneSet && m_paneSet->Preview()->isVisible())
             m_panes.refreshPreview();
     });
 
     WireWorkspace(*this, *m_workspace);
 
-    createDocks();
+    if (!createDocks()) {
+        m_host.libraryFailed(m_doc->Path(), m_settings.repositoryFlag);
+        return false;
+    }
     m_created = true;
     ReportShown();
     return true;
 }
 
-void CLibraryView::createDocks()
+bool CLibraryView::createDocks()
 {
     if (!m_dockHost)
-        return;
-    // The panes fill these docks once they exist.
-    auto makeDock = [this](const QString& caption, const char* name, Qt::DockWidgetArea area) {
-        auto* dock = new QDockWidget(caption, m_dockHost);
-        dock->setObjectName(QString::fromLatin1(name));
-        m_dockHost->addDockWidget(area, dock);
-        return dock;
-    };
-    m_shortcutsDock = makeDock(QStringLiteral("Shortcuts"), "shortcuts", Qt::LeftDockWidgetArea);
-    m_tagsDock = makeDock(QStringLiteral("Tags"), "tags", Qt::RightDockWidgetArea);
-    m_browserDock = makeDock(QStringLiteral("Browser"), "browser", Qt::TopDockWidgetArea);
-    m_previewDock = makeDock(QStringLiteral("Preview"), "preview", Qt::LeftDockWidgetArea);
-    m_dockHost->splitDockWidget(m_shortcutsDock, m_previewDock, Qt::Vertical);
-    m_previewDock->hide();
-    m_paneSet = new LibraryPanes(*this, m_shortcutsDock, m_browserDock, m_tagsDock, m_previewDock);
+        return true;
+    m_paneSet = new LibraryPanes(*this, m_dockHost);
+    m_dockHost->addDockWidget(Qt::LeftDockWidgetArea, m_paneSet->Shortcuts());
+    m_dockHost->addDockWidget(Qt::RightDockWidgetArea, m_paneSet->Tags());
+    m_dockHost->addDockWidget(Qt::TopDockWidgetArea, m_paneSet->Browser());
+    m_dockHost->addDockWidget(Qt::LeftDockWidgetArea, m_paneSet->Preview());
+    m_dockHost->splitDockWidget(m_paneSet->Shortcuts(), m_paneSet->Preview(), Qt::Vertical);
+    m_paneSet->Preview()->hide();
+    return m_paneSet->Initialize();
 }
 
 void CLibraryView::RouteCommand(int id)
@@ -205,12 +205,12 @@ void CLibraryView::InitialUpdate()
 
 void CLibraryView::RefreshLibraryView()
 {
-    if (m_panes.refreshBrowser && m_browserDock && m_browserDock->isVisible())
+    if (m_panes.refreshBrowser && m_paneSet && m_paneSet->Browser()->isVisible())
         m_panes.refreshBrowser();
-    if (m_panes.refreshTags && m_tagsDock && m_tagsDock->isVisible())
+    if (m_panes.refreshTags && m_paneSet && m_paneSet->Tags()->isVisible())
         m_panes.refreshTags();
     LoadFileList();
-    if (m_panes.refreshPreview && m_previewDock && m_previewDock->isVisible())
+    if (m_panes.refreshPreview && m_paneSet && m_paneSet->Preview()->isVisible())
         m_panes.refreshPreview();
 }
 

@@ -23,7 +23,6 @@ class MissingFileResolver;
 class LibraryPanes;
 class CPdfLibraryDispatch;
 class CWorkspace;
-class QDockWidget;
 class QMenu;
 class QMainWindow;
 
@@ -99,7 +98,7 @@ Q_SIGNALS:
 
 private:
     bool readLibrarySettings();
-    void createDocks();
+    bool createDocks();
     void registerCommands();
     std::unique_ptr<MissingFileResolver> missingFileResolver();
 
@@ -115,10 +114,6 @@ private:
     quint32 m_collectionItem = CollectionItemData::kAllFiles;
     Panes m_panes;
     CDocumentFileList* m_list = nullptr;
-    QDockWidget* m_shortcutsDock = nullptr;
-    QDockWidget* m_browserDock = nullptr;
-    QDockWidget* m_tagsDock = nullptr;
-    QDockWidget* m_previewDock = nullptr;
     LibraryPanes* m_paneSet = nullptr;
     QString m_createError;
     bool m_created = false;

@@ -52,4 +52,12 @@ int CollectionImage(const QString& name)
     return byName.value(name, 18);
 }
 
+QIcon LibraryPage()
+{
+    static const bool loaded = (loadPaneImages(), true);
+    Q_UNUSED(loaded);
+    static const QIcon icon(QStringLiteral(":/pellam-browser/images/outlook00-library.svg"));
+    return icon;
+}
+
 } // namespace PaneImages

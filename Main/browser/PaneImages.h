@@ -12,5 +12,7 @@ namespace PaneImages {
 QIcon Image(int index);
 // "财务" 14, "通用" 15, "个人" 16, "工作" 17, any other name 18.
 int CollectionImage(const QString& name);
+// The picture of the outlook bar's page "默认库".
+QIcon LibraryPage();
 
 } // namespace PaneImages

@@ -9,7 +9,6 @@
 #include "store/tables/TFiles.h"
 
 #include <QDir>
-#include <QDockWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,6 +19,8 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr int kIconSize = 64;
+// The pane's size before the window gives it one.
+constexpr QSize kDefaultSize(180, 226);
 
 bool RenderOption()
 {
@@ -40,15 +41,48 @@ QString FirstSelectedPath(ILibraryWindow& view)
     return record.SelectByID(entry->idFile) && record.rowLoaded() ? record.Path : QString();
 }
 
+// The pane's picture control: it draws what the pane shows through the pane's off-screen
+// surface, which follows the pane's size. Double clicks go on to the pane.
+class PreviewPicture : public QWidget
+{
+public:
+    PreviewPicture(CPreviewPanel* pane, QWidget* parent) : QWidget(parent), m_pane(pane)
+    {
+        setObjectName(QStringLiteral("picture1191"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Q_UNUSED(event);
+        QImage& surface = m_pane->memDC().image();
+        QPainter painter(this);
+        // The surface is in the pane's own pixels: on a scaled screen the picture is drawn
+        // straight, so that it keeps its sharpness.
+        if (surface.size() != size() || devicePixelRatioF() != 1.0) {
+            m_pane->Draw(painter, rect());
+            return;
+        }
+        {
+            QPainter offscreen(&surface);
+            m_pane->Draw(offscreen, rect());
+        }
+        painter.drawImage(0, 0, surface);
+    }
+
+private:
+    CPreviewPanel* m_pane;
+};
+
 } // namespace
 
-CPreviewPanel* CPreviewPanel::Install(ILibraryWindow& view, QDockWidget* dock)
+CPreviewPanel* CPreviewPanel::Install(ILibraryWindow& view, QWidget* parent)
 {
-    // The docks may outlive the view by a little while the window closes.
+    // The pane may outlive the view by a little while the window closes.
     auto* pane = new CPreviewPanel([window = QPointer<QWidget>(&view.Widget()),
                                     &view] { return window ? FirstSelectedPath(view) : QString(); },
-                                   dock);
-    dock->setWidget(pane);
+                                   parent);
     connect(pane, &CPreviewPanel::openRequested, &view.Widget(),
             [&view] { view.RouteCommand(Cmd::OpenSelected); });
     view.PaneHooks().refreshPreview = [pane = QPointer<CPreviewPanel>(pane)] {
@@ -59,10 +93,10 @@ CPreviewPanel* CPreviewPanel::Install(ILibraryWindow& view, QDockWidget* dock)
 }
 
 CPreviewPanel::CPreviewPanel(PathSource firstSelected, QWidget* parent)
-    : QWidget(parent), m_firstSelected(std::move(firstSelected))
+    : CTWKDialogBar(QStringLiteral("Preview"), parent), m_firstSelected(std::move(firstSelected))
 {
-    setObjectName(QStringLiteral("previewPanel"));
-    setMinimumSize(80, 80);
+    setObjectName(QStringLiteral("preview"));
+    panel()->setMinimumSize(80, 80);
     m_pool.setMaxThreadCount(1);
     m_resized.setSingleShot(true);
     m_resized.setInterval(150);
@@ -80,10 +114,32 @@ CPreviewPanel::~CPreviewPanel()
     m_pool.waitForDone();
 }
 
+bool CPreviewPanel::OnInitPanel()
+{
+    m_pictureControl = new PreviewPicture(this, panel());
+    panel()->resize(kDefaultSize);
+    return CTWKDialogBar::OnInitPanel();
+}
+
+void CPreviewPanel::OnLayout(bool full)
+{
+    m_pictureControl->setGeometry(panel()->rect());
+    if (full)
+        RefreshPreview();
+    else
+        m_resized.start();
+}
+
 QSize CPreviewPanel::PictureSize() const
 {
-    const QSize logical = contentsRect().size().shrunkBy(QMargins(kMargin, kMargin, kMargin, kMargin));
+    const QSize logical = panel()->size().shrunkBy(QMargins(kMargin, kMargin, kMargin, kMargin));
     return (QSizeF(logical.expandedTo(QSize(1, 1))) * devicePixelRatioF()).toSize();
+}
+
+void CPreviewPanel::repaintPicture()
+{
+    if (m_pictureControl)
+        m_pictureControl->update();
 }
 
 void CPreviewPanel::RefreshPreview()
@@ -141,7 +197,7 @@ void CPreviewPanel::showResult(const PreviewResult& result)
     m_icon = QIcon();
     if (m_picture.isNull() && m_message.isEmpty())
         m_icon = CThumbnailExtractor::GetShellIcon(false, result.path);
-    update();
+    repaintPicture();
 }
 
 void CPreviewPanel::clear()
@@ -149,15 +205,12 @@ void CPreviewPanel::clear()
     m_picture = QImage();
     m_icon = QIcon();
     m_message.clear();
-    update();
+    repaintPicture();
 }
 
-void CPreviewPanel::paintEvent(QPaintEvent* event)
+void CPreviewPanel::Draw(QPainter& painter, const QRect& area) const
 {
-    Q_UNUSED(event);
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    const QRect area = contentsRect();
+    painter.fillRect(area, palette().window());
     if (!m_picture.isNull()) {
         const QSizeF size = m_picture.deviceIndependentSize();
         const QPointF corner(area.x() + (area.width() - size.width()) / 2,
@@ -173,15 +226,9 @@ void CPreviewPanel::paintEvent(QPaintEvent* event)
     }
 }
 
-void CPreviewPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_resized.start();
-}
-
 void CPreviewPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         Q_EMIT openRequested();
-    QWidget::mouseDoubleClickEvent(event);
+    CTWKDialogBar::mouseDoubleClickEvent(event);
 }

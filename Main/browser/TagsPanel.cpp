@@ -9,11 +9,13 @@
 
 #include <QHeaderView>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
-}
+// The list's distance from the pane's sides, and the room under it for the mode buttons.
+constexpr int kSide = 15;
+constexpr int kBelowList = 75;
+} // namespace
 
 CTagsListCtrl::CTagsListCtrl(QWidget* parent) : QTreeWidget(parent)
 {
@@ -25,9 +27,8 @@ CTagsListCtrl::CTagsListCtrl(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(0, Qt::AscendingOrder);
+    // The pane gives the columns their widths.
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(header(), &QHeaderView::sectionClicked, this, &CTagsListCtrl::Sort);
 }
 
@@ -43,22 +44,23 @@ void CTagsListCtrl::Sort(int column)
 }
 
 CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_scope(CollectionItemData::kAllFiles)
+    : CTWKDialogBar(QStringLiteral("Tags"), parent), m_context(context),
+      m_scope(CollectionItemData::kAllFiles)
 {
-    setObjectName(QStringLiteral("tagsPanel"));
+    setObjectName(QStringLiteral("tags"));
     if (m_context && m_context->database)
         m_loader = std::make_unique<PaneLoader>(m_context->database->path());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    m_list = new CTagsListCtrl(this);
-    layout->addWidget(m_list, 1);
-    m_all = new QRadioButton(tr("匹配所有这些标签"), this);
+}
+
+bool CTagsPanel::OnInitPanel()
+{
+    QWidget* area = panel();
+    m_list = new CTagsListCtrl(area);
+    m_all = new QRadioButton(tr("匹配所有这些标签"), area);
     m_all->setObjectName(QStringLiteral("matchAll1080"));
-    m_any = new QRadioButton(tr("匹配任何这些标签"), this);
+    m_any = new QRadioButton(tr("匹配任何这些标签"), area);
     m_any->setObjectName(QStringLiteral("matchAny1081"));
     m_any->setChecked(true);
-    layout->addWidget(m_all);
-    layout->addWidget(m_any);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!m_loading)
             Q_EMIT selectionChanged();
@@ -70,7 +72,30 @@ CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
                 Q_EMIT selectionChanged();
         });
     }
+    // The list as large as it asks to be, with room for the mode buttons below it.
+    const QSize list = m_list->sizeHint();
+    area->resize(list.width() + 2 * kSide, list.height() + kBelowList);
+    return CTWKDialogBar::OnInitPanel();
+}
+
+void CTagsPanel::OnLayout(bool full)
+{
+    Q_UNUSED(full)
+    const int width = panel()->width();
+    const int bottom = panel()->height();
+    m_any->setGeometry(QRect(QPoint(kSide, bottom - 30), m_any->sizeHint()));
+    m_all->setGeometry(QRect(QPoint(kSide, bottom - 60), m_all->sizeHint()));
+    const int listWidth = qMax(0, width - 2 * kSide);
+    m_list->setGeometry(kSide, 0, listWidth, qMax(0, bottom - kBelowList));
+    const int nameWidth = listWidth * 2 / 3;
+    m_list->setColumnWidth(0, nameWidth);
+    m_list->setColumnWidth(1, qMax(0, listWidth - nameWidth - 4));
+}
+
+int CTagsPanel::OnRefresh()
+{
     Load();
+    return 0;
 }
 
 CTagsPanel::~CTagsPanel() = default;
@@ -88,7 +113,7 @@ void CTagsPanel::SetScope(quint32 itemData, const BoundSql& browserCriteria)
 
 void CTagsPanel::Load()
 {
-    if (!m_loader)
+    if (!m_loader || !isInitialized())
         return;
     using Rows = std::vector<PaneQueries::TagCount>;
     const BoundSql scope = PaneQueries::ScopeCondition(m_context, m_scope);
@@ -135,6 +160,8 @@ void CTagsPanel::applyRows(const std::vector<PaneQueries::TagCount>& rows, const
 
 void CTagsPanel::ClearSelection()
 {
+    if (!isInitialized())
+        return;
     m_loading = true;
     m_list->clearSelection();
     m_loading = false;
@@ -143,6 +170,8 @@ void CTagsPanel::ClearSelection()
 QList<int> CTagsPanel::SelectedTagIds() const
 {
     QList<int> ids;
+    if (!isInitialized())
+        return ids;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = m_list->topLevelItem(i);
         if (item->isSelected())
@@ -153,6 +182,8 @@ QList<int> CTagsPanel::SelectedTagIds() const
 
 void CTagsPanel::SelectTagIds(const QList<int>& ids)
 {
+    if (!isInitialized())
+        return;
     m_loading = true;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
@@ -164,17 +195,18 @@ void CTagsPanel::SelectTagIds(const QList<int>& ids)
 
 bool CTagsPanel::MatchAll() const
 {
-    return m_all->isChecked();
+    return isInitialized() && m_all->isChecked();
 }
 
 void CTagsPanel::SetMatchAll(bool all)
 {
-    (all ? m_all : m_any)->setChecked(true);
+    if (isInitialized())
+        (all ? m_all : m_any)->setChecked(true);
 }
 
 QString CTagsPanel::Criteria() const
 {
-    if (!m_all->isChecked() && !m_any->isChecked())
+    if (!isInitialized() || (!m_all->isChecked() && !m_any->isChecked()))
         return QString();
     return PaneQueries::TagsCriteria(SelectedTagIds(), m_all->isChecked());
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "store/query/BoundSql.h"
+#include "ui/TWKDialogBar.h"
 
 #include <QList>
 #include <QTreeWidget>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -39,13 +39,19 @@ private:
 };
 
 // The tags pane: the tags of the files in scope with their file counts; the selected tags narrow
-// the list to files with any of them or with all of them.
-class CTagsPanel : public QWidget
+// the list to files with any of them or with all of them. Its controls exist once the pane is
+// initialised.
+class CTagsPanel : public CTWKDialogBar
 {
     Q_OBJECT
 public:
     CTagsPanel(LibraryContext* context, QWidget* parent = nullptr);
     ~CTagsPanel() override;
+
+    // Refresh reloads the rows (Load).
+    int OnRefresh() override;
+    // The list over the two mode buttons, its name column two thirds of its width.
+    void OnLayout(bool full) override;
 
     // The scope the counts are taken over: a collection-tree item and the browser pane's criteria.
     void SetScope(quint32 itemData, const BoundSql& browserCriteria);
@@ -70,15 +76,18 @@ Q_SIGNALS:
     // The newest counts are shown.
     void loaded();
 
+protected:
+    bool OnInitPanel() override;
+
 private:
     void applyRows(const std::vector<PaneQueries::TagCount>& rows, const QList<int>& keep);
 
     LibraryContext* m_context;
     quint32 m_scope;
     BoundSql m_browserCriteria;
-    CTagsListCtrl* m_list;
-    QRadioButton* m_any;
-    QRadioButton* m_all;
+    CTagsListCtrl* m_list = nullptr;
+    QRadioButton* m_any = nullptr;
+    QRadioButton* m_all = nullptr;
     bool m_loading = false;
     std::unique_ptr<PaneLoader> m_loader;
 };

@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
 #include "frame/AboutDlg.h"
-#include "frame/MemDC.h"
-#include "frame/TWKDialogBar.h"
 #include "frame/TWKTabCtrl.h"
 #include "frame/TWKTabPanel.h"
+#include "ui/MemDC.h"
+#include "ui/TWKDialogBar.h"
 
 #include <QDialog>
 #include <QTest>

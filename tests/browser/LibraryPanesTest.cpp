@@ -388,7 +388,7 @@ TEST_F(LibraryPanesTest, BrowserColumnsCascadeKeepTheirSelectionAndMatchQuotesEx
     ASSERT_TRUE(WaitForPanes(panes));
     browser->SelectValues(0, {"O'Neil"});
     fixture.view->RouteCommand(Cmd::ShowNavigationPane);
-    EXPECT_FALSE(panes->BrowserDock()->isVisible());
+    EXPECT_FALSE(panes->Browser()->isVisible());
     EXPECT_EQ(browser->Criteria(true), QString());
 }
 

@@ -62,6 +62,7 @@ protected:
         m_oldTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tempBase()));
         pane = std::make_unique<CPreviewPanel>([this] { return selected; });
+        ASSERT_TRUE(pane->initialize());
         pane->resize(300, 400);
     }
     void TearDown() override
@@ -227,6 +228,42 @@ TEST(PreviewPaneInWindow, TheToggleShowsThePaneAndADoubleClickOpensTheSelection)
 
     QTest::mouseDClick(pane, Qt::LeftButton);
     EXPECT_EQ(fixture.browserHost.opened, QStringList{path});
+}
+
+TEST(PreviewPaneInWindow, ThePictureIsDrawnThroughTheSurfaceThatFollowsThePaneSize)
+{
+    ViewFixture fixture;
+    RegisterFullPdfComponent();
+    const QString path = fixture.dir.filePath(QStringLiteral("page.pdf"));
+    WritePdf(path, QSizeF(300, 300));
+    FixtureFile file;
+    file.path = path;
+    file.name = QStringLiteral("page.pdf");
+    fixture.Add(file);
+    ASSERT_TRUE(fixture.Open());
+    CPreviewPanel* pane = fixture.view->PaneSet()->Preview();
+    fixture.view->RouteCommand(Cmd::ShowPreviewPane);
+    QSignalSpy shown(pane, &CPreviewPanel::previewShown);
+    fixture.List()->SelectRows({0});
+    ASSERT_TRUE(shown.wait(20000));
+    ASSERT_FALSE(pane->Picture().isNull());
+
+    auto* picture = pane->panel()->findChild<QWidget*>(QStringLiteral("picture1191"));
+    ASSERT_NE(picture, nullptr);
+    const auto expectFollows = [&] {
+        EXPECT_EQ(pane->memDC().image().size(), pane->panel()->size());
+        EXPECT_EQ(picture->geometry(), pane->panel()->rect());
+        picture->repaint();
+        EXPECT_TRUE(HasDarkPixels(pane->memDC().image()));
+    };
+    expectFollows();
+    const int made = pane->memDC().allocations();
+    const QSize before = pane->panel()->size();
+    fixture.host->resize(fixture.host->width() + 200, fixture.host->height() + 150);
+    QTest::qWait(50);
+    ASSERT_NE(pane->panel()->size(), before);
+    EXPECT_GT(pane->memDC().allocations(), made);
+    expectFollows();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "frame/MemDC.h"
+#include "ui/MemDC.h"
 
 namespace Corvel {
 

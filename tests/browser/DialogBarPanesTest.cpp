@@ -1,0 +1,131 @@
+#include "ViewFixture.h"
+
+#include "browser/BrowserPanel.h"
+#include "browser/CollectionPanel.h"
+#include "browser/LibraryPanes.h"
+#include "browser/PreviewPanel.h"
+#include "browser/TagsPanel.h"
+#include "ui/OutlookBar.h"
+
+#include <QDockWidget>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBox>
+
+namespace {
+
+// Where the tags pane puts its list and its mode buttons in a panel of the given size.
+void ExpectTagsLayout(const CTagsPanel& pane)
+{
+    const QSize area = pane.panel()->size();
+    const int listWidth = area.width() - 30;
+    EXPECT_EQ(pane.List()->geometry(), QRect(15, 0, listWidth, area.height() - 75));
+    EXPECT_EQ(pane.List()->columnWidth(0), listWidth * 2 / 3);
+    EXPECT_EQ(pane.List()->columnWidth(1), listWidth - listWidth * 2 / 3 - 4);
+    auto* any = pane.panel()->findChild<QRadioButton*>(QStringLiteral("matchAny1081"));
+    auto* all = pane.panel()->findChild<QRadioButton*>(QStringLiteral("matchAll1080"));
+    ASSERT_TRUE(any && all);
+    EXPECT_EQ(any->pos(), QPoint(15, area.height() - 30));
+    EXPECT_EQ(all->pos(), QPoint(15, area.height() - 60));
+}
+
+TEST(DialogBarPanes, TheTagsPaneLoadsAndLaysOutOnceInitialisedAndFollowsEveryResize)
+{
+    ViewFixture fixture;
+    FixtureFile file;
+    file.name = QStringLiteral("a.pdf");
+    file.path = fixture.dir.filePath(file.name);
+    const int id = fixture.Add(file);
+    fixture.Execute("insert into Tags (idTag, Name) values (1200, '红');");
+    fixture.Execute(
+        QStringLiteral("insert into Files_has_Tags (Files_idFile, Tags_idTag) values (%1, 1200);").arg(id));
+    ASSERT_TRUE(fixture.Open());
+
+    CTagsPanel pane(fixture.doc->Context());
+    // Before its initialisation the pane has no controls, and a refresh reads nothing.
+    EXPECT_EQ(pane.List(), nullptr);
+    pane.Refresh();
+    EXPECT_FALSE(pane.Loading());
+    QSignalSpy loaded(&pane, &CTagsPanel::loaded);
+    ASSERT_TRUE(pane.initialize());
+    ASSERT_NE(pane.List(), nullptr);
+    // The first refresh read the counts; the first layout placed the controls in the default size.
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(10000));
+    ASSERT_EQ(pane.List()->topLevelItemCount(), 1);
+    EXPECT_EQ(pane.List()->topLevelItem(0)->text(0), QStringLiteral("红"));
+    EXPECT_EQ(pane.List()->topLevelItem(0)->text(1), QStringLiteral("1"));
+    EXPECT_EQ(pane.panel()->size(), pane.defaultSize());
+    ExpectTagsLayout(pane);
+    EXPECT_EQ(pane.memDC().allocations(), 0);
+
+    pane.resize(260, 520);
+    pane.show();
+    QTest::qWait(20);
+    ASSERT_GT(pane.panel()->width(), 0);
+    EXPECT_EQ(pane.memDC().image().size(), pane.panel()->size());
+    EXPECT_EQ(pane.memDC().allocations(), 1);
+    ExpectTagsLayout(pane);
+
+    // The same size again makes no new surface; a panel of no width leaves surface and layout.
+    pane.resize(260, 520);
+    QTest::qWait(20);
+    EXPECT_EQ(pane.memDC().allocations(), 1);
+    const QSize before = pane.panel()->size();
+    const QRect listBefore = pane.List()->geometry();
+    pane.panel()->resize(0, before.height());
+    EXPECT_EQ(pane.memDC().image().size(), before);
+    EXPECT_EQ(pane.List()->geometry(), listBefore);
+
+    pane.resize(340, 600);
+    QTest::qWait(20);
+    EXPECT_EQ(pane.memDC().allocations(), 2);
+    EXPECT_EQ(pane.memDC().image().size(), pane.panel()->size());
+    ExpectTagsLayout(pane);
+}
+
+TEST(DialogBarPanes, TheLibraryWindowDocksThePanesThemselvesAndShowsTheCollectionsInTheOutlookBar)
+{
+    ViewFixture fixture;
+    ASSERT_TRUE(fixture.Open());
+    LibraryPanes* panes = fixture.view->PaneSet();
+    ASSERT_NE(panes, nullptr);
+    QMainWindow* host = fixture.host.get();
+
+    // Four docks and no wrapper around a pane.
+    EXPECT_EQ(host->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly).size(), 4);
+    struct Dock
+    {
+        QDockWidget* dock;
+        const char* caption;
+        Qt::DockWidgetArea area;
+        bool visible;
+    };
+    const Dock docks[] = {
+        {panes->Browser(), "Browser", Qt::TopDockWidgetArea, true},
+        {panes->Tags(), "Tags", Qt::RightDockWidgetArea, true},
+        {panes->Preview(), "Preview", Qt::LeftDockWidgetArea, false},
+        {panes->Shortcuts(), "默认库", Qt::LeftDockWidgetArea, true},
+    };
+    for (const Dock& d : docks) {
+        EXPECT_EQ(d.dock->parentWidget(), host) << d.caption;
+        EXPECT_EQ(d.dock->windowTitle(), QString::fromUtf8(d.caption));
+        EXPECT_EQ(host->dockWidgetArea(d.dock), d.area) << d.caption;
+        EXPECT_EQ(d.dock->isVisible(), d.visible) << d.caption;
+    }
+    for (CTWKDialogBar* pane :
+         std::initializer_list<CTWKDialogBar*>{panes->Browser(), panes->Tags(), panes->Preview()})
+        EXPECT_TRUE(pane->isInitialized()) << pane->windowTitle().toStdString();
+
+    // The outlook bar's single page "默认库" holds the collection pane.
+    COutlookBar* bar = panes->Shortcuts();
+    ASSERT_EQ(bar->outlookWnd()->count(), 1);
+    EXPECT_EQ(bar->outlookWnd()->itemText(0), QStringLiteral("默认库"));
+    EXPECT_FALSE(bar->outlookWnd()->itemIcon(0).isNull());
+    EXPECT_EQ(bar->outlookWnd()->currentWidget(), bar->page());
+    EXPECT_TRUE(bar->page()->isAncestorOf(panes->Collections()));
+    EXPECT_TRUE(panes->Collections()->isVisible());
+    EXPECT_GT(panes->Collections()->FilterTree()->topLevelItemCount(), 0);
+}
+
+} // namespace
