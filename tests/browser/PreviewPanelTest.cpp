@@ -204,17 +204,29 @@ TEST_F(PreviewPanelTest, ClosingThePaneDuringATextPreviewLeavesNoTemporaryFolder
     EXPECT_TRUE(leftInTemp().isEmpty());
 }
 
-TEST(PreviewPaneInWindow, TheToggleShowsThePaneAndADoubleClickOpensTheSelection)
+// A library window over one PDF of the given size, whose path is `path`.
+class PreviewPaneInWindow : public ::testing::Test
 {
+protected:
+    void OpenWithPdf(QSizeF points)
+    {
+        RegisterFullPdfComponent();
+        path = fixture.dir.filePath(QStringLiteral("page.pdf"));
+        WritePdf(path, points);
+        FixtureFile file;
+        file.path = path;
+        file.name = QStringLiteral("page.pdf");
+        fixture.Add(file);
+        ASSERT_TRUE(fixture.Open());
+    }
+
     ViewFixture fixture;
-    RegisterFullPdfComponent();
-    const QString path = fixture.dir.filePath(QStringLiteral("page.pdf"));
-    WritePdf(path, QSizeF(300, 400));
-    FixtureFile file;
-    file.path = path;
-    file.name = QStringLiteral("page.pdf");
-    fixture.Add(file);
-    ASSERT_TRUE(fixture.Open());
+    QString path;
+};
+
+TEST_F(PreviewPaneInWindow, TheToggleShowsThePaneAndADoubleClickOpensTheSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithPdf(QSizeF(300, 400)));
     EXPECT_TRUE(fixture.view->StateOf(Cmd::ShowPreviewPane).enabled);
     EXPECT_FALSE(fixture.view->StateOf(Cmd::ShowPreviewPane).checked);
     fixture.view->RouteCommand(Cmd::ShowPreviewPane);
@@ -230,17 +242,9 @@ TEST(PreviewPaneInWindow, TheToggleShowsThePaneAndADoubleClickOpensTheSelection)
     EXPECT_EQ(fixture.browserHost.opened, QStringList{path});
 }
 
-TEST(PreviewPaneInWindow, ThePictureIsDrawnThroughTheSurfaceThatFollowsThePaneSize)
+TEST_F(PreviewPaneInWindow, ThePictureIsDrawnThroughTheSurfaceThatFollowsThePaneSize)
 {
-    ViewFixture fixture;
-    RegisterFullPdfComponent();
-    const QString path = fixture.dir.filePath(QStringLiteral("page.pdf"));
-    WritePdf(path, QSizeF(300, 300));
-    FixtureFile file;
-    file.path = path;
-    file.name = QStringLiteral("page.pdf");
-    fixture.Add(file);
-    ASSERT_TRUE(fixture.Open());
+    ASSERT_NO_FATAL_FAILURE(OpenWithPdf(QSizeF(300, 300)));
     CPreviewPanel* pane = fixture.view->PaneSet()->Preview();
     fixture.view->RouteCommand(Cmd::ShowPreviewPane);
     QSignalSpy shown(pane, &CPreviewPanel::previewShown);
