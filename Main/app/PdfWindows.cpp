@@ -1,6 +1,7 @@
 #include "app/PdfWindows.h"
 
 #include "app/LibraryWindows.h"
+#include "app/PrintDialog.h"
 #include "command/CommandRouter.h"
 #include "frame/ChildFrame.h"
 #include "frame/DocumentTemplates.h"
@@ -22,8 +23,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTimer>
 
 namespace {
@@ -138,10 +137,8 @@ PdfViewServices PdfWindows::servicesFor(CChildFrame* frame)
     s.user = &user;
     s.caption = CMainFrame::kTitle;
     s.owner = frame;
-    s.choosePrinter = [child, &user](QPrinter& printer, int pageCount) {
-        QPrintDialog dialog(&printer, child);
-        dialog.setMinMax(1, pageCount);
-        return user.run(dialog) == QDialog::Accepted;
+    s.choosePrinter = [child, &user](PdfPrintChoice& choice, int pageCount) {
+        return ChoosePrinter(child, user, choice, pageCount);
     };
     s.runPropertiesDialog = [child, &user](const QString& path, const QString& startPage) {
         CDocumentPropertiesDlg dialog(child);

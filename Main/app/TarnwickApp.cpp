@@ -49,8 +49,9 @@ const QString kAssistantProgram = QStringLiteral("PellamDocumentAssistant");
 
 // How long a start waits for the assistant's list before it opens the start library instead.
 constexpr int kStartLibraryDelayMs = 3000;
-// How long a start that shows the window waits for its first painting to start the assistant.
-constexpr int kAssistantAtTheLatestMs = 1000;
+// How long a start that shows the window waits for its first painting to start the assistant
+// and the update check.
+constexpr int kFirstPaintingAtTheLatestMs = 1000;
 
 // posix_spawn lends this process's memory to the child until the program runs. The fork of a
 // detached QProcess copies the page tables of this large process instead, and every page the
@@ -265,15 +266,24 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     const int result = ProcessCommandLine(arguments);
     m_automationStart = result == AutomationStart;
     if (result == NormalStart) {
-        connect(m_frame, &CMainFrame::firstPainted, this, &CTarnwickApp::startAssistant);
+        connect(m_frame, &CMainFrame::firstPainted, this, &CTarnwickApp::afterFirstPainting);
         // Also for a window that is never painted.
-        QTimer::singleShot(kAssistantAtTheLatestMs, this, &CTarnwickApp::startAssistant);
+        QTimer::singleShot(kFirstPaintingAtTheLatestMs, this, &CTarnwickApp::afterFirstPainting);
         m_frame->show();
         m_frame->activateWindow();
+    } else {
+        ScheduleUpdateCheck();
     }
-
-    ScheduleUpdateCheck();
     return true;
+}
+
+void CTarnwickApp::afterFirstPainting()
+{
+    if (std::exchange(m_firstPaintingHandled, true))
+        return;
+    startAssistant();
+    // The check loads the network libraries, which the first painting does not wait for.
+    ScheduleUpdateCheck();
 }
 
 void CTarnwickApp::installAppCommands()

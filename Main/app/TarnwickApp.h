@@ -95,6 +95,8 @@ private:
     void scheduleStartLibrary();
     // Once per start.
     void startAssistant();
+    // What a start that shows the window does once the window is on the screen; once per start.
+    void afterFirstPainting();
 
     // The one user interaction, host and global settings of the program; every part below is
     // handed them.
@@ -122,6 +124,7 @@ private:
     // before the application object goes.
     std::jthread m_assistantStarter;
     bool m_assistantStarted = false;
+    bool m_firstPaintingHandled = false;
     std::jthread m_fontLoader;
     std::jthread m_busConnector;
 };

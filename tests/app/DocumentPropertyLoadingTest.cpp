@@ -82,7 +82,7 @@ TEST(DocumentPropertyLoadingTest, TheProgramStartsWithoutTheOptionalLibraries)
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Widgets"))) << needed.toStdString();
     for (const char* library :
          {"libgsf", "libgio", "libxml2", "libmupdf", "libqpdf", "libpellam_pdfcomponent", "libQt6Network",
-          "libgssapi_krb5", "libzip", "libcrypto"}) {
+          "libgssapi_krb5", "libzip", "libcrypto", "libQt6PrintSupport", "libcups"}) {
         SCOPED_TRACE(library);
         EXPECT_FALSE(needed.contains(QLatin1String(library))) << needed.toStdString();
     }

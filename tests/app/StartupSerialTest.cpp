@@ -159,6 +159,35 @@ TEST_F(StartupSerialTest, AutomationStartKeepsTheFrameHidden)
     QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
 }
 
+// The update check loads the network libraries: a start that shows the window checks once the
+// window is painted, one without a window at once.
+TEST_F(StartupSerialTest, TheUpdateCheckOfAStartWaitsForTheFirstPainting)
+{
+    const struct
+    {
+        const char* option;
+        bool checkedAtOnce;
+    } cases[] = {{nullptr, false}, {"-Embedding", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "normal start");
+        CRegistry::WriteProfileValue(QStringLiteral("Options"), QStringLiteral("NextCheckForUpdates"), 0);
+        auto checked = [] {
+            return CRegistry::GetProfileValue(QStringLiteral("Options"),
+                                              QStringLiteral("NextCheckForUpdates"), 0)
+                       .toLongLong() > 0;
+        };
+        QStringList arguments{QStringLiteral("PellamDocument")};
+        if (c.option)
+            arguments << QLatin1String(c.option);
+        bool started = false;
+        auto app = start(arguments, &started);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(checked(), c.checkedAtOnce);
+        QTRY_VERIFY_WITH_TIMEOUT(checked(), 5000);
+        app.reset();
+    }
+}
+
 TEST_F(StartupSerialTest, HandOverShowsRestoresAndRaisesTheFirstWindow)
 {
     bool started = false;

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -98,7 +97,7 @@ protected:
         };
         user.onChoose = [r](const ScriptedUserInteraction::Choice&) { return r->chosen; };
         s.user = &user;
-        s.choosePrinter = [](QPrinter&, int) { return true; };
+        s.choosePrinter = [](PdfPrintChoice&, int) { return true; };
         s.runPropertiesDialog = [r](const QString& path, const QString&) {
             ++r->propertiesRuns;
             if (r->propertiesEdit)
@@ -362,28 +361,28 @@ TEST_F(PdfViewTest, PrintingToAFileKeepsTheTextAndTheSize)
     ASSERT_EQ(view->PageCount, 15);
     struct Case
     {
-        QPrinter::PrintRange range;
+        PdfPrintChoice::Range range;
         int from;
         int to;
         int pages;
         int firstPage;
     };
-    const Case cases[] = {{QPrinter::AllPages, 0, 0, 15, 1}, {QPrinter::PageRange, 2, 3, 2, 2}};
+    const Case cases[] = {{PdfPrintChoice::AllPages, 0, 0, 15, 1}, {PdfPrintChoice::PageRange, 2, 3, 2, 2}};
     int n = 0;
     for (const Case& c : cases) {
         const QString out = dir.filePath(QStringLiteral("printed%1.pdf").arg(++n));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out);
-        printer.setResolution(1200);
-        ASSERT_TRUE(view->OnPreparePrinting(printer));
-        EXPECT_EQ(printer.fromPage(), 1);
-        EXPECT_EQ(printer.toPage(), 15);
-        printer.setPrintRange(c.range);
-        if (c.range == QPrinter::PageRange)
-            printer.setFromTo(c.from, c.to);
+        PdfPrintChoice choice;
+        choice.outputFile = out;
+        ASSERT_TRUE(view->OnPreparePrinting(choice));
+        EXPECT_EQ(choice.fromPage, 1);
+        EXPECT_EQ(choice.toPage, 15);
+        choice.range = c.range;
+        if (c.range == PdfPrintChoice::PageRange) {
+            choice.fromPage = c.from;
+            choice.toPage = c.to;
+        }
         QSignalSpy done(view.get(), &CPDFView::printFinished);
-        ASSERT_TRUE(view->PrintPages(printer));
+        ASSERT_TRUE(view->PrintPages(choice));
         EXPECT_EQ(done.count(), 0) << "the print ran inside the command";
         ASSERT_TRUE(done.count() == 1 || done.wait(30000));
         EXPECT_TRUE(done.first().first().toBool());

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -554,36 +553,36 @@ void CPDFView::OnFilePrint()
 {
     if (m_printJob && m_printJob->IsRunning())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!OnPreparePrinting(printer))
+    PdfPrintChoice choice;
+    if (!OnPreparePrinting(choice))
         return;
-    if (!PrintPages(printer))
+    if (!PrintPages(choice))
         m_services.message(tr("打印失败"));
 }
 
-bool CPDFView::OnPreparePrinting(QPrinter& printer)
+bool CPDFView::OnPreparePrinting(PdfPrintChoice& choice)
 {
-    printer.setFromTo(1, std::max(1, PageCount));
-    return m_services.choosePrinter ? m_services.choosePrinter(printer, std::max(1, PageCount)) : false;
+    choice.fromPage = 1;
+    choice.toPage = std::max(1, PageCount);
+    return m_services.choosePrinter ? m_services.choosePrinter(choice, std::max(1, PageCount)) : false;
 }
 
-bool CPDFView::PrintPages(QPrinter& printer)
+bool CPDFView::PrintPages(const PdfPrintChoice& choice)
 {
     if (FileHandle == 0 || PageCount <= 0 || (m_printJob && m_printJob->IsRunning()))
         return false;
     int first = 1;
     int last = PageCount;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0 && printer.toPage() > 0) {
-        first = std::clamp(printer.fromPage(), 1, PageCount);
-        last = std::clamp(printer.toPage(), first, PageCount);
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
+    if (choice.range == PdfPrintChoice::PageRange && choice.fromPage > 0 && choice.toPage > 0) {
+        first = std::clamp(choice.fromPage, 1, PageCount);
+        last = std::clamp(choice.toPage, first, PageCount);
+    } else if (choice.range == PdfPrintChoice::CurrentPage) {
         first = last = std::clamp(CurrentPage, 1, PageCount);
     }
     PdfPrintJob::Target target;
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        target.outputFile = printer.outputFileName();
-    target.printerName = printer.printerName();
-    target.copies = std::max(1, printer.copyCount());
+    target.outputFile = choice.outputFile;
+    target.printerName = choice.printerName;
+    target.copies = std::max(1, choice.copies);
     if (!m_printJob) {
         m_printJob = new PdfPrintJob(this);
         connect(m_printJob, &PdfPrintJob::progress, this, [this](const QString& text) {

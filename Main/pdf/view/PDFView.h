@@ -17,7 +17,6 @@ class PdfPrintJob;
 class CPdfLibraryDispatch;
 class IPdfRibbon;
 class QPainter;
-class QPrinter;
 class QProgressDialog;
 
 // The PDF window's view: one page at a time at the screen's device pixels times the zoom, drawn
@@ -57,11 +56,11 @@ public:
     void SetZoom(int percent);
 
     // Printing: the print dialog over pages 1 to PageCount, then the chosen pages.
-    bool OnPreparePrinting(QPrinter& printer);
-    // Starts printing the printer's page range (all pages when none) without a dialog: the PDF
-    // itself, or the range cut out of it, goes to the printer or the printer's output file.
-    // printFinished() tells the end; false when nothing could be started.
-    bool PrintPages(QPrinter& printer);
+    bool OnPreparePrinting(PdfPrintChoice& choice);
+    // Starts printing the chosen pages without a dialog: the PDF itself, or the range cut out of
+    // it, goes to the printer or the output file. printFinished() tells the end; false when
+    // nothing could be started.
+    bool PrintPages(const PdfPrintChoice& choice);
 
     // The zoom of a typed text ("130%", " 85 "); 0 when it holds no number.
     static int ZoomFromText(const QString& text);

@@ -8,7 +8,25 @@
 
 #include <functional>
 
-class QPrinter;
+// What the print dialog chose: the pages and where they go.
+struct PdfPrintChoice
+{
+    enum Range
+    {
+        AllPages,
+        PageRange,
+        CurrentPage
+    };
+    Range range = AllPages;
+    // Counted from 1; the dialog's proposal, the chosen range for PageRange.
+    int fromPage = 0;
+    int toPage = 0;
+    // Empty: the default printer.
+    QString printerName;
+    // Not empty: a print to this file instead of a printer.
+    QString outputFile;
+    int copies = 1;
+};
 
 // Everything the PDF window's commands reach outside the view, handed in by whoever makes the
 // view: the program's user interaction, desktop and windows, or a test's.
@@ -18,8 +36,9 @@ struct PdfViewServices
     IUserInteraction* user = nullptr;
     QString caption;
     QPointer<QWidget> owner;
-    // The print dialog on the printer, pages 1 to pageCount; false when cancelled.
-    std::function<bool(QPrinter& printer, int pageCount)> choosePrinter;
+    // The print dialog over pages 1 to pageCount, proposing the choice's range; false when
+    // cancelled.
+    std::function<bool(PdfPrintChoice& choice, int pageCount)> choosePrinter;
     // Runs the document properties dialog on the path; true when it saved (OK).
     std::function<bool(const QString& path, const QString& startPage)> runPropertiesDialog;
     // The path's file becomes a file of the library anew; false when the library did not open.
