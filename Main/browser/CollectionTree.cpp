@@ -68,7 +68,7 @@ CCollectionTree::CCollectionTree(CCollectionPanel& pane, int controlId, LibraryC
     viewport()->setAcceptDrops(true);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &CCollectionTree::onDoubleClick);
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
-        if (m_labelEdit)
+        if (LabelEditAllowed())
             RenameItem(item, item->text(0));
     });
 }
@@ -189,29 +189,27 @@ void CCollectionTree::RenameInPlace(QTreeWidgetItem* item)
     if (!item || item->treeWidget() != this ||
         !(IsCollection(DataOf(item)) || IsSmartCollection(DataOf(item))))
         return;
-    m_labelEdit = true;
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     setFocus();
     setCurrentItem(item);
     scrollToItem(item);
     editItem(item, 0);
-    if (QWidget* editor = indexWidget(indexFromItem(item)))
-        editor->installEventFilter(this);
-    else
-        m_labelEdit = false;
+    m_editor = indexWidget(indexFromItem(item));
+    if (m_editor)
+        m_editor->installEventFilter(this);
 }
 
 void CCollectionTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTreeWidget::closeEditor(editor, hint);
-    m_labelEdit = false;
+    m_editor = nullptr;
 }
 
 bool CCollectionTree::eventFilter(QObject* watched, QEvent* event)
 {
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
-    auto* editor = qobject_cast<QWidget*>(watched);
-    if (!keyEvent || !editor || !m_labelEdit)
+    QWidget* editor = m_editor;
+    if (!keyEvent || !editor || watched != editor)
         return QTreeWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
@@ -232,25 +230,27 @@ bool CCollectionTree::eventFilter(QObject* watched, QEvent* event)
 bool CCollectionTree::storeName(quint32 data, const QString& name)
 {
     IStoreHost* host = m_context->host;
+    // A name is used once in the whole tree.
+    auto taken = [&] {
+        host->message(tr("已有名为“%1”的分类").arg(name), tr("重命名分类"), IStoreHost::Warning);
+        return false;
+    };
     if (IsCollection(data) && m_context->database) {
         CTCollections collections(m_context->database);
         const int id = CollectionId(data);
-        // A name is used once in the whole tree.
-        if (collections.SelectByName(name) && collections.rowLoaded() && collections.id != id) {
-            host->message(tr("已有名为“%1”的分类").arg(name), tr("重命名分类"), IStoreHost::Warning);
-            return false;
-        }
+        if (collections.SelectByName(name) && collections.rowLoaded() && collections.id != id)
+            return taken();
         collections.id = id;
         collections.Name = name;
-        if (collections.Rename())
+        // Stored only when the collection is then found under the new name.
+        if (collections.Rename() && collections.SelectByName(name) && collections.rowLoaded() &&
+            collections.id == id)
             return true;
     } else if (IsSmartCollection(data)) {
         CTSmartColl smart(m_context);
         const int id = int(data - kSmartCollectionBase);
-        if (smart.SelectByName(name) && smart.rowLoaded() && smart.id != id) {
-            host->message(tr("已有名为“%1”的分类").arg(name), tr("重命名分类"), IStoreHost::Warning);
-            return false;
-        }
+        if (smart.SelectByName(name) && smart.rowLoaded() && smart.id != id)
+            return taken();
         if (smart.SelectByID(id) && smart.rowLoaded()) {
             smart.Name = name;
             if (smart.Rename())
@@ -428,13 +428,16 @@ void CCollectionTree::onDoubleClick(QTreeWidgetItem* item)
 
 void CCollectionTree::contextMenuEvent(QContextMenuEvent* event)
 {
-    QTreeWidgetItem* item = itemAt(event->pos());
+    // From the keyboard the menu is the current item's.
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    QTreeWidgetItem* item = mouse ? itemAt(event->pos()) : currentItem();
     if (!item)
         return;
     m_pane.SelectItem(item, true);
     QMenu menu(this);
     FillMenu(menu, DataOf(item));
-    const QAction* chosen = menu.exec(event->globalPos());
+    const QPoint at = mouse ? event->globalPos() : viewport()->mapToGlobal(visualItemRect(item).center());
+    const QAction* chosen = menu.exec(at);
     RouteMenuCommand(chosen ? chosen->data().toInt() : 0);
 }
 

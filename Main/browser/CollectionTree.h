@@ -3,6 +3,7 @@
 #include "browser/TreeDropTarget.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -62,7 +63,7 @@ public:
     // Opens a collection's or smart collection's name for editing; other items are not edited.
     void RenameInPlace(QTreeWidgetItem* item);
     // Whether a name edit is open: names are editable only from its start to its end.
-    bool LabelEditAllowed() const { return m_labelEdit; }
+    bool LabelEditAllowed() const { return !m_editor.isNull(); }
     // Stores the new name; a name another collection has is refused and the old one comes back.
     bool RenameItem(QTreeWidgetItem* item, const QString& name);
     bool RenameItemData(quint32 itemData, const QString& name);
@@ -109,7 +110,8 @@ private:
     LibraryContext* m_context;
     CTreeDropTarget m_dropTarget;
     bool m_acceptFiles = true;
-    bool m_labelEdit = false;
+    // The open name editor: names are edited only while it is there.
+    QPointer<QWidget> m_editor;
     quint32 m_dropHighlight = 0;
     bool m_pressed = false;
     QPoint m_pressAt;

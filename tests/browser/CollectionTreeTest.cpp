@@ -339,7 +339,7 @@ TEST_F(CollectionTreeTest, ACollectionNamedWorkShowsTheWorkPictureAtAnyDepth)
 
 TEST_F(CollectionTreeTest, DeletingACollectionTakesItsWholeSubtreeAndChoosesTheSiblingBeforeElseAfter)
 {
-    // Under 空 (1501): a, b (with c, then d below it), e.
+    // Under 子 (id 1501): a, b (with c, then d below it), e.
     fixture.Execute(
         "insert into Collections (idCollection, Name, idParentCollection) values (1600, 'a', 1501);");
     fixture.Execute(
