@@ -53,9 +53,10 @@ void newSmartCollection(ILibraryWindow& view, LibraryContext& context, DialogSea
     view.RefreshLibraryView();
     // The pane shows it chosen, with its name open for editing.
     if (LibraryPanes* panes = view.PaneSet()) {
-        panes->Collections()->Reload();
-        if (panes->Collections()->SelectItemData(item))
-            panes->Collections()->RenameChosen();
+        CCollectionPanel* pane = panes->Collections();
+        pane->Reload();
+        if (pane->SelectItemData(item))
+            pane->SmartTree()->RenameInPlace(pane->SmartTree()->currentItem());
     }
 }
 
@@ -89,7 +90,7 @@ void renameSmartCollection(ILibraryWindow& view, LibraryContext& context, Dialog
     if (seams.user->run(dialog) != QDialog::Accepted)
         return;
     // The pane stores the name and shows it, refusing one another smart collection has.
-    panes->Collections()->RenameItemData(item, dialog.Name);
+    panes->Collections()->SmartTree()->RenameItemData(item, dialog.Name);
 }
 
 void renameFile(ILibraryWindow& view, LibraryContext& context, DialogSeams& seams)

@@ -41,6 +41,9 @@ enum : int
     ImportMenu = 33011,
     AddToWorkspace = 33042,
     RemoveFromWorkspace = 33043,
+    // The collection tree's "删除" and "重命名" (in place).
+    DeleteCollection = 32977,
+    RenameCollection = 32978,
     // The collection tree's "编辑" of a smart collection. The tree's own menu number is the import
     // menu's in the router, so it travels under a number of its own.
     EditSmartCollection = 33044,

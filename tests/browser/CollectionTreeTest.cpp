@@ -11,9 +11,14 @@
 #include "store/tables/TCollections.h"
 #include "store/tables/TSmartColl.h"
 
+#include "command/CommandIds.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -22,6 +27,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace CollectionItemData;
 
@@ -35,6 +42,22 @@ public:
     {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)
             ++seen;
+        return false;
+    }
+    int seen = 0;
+};
+
+// Counts the Enter and Escape presses that reach the main window.
+class WindowKeys : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Escape)
+                ++seen;
+        }
         return false;
     }
     int seen = 0;
@@ -94,6 +117,36 @@ protected:
                 return *it;
         }
         return nullptr;
+    }
+    // The name of a collection as stored, or "-" when it is gone.
+    QString StoredName(int id) const
+    {
+        CTCollections collections(&fixture.doc->Database());
+        collections.SelectChildren(CTCollections::kAllCollections);
+        for (; collections.rowLoaded(); collections.MoveNext()) {
+            if (collections.id == id)
+                return collections.Name;
+        }
+        return QStringLiteral("-");
+    }
+    // The pane's requests to the window, which is not asked itself (its handlers would open
+    // dialogs).
+    void InterceptCommands()
+    {
+        QObject::disconnect(Panel(), &CCollectionPanel::commandRequested, nullptr, nullptr);
+        QObject::connect(Panel(), &CCollectionPanel::commandRequested, Panel(),
+                         [this](int id) { requested.push_back(id); });
+    }
+    // A std::vector: comparing two empty QLists trips the sanitizer in this Qt.
+    std::vector<int> requested;
+    // As the window system delivers one: the second press comes with the double click.
+    static void DoubleClick(QWidget* viewport, const QPoint& at)
+    {
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
     }
     QPoint PointOf(quint32 data) const
     {
@@ -174,7 +227,7 @@ TEST_F(CollectionTreeTest, DraggingAnItemOutOffersItsFilesAndTheListTakesNoneMea
             for (const QUrl& url : data->urls())
                 offered << QFileInfo(url.toLocalFile()).fileName();
             listTook = fixture.List()->AcceptsFiles();
-            treeTook = Panel()->TakesDropAt(Panel()->CollectionTree(), PointOf(1501));
+            treeTook = Panel()->CollectionTree()->TakesDropAt(PointOf(1501));
             delete data;
         });
         QTreeWidget* tree = TreeOf(item);
@@ -282,6 +335,234 @@ TEST_F(CollectionTreeTest, ACollectionNamedWorkShowsTheWorkPictureAtAnyDepth)
     for (quint32 item : {1601u, 1602u})
         EXPECT_EQ(ItemOf(item)->icon(0).cacheKey(), PaneImages::Image(17).cacheKey()) << item;
     EXPECT_EQ(ItemOf(1503)->icon(0).cacheKey(), PaneImages::Image(18).cacheKey());
+}
+
+TEST_F(CollectionTreeTest, DeletingACollectionTakesItsWholeSubtreeAndChoosesTheSiblingBeforeElseAfter)
+{
+    // Under 子 (id 1501): a, b (with c, then d below it), e.
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1600, 'a', 1501);");
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1601, 'b', 1501);");
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1602, 'c', 1601);");
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1603, 'd', 1602);");
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1604, 'e', 1501);");
+    fixture.Execute(QStringLiteral("insert into Collections_has_Files values (1603, %1);").arg(a));
+    Panel()->Reload();
+    fixture.storeHost.answer = IStoreHost::Yes;
+    struct Case
+    {
+        quint32 item;
+        quint32 chosen;
+        QList<int> gone;
+    };
+    const Case cases[] = {
+        {1602, 1601, {1601, 1602, 1603}}, // the previous sibling
+        {1601, 1605, {1600}},             // the first: the next one
+        {1605, 1502, {1604}},             // the last one left: its parent
+    };
+    for (const Case& c : cases) {
+        QTreeWidget* tree = Panel()->CollectionTree();
+        ASSERT_NE(ItemOf(c.item), nullptr) << c.item;
+        tree->setCurrentItem(ItemOf(c.item));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        for (int id : c.gone) {
+            EXPECT_EQ(StoredName(id), "-") << id;
+            EXPECT_EQ(ItemOf(quint32(id) + kCollectionOffset), nullptr) << id;
+        }
+        EXPECT_EQ(Panel()->SelectedItemData(), c.chosen) << c.item;
+        EXPECT_EQ(fixture.view->SelectedCollectionItem(), c.chosen) << c.item;
+        EXPECT_TRUE(ItemOf(c.chosen)->isSelected()) << c.item;
+    }
+    EXPECT_EQ(fixture.doc->Database().QueryInt(
+                  "select count(*) from Collections_has_Files where Collections_idCollection = 1603;"),
+              0);
+    EXPECT_EQ(StoredName(1501), "子");
+}
+
+TEST_F(CollectionTreeTest, ARenameInPlaceStoresWhatEnterEndsItWithEvenEmptyAndEscapeKeepsTheName)
+{
+    WindowKeys window;
+    fixture.host->installEventFilter(&window);
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1600, 'm', 1501);");
+    fixture.Execute(
+        "insert into Collections (idCollection, Name, idParentCollection) values (1601, 'n', 1501);");
+    Panel()->Reload();
+    struct Case
+    {
+        const char* typed;
+        Qt::Key key;
+        const char* stored;
+        const char* first; // the first name of the level afterwards
+    };
+    const Case cases[] = {
+        {"zz", Qt::Key_Escape, "n", "m"},
+        {"a", Qt::Key_Return, "a", "a"}, // the level is sorted by the new name
+        {"", Qt::Key_Return, "", ""},
+    };
+    CCollectionTree* tree = Panel()->CollectionTree();
+    for (const Case& c : cases) {
+        const QPoint at = PointOf(1602);
+        ASSERT_FALSE(at.isNull()) << c.typed;
+        EXPECT_FALSE(tree->LabelEditAllowed());
+        DoubleClick(tree->viewport(), at);
+        ASSERT_TRUE(tree->LabelEditAllowed()) << c.typed;
+        auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->indexFromItem(ItemOf(1602))));
+        ASSERT_NE(editor, nullptr) << c.typed;
+        editor->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(editor, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tree->LabelEditAllowed()) << c.typed;
+        EXPECT_EQ(StoredName(1601), QString::fromUtf8(c.stored)) << c.typed;
+        ASSERT_NE(ItemOf(1602), nullptr);
+        EXPECT_EQ(ItemOf(1602)->text(0), QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_EQ(ItemOf(1502)->child(0)->text(0), QString::fromUtf8(c.first)) << c.typed;
+    }
+    EXPECT_EQ(window.seen, 0);
+    // A name taken elsewhere in the tree is refused and the old one comes back.
+    EXPECT_FALSE(tree->RenameItem(ItemOf(1502), "m"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StoredName(1501), "子");
+    EXPECT_EQ(ItemOf(1502)->text(0), "子");
+    // Outside a rename no key opens a name for editing.
+    tree->setCurrentItem(ItemOf(1502));
+    QTest::keyClick(tree, Qt::Key_F2);
+    EXPECT_EQ(tree->indexWidget(tree->indexFromItem(ItemOf(1502))), nullptr);
+}
+
+TEST_F(CollectionTreeTest, DoubleClicksEditSmartCollectionsRenameCollectionsAndNeverExpandOrCollapse)
+{
+    InterceptCommands();
+    struct Case
+    {
+        quint32 item;
+        bool edits;
+        std::vector<int> requested;
+    };
+    const Case cases[] = {{kAllFiles, false, {}},
+                          {0x30002, false, {}},
+                          {kLastAdded, false, {}},
+                          {0, false, {Cmd::EditSmartCollection}},
+                          {1501, true, {}}};
+    for (const Case& c : cases) {
+        const quint32 item = c.item == 0 ? smartItem : c.item;
+        CCollectionTree* tree = Panel()->FilterTree();
+        for (CCollectionTree* t : {Panel()->CollectionTree(), Panel()->SmartTree()}) {
+            if (t->FindItem(item))
+                tree = t;
+        }
+        const bool expanded = ItemOf(item)->isExpanded();
+        requested.clear();
+        DoubleClick(tree->viewport(), PointOf(item));
+        EXPECT_EQ(ItemOf(item)->isExpanded(), expanded) << item;
+        EXPECT_EQ(tree->LabelEditAllowed(), c.edits) << item;
+        EXPECT_EQ(requested, c.requested) << item;
+        EXPECT_EQ(Panel()->SelectedItemData(), item) << item;
+        if (c.edits)
+            QTest::keyClick(tree->indexWidget(tree->indexFromItem(ItemOf(item))), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(ItemOf(kAllFiles)->isExpanded());
+}
+
+TEST_F(CollectionTreeTest, EachItemsMenuOffersItsCommandsAndSendsThemWhereTheyBelong)
+{
+    auto entries = [&](quint32 item) {
+        QMenu menu;
+        Panel()->CollectionTree()->FillMenu(menu, item);
+        QStringList shown;
+        for (QAction* action : menu.actions()) {
+            shown << QStringLiteral("%1 %2").arg(action->text()).arg(action->data().toInt());
+            if (action->menu()) {
+                for (QAction* sub : action->menu()->actions())
+                    shown << QStringLiteral("  %1 %2").arg(sub->text()).arg(sub->data().toInt());
+            }
+        }
+        return shown;
+    };
+    const QStringList exports{"导出至 0", "  ZIP 压缩文档 1549", "  文件夹 1550"};
+    EXPECT_EQ(entries(1501), QStringList({"删除 32977", "重命名 32978", "创建子分类 1551"}) + exports);
+    EXPECT_EQ(
+        entries(smartItem),
+        QStringList({"删除 32977", QStringLiteral("编辑 %1").arg(Cmd::EditSmartCollection), "重命名 33037"}) +
+            exports);
+    for (quint32 other : {kAllFiles, 0x30005u, kIncompleteProperties})
+        EXPECT_EQ(entries(other), exports) << other;
+
+    InterceptCommands();
+    CCollectionTree* tree = Panel()->SmartTree();
+    tree->setCurrentItem(ItemOf(smartItem));
+    fixture.storeHost.answer = IStoreHost::No;
+    fixture.storeHost.questions.clear();
+    for (int id : std::initializer_list<int>{Cmd::ExportZip, Cmd::ExportFolder, Cmd::NewSubCollection,
+                                             Cmd::EditSmartCollection, Cmd::RenameSmartCollection,
+                                             Cmd::DeleteCollection, 0})
+        tree->RouteMenuCommand(id);
+    EXPECT_EQ(requested, (std::vector<int>{Cmd::ExportZip, Cmd::ExportFolder, Cmd::NewSubCollection,
+                                           Cmd::EditSmartCollection, Cmd::RenameSmartCollection}));
+    EXPECT_EQ(fixture.storeHost.questions, QStringList{"您确定要删除 '王家' 分类吗？"});
+    // Rename in place opens a name only for a collection or a smart collection.
+    tree->setCurrentItem(ItemOf(kLastAdded));
+    tree->RouteMenuCommand(Cmd::RenameCollection);
+    EXPECT_FALSE(tree->LabelEditAllowed());
+    tree->setCurrentItem(ItemOf(smartItem));
+    tree->RouteMenuCommand(Cmd::RenameCollection);
+    EXPECT_TRUE(tree->LabelEditAllowed());
+}
+
+TEST_F(CollectionTreeTest, FilesDroppedOnEmptySpaceAreAddedWithoutACollectionAndFoldersAddNothing)
+{
+    const QString folder = fixture.dir.path() + "/folder";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile inside(folder + "/inside.txt");
+    inside.open(QIODevice::WriteOnly);
+    inside.close();
+    const QString fresh = fixture.dir.path() + "/fresh.txt";
+    QFile file(fresh);
+    file.open(QIODevice::WriteOnly);
+    file.close();
+    CCollectionTree* tree = Panel()->CollectionTree();
+    tree->setFixedHeight(tree->height() + 60);
+    const QPoint empty(10, tree->viewport()->height() - 5);
+    ASSERT_EQ(tree->itemAt(empty), nullptr);
+    auto links = [&] {
+        return fixture.doc->Database().QueryInt("select count(*) from Collections_has_Files;");
+    };
+    const int linked = links();
+    struct Case
+    {
+        QString path;
+        int files;
+    };
+    const Case cases[] = {{folder, 3}, {fresh, 4}};
+    for (const Case& c : cases) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(c.path)});
+        // Over a collection the tree marks it as the target, and unmarks it when the drag leaves.
+        QDragEnterEvent enter(PointOf(1502), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent over(PointOf(1502), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &over);
+        EXPECT_EQ(tree->DropHighlight(), 1502u);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(tree->viewport(), &leave);
+        EXPECT_EQ(tree->DropHighlight(), 0u);
+        QDragEnterEvent again(empty, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &again);
+        QDragMoveEvent move(empty, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        EXPECT_TRUE(move.isAccepted()) << c.path.toStdString();
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        QDropEvent drop(empty, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted()) << c.path.toStdString();
+        EXPECT_EQ(fixture.doc->Database().QueryInt("select count(*) from Files;"), c.files)
+            << c.path.toStdString();
+        EXPECT_EQ(links(), linked) << c.path.toStdString();
+    }
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(LibraryPanesTest, TheChosenFilesStayChosenAfterTaggingADropAndAReload)
             action->trigger();
     }
     EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
-    panes->Collections()->DropPaths({fixture.dir.path() + "/gamma.png"}, 1502);
+    panes->Collections()->CollectionTree()->DropPaths({fixture.dir.path() + "/gamma.png"}, 1502);
     EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
     fixture.view->LoadFileList();
     EXPECT_EQ(chosenIds(), (QList<int>{a, c}));
@@ -291,7 +291,7 @@ TEST_F(LibraryPanesTest, DropsOnTheTreeLinkTheLibrarysOwnFilesAndRefuseOtherTarg
         EXPECT_EQ(plan.toImport.size(), c.imported) << c.item;
     }
     // The own file dropped on a collection is linked and not added a second time.
-    panes->Collections()->DropPaths({own}, 1502);
+    panes->Collections()->CollectionTree()->DropPaths({own}, 1502);
     Choose(kAllFiles);
     EXPECT_EQ(Listed(), 4);
     Choose(1502);
