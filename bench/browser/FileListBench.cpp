@@ -16,6 +16,8 @@
 #include "BenchStoreHost.h"
 #include "browser/BrowserHost.h"
 #include "browser/DocumentFileList.h"
+#include "browser/FileListModel.h"
+#include "browser/FileListReadAhead.h"
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "store/tables/FileListQuery.h"
@@ -440,6 +442,9 @@ int main(int argc, char** argv)
                 "processor in one step %.1f ms (step %d)  [goal < 25 ms processor]\n",
                 busy ? " (cores busy)" : "", table.slowestMs, table.slowestStepCpuMs, table.slowestCpuMs,
                 table.mostCpuStep);
+    const FileListModel* model = view->FileList()->Model();
+    std::printf("  pages read on the window thread %d, read ahead by the worker %d\n", model->ReadsHere(),
+                model->ReadAhead() ? model->ReadAhead()->PagesRead() : 0);
     const double ratio = floor > 0 ? firstScreen / floor : 0;
     const double listRatio = floor > 0 ? listFirst / floor : 0;
     std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,
