@@ -8,21 +8,12 @@
 FileListReadAhead::FileListReadAhead(const QString& libraryPath, QObject* parent)
     : QObject(parent), m_path(libraryPath)
 {
-    m_thread = QThread::create([this] { run(); });
-    m_thread->setObjectName(QStringLiteral("file list pages"));
-    m_thread->start();
+    m_worker.Start(QStringLiteral("file list pages"), [this] { run(); });
 }
 
 FileListReadAhead::~FileListReadAhead()
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stop = true;
-        m_jobs.clear();
-        m_wake.wakeAll();
-    }
-    m_thread->wait();
-    delete m_thread;
+    m_worker.Stop([this] { m_jobs.clear(); });
 }
 
 void FileListReadAhead::dropAll()
@@ -58,7 +49,7 @@ void FileListReadAhead::Request(quint64 generation, const FileListRows::DataStam
     }
     std::erase_if(m_ready, [this](const auto& page) { return !m_wanted.contains(page.first); });
     if (!m_jobs.empty())
-        m_wake.wakeAll();
+        m_worker.Wake();
 }
 
 std::optional<std::vector<_CTFiles_Entry>>
@@ -82,9 +73,7 @@ FileListReadAhead::Take(quint64 generation, const FileListRows::DataStamp& stamp
 
 void FileListReadAhead::WaitUntilIdle()
 {
-    QMutexLocker lock(&m_mutex);
-    while (!m_jobs.empty() || m_busy)
-        m_idle.wait(&m_mutex);
+    m_worker.WaitUntilIdle([this] { return !m_jobs.empty(); });
 }
 
 int FileListReadAhead::PagesRead() const
@@ -111,20 +100,20 @@ void FileListReadAhead::run()
         {
             QMutexLocker lock(&m_mutex);
             m_reading = -1;
-            m_busy = false;
-            while ((m_jobs.empty() || failed) && !m_stop) {
-                m_jobs.clear();
-                m_idle.wakeAll();
-                m_wake.wait(&m_mutex);
-            }
-            if (m_stop)
+            m_landed.wakeAll();
+            // A library that cannot be opened drops every job.
+            const auto hasWork = [&] {
+                if (failed)
+                    m_jobs.clear();
+                return !m_jobs.empty();
+            };
+            if (!m_worker.WaitForWork(hasWork))
                 break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             generation = m_generation;
             stamp = m_stamp;
             m_reading = job.index;
-            m_busy = true;
         }
         if (!database) {
             database = std::make_unique<CLibraryDatabase>();
@@ -149,7 +138,4 @@ void FileListReadAhead::run()
         if (kept)
             Q_EMIT pageRead(generation, job.index);
     }
-    QMutexLocker lock(&m_mutex);
-    m_busy = false;
-    m_idle.wakeAll();
 }

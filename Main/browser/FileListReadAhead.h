@@ -1,11 +1,11 @@
 #pragma once
 
+#include "browser/WorkerThread.h"
 #include "store/tables/FileListRows.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QWaitCondition>
 
 #include <deque>
@@ -59,8 +59,7 @@ private:
 
     const QString m_path;
     mutable QMutex m_mutex;
-    QWaitCondition m_wake;
-    QWaitCondition m_idle;
+    WorkerThread m_worker{m_mutex};
     QWaitCondition m_landed;
     std::deque<Job> m_jobs;
     quint64 m_generation = 0;
@@ -69,8 +68,5 @@ private:
     std::unordered_map<int, std::vector<_CTFiles_Entry>> m_ready;
     // The page being read for the current generation and stamp; -1 when none.
     int m_reading = -1;
-    bool m_busy = false;
     int m_pagesRead = 0;
-    bool m_stop = false;
-    QThread* m_thread = nullptr;
 };
