@@ -152,14 +152,6 @@ void Update(CLibraryDatabase& db, int idFile)
     db.Execute(BoundSql(QStringLiteral("update Files set Title = 'changed' where idFile = ?;"), {idFile}));
 }
 
-FileListFilter Sorted(int column, bool ascending)
-{
-    FileListFilter filter;
-    filter.sortColumn = column;
-    filter.ascending = ascending;
-    return filter;
-}
-
 const Change kChanges[] = {
     {"own_write", [](StaleReadAhead& t, int id) { Update(t.Doc().Database(), id); },
      QStringLiteral("changed")},
@@ -178,7 +170,12 @@ const Change kChanges[] = {
          t.Reload(FileListFilter());
      },
      QStringLiteral("changed")},
-    {"sort", [](StaleReadAhead& t, int) { t.Reload(Sorted(0, false)); },
+    {"sort",
+     [](StaleReadAhead& t, int) {
+         FileListFilter byNameDown;
+         byNameDown.ascending = false;
+         t.Reload(byNameDown);
+     },
      QStringLiteral("Title %1").arg(kFiles - 1 - kRowAhead)},
     {"filter",
      [](StaleReadAhead& t, int) {
