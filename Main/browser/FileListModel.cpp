@@ -3,6 +3,7 @@
 #include "browser/ViewWorkspace.h"
 
 #include "browser/FileListColumns.h"
+#include "browser/FileListReadAhead.h"
 #include "browser/LibraryDoc.h"
 #include "browser/ThumbnailExtractor.h"
 #include "store/tables/RowLoading.h"
@@ -19,6 +20,8 @@ namespace {
 
 // Rows loaded at once when a row is asked for outside any announced range.
 constexpr int kLoadBlock = 64;
+// How long a page the worker is reading now is waited for before it is read here as well.
+constexpr int kWaitForPageMs = 50;
 
 } // namespace
 
@@ -35,7 +38,10 @@ FileListModel::~FileListModel() = default;
 void FileListModel::SetDocument(CLibraryDoc* doc)
 {
     beginResetModel();
+    m_readAhead.reset();
     m_doc = doc;
+    if (doc && !doc->Path().isEmpty())
+        m_readAhead = std::make_unique<FileListReadAhead>(doc->Path());
     endResetModel();
 }
 
@@ -74,9 +80,12 @@ void FileListModel::SetViewMode(int mode)
 
 void FileListModel::CacheHint(int first, int last)
 {
-    if (!m_doc || !RowLoading::AnyRowUnloaded(m_doc->Rows(), first, last))
+    if (!m_doc)
         return;
-    loadRange(first, last);
+    if (RowLoading::AnyRowUnloaded(m_doc->Rows(), first, last))
+        loadRange(first, last);
+    else
+        requestReadAhead(first, last);
 }
 
 void FileListModel::loadRange(int first, int last) const
@@ -84,7 +93,17 @@ void FileListModel::loadRange(int first, int last) const
     if (!m_doc)
         return;
     FileListRows& rows = m_doc->Rows();
-    const std::vector<int> written = RowLoading::LoadRows(*m_doc, first, last, m_isInWorkspace);
+    first = std::max(first, 0);
+    last = std::min(last, rows.Count() - 1);
+    if (first > last)
+        return;
+    std::vector<int> written = takeReadAhead(first / FileListRows::kPageSize, last / FileListRows::kPageSize);
+    const std::vector<int> read = RowLoading::LoadRows(*m_doc, first, last, m_isInWorkspace);
+    if (!read.empty()) {
+        ++m_readsHere;
+        written.insert(written.end(), read.begin(), read.end());
+    }
+    requestReadAhead(first, last);
     const bool small = m_mode == Details;
     for (int row : written) {
         _CTFiles_Entry& entry = *rows.Held(row);
@@ -102,6 +121,55 @@ void FileListModel::loadRange(int first, int last) const
                 it = m_icons.erase(it);
         }
     }
+}
+
+std::vector<int> FileListModel::takeReadAhead(int firstPage, int lastPage) const
+{
+    std::vector<int> written;
+    if (!m_readAhead)
+        return written;
+    FileListRows& rows = m_doc->Rows();
+    std::optional<FileListRows::DataStamp> stamp;
+    for (int index = firstPage; index <= lastPage; ++index) {
+        if (rows.PageLoaded(index))
+            continue;
+        if (!stamp)
+            stamp = FileListRows::Stamp(m_doc->Database());
+        std::optional<std::vector<_CTFiles_Entry>> page =
+            m_readAhead->Take(rows.Generation(), *stamp, index, kWaitForPageMs);
+        if (!page)
+            continue;
+        const std::vector<int> adopted = rows.Adopt(index, std::move(*page), m_isInWorkspace);
+        written.insert(written.end(), adopted.begin(), adopted.end());
+    }
+    return written;
+}
+
+void FileListModel::requestReadAhead(int first, int last) const
+{
+    const FileListRows& rows = m_doc->Rows();
+    if (!m_readAhead || m_reloading || rows.IsEmpty())
+        return;
+    constexpr int kPage = FileListRows::kPageSize;
+    const int firstPage = std::max(first, 0) / kPage;
+    const int lastPage = std::min(last, rows.Count() - 1) / kPage;
+    const int pages = (rows.Count() - 1) / kPage + 1;
+    if (firstPage != m_lastFirstPage)
+        m_scrollingUp = firstPage < m_lastFirstPage;
+    m_lastFirstPage = firstPage;
+    std::vector<FileListReadAhead::Job> jobs;
+    const auto want = [&](int index) {
+        if (index >= 0 && index < pages && !rows.PageLoaded(index))
+            jobs.push_back({index, rows.PageIds(index)});
+    };
+    // The rows of the pages in view that are not shown yet come first.
+    for (int index = firstPage; index <= lastPage; ++index)
+        want(index);
+    for (int step = 1; step <= kPagesAhead; ++step)
+        want(m_scrollingUp ? firstPage - step : lastPage + step);
+    for (int step = 1; step <= kPagesBehind; ++step)
+        want(m_scrollingUp ? lastPage + step : firstPage - step);
+    m_readAhead->Request(rows.Generation(), FileListRows::Stamp(m_doc->Database()), std::move(jobs));
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const

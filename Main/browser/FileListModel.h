@@ -12,13 +12,16 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <vector>
 
 class CLibraryDoc;
+class FileListReadAhead;
 
 // The file list's rows over the library document's entry array. The model keeps no texts of its
 // own: a row's texts are read from the database the first time it is shown (a range at a time)
-// and its picture comes from the icon theme, or in the thumbnails view from the worker.
+// and its picture comes from the icon theme, or in the thumbnails view from the worker. The pages
+// next to the rows shown are read ahead on a worker; a page it has not read is read here.
 class FileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -35,6 +38,9 @@ public:
     static constexpr int kThumbnailSize = 100;
     // Thumbnails kept at once; the rest are made again when their rows come back into view.
     static constexpr int kThumbnailCacheLimit = 1500;
+    // Pages read ahead in the direction of the scroll, and behind it.
+    static constexpr int kPagesAhead = 24;
+    static constexpr int kPagesBehind = 2;
 
     explicit FileListModel(QObject* parent = nullptr);
     ~FileListModel() override;
@@ -80,6 +86,10 @@ public:
     QStringList StoredPaths(const QList<int>& rows) const;
 
     ThumbnailLoader& Loader() { return m_loader; }
+    // Null without a document.
+    FileListReadAhead* ReadAhead() const { return m_readAhead.get(); }
+    // Reads of rows' texts made on this thread because no page read ahead had them.
+    int ReadsHere() const { return m_readsHere; }
     // Rows whose pictures the worker is still making.
     int PendingThumbnails() const { return int(m_requested.size()); }
 
@@ -88,6 +98,8 @@ Q_SIGNALS:
 
 private:
     void loadRange(int first, int last) const;
+    std::vector<int> takeReadAhead(int firstPage, int lastPage) const;
+    void requestReadAhead(int first, int last) const;
     QVariant decoration(int row) const;
     void requestThumbnail(int row) const;
     void flushThumbnailRequests();
@@ -104,6 +116,11 @@ private:
 
     // Icons of the rows whose texts are held, by row.
     mutable QHash<int, QIcon> m_icons;
+
+    std::unique_ptr<FileListReadAhead> m_readAhead;
+    mutable int m_readsHere = 0;
+    mutable int m_lastFirstPage = 0;
+    mutable bool m_scrollingUp = false;
 
     // Thumbnails by idFile, the most recently made last; ids with no picture of their own.
     ThumbnailLoader m_loader;

@@ -8,21 +8,12 @@
 
 ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent)
 {
-    m_thread = QThread::create([this] { run(); });
-    m_thread->setObjectName(QStringLiteral("thumbnails"));
-    m_thread->start();
+    m_worker.Start(QStringLiteral("thumbnails"), [this] { run(); });
 }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stop = true;
-        m_jobs.clear();
-        m_wake.wakeAll();
-    }
-    m_thread->wait();
-    delete m_thread;
+    m_worker.Stop([this] { m_jobs.clear(); });
 }
 
 void ThumbnailLoader::SetBackground(const QColor& colour)
@@ -57,7 +48,7 @@ void ThumbnailLoader::Request(quint64 generation, const QList<Job>& jobs)
             dropped << m_jobs.back().idFile;
             m_jobs.pop_back();
         }
-        m_wake.wakeAll();
+        m_worker.Wake();
     }
     if (!dropped.isEmpty())
         Q_EMIT jobsDropped(generation, dropped);
@@ -71,9 +62,7 @@ void ThumbnailLoader::Cancel()
 
 void ThumbnailLoader::WaitUntilIdle()
 {
-    QMutexLocker lock(&m_mutex);
-    while (!m_jobs.empty() || m_busy)
-        m_idle.wait(&m_mutex);
+    m_worker.WaitUntilIdle([this] { return !m_jobs.empty(); });
 }
 
 void ThumbnailLoader::run()
@@ -88,12 +77,7 @@ void ThumbnailLoader::run()
         QColor background;
         {
             QMutexLocker lock(&m_mutex);
-            m_busy = false;
-            while (m_jobs.empty() && !m_stop) {
-                m_idle.wakeAll();
-                m_wake.wait(&m_mutex);
-            }
-            if (m_stop)
+            if (!m_worker.WaitForWork([this] { return !m_jobs.empty(); }))
                 break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
@@ -101,7 +85,6 @@ void ThumbnailLoader::run()
             cell = m_cell;
             ratio = m_ratio;
             background = m_background;
-            m_busy = true;
         }
         // Made in device pixels, so that a HiDPI screen shows it sharp.
         const int pixels = qRound(cell * ratio);
@@ -114,7 +97,4 @@ void ThumbnailLoader::run()
         }
         Q_EMIT thumbnailReady(generation, job.idFile, image);
     }
-    QMutexLocker lock(&m_mutex);
-    m_busy = false;
-    m_idle.wakeAll();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "browser/WorkerThread.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QThread>
-#include <QWaitCondition>
 
 #include <deque>
 
@@ -56,15 +56,11 @@ private:
     void run();
 
     mutable QMutex m_mutex;
-    QWaitCondition m_wake;
-    QWaitCondition m_idle;
+    WorkerThread m_worker{m_mutex};
     std::deque<Job> m_jobs;
     quint64 m_generation = 0;
-    bool m_busy = false;
-    bool m_stop = false;
     int m_cell = 100;
     qreal m_fixedRatio = 0;
     qreal m_ratio = 1;
     QColor m_background = Qt::white;
-    QThread* m_thread = nullptr;
 };

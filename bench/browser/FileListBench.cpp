@@ -16,6 +16,8 @@
 #include "BenchStoreHost.h"
 #include "browser/BrowserHost.h"
 #include "browser/DocumentFileList.h"
+#include "browser/FileListModel.h"
+#include "browser/FileListReadAhead.h"
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "store/tables/FileListQuery.h"
@@ -142,6 +144,8 @@ struct ThreadWaits
     long blocked = 0;
     long preempted = 0;
     long diskFaults = 0;
+    double userMs = 0;
+    double systemMs = 0;
 
     static ThreadWaits Now()
     {
@@ -154,16 +158,20 @@ struct ThreadWaits
         waits.blocked = usage.ru_nvcsw;
         waits.preempted = usage.ru_nivcsw;
         waits.diskFaults = usage.ru_majflt;
+        waits.userMs = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3;
+        waits.systemMs = usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
         return waits;
     }
     QString Since(const ThreadWaits& before) const
     {
-        return QStringLiteral(
-                   "waited %1 ms for a processor, %2 blocking waits, %3 preemptions, %4 disc reads")
+        return QStringLiteral("waited %1 ms for a processor, %2 blocking waits, %3 preemptions, %4 disc "
+                              "reads; ran %5 ms in the program, %6 ms in the kernel")
             .arg(runQueueMs - before.runQueueMs, 0, 'f', 0)
             .arg(blocked - before.blocked)
             .arg(preempted - before.preempted)
-            .arg(diskFaults - before.diskFaults);
+            .arg(diskFaults - before.diskFaults)
+            .arg(userMs - before.userMs, 0, 'f', 1)
+            .arg(systemMs - before.systemMs, 0, 'f', 1);
     }
 };
 
@@ -242,6 +250,7 @@ struct ScrollFigures
     int mostCpuStep = 0;
     double slowestPaintedMs = 0;
     QString slowestWaits;
+    QString mostCpuWaits;
     int slowestStep = 0;
     double slowestAtMs = 0; // since the scroll began
     int steps = 0;
@@ -299,6 +308,7 @@ ScrollFigures ScrollThrough(QAbstractItemView* view, int stepLimit, int paintEve
         if (stepCpu > figures.slowestCpuMs) {
             figures.slowestCpuMs = stepCpu;
             figures.mostCpuStep = figures.steps;
+            figures.mostCpuWaits = ThreadWaits::Now().Since(waits);
         }
         if (paint)
             figures.slowestPaintedMs = qMax(figures.slowestPaintedMs, ms);
@@ -440,6 +450,11 @@ int main(int argc, char** argv)
                 "processor in one step %.1f ms (step %d)  [goal < 25 ms processor]\n",
                 busy ? " (cores busy)" : "", table.slowestMs, table.slowestStepCpuMs, table.slowestCpuMs,
                 table.mostCpuStep);
+    std::printf("  in the step with the most processor the window's thread %s\n",
+                qPrintable(table.mostCpuWaits));
+    const FileListModel* model = view->FileList()->Model();
+    std::printf("  pages read on the window thread %d, read ahead by the worker %d\n", model->ReadsHere(),
+                model->ReadAhead() ? model->ReadAhead()->PagesRead() : 0);
     const double ratio = floor > 0 ? firstScreen / floor : 0;
     const double listRatio = floor > 0 ? listFirst / floor : 0;
     std::printf("RESULT %9d %7.0f %7.0f %9.0f %6.2f %6.2f %10.1f %9ld\n", files, firstScreen, listFirst,

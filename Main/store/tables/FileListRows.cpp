@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -81,6 +83,33 @@ QString RowsStatement(const QList<int>& ids)
            FileListTexts::kTagsColumn + QStringLiteral(", ") + FileListTexts::kCollectionsColumn +
            QStringLiteral(" from Files where Files.idFile in (") + listed.join(QLatin1Char(',')) +
            QStringLiteral(");");
+}
+
+// Runs the rows statement of these files and hands each row to write with its tags and
+// collections columns. False when a database error ended it or the statement has another shape.
+template <class Write> bool ReadRows(CLibraryDatabase& database, const QList<int>& ids, Write write)
+{
+    try {
+        CppSQLite3Query query = database.Query(RowsStatement(ids));
+        const int columns = query.ColumnCount();
+        if (columns < ColExtension + 3)
+            return false;
+        for (; !query.Eof(); query.NextRow())
+            write(query.ColumnInt(ColIdFile), query, columns - 2, columns - 1);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    return true;
+}
+
+// The entry of a file gone since the list was read: it shows nothing instead of being asked
+// for at every repaint.
+_CTFiles_Entry GoneEntry(int idFile)
+{
+    _CTFiles_Entry entry;
+    entry.idFile = idFile;
+    entry.loaded = true;
+    return entry;
 }
 
 } // namespace
@@ -187,41 +216,132 @@ std::vector<int> FileListRows::Load(CLibraryDatabase& database, int first, int l
     if (ids.isEmpty() || !database.isOpen())
         return written;
 
-    try {
-        CppSQLite3Query query = database.Query(RowsStatement(ids));
-        const int columns = query.ColumnCount();
-        if (columns < ColExtension + 3)
-            return written;
-        for (; !query.Eof(); query.NextRow()) {
-            const auto found = rowsOfId.constFind(query.ColumnInt(ColIdFile));
+    const bool read =
+        ReadRows(database, ids, [&](int idFile, const CppSQLite3Query& query, int tags, int collections) {
+            const auto found = rowsOfId.constFind(idFile);
             if (found == rowsOfId.constEnd())
-                continue;
+                return;
             for (int row : *found) {
                 _CTFiles_Entry& entry = *Held(row);
-                WriteRow(entry, query, columns - 2, columns - 1);
+                WriteRow(entry, query, tags, collections);
                 entry.checkedOut = isInWorkspace && isInWorkspace(entry.idFile);
                 entry.loaded = true;
                 written.push_back(row);
             }
             rowsOfId.erase(found);
-        }
-    } catch (const CppSQLite3Exception&) {
-        std::sort(written.begin(), written.end());
-        return written;
-    }
-    // Files deleted since the list was read: their rows show nothing instead of being asked for
-    // at every repaint.
-    for (const QList<int>& rows : std::as_const(rowsOfId)) {
-        for (int row : rows) {
-            _CTFiles_Entry& entry = *Held(row);
-            entry = _CTFiles_Entry();
-            entry.idFile = IdAt(row);
-            entry.loaded = true;
-            written.push_back(row);
+        });
+    if (read) {
+        for (const QList<int>& rows : std::as_const(rowsOfId)) {
+            for (int row : rows) {
+                *Held(row) = GoneEntry(IdAt(row));
+                written.push_back(row);
+            }
         }
     }
     std::sort(written.begin(), written.end());
     return written;
+}
+
+std::optional<std::vector<_CTFiles_Entry>> FileListRows::ReadPage(CLibraryDatabase& database,
+                                                                  const std::vector<int>& ids)
+{
+    std::vector<_CTFiles_Entry> entries(ids.size());
+    QHash<int, QList<int>> placesOfId;
+    QList<int> distinct;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        entries[i].idFile = ids[i];
+        QList<int>& places = placesOfId[ids[i]];
+        if (places.isEmpty())
+            distinct << ids[i];
+        places << int(i);
+    }
+    if (distinct.isEmpty())
+        return entries;
+    if (!database.isOpen() ||
+        !ReadRows(database, distinct,
+                  [&](int idFile, const CppSQLite3Query& query, int tags, int collections) {
+                      for (int place : placesOfId.value(idFile)) {
+                          WriteRow(entries[size_t(place)], query, tags, collections);
+                          entries[size_t(place)].loaded = true;
+                      }
+                  }))
+        return std::nullopt;
+    for (_CTFiles_Entry& entry : entries) {
+        if (!entry.loaded)
+            entry = GoneEntry(entry.idFile);
+    }
+    return entries;
+}
+
+std::vector<int> FileListRows::Adopt(int index, std::vector<_CTFiles_Entry> entries,
+                                     const std::function<bool(int)>& isInWorkspace)
+{
+    std::vector<int> written;
+    const int begin = index * kPageSize;
+    if (index < 0 || begin >= Count() || int(entries.size()) != std::min(kPageSize, Count() - begin))
+        return written;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].idFile != IdAt(begin + int(i)) || !entries[i].loaded)
+            return written;
+    }
+    for (_CTFiles_Entry& entry : entries) {
+        if (entry.rowRead)
+            entry.checkedOut = isInWorkspace && isInWorkspace(entry.idFile);
+    }
+    auto found = m_byIndex.find(index);
+    if (found == m_byIndex.end()) {
+        m_pages.push_front(Page{index, std::move(entries)});
+        m_byIndex.emplace(index, m_pages.begin());
+        for (int row = begin; row < begin + int(m_pages.front().entries.size()); ++row)
+            written.push_back(row);
+    } else {
+        m_pages.splice(m_pages.begin(), m_pages, found->second);
+        std::vector<_CTFiles_Entry>& held = found->second->entries;
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (held[i].loaded)
+                continue;
+            // A row read before keeps its picture, as a row read again in place does.
+            const int image = entries[i].rowRead ? held[i].imageIndex : -1;
+            held[i] = std::move(entries[i]);
+            held[i].imageIndex = image;
+            written.push_back(begin + int(i));
+        }
+    }
+    dropLeastUsed(index, index);
+    return written;
+}
+
+bool FileListRows::PageLoaded(int index) const
+{
+    const auto found = m_byIndex.find(index);
+    if (found == m_byIndex.end())
+        return false;
+    const std::vector<_CTFiles_Entry>& entries = found->second->entries;
+    return std::all_of(entries.begin(), entries.end(), [](const _CTFiles_Entry& e) { return e.loaded; });
+}
+
+std::vector<int> FileListRows::PageIds(int index) const
+{
+    const int begin = index * kPageSize;
+    if (index < 0 || begin >= Count())
+        return {};
+    const int end = std::min(begin + kPageSize, Count());
+    return std::vector<int>(m_ids.begin() + begin, m_ids.begin() + end);
+}
+
+FileListRows::DataStamp FileListRows::Stamp(CLibraryDatabase& database)
+{
+    DataStamp stamp;
+    sqlite3* handle = database.isOpen() ? database.db().handle() : nullptr;
+    if (!handle || sqlite3_get_autocommit(handle) == 0)
+        return stamp;
+    try {
+        stamp.othersCommits = database.db().QueryInt(QStringLiteral("PRAGMA data_version;"));
+    } catch (const CppSQLite3Exception&) {
+        return {};
+    }
+    stamp.ownChanges = sqlite3_total_changes64(handle);
+    return stamp;
 }
 
 std::optional<_CTFiles_Entry> FileListRows::Read(CLibraryDatabase& database, int row) const
@@ -232,14 +352,12 @@ std::optional<_CTFiles_Entry> FileListRows::Read(CLibraryDatabase& database, int
         return *Held(row);
     _CTFiles_Entry entry;
     entry.idFile = IdAt(row);
-    try {
-        CppSQLite3Query query = database.Query(RowsStatement({entry.idFile}));
-        const int columns = query.ColumnCount();
-        if (!query.Eof() && columns >= ColExtension + 3)
-            WriteRow(entry, query, columns - 2, columns - 1);
-    } catch (const CppSQLite3Exception&) {
+    const bool read =
+        ReadRows(database, {entry.idFile}, [&](int, const CppSQLite3Query& query, int tags, int collections) {
+            WriteRow(entry, query, tags, collections);
+        });
+    if (!read)
         return std::nullopt;
-    }
     return entry;
 }
 
@@ -257,6 +375,7 @@ void FileListRows::dropLeastUsed(int firstKept, int lastKept)
 
 void FileListRows::Forget(int idFile)
 {
+    ++m_generation;
     for (Page& page : m_pages) {
         for (_CTFiles_Entry& entry : page.entries) {
             if (entry.idFile == idFile)
@@ -267,6 +386,7 @@ void FileListRows::Forget(int idFile)
 
 void FileListRows::ForgetAll()
 {
+    ++m_generation;
     m_pages.clear();
     m_byIndex.clear();
 }

@@ -35,6 +35,38 @@ public:
     // The held rows that list this file.
     std::vector<int> HeldRowsOf(int idFile) const;
     int HeldPages() const { return int(m_pages.size()); }
+    // Whether every row of the page is held and loaded.
+    bool PageLoaded(int index) const;
+    // The ids of the page's rows in list order; empty beyond the list.
+    std::vector<int> PageIds(int index) const;
+
+    // Changes whenever held texts may no longer be what the database holds (a new list, a row or
+    // every row forgotten): a page read for an older generation is not taken.
+    quint64 Generation() const { return m_generation; }
+
+    // What texts are read against: the connection's own changes and the commits of every other
+    // connection. Two stamps are the same when nothing was written between them; a stamp taken
+    // inside a transaction of the connection is the same as none.
+    struct DataStamp
+    {
+        qint64 ownChanges = -1;
+        qint64 othersCommits = -1;
+        bool Same(const DataStamp& other) const
+        {
+            return ownChanges >= 0 && ownChanges == other.ownChanges && othersCommits == other.othersCommits;
+        }
+    };
+    static DataStamp Stamp(CLibraryDatabase& database);
+
+    // The texts of these files as the list shows them, in the given order, read in one statement
+    // on any connection (a worker's own); a file gone gives a loaded entry with its id alone. Null
+    // when the database could not be read.
+    static std::optional<std::vector<_CTFiles_Entry>> ReadPage(CLibraryDatabase& database,
+                                                               const std::vector<int>& ids);
+    // Takes a page that ReadPage read for this list as the page's texts: its rows not loaded yet
+    // get them, when the page's ids are still the rows' ids. Returns the rows written, in order.
+    std::vector<int> Adopt(int index, std::vector<_CTFiles_Entry> entries,
+                           const std::function<bool(int idFile)>& isInWorkspace = {});
 
     // Reads the texts of the rows of first..last not loaded yet, in one statement, and keeps their
     // pages as the most recently used. A file gone from the library leaves
@@ -65,4 +97,5 @@ private:
     // Most recently used first.
     Pages m_pages;
     std::unordered_map<int, Pages::iterator> m_byIndex;
+    quint64 m_generation = 1;
 };
