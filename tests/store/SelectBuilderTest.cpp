@@ -1,6 +1,7 @@
 #include "store/tables/SelectBuilder.h"
 #include "StoreTestSupport.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/SqlText.h"
 #include "store/tables/DBTable.h"
 #include "store/tables/IDData.h"

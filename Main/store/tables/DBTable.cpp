@@ -1,5 +1,6 @@
 #include "store/tables/DBTable.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 
@@ -28,7 +29,7 @@ bool CDBTable::Select(const BoundSql& sql)
         if (!m_database)
             throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
                                       QStringLiteral("Database not open"));
-        m_query = m_database->Query(sql);
+        m_query = LibraryConnection(*m_database).Query(sql);
     } catch (const CppSQLite3Exception&) {
         m_query = CppSQLite3Query();
         return false;

@@ -1,5 +1,6 @@
 #include "store/tables/FileListRows.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/FileListQuery.h"
@@ -188,7 +189,7 @@ std::vector<int> FileListRows::Load(CLibraryDatabase& database, int first, int l
         return written;
 
     try {
-        CppSQLite3Query query = database.Query(RowsStatement(ids));
+        CppSQLite3Query query = LibraryConnection(database).Query(RowsStatement(ids));
         const int columns = query.ColumnCount();
         if (columns < ColExtension + 3)
             return written;
@@ -233,7 +234,7 @@ std::optional<_CTFiles_Entry> FileListRows::Read(CLibraryDatabase& database, int
     _CTFiles_Entry entry;
     entry.idFile = IdAt(row);
     try {
-        CppSQLite3Query query = database.Query(RowsStatement({entry.idFile}));
+        CppSQLite3Query query = LibraryConnection(database).Query(RowsStatement({entry.idFile}));
         const int columns = query.ColumnCount();
         if (!query.Eof() && columns >= ColExtension + 3)
             WriteRow(entry, query, columns - 2, columns - 1);

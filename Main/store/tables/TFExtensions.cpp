@@ -1,5 +1,6 @@
 #include "store/tables/TFExtensions.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -56,11 +57,13 @@ int CTFExtensions::FindOrAdd(const QString& extension)
         name = name.mid(dot + 1);
     try {
         CppSQLite3Statement select =
-            m_database->Prepare(QStringLiteral("select * from FExtensions where Name = ?;"));
+            LibraryConnection(*m_database)
+                .Prepare(QStringLiteral("select * from FExtensions where Name = ?;"));
         select.bind(1, name);
         m_query = select.Query();
         if (m_query.Eof()) {
-            m_database->Prepare(QStringLiteral("insert into FExtensions values (NULL, ?, '', NULL, ?)"))
+            LibraryConnection(*m_database)
+                .Prepare(QStringLiteral("insert into FExtensions values (NULL, ?, '', NULL, ?)"))
                 .bind(1, name)
                 .bind(2, qint64(kOtherGroup))
                 .Execute();
@@ -79,7 +82,7 @@ bool IsConvertibleFileTypeName(CLibraryDatabase* database, const QString& extens
     if (!database || !database->isOpen())
         return false;
     try {
-        CppSQLite3Query query = database->Query(QStringLiteral(
+        CppSQLite3Query query = LibraryConnection(*database).Query(QStringLiteral(
             "select * from FExtensions where (MFilters_idMfilter = 2) OR (MFilters_idMfilter = 3) "
             "OR (MFilters_idMfilter = 4) OR (MFilters_idMfilter = 5)"));
         int nameColumn = -1;
