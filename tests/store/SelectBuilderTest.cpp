@@ -239,8 +239,8 @@ public:
     bool LoadRow() override
     {
         return loadCurrentRow([this] {
-            id = m_query.ColumnInt(0);
-            name = m_query.ColumnText(1);
+            id = m_query->ColumnInt(0);
+            name = m_query->ColumnText(1);
         });
     }
     int id = 0;
@@ -253,7 +253,7 @@ public:
     using CDBTable::CDBTable;
     bool LoadRow() override
     {
-        return loadCurrentRow([this] { m_query.ColumnText(9); });
+        return loadCurrentRow([this] { m_query->ColumnText(9); });
     }
 };
 

@@ -13,9 +13,9 @@ CTCollections::CTCollections(CLibraryDatabase* database) : CDBTable(database) {}
 bool CTCollections::LoadRow()
 {
     return loadCurrentRow([this] {
-        id = m_query.ColumnInt(0);
-        Name = m_query.ColumnText(1);
-        parentId = m_query.ColumnInt(3);
+        id = m_query->ColumnInt(0);
+        Name = m_query->ColumnText(1);
+        parentId = m_query->ColumnInt(3);
     });
 }
 

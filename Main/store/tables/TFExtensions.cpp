@@ -11,9 +11,9 @@ CTFExtensions::CTFExtensions(CLibraryDatabase* database) : CDBTable(database) {}
 bool CTFExtensions::LoadRow()
 {
     return loadCurrentRow([this] {
-        id = m_query.ColumnInt(0);
-        Name = m_query.ColumnText(1);
-        Desc = m_query.ColumnText(2);
+        id = m_query->ColumnInt(0);
+        Name = m_query->ColumnText(1);
+        Desc = m_query->ColumnText(2);
     });
 }
 
@@ -60,14 +60,14 @@ int CTFExtensions::FindOrAdd(const QString& extension)
             LibraryConnection(*m_database)
                 .Prepare(QStringLiteral("select * from FExtensions where Name = ?;"));
         select.bind(1, name);
-        m_query = select.Query();
-        if (m_query.Eof()) {
+        *m_query = select.Query();
+        if (m_query->Eof()) {
             LibraryConnection(*m_database)
                 .Prepare(QStringLiteral("insert into FExtensions values (NULL, ?, '', NULL, ?)"))
                 .bind(1, name)
                 .bind(2, qint64(kOtherGroup))
                 .Execute();
-            m_query = select.Query();
+            *m_query = select.Query();
         }
         if (!LoadRow() || !m_rowLoaded)
             return -1;

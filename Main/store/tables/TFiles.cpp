@@ -28,7 +28,7 @@ CTFiles::~CTFiles() = default;
 bool CTFiles::LoadRow()
 {
     return loadCurrentRow([this] {
-        const CppSQLite3Query& q = m_query;
+        const CppSQLite3Query& q = *m_query;
         idFile = q.ColumnInt(0);
         Path = q.ColumnText(1);
         Name = q.ColumnText(2);

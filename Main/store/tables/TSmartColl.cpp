@@ -12,16 +12,16 @@ CTSmartColl::CTSmartColl(LibraryContext* ctx) : CDBTable(ctx ? ctx->database : n
 
 bool CTSmartColl::LoadRow()
 {
-    if (!m_query.HasStatement() || m_query.ColumnCount() < 5) {
+    if (!m_query->HasStatement() || m_query->ColumnCount() < 5) {
         m_rowLoaded = false;
         return false;
     }
     return loadCurrentRow([this] {
-        id = m_query.ColumnInt(0);
-        Name = m_query.ColumnText(1);
-        LimitToBool = m_query.ColumnInt(2);
-        LimitToStr = m_query.ColumnText(3);
-        LimitToCombo = m_query.ColumnInt(4);
+        id = m_query->ColumnInt(0);
+        Name = m_query->ColumnText(1);
+        LimitToBool = m_query->ColumnInt(2);
+        LimitToStr = m_query->ColumnText(3);
+        LimitToCombo = m_query->ColumnInt(4);
         count = 0;
         // In the order they were stored, so that the editor shows the rules as they were written.
         CppSQLite3Query rules =

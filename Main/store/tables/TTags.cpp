@@ -12,8 +12,8 @@ CTTags::CTTags(CLibraryDatabase* database) : CDBTable(database) {}
 bool CTTags::LoadRow()
 {
     return loadCurrentRow([this] {
-        id = m_query.ColumnInt(0);
-        Name = m_query.ColumnText(1);
+        id = m_query->ColumnInt(0);
+        Name = m_query->ColumnText(1);
     });
 }
 

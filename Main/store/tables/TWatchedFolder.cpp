@@ -11,7 +11,7 @@ CTWatchedFolder::CTWatchedFolder(CLibraryDatabase* database) : CDBTable(database
 bool CTWatchedFolder::LoadRow()
 {
     return loadCurrentRow([this] {
-        const CppSQLite3Query& q = m_query;
+        const CppSQLite3Query& q = *m_query;
         id = q.ColumnInt(0);
         Name = q.ColumnText(1);
         Path = q.ColumnText(2);
