@@ -25,7 +25,7 @@ bool takeBack(LibraryContext& context, int id)
     if (!record.SelectByID(id) || !record.rowLoaded())
         return false;
     const QString copy = record.Path;
-    record.query().Finalize();
+    record.FinishQuery();
     if (!record.DeleteByID(id))
         return false;
     QFile::remove(copy);

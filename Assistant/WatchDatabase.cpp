@@ -1,6 +1,8 @@
 #include "Assistant/WatchDatabase.h"
 
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Query.h"
 
 #include <QFileInfo>
 
@@ -18,7 +20,7 @@ bool WatchDatabase::OpenWatchDatabase(const QString& path)
 void WatchDatabase::CreateLibrarysTable()
 {
     try {
-        m_database.Execute(
+        m_database.db().Execute(
             QStringLiteral("CREATE TABLE librarys (id INTEGER PRIMARY KEY AUTOINCREMENT, Lib VARCHAR "
                            "NULL ,Mode INTEGER ,State INTEGER );"));
     } catch (const CppSQLite3Exception&) {
@@ -32,7 +34,7 @@ namespace {
 // so no caller takes it for done.
 void executed(CLibraryDatabase& database, const BoundSql& sql)
 {
-    const int result = database.Execute(sql);
+    const int result = CppSQLite3Statement(database.db(), sql).Execute();
     if (result != SQLITE_OK)
         throw CppSQLite3Exception(result,
                                   QStringLiteral("watch database statement not run (%1)").arg(result));
@@ -52,11 +54,13 @@ bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state, QS
         bool found = false;
         {
             CppSQLite3Query row =
-                m_database.Query(BoundSql(QStringLiteral("select * from librarys where Lib=?;"), {path}));
+                CppSQLite3Statement(m_database.db(),
+                                    BoundSql(QStringLiteral("select * from librarys where Lib=?;"), {path}))
+                    .Query();
             found = !row.Eof();
         }
         if (!found) {
-            const int id = m_database.QueryInt(QStringLiteral("select max(id) from librarys;")) + 1;
+            const int id = m_database.db().QueryInt(QStringLiteral("select max(id) from librarys;")) + 1;
             executed(m_database, BoundSql(QStringLiteral("insert into librarys values(?,?,?,?);"),
                                           {id, path, mode, state}));
         } else {
@@ -73,7 +77,7 @@ bool WatchDatabase::SetLibraryState(const QString& path, int mode, int state, QS
 QStringList WatchDatabase::OpenLibraries()
 {
     QStringList paths;
-    CppSQLite3Query row = m_database.Query(QStringLiteral("select * from librarys where State=1"));
+    CppSQLite3Query row = m_database.db().Query(QStringLiteral("select * from librarys where State=1"));
     for (; !row.Eof(); row.NextRow()) {
         const QString lib = row.ColumnText(1);
         // A library deleted since it was reported would only fail to open in the main program.
@@ -86,7 +90,7 @@ QStringList WatchDatabase::OpenLibraries()
 QList<WatchedLibrary> WatchDatabase::AllLibraries()
 {
     QList<WatchedLibrary> libraries;
-    CppSQLite3Query row = m_database.Query(QStringLiteral("select * from librarys"));
+    CppSQLite3Query row = m_database.db().Query(QStringLiteral("select * from librarys"));
     for (; !row.Eof(); row.NextRow())
         libraries.append({row.ColumnText(1), row.ColumnInt(2), row.ColumnInt(3)});
     return libraries;

@@ -27,7 +27,7 @@ void PaneLoader::Connection::interrupt()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_database)
-        m_database->db().interrupt();
+        m_database->Interrupt();
 }
 
 PaneLoader::PaneLoader(const QString& libraryPath, QObject* parent)

@@ -11,6 +11,7 @@
 #include "Assistant/WatchedFolderEntry.h"
 #include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -69,7 +70,7 @@ void insertWatchedFolder(const QString& libraryPath, const QString& folder)
     library.Open(libraryPath);
     QString escaped = folder;
     escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-    library.Execute(
+    library.db().Execute(
         QStringLiteral("insert into WFolders values (1, '', '%1', 1, 1, 0, 0, 0, '', 0, '', 0, '', 0, '', "
                        "0, '', 0)")
             .arg(escaped));

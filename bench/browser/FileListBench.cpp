@@ -27,6 +27,7 @@
 #include "command/CommandRouter.h"
 #include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/IDData.h"
 #include "store/tables/SelectBuilder.h"
 #include "store/tables/TableRows.h"
@@ -58,32 +59,35 @@ void Generate(const QString& path, int files)
     CLibraryDatabase db;
     if (!db.Open(path))
         std::exit(1);
-    db.Execute("begin");
+    db.db().Execute("begin");
     for (int t = 1; t <= 50; ++t)
-        db.Execute(QStringLiteral("insert into Tags (idTag, Name) values (%1, 'tag %1')").arg(1000 + t));
+        db.db().Execute(QStringLiteral("insert into Tags (idTag, Name) values (%1, 'tag %1')").arg(1000 + t));
     for (int c = 1; c <= 20; ++c)
-        db.Execute(QStringLiteral("insert into Collections (idCollection, Name) values (%1, 'collection %1')")
-                       .arg(1000 + c));
+        db.db().Execute(
+            QStringLiteral("insert into Collections (idCollection, Name) values (%1, 'collection %1')")
+                .arg(1000 + c));
     for (int i = 1; i <= files; ++i) {
-        db.Execute(QStringLiteral(
-                       "insert into Files (idFile, Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, "
-                       "ModifiedHi, ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, "
-                       "Author, Category, Comments, AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) "
-                       "values (%1, '/srv/library/folder %2/document %1.pdf', 'document %1.pdf', 0, %3, "
-                       "31000000, %4, 31000100, %4, 31000200, %4, 32, 'Title %1', 'Subject %2', "
-                       "'Author %5', '', '', 31000300, %4, 0, 1)")
-                       .arg(i)
-                       .arg(i % 100)
-                       .arg(1000 + i * 37 % 100000)
-                       .arg(i * 7919)
-                       .arg(i % 300));
-        db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + i % 50));
+        db.db().Execute(
+            QStringLiteral(
+                "insert into Files (idFile, Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, "
+                "ModifiedHi, ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, "
+                "Author, Category, Comments, AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) "
+                "values (%1, '/srv/library/folder %2/document %1.pdf', 'document %1.pdf', 0, %3, "
+                "31000000, %4, 31000100, %4, 31000200, %4, 32, 'Title %1', 'Subject %2', "
+                "'Author %5', '', '', 31000300, %4, 0, 1)")
+                .arg(i)
+                .arg(i % 100)
+                .arg(1000 + i * 37 % 100000)
+                .arg(i * 7919)
+                .arg(i % 300));
+        db.db().Execute(
+            QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + i % 50));
         if (i % 3 == 0)
-            db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
-                           .arg(1001 + i % 20)
-                           .arg(i));
+            db.db().Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
+                                .arg(1001 + i % 20)
+                                .arg(i));
     }
-    db.Execute("commit");
+    db.db().Execute("commit");
     db.Close();
 }
 

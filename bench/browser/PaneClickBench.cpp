@@ -20,6 +20,7 @@
 #include "command/CommandRouter.h"
 #include "propertyreaders/DocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/PaneQueries.h"
 
 #include <QApplication>
@@ -46,16 +47,16 @@ void Generate(const QString& path, int files)
     CLibraryDatabase db;
     if (!db.Open(path))
         std::exit(1);
-    db.Execute("begin");
+    db.db().Execute("begin");
     for (int t = 1; t <= 50; ++t)
-        db.Execute(QStringLiteral("insert into Tags (idTag, Name) values (%1, 'tag %1')").arg(1000 + t));
+        db.db().Execute(QStringLiteral("insert into Tags (idTag, Name) values (%1, 'tag %1')").arg(1000 + t));
     for (int c = 1; c <= 20; ++c)
-        db.Execute(
+        db.db().Execute(
             QStringLiteral(
                 "insert into Collections (idCollection, Name, idParentCollection) values (%1, 'c %1', -1)")
                 .arg(1000 + c));
     for (int i = 1; i <= files; ++i) {
-        db.Execute(
+        db.db().Execute(
             QStringLiteral("insert into Files (idFile, Path, Name, Title, Subject, Author, Category, "
                            "Created_TmStmp, Modified_TmStmp, FExtensions_idFExtension, TarnFlags) values "
                            "(%1, '/srv/l/%2/d %1.pdf', 'd %1.pdf', 'T %1', 'S %2', 'A %3', 'K %4', "
@@ -66,17 +67,18 @@ void Generate(const QString& path, int files)
                 .arg(i % 10)
                 .arg(10 + i % 15)
                 .arg(1 + i % 9));
-        db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + i % 50));
+        db.db().Execute(
+            QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(i).arg(1001 + i % 50));
         if (i % 2 == 0) // a second tag, never the first one again
-            db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)")
-                           .arg(i)
-                           .arg(1001 + (i % 50 + 1 + (i / 2) % 49) % 50));
+            db.db().Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)")
+                                .arg(i)
+                                .arg(1001 + (i % 50 + 1 + (i / 2) % 49) % 50));
         if (i % 3 == 0)
-            db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
-                           .arg(1001 + i % 20)
-                           .arg(i));
+            db.db().Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
+                                .arg(1001 + i % 20)
+                                .arg(i));
     }
-    db.Execute("commit");
+    db.db().Execute("commit");
     db.Close();
 }
 

@@ -21,6 +21,7 @@
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"

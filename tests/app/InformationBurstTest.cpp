@@ -2,6 +2,7 @@
 // information dialog of the first is open: the calls are all answered at once, no dialog opens
 // inside another, and the files gathered meanwhile get one dialog after it.
 #include "ScriptedUserInteraction.h"
+#include "StoreTestSql.h"
 #include "app/AppStoreHost.h"
 
 #include "LibraryFixture.h"
@@ -131,7 +132,7 @@ TEST(InformationBurstTest, AddFileCallsWhileTheDialogIsOpenAreAnsweredAndGathere
     // The first file's own dialog, then one for the files gathered while it was open.
     EXPECT_EQ(dialogs,
               (QStringList{QStringLiteral("CGetInfoDlg"), QStringLiteral("CMultipleProfileInformationDlg")}));
-    EXPECT_EQ(database.QueryInt(QStringLiteral("select count(*) from Files")), kCalls);
+    EXPECT_EQ(StoreTest::QueryInt(database, QStringLiteral("select count(*) from Files")), kCalls);
     database.Close();
 }
 

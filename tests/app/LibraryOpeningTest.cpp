@@ -1,5 +1,6 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
+#include "StoreTestSql.h"
 
 #include "LibraryProgram.h"
 #include "app/LibraryOpening.h"
@@ -108,7 +109,7 @@ TEST_F(LibraryOpeningTest, AWindowThatFailsToOpenFreesItsSlot)
     {
         CLibraryDatabase db;
         ASSERT_TRUE(db.OpenConnection(path));
-        db.Execute("delete from SetInfo");
+        StoreTest::Execute(db, "delete from SetInfo");
         db.Close();
     }
     EXPECT_FALSE(OpenLibrary(path));
@@ -277,7 +278,7 @@ TEST(LibraryFileKinds, LibrariesAreToldFromOtherFiles)
     {
         CLibraryDatabase other;
         ASSERT_TRUE(other.OpenConnection(dir.path() + "/other.db"));
-        other.Execute("create table Notes (x)");
+        StoreTest::Execute(other, "create table Notes (x)");
         other.Close();
     }
     EXPECT_EQ(LibraryOpening::CheckLibraryFile(dir.path() + "/other.db"),

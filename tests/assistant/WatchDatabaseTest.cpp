@@ -1,6 +1,7 @@
 #include "Assistant/WatchDatabase.h"
 
 #include "../store/support/StatementLog.h"
+#include "store/sql/CppSQLite3DB.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +27,10 @@ protected:
         return path;
     }
 
-    int rowCount() { return m_watch.database().QueryInt(QStringLiteral("select count(*) from librarys")); }
+    int rowCount()
+    {
+        return m_watch.database().db().QueryInt(QStringLiteral("select count(*) from librarys"));
+    }
 
     QTemporaryDir m_dir;
     WatchDatabase m_watch;
@@ -36,7 +40,7 @@ TEST_F(WatchDatabaseTest, FirstReportInsertsIdOneAndLaterReportsUpdateIt)
 {
     const QString lib = existingFile(QStringLiteral("a.twk"));
     ASSERT_TRUE(m_watch.SetLibraryState(lib, 1, 1));
-    EXPECT_EQ(m_watch.database().QueryInt(QStringLiteral("select id from librarys")), 1);
+    EXPECT_EQ(m_watch.database().db().QueryInt(QStringLiteral("select id from librarys")), 1);
     ASSERT_TRUE(m_watch.SetLibraryState(lib, 0, 0));
     const QList<WatchedLibrary> rows = m_watch.AllLibraries();
     ASSERT_EQ(rows.size(), 1);
@@ -116,7 +120,7 @@ TEST_F(WatchDatabaseTest, RowsSurviveReopening)
 
 TEST_F(WatchDatabaseTest, FailingWriteReportsFalse)
 {
-    m_watch.database().Execute(QStringLiteral("drop table librarys"));
+    m_watch.database().db().Execute(QStringLiteral("drop table librarys"));
     EXPECT_FALSE(m_watch.SetLibraryState(QStringLiteral("/x.twk"), 0, 1));
 }
 
@@ -131,7 +135,7 @@ TEST_F(WatchDatabaseTest, ALockedListRefusesTheReportWithTheReason)
     ASSERT_TRUE(m_watch.SetLibraryState(lib, 1, 0));
     WatchDatabase other;
     ASSERT_TRUE(other.OpenWatchDatabase(m_dir.filePath(QStringLiteral("watch.twk"))));
-    ASSERT_EQ(other.database().Execute(QStringLiteral("BEGIN EXCLUSIVE;")), 0);
+    ASSERT_EQ(other.database().db().Execute(QStringLiteral("BEGIN EXCLUSIVE;")), 0);
     m_watch.database().db().setBusyTimeout(50);
 
     QString error;
@@ -141,7 +145,7 @@ TEST_F(WatchDatabaseTest, ALockedListRefusesTheReportWithTheReason)
     QString removeError;
     EXPECT_FALSE(m_watch.RemoveLibrary(lib, removeError));
 
-    ASSERT_EQ(other.database().Execute(QStringLiteral("ROLLBACK;")), 0);
+    ASSERT_EQ(other.database().db().Execute(QStringLiteral("ROLLBACK;")), 0);
     const QList<WatchedLibrary> rows = m_watch.AllLibraries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().state, 0);

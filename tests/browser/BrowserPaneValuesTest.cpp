@@ -2,6 +2,7 @@
 // the files were added in.
 
 #include "LibraryFixture.h"
+#include "StoreTestSql.h"
 
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/PaneQueries.h"
@@ -31,21 +32,21 @@ TEST(BrowserPaneValues, EachDimensionIsGroupedAndComesInTheValuesOrder)
                           {"docx", "c", "2021-07-01 08:00:00"}, {"jpg", "", "2018-05-17 08:00:00"},
                           {"png", "a", "2022-10-02 08:00:00"}};
     for (const File& f : files) {
-        db.Execute(
-            QStringLiteral("insert into FExtensions (Name) select '%1' where not exists (select 1 from "
-                           "FExtensions where Name = '%1');")
-                .arg(QString::fromLatin1(f.extension)));
+        StoreTest::Execute(
+            db, QStringLiteral("insert into FExtensions (Name) select '%1' where not exists (select 1 from "
+                               "FExtensions where Name = '%1');")
+                    .arg(QString::fromLatin1(f.extension)));
         FixtureFile row;
         row.name = QStringLiteral("x.") + QString::fromLatin1(f.extension);
         row.path = dir.path() + "/" + row.name;
         row.title = QString::fromUtf8(f.title);
         row.extensionId =
-            db.QueryInt(QStringLiteral("select idFExtension from FExtensions where Name = '%1';")
-                            .arg(QString::fromLatin1(f.extension)));
+            StoreTest::QueryInt(db, QStringLiteral("select idFExtension from FExtensions where Name = '%1';")
+                                        .arg(QString::fromLatin1(f.extension)));
         const int id = AddFixtureFile(db, row);
-        db.Execute(QStringLiteral("update Files set Created_TmStmp = '%1' where idFile = %2;")
-                       .arg(QString::fromLatin1(f.created))
-                       .arg(id));
+        StoreTest::Execute(db, QStringLiteral("update Files set Created_TmStmp = '%1' where idFile = %2;")
+                                   .arg(QString::fromLatin1(f.created))
+                                   .arg(id));
     }
     struct Case
     {

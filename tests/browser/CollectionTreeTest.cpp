@@ -2,6 +2,7 @@
 // and dropping files on the trees.
 
 #include "PaneWait.h"
+#include "StoreTestSql.h"
 #include "ViewFixture.h"
 
 #include "browser/CollectionPanel.h"
@@ -153,10 +154,13 @@ protected:
         QTreeWidgetItem* item = ItemOf(data);
         return item ? TreeOf(data)->visualItemRect(item).center() : QPoint();
     }
-    int Collections() const { return fixture.doc->Database().QueryInt("select count(*) from Collections;"); }
+    int Collections() const
+    {
+        return StoreTest::QueryInt(fixture.doc->Database(), "select count(*) from Collections;");
+    }
     int SmartCollections() const
     {
-        return fixture.doc->Database().QueryInt("select count(*) from SmartCollections;");
+        return StoreTest::QueryInt(fixture.doc->Database(), "select count(*) from SmartCollections;");
     }
 
     ViewFixture fixture;
@@ -286,10 +290,13 @@ TEST_F(CollectionTreeTest, DropsOnCollectionsAreTakenAndOtherItemsRefuseThemWith
         QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &drop);
         EXPECT_EQ(drop.isAccepted(), c.taken) << item;
-        EXPECT_EQ(fixture.doc->Database().QueryInt("select count(*) from Files;"), c.taken ? 4 : 3) << item;
+        EXPECT_EQ(StoreTest::QueryInt(fixture.doc->Database(), "select count(*) from Files;"),
+                  c.taken ? 4 : 3)
+            << item;
         EXPECT_EQ(window.seen, 0) << item;
     }
-    EXPECT_EQ(fixture.doc->Database().QueryInt(
+    EXPECT_EQ(StoreTest::QueryInt(
+                  fixture.doc->Database(),
                   "select count(*) from Collections_has_Files where Collections_idCollection = 1501;"),
               1);
 }

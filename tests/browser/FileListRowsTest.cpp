@@ -1,8 +1,10 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
+#include "StoreTestSql.h"
 
 #include "browser/FileListColumns.h"
 #include "browser/LibraryDoc.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/FileListRows.h"
 #include "store/tables/RowLoading.h"
@@ -24,16 +26,17 @@ void FillLibrary(const QString& path, int files)
 {
     CLibraryDatabase db;
     ASSERT_TRUE(db.OpenConnection(path));
-    db.Execute("begin");
+    StoreTest::Execute(db, "begin");
     const char* const tags[] = {"Alpha", "beta", "Gamma", "delta", "x-tag"};
     for (int t = 0; t < 5; ++t)
-        db.Execute(QStringLiteral("insert into Tags (idTag, Name) values (%1, '%2')")
-                       .arg(kTagBase + t)
-                       .arg(tags[t]));
+        StoreTest::Execute(db, QStringLiteral("insert into Tags (idTag, Name) values (%1, '%2')")
+                                   .arg(kTagBase + t)
+                                   .arg(tags[t]));
     for (int c = 0; c < 3; ++c)
-        db.Execute(QStringLiteral("insert into Collections (idCollection, Name) values (%1, 'Coll %2')")
-                       .arg(kCollectionBase + c)
-                       .arg(QChar(QLatin1Char(char('C' - c)))));
+        StoreTest::Execute(
+            db, QStringLiteral("insert into Collections (idCollection, Name) values (%1, 'Coll %2')")
+                    .arg(kCollectionBase + c)
+                    .arg(QChar(QLatin1Char(char('C' - c)))));
     for (int i = 0; i < files; ++i) {
         FixtureFile f;
         f.name = QStringLiteral("%1eport %2.pdf").arg(i % 3 == 0 ? "R" : "r").arg(i % 40);
@@ -60,22 +63,23 @@ void FillLibrary(const QString& path, int files)
         f.extensionId = i % 11 == 0 ? 99999 : 1 + i % 3;
         const int id = AddFixtureFile(db, f);
         if (i % 4 != 0)
-            db.Execute(
+            StoreTest::Execute(
+                db,
                 QStringLiteral("insert into Files_has_Tags values (%1, %2)").arg(id).arg(kTagBase + i % 5));
         if (i % 6 == 0)
-            db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, %2)")
-                           .arg(id)
-                           .arg(kTagBase + (i + 2) % 5));
+            StoreTest::Execute(db, QStringLiteral("insert into Files_has_Tags values (%1, %2)")
+                                       .arg(id)
+                                       .arg(kTagBase + (i + 2) % 5));
         if (i % 2 == 0)
-            db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
-                           .arg(kCollectionBase + i % 3)
-                           .arg(id));
+            StoreTest::Execute(db, QStringLiteral("insert into Collections_has_Files values (%1, %2)")
+                                       .arg(kCollectionBase + i % 3)
+                                       .arg(id));
         if (i % 8 == 0)
-            db.Execute(QStringLiteral("insert into Collections_has_Files values (%1, %2)")
-                           .arg(kCollectionBase + (i + 1) % 3)
-                           .arg(id));
+            StoreTest::Execute(db, QStringLiteral("insert into Collections_has_Files values (%1, %2)")
+                                       .arg(kCollectionBase + (i + 1) % 3)
+                                       .arg(id));
     }
-    db.Execute("commit");
+    StoreTest::Execute(db, "commit");
     db.Close();
 }
 
@@ -99,7 +103,7 @@ std::vector<std::pair<int, QStringList>> Reference(CLibraryDoc& doc, const FileL
     PrepareRowLoading(rows);
     QHash<int, _CTFiles_Entry> whole;
     {
-        CppSQLite3Query query = doc.Database().Query(rows.Build());
+        CppSQLite3Query query = CppSQLite3Statement(doc.Database().db(), rows.Build()).Query();
         for (; !query.Eof(); query.NextRow()) {
             _CTFiles_Entry e;
             e.Path = query.ColumnText(1);
@@ -126,7 +130,7 @@ std::vector<std::pair<int, QStringList>> Reference(CLibraryDoc& doc, const FileL
         }
     }
     std::vector<std::pair<int, QStringList>> listed;
-    CppSQLite3Query query = doc.Database().Query(list.Build());
+    CppSQLite3Query query = CppSQLite3Statement(doc.Database().db(), list.Build()).Query();
     for (; !query.Eof(); query.NextRow()) {
         _CTFiles_Entry e = whole.value(query.ColumnInt(0));
         e.tagsText = query.ColumnText(1);

@@ -1,5 +1,6 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
+#include "StoreTestSql.h"
 
 #include "browser/LibraryDoc.h"
 #include "command/CommandIds.h"
@@ -20,11 +21,14 @@ protected:
         ASSERT_TRUE(CreateFixtureLibrary(path));
         CLibraryDatabase db;
         ASSERT_TRUE(db.OpenConnection(path));
-        db.Execute("delete from FExtensions");
-        db.Execute("insert into FExtensions (idFExtension, Name, MFilters_idMfilter) values (1, 'docx', 2)");
-        db.Execute("insert into FExtensions (idFExtension, Name, MFilters_idMfilter) values (2, 'pdf', 2)");
-        db.Execute("insert into FExtensions (idFExtension, Name, MFilters_idMfilter) values (3, 'mp4', 6)");
-        db.Execute("insert into Collections (idCollection, Name) values (500, 'Projects')");
+        StoreTest::Execute(db, "delete from FExtensions");
+        StoreTest::Execute(
+            db, "insert into FExtensions (idFExtension, Name, MFilters_idMfilter) values (1, 'docx', 2)");
+        StoreTest::Execute(
+            db, "insert into FExtensions (idFExtension, Name, MFilters_idMfilter) values (2, 'pdf', 2)");
+        StoreTest::Execute(
+            db, "insert into FExtensions (idFExtension, Name, MFilters_idMfilter) values (3, 'mp4', 6)");
+        StoreTest::Execute(db, "insert into Collections (idCollection, Name) values (500, 'Projects')");
         for (const char* name : {"a.pdf", "b.docx", "c.mp4"}) {
             FixtureFile f;
             f.name = name;
@@ -34,7 +38,8 @@ protected:
                                                                         : 2;
             ids << AddFixtureFile(db, f);
         }
-        db.Execute(QStringLiteral("insert into Collections_has_Files values (500, %1)").arg(ids[1]));
+        StoreTest::Execute(db,
+                           QStringLiteral("insert into Collections_has_Files values (500, %1)").arg(ids[1]));
         db.Close();
     }
 

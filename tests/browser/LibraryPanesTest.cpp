@@ -1,4 +1,5 @@
 #include "PaneWait.h"
+#include "StoreTestSql.h"
 #include "ViewFixture.h"
 
 #include "browser/BrowserPanel.h"
@@ -381,9 +382,9 @@ TEST_F(LibraryPanesTest, BrowserColumnsCascadeKeepTheirSelectionAndMatchQuotesEx
     EXPECT_EQ(texts(0), (QStringList{"- 所有 -", "O'Neil"}));
     // A file type never met is not added by filtering on it.
     CLibraryDatabase& db = fixture.doc->Database();
-    const int types = db.QueryInt("select count(*) from FExtensions;");
+    const int types = StoreTest::QueryInt(db, "select count(*) from FExtensions;");
     PaneQueries::DimensionCondition(db, PaneQueries::FileType, "nosuchtype");
-    EXPECT_EQ(db.QueryInt("select count(*) from FExtensions;"), types);
+    EXPECT_EQ(StoreTest::QueryInt(db, "select count(*) from FExtensions;"), types);
     // Hiding the pane resets it and drops its criteria.
     ASSERT_TRUE(WaitForPanes(panes));
     browser->SelectValues(0, {"O'Neil"});

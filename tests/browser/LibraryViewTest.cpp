@@ -1,3 +1,4 @@
+#include "StoreTestSql.h"
 #include "ViewFixture.h"
 
 #include "browser/FileListColumns.h"
@@ -478,9 +479,9 @@ TEST(LibraryViewMissingFiles, RemovingAsksFirstAndInACollectionOnlyUnlinks)
     fixture.browserHost.missingQuestions = [&](MissingFileResolver& resolver) {
         resolver.setAskRemove([](const QString&, QWidget*) { return true; });
     };
-    auto files = [&] { return fixture.doc->Database().QueryInt("select count(*) from Files;"); };
+    auto files = [&] { return StoreTest::QueryInt(fixture.doc->Database(), "select count(*) from Files;"); };
     auto links = [&] {
-        return fixture.doc->Database().QueryInt("select count(*) from Collections_has_Files;");
+        return StoreTest::QueryInt(fixture.doc->Database(), "select count(*) from Collections_has_Files;");
     };
     struct Case
     {

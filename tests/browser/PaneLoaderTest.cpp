@@ -1,5 +1,6 @@
 #include "browser/PaneLoader.h"
 #include "PaneWait.h"
+#include "StoreTestSql.h"
 #include "ViewFixture.h"
 
 #include "store/host/StoreError.h"
@@ -125,8 +126,9 @@ TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)
                 started = true;
                 try {
                     // Runs for minutes unless interrupted.
-                    database.QueryInt("with recursive n(i) as (select 1 union all select i + 1 from n "
-                                      "where i < 4000000000) select count(*) from n;");
+                    StoreTest::QueryInt(database,
+                                        "with recursive n(i) as (select 1 union all select i + 1 from n "
+                                        "where i < 4000000000) select count(*) from n;");
                 } catch (const StoreError&) {
                     stopped = true;
                 }

@@ -1,4 +1,5 @@
 #include "OrganiseTestSupport.h"
+#include "StoreTestSql.h"
 
 #include "transfer/TransferExport.h"
 #include "transfer/ZipExtractor.h"
@@ -251,8 +252,9 @@ TEST_F(TransferExportTest, ZipImportLeavesNoFileWithoutItsRow)
         TempLibrary library(host, root.path() + "/lib", QStringLiteral("%1.twk").arg(c.name));
         library.context.repositoryFlag = c.repository;
         // g.txt cannot become a row.
-        ASSERT_EQ(library.database.Execute("CREATE TRIGGER refuse BEFORE INSERT ON Files WHEN NEW.Name = "
-                                           "'g.txt' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+        ASSERT_EQ(StoreTest::Execute(library.database,
+                                     "CREATE TRIGGER refuse BEFORE INSERT ON Files WHEN NEW.Name = "
+                                     "'g.txt' BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
                   0);
         RepositoryInfo info;
         info.context = &library.context;

@@ -6,6 +6,7 @@
 #include "TableTestSupport.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/schema/SetInfo.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/OrganiseEdits.h"
@@ -87,8 +88,9 @@ protected:
     // How many rows of the table have the name, counted with a bound value.
     int named(const char* table, const QString& name)
     {
-        return db().QueryInt(BoundSql(
-            QStringLiteral("select count(*) from %1 where Name = ?").arg(QLatin1String(table)), {name}));
+        return StoreTest::QueryInt(
+            db(), BoundSql(QStringLiteral("select count(*) from %1 where Name = ?").arg(QLatin1String(table)),
+                           {name}));
     }
 
     // The names of the files the builder's criteria select, by id.

@@ -3,6 +3,7 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
@@ -76,8 +77,10 @@ TEST_F(FileIntakeTest, PathsAreComparedExactly)
 TEST_F(FileIntakeTest, GivenPropertiesTrimmedTagsAndCollection)
 {
     const QString a = make(QStringLiteral("a.txt"));
-    library.db().Execute(QStringLiteral("insert into Collections values (NULL, 'Mine', NULL, -1)"));
-    const int collection = library.db().QueryInt(QStringLiteral("select max(idCollection) from Collections"));
+    StoreTest::Execute(library.db(),
+                       QStringLiteral("insert into Collections values (NULL, 'Mine', NULL, -1)"));
+    const int collection =
+        StoreTest::QueryInt(library.db(), QStringLiteral("select max(idCollection) from Collections"));
     AddFileOptions options;
     options.texts.given.title = true;
     options.texts.title = QStringLiteral("Given title");

@@ -82,7 +82,8 @@ TEST_F(GetInfoBatchTest, SavesRecordsAndTagSets)
     EXPECT_EQ(rows(QStringLiteral("select Title from Files where idFile = %1").arg(ids[0])),
               QStringList{QStringLiteral("Edited")});
 
-    const int tag = library.db().QueryInt(QStringLiteral("select idTag from Tags where Name = 'one'"));
+    const int tag =
+        StoreTest::QueryInt(library.db(), QStringLiteral("select idTag from Tags where Name = 'one'"));
     batch.tags(1).Add(tag, QStringLiteral("one"));
     EXPECT_TRUE(batch.SaveAll());
     EXPECT_EQ(rows(QStringLiteral("select Files_idFile from Files_has_Tags")),

@@ -52,13 +52,15 @@ TEST_F(GlobalSettingsTest, NewFileHasItsTablesAndTheFolderForNewLibraries)
     EXPECT_EQ(QueryRows(m_settings.database(), QStringLiteral("select * from globalsetting")),
               QStringList{QStringLiteral("1|defaultPathForCreateLibrary|") + m_home.dataFolder()});
     // The library schema is not made here.
-    EXPECT_EQ(m_settings.database().QueryInt(QStringLiteral("select count(*) from sqlite_master where name = "
-                                                            "'Files'")),
+    EXPECT_EQ(StoreTest::QueryInt(m_settings.database(),
+                                  QStringLiteral("select count(*) from sqlite_master where name = "
+                                                 "'Files'")),
               0);
 
     m_settings.Close();
     ASSERT_TRUE(m_settings.Open(m_path, m_host));
-    EXPECT_EQ(m_settings.database().QueryInt(QStringLiteral("select count(*) from globalsetting")), 1);
+    EXPECT_EQ(
+        StoreTest::QueryInt(m_settings.database(), QStringLiteral("select count(*) from globalsetting")), 1);
 }
 
 TEST_F(GlobalSettingsTest, DefaultLibraryRoundTrips)
@@ -76,8 +78,8 @@ TEST_F(GlobalSettingsTest, DefaultLibraryRoundTrips)
         QString read = QStringLiteral("before");
         EXPECT_EQ(m_settings.GetDefaultLibrary(read), 1);
         EXPECT_EQ(read, stored);
-        EXPECT_EQ(m_settings.database().QueryInt(
-                      QStringLiteral("select count(*) from defaultlibrary where id = 1")),
+        EXPECT_EQ(StoreTest::QueryInt(m_settings.database(),
+                                      QStringLiteral("select count(*) from defaultlibrary where id = 1")),
                   1);
     }
 }
@@ -208,6 +210,6 @@ TEST(LibraryOpenWithoutDataFolder, EndsTheProcessAndLeavesNoHalfLibrary)
         },
         testing::ExitedWithCode(0), "shown: 获取工作区路径是错误");
     ASSERT_TRUE(lib.open());
-    EXPECT_EQ(lib.db().QueryInt(QStringLiteral("select count(*) from SetInfo")), 4);
-    EXPECT_EQ(lib.db().QueryInt(QStringLiteral("select count(*) from FExtensions")), 80);
+    EXPECT_EQ(StoreTest::QueryInt(lib.db(), QStringLiteral("select count(*) from SetInfo")), 4);
+    EXPECT_EQ(StoreTest::QueryInt(lib.db(), QStringLiteral("select count(*) from FExtensions")), 80);
 }

@@ -40,7 +40,7 @@ protected:
     QStringList rows(const QString& sql) { return StoreTest::QueryRows(library.db(), sql); }
     int count(const QString& table)
     {
-        return library.db().QueryInt(QStringLiteral("select count(*) from ") + table);
+        return StoreTest::QueryInt(library.db(), QStringLiteral("select count(*) from ") + table);
     }
 
     StoreTest::TempLibrary library;

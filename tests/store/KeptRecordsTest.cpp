@@ -3,6 +3,7 @@
 // fail at once with SQLITE_BUSY, whatever the busy time-out.
 
 #include "TableTestSupport.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/SqlTransaction.h"
 #include "store/tables/TFExtensions.h"
 
@@ -22,7 +23,7 @@ protected:
                   QString());
         SqlTransaction write(db().db());
         ASSERT_TRUE(write.active()) << "a kept record pinned an old snapshot";
-        EXPECT_EQ(db().Execute(QStringLiteral("insert into Tags (Name) values ('inside');")), 0);
+        EXPECT_EQ(StoreTest::Execute(db(), QStringLiteral("insert into Tags (Name) values ('inside');")), 0);
         EXPECT_TRUE(write.commit());
     }
 };

@@ -3,17 +3,22 @@
 #include "StoreTestSupport.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/schema/SchemaUpgrade.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
 #include "store/sql/SqliteSetup.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 using namespace StoreTest;
@@ -22,12 +27,12 @@ namespace {
 
 int count(CLibraryDatabase& db, const char* table)
 {
-    return db.QueryInt(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+    return StoreTest::QueryInt(db, QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
 }
 
 QString text(CLibraryDatabase& db, const QString& sql)
 {
-    CppSQLite3Query query = db.Query(sql);
+    CppSQLite3Query query = db.db().Query(sql);
     return query.Eof() ? QStringLiteral("<no row>") : query.ColumnText(0);
 }
 
@@ -160,7 +165,7 @@ TEST(NewLibrary, UsesWalOnALocalDisk)
     TempLibrary lib;
     ASSERT_TRUE(lib.open());
     EXPECT_EQ(text(lib.db(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-    EXPECT_EQ(lib.db().QueryInt(QStringLiteral("PRAGMA synchronous")), 1);
+    EXPECT_EQ(StoreTest::QueryInt(lib.db(), QStringLiteral("PRAGMA synchronous")), 1);
     EXPECT_EQ(lib.db().db().busyTimeout(), 60000);
 }
 
@@ -182,7 +187,7 @@ TEST(LibraryOpen, CloseRaisesWhileAStatementIsOpenAndKeepsTheConnection)
     TempLibrary lib;
     ASSERT_TRUE(lib.open());
     {
-        CppSQLite3Query query = lib.db().Query(QStringLiteral("select * from Tags"));
+        CppSQLite3Query query = lib.db().db().Query(QStringLiteral("select * from Tags"));
         try {
             lib.db().Close();
             FAIL() << "close succeeded with an open statement";
@@ -194,13 +199,48 @@ TEST(LibraryOpen, CloseRaisesWhileAStatementIsOpenAndKeepsTheConnection)
     EXPECT_TRUE(lib.db().Close());
     EXPECT_FALSE(lib.db().isOpen());
     try {
-        lib.db().Execute(QStringLiteral("select 1"));
+        StoreTest::Execute(lib.db(), QStringLiteral("select 1"));
         FAIL();
     } catch (const CppSQLite3Exception& e) {
         EXPECT_EQ(e.errorMessage(), QStringLiteral("CPPSQLITE_ERROR[1000]: Database not open"));
     }
     EXPECT_TRUE(lib.db().Open(lib.path()));
     EXPECT_EQ(lib.db().createdNew(), 0);
+}
+
+TEST(LibraryInterrupt, StopsTheStatementRunningOnAnotherThread)
+{
+    CLibraryDatabase closed;
+    closed.Interrupt();
+    EXPECT_FALSE(closed.isOpen());
+
+    TempLibrary lib;
+    ASSERT_TRUE(lib.open());
+    std::atomic<bool> done = false;
+    std::atomic<int> code = SQLITE_OK;
+    std::thread reader([&] {
+        try {
+            // Runs for minutes unless interrupted.
+            StoreTest::QueryInt(lib.db(),
+                                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
+                                               "from n where i < 4000000000) select count(*) from n;"));
+        } catch (const CppSQLite3Exception& e) {
+            code = e.errorCode();
+        }
+        done = true;
+    });
+    // An interrupt while nothing runs yet is lost, so it is repeated until the statement ends.
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000) {
+        lib.db().Interrupt();
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(done);
+    reader.join();
+    EXPECT_EQ(code, SQLITE_INTERRUPT);
+    // The connection stays usable.
+    EXPECT_EQ(StoreTest::QueryInt(lib.db(), QStringLiteral("select count(*) from SetInfo")), 4);
 }
 
 // A crash at any point of making a new library leaves a file that the next open makes complete.
@@ -247,7 +287,7 @@ TEST_P(CrashWhileCreating, NextOpenGivesTheWholeLibrary)
     ASSERT_TRUE(lib.open());
     EXPECT_TRUE(SameLines(SchemaRows(lib.db()), ExpectedSchemaRows()));
     EXPECT_TRUE(SameLines(ContentRows(lib.db()), ContentRows(reference.db())));
-    EXPECT_EQ(lib.db().QueryInt(QStringLiteral("select count(*) from SetInfo")), 4);
+    EXPECT_EQ(StoreTest::QueryInt(lib.db(), QStringLiteral("select count(*) from SetInfo")), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(LibraryOpen, CrashWhileCreating,

@@ -113,7 +113,7 @@ QString libraryAt(int version)
 
 int count(CLibraryDatabase& db, const QString& sql)
 {
-    return db.QueryInt(sql);
+    return StoreTest::QueryInt(db, sql);
 }
 
 QStringList everything(CLibraryDatabase& db)

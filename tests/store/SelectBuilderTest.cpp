@@ -1,6 +1,7 @@
 #include "store/tables/SelectBuilder.h"
 #include "StoreTestSupport.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/SqlText.h"
 #include "store/tables/DBTable.h"
 #include "store/tables/IDData.h"
@@ -238,8 +239,8 @@ public:
     bool LoadRow() override
     {
         return loadCurrentRow([this] {
-            id = m_query.ColumnInt(0);
-            name = m_query.ColumnText(1);
+            id = m_query->ColumnInt(0);
+            name = m_query->ColumnText(1);
         });
     }
     int id = 0;
@@ -252,7 +253,7 @@ public:
     using CDBTable::CDBTable;
     bool LoadRow() override
     {
-        return loadCurrentRow([this] { m_query.ColumnText(9); });
+        return loadCurrentRow([this] { m_query->ColumnText(9); });
     }
 };
 

@@ -189,7 +189,7 @@ TEST(LibraryBackup, CopiesAnOpenLibraryWithItsWal)
 {
     TempLibrary lib;
     ASSERT_TRUE(lib.open());
-    lib.db().Execute(QStringLiteral("insert into Tags values (NULL, '仍在日志里', NULL)"));
+    StoreTest::Execute(lib.db(), QStringLiteral("insert into Tags values (NULL, '仍在日志里', NULL)"));
     ASSERT_TRUE(QFile::exists(lib.path() + QStringLiteral("-wal")));
 
     const QString copy = lib.folder() + QStringLiteral("/copy.twk");
@@ -199,8 +199,10 @@ TEST(LibraryBackup, CopiesAnOpenLibraryWithItsWal)
 
     CLibraryDatabase copied;
     ASSERT_TRUE(copied.OpenConnection(copy));
-    EXPECT_EQ(copied.QueryInt(QStringLiteral("select count(*) from Tags")), 27);
-    EXPECT_EQ(copied.QueryInt(QStringLiteral("select count(*) from sqlite_master where name = 'stale'")), 0);
+    EXPECT_EQ(StoreTest::QueryInt(copied, QStringLiteral("select count(*) from Tags")), 27);
+    EXPECT_EQ(StoreTest::QueryInt(copied,
+                                  QStringLiteral("select count(*) from sqlite_master where name = 'stale'")),
+              0);
     EXPECT_TRUE(SameLines(SchemaRows(copied), SchemaRows(lib.db())));
 
     EXPECT_FALSE(CopyLibraryFile(lib.folder() + QStringLiteral("/missing.twk"), copy + QStringLiteral("2")));

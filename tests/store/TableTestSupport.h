@@ -51,7 +51,7 @@ protected:
         return first;
     }
 
-    int scalar(const QString& sql) { return db().QueryInt(sql); }
+    int scalar(const QString& sql) { return StoreTest::QueryInt(db(), sql); }
     void run(const QString& sql)
     {
         const QString error = StoreTest::RunScript(db(), sql);

@@ -65,12 +65,13 @@ TEST_F(UnchangedFilesTest, FilesByReferenceComeBackWhenAnythingTheRowHoldsChange
          true},
         {"row marked missing",
          [](CLibraryDatabase& db, const QString& path) {
-             db.Execute(QStringLiteral("update Files set TarnFlags = 1 where Path = '%1'").arg(path));
+             StoreTest::Execute(db,
+                                QStringLiteral("update Files set TarnFlags = 1 where Path = '%1'").arg(path));
          },
          true},
         {"row gone",
          [](CLibraryDatabase& db, const QString& path) {
-             db.Execute(QStringLiteral("delete from Files where Path = '%1'").arg(path));
+             StoreTest::Execute(db, QStringLiteral("delete from Files where Path = '%1'").arg(path));
          },
          true},
     };
@@ -88,8 +89,8 @@ TEST_F(UnchangedFilesTest, FilesByReferenceComeBackWhenAnythingTheRowHoldsChange
     // Files the library does not hold, and a path held only in other letter case, stay.
     const QString fresh = makeOld(QStringLiteral("new.txt"));
     const QString upper = makeOld(QStringLiteral("UPPER.txt"));
-    library.db().Execute(QStringLiteral("update Files set Path = '%1' where idFile = 1")
-                             .arg(files.filePath(QStringLiteral("upper.txt"))));
+    StoreTest::Execute(library.db(), QStringLiteral("update Files set Path = '%1' where idFile = 1")
+                                         .arg(files.filePath(QStringLiteral("upper.txt"))));
     EXPECT_EQ(kept(false, {fresh, upper}), (QStringList{fresh, upper}));
 }
 
@@ -102,7 +103,8 @@ TEST_F(UnchangedFilesTest, LinksAndLinkEntriesAlwaysGoToTheIntake)
     CTFiles table(&context);
     ASSERT_EQ(AddFiles(table, nullptr, {target, entry}), 2);
     // The link's own path as a row, as another program might have stored it.
-    library.db().Execute(QStringLiteral("update Files set Path = '%1' where idFile = 1").arg(link));
+    StoreTest::Execute(library.db(),
+                       QStringLiteral("update Files set Path = '%1' where idFile = 1").arg(link));
     EXPECT_EQ(kept(false, {link, entry}), (QStringList{link, entry}));
 }
 
@@ -119,7 +121,8 @@ TEST_F(UnchangedFilesTest, ImportedSourcesComeBackOnceTheirFileIsGone)
     ASSERT_EQ(ImportFilesToRepository({a, b}, nullptr, info, true), 2);
     EXPECT_EQ(kept(true, {a, b, c}), QStringList{c});
 
-    library.db().Execute(
+    StoreTest::Execute(
+        library.db(),
         QStringLiteral("update AddedFiles set CreatedLo = CreatedLo + 1 where FileName = '%1'").arg(b));
     CTFiles record(&context);
     ASSERT_TRUE(record.DeleteByID(1));

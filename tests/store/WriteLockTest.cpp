@@ -6,6 +6,7 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/schema/SchemaUpgrade.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
 
@@ -162,7 +163,7 @@ TEST(LibraryReopenWhileAnotherWrites, OpensAndReads)
     OtherWriter other(lib.path());
     ASSERT_TRUE(other.locked());
     ASSERT_TRUE(lib.open());
-    EXPECT_EQ(lib.db().QueryInt(QStringLiteral("select count(*) from Tags")), 26);
+    EXPECT_EQ(StoreTest::QueryInt(lib.db(), QStringLiteral("select count(*) from Tags")), 26);
 }
 
 // A rescan of files the library holds unchanged, in place and through the repository import.

@@ -2,6 +2,7 @@
 
 #include "store/files/Shortcut.h"
 #include "store/intake/FileIntake.h"
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -96,7 +97,7 @@ bool MoveFileRow(CLibraryDatabase& database, int oldId, int newId)
         };
         for (QString statement : statements) {
             statement.replace(QLatin1String("NEW"), to).replace(QLatin1String("OLD"), from);
-            if (database.Execute(statement) != 0)
+            if (LibraryConnection(database).Execute(statement) != 0)
                 return false;
         }
         return true;

@@ -6,6 +6,7 @@
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -109,7 +110,8 @@ bool RecordAddedFile(const QString& source, LibraryContext& context, int id, con
     if (id <= 0)
         return false;
     try {
-        return context.database->Cached(QStringLiteral("insert into AddedFiles values (NULL, ?, ?, ?, ?)"))
+        return LibraryConnection(*context.database)
+                   .Cached(QStringLiteral("insert into AddedFiles values (NULL, ?, ?, ?, ?)"))
                    .bind(1, id)
                    .bind(2, source)
                    .bind(3, qint64(created.dwHighDateTime))

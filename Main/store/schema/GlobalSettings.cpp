@@ -2,6 +2,7 @@
 
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlTransaction.h"
@@ -36,13 +37,13 @@ int GlobalSettings::CreateTables(IStoreHost& host)
 {
     CLibraryDatabase& db = *m_database;
     try {
-        db.Execute(
+        LibraryConnection(db).Execute(
             QStringLiteral("CREATE TABLE defaultlibrary (id INTEGER PRIMARY KEY AUTOINCREMENT, Lib VARCHAR "
                            "NULL );"));
     } catch (const CppSQLite3Exception&) {
     }
     try {
-        db.Execute(QStringLiteral(
+        LibraryConnection(db).Execute(QStringLiteral(
             "CREATE TABLE globalsetting (id INTEGER PRIMARY KEY AUTOINCREMENT, InfoName VARCHAR "
             "NULL,Value VARCHAR NULL );"));
     } catch (const CppSQLite3Exception&) {
@@ -55,7 +56,8 @@ int GlobalSettings::CreateTables(IStoreHost& host)
         host.fatalExit(0);
     }
     try {
-        db.Prepare(QStringLiteral("insert into globalsetting values (1, 'defaultPathForCreateLibrary', ?)"))
+        LibraryConnection(db)
+            .Prepare(QStringLiteral("insert into globalsetting values (1, 'defaultPathForCreateLibrary', ?)"))
             .bind(1, folder)
             .Execute();
     } catch (const CppSQLite3Exception&) {
@@ -71,8 +73,11 @@ int GlobalSettings::SetDefaultLibrary(const QString& path)
         SqlTransaction transaction(db.db());
         if (!transaction.active())
             return 0;
-        db.Execute(QStringLiteral("delete from defaultlibrary"));
-        db.Prepare(QStringLiteral("insert into defaultlibrary values(1, ?);")).bind(1, path).Execute();
+        LibraryConnection(db).Execute(QStringLiteral("delete from defaultlibrary"));
+        LibraryConnection(db)
+            .Prepare(QStringLiteral("insert into defaultlibrary values(1, ?);"))
+            .bind(1, path)
+            .Execute();
         return transaction.commit() ? 1 : 0;
     } catch (const CppSQLite3Exception&) {
         return 0;
@@ -82,7 +87,8 @@ int GlobalSettings::SetDefaultLibrary(const QString& path)
 int GlobalSettings::GetDefaultLibrary(QString& path)
 {
     try {
-        CppSQLite3Query query = m_database->Query(QStringLiteral("select * from defaultlibrary"));
+        CppSQLite3Query query =
+            LibraryConnection(*m_database).Query(QStringLiteral("select * from defaultlibrary"));
         if (query.Eof())
             return 1;
         path = query.ColumnText(1);
@@ -94,7 +100,8 @@ int GlobalSettings::GetDefaultLibrary(QString& path)
 
 int GlobalSettings::SetDefaultLibraryFolder(const QString& folder)
 {
-    m_database->Prepare(QStringLiteral("update globalsetting set Value = ? where InfoName = ?;"))
+    LibraryConnection(*m_database)
+        .Prepare(QStringLiteral("update globalsetting set Value = ? where InfoName = ?;"))
         .bind(1, folder)
         .bind(2, kFolderKey)
         .Execute();
@@ -103,8 +110,10 @@ int GlobalSettings::SetDefaultLibraryFolder(const QString& folder)
 
 int GlobalSettings::GetDefaultLibraryFolder(QString& folder)
 {
-    CppSQLite3Query query = m_database->Query(
-        BoundSql(QStringLiteral("select Value from globalsetting where InfoName = ?;"), {kFolderKey}));
+    CppSQLite3Query query =
+        LibraryConnection(*m_database)
+            .Query(BoundSql(QStringLiteral("select Value from globalsetting where InfoName = ?;"),
+                            {kFolderKey}));
     if (query.Eof())
         return 0;
     folder = query.ColumnText(0);

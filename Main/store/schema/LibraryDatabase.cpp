@@ -4,6 +4,7 @@
 #include "store/schema/LibraryFileCheck.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/schema/SchemaUpgrade.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/JournalMode.h"
 #include "store/sql/SqlTransaction.h"
@@ -13,14 +14,24 @@
 
 #include <optional>
 
-CLibraryDatabase::CLibraryDatabase()
+CLibraryDatabase::CLibraryDatabase() : m_db(std::make_unique<CppSQLite3DB>())
 {
     // Links the program-wide settings in, which are made before the first connection.
     static_cast<void>(SqliteSetUpForThreads());
-    m_db.setBusyTimeout(kBusyTimeout);
+    m_db->setBusyTimeout(kBusyTimeout);
 }
 
 CLibraryDatabase::~CLibraryDatabase() = default;
+
+bool CLibraryDatabase::isOpen() const
+{
+    return m_db->isOpen();
+}
+
+void CLibraryDatabase::Interrupt()
+{
+    m_db->interrupt();
+}
 
 void CLibraryDatabase::setPath(const QString& path)
 {
@@ -31,11 +42,11 @@ void CLibraryDatabase::setPath(const QString& path)
 bool CLibraryDatabase::OpenConnection(const QString& path)
 {
     try {
-        m_db.open(path);
+        m_db->open(path);
     } catch (const CppSQLite3Exception&) {
         return false;
     }
-    ConfigureJournal(m_db, path);
+    ConfigureJournal(*m_db, path);
     return true;
 }
 
@@ -72,12 +83,12 @@ bool CLibraryDatabase::OpenReader(const QString& path)
     setPath(path);
     m_createdNew = 0;
     try {
-        m_db.openReadOnly(path);
+        m_db->openReadOnly(path);
     } catch (const CppSQLite3Exception&) {
         return false;
     }
-    applyConnectionSettings(m_db);
-    applyReaderSettings(m_db);
+    applyConnectionSettings(*m_db);
+    applyReaderSettings(*m_db);
     return true;
 }
 
@@ -100,16 +111,16 @@ try {
         (!QFileInfo(path).isWritable() || StoredLibraryVersion(path) > kLibrarySchemaVersion)) {
         // A newer program's library, or one the user may only read: opened without any write.
         try {
-            m_db.openReadOnly(path);
+            m_db->openReadOnly(path);
         } catch (const CppSQLite3Exception&) {
             return false;
         }
-        applyConnectionSettings(m_db);
+        applyConnectionSettings(*m_db);
         return true;
     }
     if (!OpenConnection(path))
         return false;
-    applyConnectionSettings(m_db);
+    applyConnectionSettings(*m_db);
     // A new library is made in one transaction with its whole upgrade, so that a crash never
     // leaves tables without their default rows. A library with all its tables is opened without
     // the write lock (the upgrade takes it only for a step it needs), so that opening never waits
@@ -117,7 +128,7 @@ try {
     // only finds its tables.
     std::optional<SqlTransaction> creation;
     if (!HasEveryLibraryTable(*this))
-        creation.emplace(m_db);
+        creation.emplace(*m_db);
     CreateLibrarySchema(*this, host);
     if (m_createdNew) {
         const bool upgraded = UpgradeLibrarySchema(*this);
@@ -138,13 +149,13 @@ try {
 void CLibraryDatabase::SkipDiskSyncs()
 {
     try {
-        m_db.Execute(QStringLiteral("PRAGMA synchronous = OFF;"));
+        m_db->Execute(QStringLiteral("PRAGMA synchronous = OFF;"));
     } catch (const CppSQLite3Exception&) {
     }
 }
 
 bool CLibraryDatabase::Close()
 {
-    m_db.close();
+    m_db->close();
     return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "store/sql/CppSQLite3DB.h"
-
 #include <QString>
 
+#include <memory>
+
+class CppSQLite3DB;
 class IStoreHost;
 
 // One open SQLite file: a library (".twk"), or, opened without the library schema, the global
@@ -37,7 +38,7 @@ public:
     bool OpenReader(const QString& path);
     // Returns true; a failing close raises CppSQLite3Exception and leaves the connection open.
     bool Close();
-    bool isOpen() const { return m_db.isOpen(); }
+    bool isOpen() const;
     // For a throwaway copy that is read once and removed: its writes no longer wait for the disk.
     // A failure only leaves it slower.
     void SkipDiskSyncs();
@@ -50,17 +51,14 @@ public:
     // The file title of that path, without folder and extension.
     const QString& name() const { return m_name; }
 
-    CppSQLite3DB& db() { return m_db; }
-    const CppSQLite3DB& db() const { return m_db; }
+    // Makes the statement running on the connection stop with an interrupt error; callable from
+    // any thread while the connection is open. Nothing happens when it is closed.
+    void Interrupt();
 
-    // Shorthands for the connection's calls, with the piece's values bound to its placeholders.
-    int Execute(const BoundSql& sql) { return Prepare(sql).Execute(); }
-    CppSQLite3Query Query(const BoundSql& sql) { return Prepare(sql).Query(); }
-    int QueryInt(const BoundSql& sql) { return Prepare(sql).QueryInt(); }
-    // A statement with "?" placeholders for the values bound to it.
-    CppSQLite3Statement Prepare(const BoundSql& sql) { return CppSQLite3Statement(m_db, sql); }
-    // The same, kept prepared on the connection for statements run once per file.
-    CppSQLite3Statement Cached(const QString& sql) { return m_db.Cached(sql); }
+    // The connection. Its type is complete only to the store's own code (store/schema/
+    // LibraryConnection.h has the SQL shorthands) and to the assistant's watch database.
+    CppSQLite3DB& db() { return *m_db; }
+    const CppSQLite3DB& db() const { return *m_db; }
 
     // Records the path and its file title without opening anything.
     void setPath(const QString& path);
@@ -69,5 +67,5 @@ private:
     int m_createdNew = 0;
     QString m_path;
     QString m_name;
-    CppSQLite3DB m_db;
+    std::unique_ptr<CppSQLite3DB> m_db;
 };

@@ -2,6 +2,7 @@
 
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryDefaultRows.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -76,7 +77,7 @@ QString trText(const char* text)
 bool tryCreate(CLibraryDatabase& database, const char* sql)
 {
     try {
-        database.Execute(QString::fromUtf8(sql));
+        LibraryConnection(database).Execute(QString::fromUtf8(sql));
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;
@@ -96,16 +97,18 @@ QString folderOrExit(IStoreHost& host, const QString& sub)
 void insertSetInfoRows(CLibraryDatabase& database, IStoreHost& host)
 {
     try {
-        database.Execute(QStringLiteral("insert into SetInfo values (1, 'isRepository', 'NO')"));
+        LibraryConnection(database).Execute(
+            QStringLiteral("insert into SetInfo values (1, 'isRepository', 'NO')"));
         const QString workspace =
             folderOrExit(host, QStringLiteral("Workspace/")) + MakeGuidName() + QLatin1Char('/');
-        database.Execute(
+        LibraryConnection(database).Execute(
             BoundSql(QStringLiteral("insert into SetInfo values (2, 'Workspace', ?)"), {workspace}));
         const QString repository =
             folderOrExit(host, QStringLiteral("Repository/")) + database.name() + QLatin1Char('/');
-        database.Execute(
+        LibraryConnection(database).Execute(
             BoundSql(QStringLiteral("insert into SetInfo values (3, 'Repository', ?)"), {repository}));
-        database.Execute(QStringLiteral("insert into SetInfo values (4, 'WorkspaceType', '2')"));
+        LibraryConnection(database).Execute(
+            QStringLiteral("insert into SetInfo values (4, 'WorkspaceType', '2')"));
     } catch (const CppSQLite3Exception&) {
     }
 }
@@ -113,7 +116,7 @@ void insertSetInfoRows(CLibraryDatabase& database, IStoreHost& host)
 // "select" that tells whether a link row exists; raises on a database error.
 bool rowExists(CLibraryDatabase& database, const QString& sql)
 {
-    CppSQLite3Query query = database.Query(sql);
+    CppSQLite3Query query = LibraryConnection(database).Query(sql);
     return !query.Eof();
 }
 
@@ -122,7 +125,7 @@ int addLink(CLibraryDatabase& database, const QString& select, const QString& in
     try {
         if (rowExists(database, select))
             return 2;
-        database.Execute(insert);
+        LibraryConnection(database).Execute(insert);
         return 1;
     } catch (const CppSQLite3Exception&) {
         return 0;
@@ -140,17 +143,18 @@ int InsertDefaultRows(CLibraryDatabase& database)
 {
     try {
         for (const DefaultFileType& type : DefaultFileTypes()) {
-            database.Execute(
+            LibraryConnection(database).Execute(
                 BoundSql(QStringLiteral("insert into FExtensions values (NULL, ?, ?, NULL, ?)"),
                          {QString::fromUtf8(type.name), QString::fromUtf8(type.description), type.group}));
         }
         for (const DefaultTypeGroup& group : DefaultTypeGroups()) {
-            database.Execute(BoundSql(QStringLiteral("insert into MFilters values (?, ?, NULL)"),
-                                      {group.id, QString::fromUtf8(group.name)}));
+            LibraryConnection(database).Execute(
+                BoundSql(QStringLiteral("insert into MFilters values (?, ?, NULL)"),
+                         {group.id, QString::fromUtf8(group.name)}));
         }
         for (const char* tag : DefaultTagNames()) {
-            database.Execute(BoundSql(QStringLiteral("insert into Tags values (NULL, ?, NULL)"),
-                                      {QString::fromUtf8(tag)}));
+            LibraryConnection(database).Execute(BoundSql(
+                QStringLiteral("insert into Tags values (NULL, ?, NULL)"), {QString::fromUtf8(tag)}));
         }
     } catch (const CppSQLite3Exception&) {
         return 0;
@@ -213,7 +217,7 @@ int RemoveFileFromCollection(CLibraryDatabase& database, int collectionId, int f
                            .arg(collectionId)
                            .arg(fileId)))
             return 2;
-        database.Execute(
+        LibraryConnection(database).Execute(
             QStringLiteral("delete from Collections_has_Files where (Collections_idCollection = %1 and "
                            "Files_idFile = %2);")
                 .arg(collectionId)
@@ -245,7 +249,7 @@ int RemoveTagFromFile(CLibraryDatabase& database, int fileId, int tagId)
                            .arg(fileId)
                            .arg(tagId)))
             return 0;
-        database.Execute(
+        LibraryConnection(database).Execute(
             QStringLiteral("delete from Files_Has_Tags where (Files_idFile = %1 and Tags_idTag = %2);")
                 .arg(fileId)
                 .arg(tagId));
@@ -282,7 +286,8 @@ int AddExtensionToWatchedFolder(CLibraryDatabase& database, int watchedFolderId,
 int RemoveAllTagsOfFile(CLibraryDatabase& database, int fileId)
 {
     try {
-        database.Execute(QStringLiteral("delete from Files_Has_Tags where Files_idFile = %1;").arg(fileId));
+        LibraryConnection(database).Execute(
+            QStringLiteral("delete from Files_Has_Tags where Files_idFile = %1;").arg(fileId));
         return 1;
     } catch (const CppSQLite3Exception&) {
         return 0;
@@ -293,8 +298,8 @@ bool HasEveryLibraryTable(CLibraryDatabase& database)
 {
     QStringList present;
     try {
-        CppSQLite3Query query =
-            database.Query(QStringLiteral("select name from sqlite_master where type = 'table';"));
+        CppSQLite3Query query = LibraryConnection(database).Query(
+            QStringLiteral("select name from sqlite_master where type = 'table';"));
         for (; !query.Eof(); query.NextRow())
             present << query.ColumnText(0);
     } catch (const CppSQLite3Exception&) {
@@ -333,10 +338,10 @@ void CreateLibraryIndexes(CLibraryDatabase& database)
     };
     for (const Index& index : indexes) {
         try {
-            if (database.QueryInt(BoundSql(
+            if (LibraryConnection(database).QueryInt(BoundSql(
                     QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?;"),
                     {QString::fromLatin1(index.name)})) == 0)
-                database.Execute(QString::fromLatin1(index.statement));
+                LibraryConnection(database).Execute(QString::fromLatin1(index.statement));
         } catch (const CppSQLite3Exception&) {
         }
     }
@@ -345,9 +350,10 @@ void CreateLibraryIndexes(CLibraryDatabase& database)
 bool HasTable(CLibraryDatabase& database, const QString& table)
 {
     try {
-        return database.QueryInt(BoundSql(QStringLiteral("select count(*) from sqlite_master where type = "
-                                                         "'table' and name = ? collate nocase;"),
-                                          {table})) > 0;
+        return LibraryConnection(database).QueryInt(
+                   BoundSql(QStringLiteral("select count(*) from sqlite_master where type = "
+                                           "'table' and name = ? collate nocase;"),
+                            {table})) > 0;
     } catch (const CppSQLite3Exception&) {
         return false;
     }
@@ -356,8 +362,8 @@ bool HasTable(CLibraryDatabase& database, const QString& table)
 bool HasColumn(CLibraryDatabase& database, const QString& table, const QString& column)
 {
     try {
-        CppSQLite3Query query =
-            database.Query(QStringLiteral("PRAGMA table_info('%1');").arg(EscapeQuotes(table)));
+        CppSQLite3Query query = LibraryConnection(database).Query(
+            QStringLiteral("PRAGMA table_info('%1');").arg(EscapeQuotes(table)));
         for (; !query.Eof(); query.NextRow()) {
             if (query.ColumnText(1).compare(column, Qt::CaseInsensitive) == 0)
                 return true;

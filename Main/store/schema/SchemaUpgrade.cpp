@@ -1,5 +1,6 @@
 #include "store/schema/SchemaUpgrade.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryDefaultRows.h"
 #include "store/schema/LibrarySchema.h"
@@ -37,7 +38,7 @@ bool runStep(CLibraryDatabase& database, int from, const std::function<void()>& 
         if (storedVersion(database) != from)
             return transaction.commit();
         body();
-        database.Execute(versionUpdate(from + 1));
+        LibraryConnection(database).Execute(versionUpdate(from + 1));
     } catch (const CppSQLite3Exception&) {
         transaction.rollback();
         return false;
@@ -50,19 +51,19 @@ bool runStep(CLibraryDatabase& database, int from, const std::function<void()>& 
 void addColumn(CLibraryDatabase& database, const char* table, const char* column, const char* alterSql)
 {
     if (!HasColumn(database, QString::fromLatin1(table), QString::fromLatin1(column)))
-        database.Execute(QString::fromUtf8(alterSql));
+        LibraryConnection(database).Execute(QString::fromUtf8(alterSql));
 }
 
 int typeCount(CLibraryDatabase& database, const QString& name)
 {
-    return database.QueryInt(
+    return LibraryConnection(database).QueryInt(
         BoundSql(QStringLiteral("SELECT COUNT(*) FROM FExtensions WHERE Name = ?;"), {name}));
 }
 
 QList<int> typeIds(CLibraryDatabase& database, const QString& name)
 {
     QList<int> ids;
-    CppSQLite3Query query = database.Query(
+    CppSQLite3Query query = LibraryConnection(database).Query(
         BoundSql(QStringLiteral("SELECT idFExtension FROM FExtensions WHERE Name = ? ORDER BY idFExtension;"),
                  {name}));
     for (; !query.Eof(); query.NextRow())
@@ -73,16 +74,16 @@ QList<int> typeIds(CLibraryDatabase& database, const QString& name)
 // Moves the files and watched-folder links of one type to another.
 void moveTypeUsers(CLibraryDatabase& database, int from, int to)
 {
-    database.Execute(
+    LibraryConnection(database).Execute(
         QStringLiteral("UPDATE Files SET FExtensions_idFExtension = %1 WHERE FExtensions_idFExtension = %2;")
             .arg(to)
             .arg(from));
-    database.Execute(
+    LibraryConnection(database).Execute(
         QStringLiteral("UPDATE OR IGNORE WFolders_has_FExtensions SET FExtensions_idFExtension = %1 "
                        "WHERE FExtensions_idFExtension = %2;")
             .arg(to)
             .arg(from));
-    database.Execute(
+    LibraryConnection(database).Execute(
         QStringLiteral("DELETE FROM WFolders_has_FExtensions WHERE FExtensions_idFExtension = %1;")
             .arg(from));
 }
@@ -92,7 +93,7 @@ void moveTypeUsers(CLibraryDatabase& database, int from, int to)
 int GetSchemaVersion(CLibraryDatabase& database)
 {
     try {
-        return database.QueryInt(QStringLiteral("select * from DBVersion"));
+        return LibraryConnection(database).QueryInt(QStringLiteral("select * from DBVersion"));
     } catch (const CppSQLite3Exception&) {
         return 0;
     }
@@ -105,10 +106,10 @@ bool CreateVersionTable(CLibraryDatabase& database)
         return false;
     try {
         if (!HasTable(database, QStringLiteral("DBVersion")))
-            database.Execute(QStringLiteral("CREATE TABLE DBVersion (version INTEGER);"));
+            LibraryConnection(database).Execute(QStringLiteral("CREATE TABLE DBVersion (version INTEGER);"));
         // An empty version table counts as version 1.
-        if (database.QueryInt(QStringLiteral("select count(*) from DBVersion")) == 0)
-            database.Execute(QStringLiteral("insert into DBVersion values (1);"));
+        if (LibraryConnection(database).QueryInt(QStringLiteral("select count(*) from DBVersion")) == 0)
+            LibraryConnection(database).Execute(QStringLiteral("insert into DBVersion values (1);"));
     } catch (const CppSQLite3Exception&) {
         transaction.rollback();
         return false;
@@ -155,12 +156,12 @@ bool UpgradeToVersion5(CLibraryDatabase& database)
             return;
         for (const char* collection : DefaultCollectionNames()) {
             const QString name = QString::fromUtf8(collection);
-            CppSQLite3Query existing =
-                database.Query(BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));
+            CppSQLite3Query existing = LibraryConnection(database).Query(
+                BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));
             if (!existing.Eof())
                 continue;
             existing.Finalize();
-            database.Execute(
+            LibraryConnection(database).Execute(
                 BoundSql(QStringLiteral("insert into Collections values (NULL, ?, NULL, ?)"), {name, -1}));
         }
     });
@@ -171,7 +172,8 @@ bool UpgradeToVersion6(CLibraryDatabase& database)
     return runStep(database, 5, [&] {
         QList<QPair<int, QString>> dotted;
         {
-            CppSQLite3Query query = database.Query(QStringLiteral("select * from FExtensions"));
+            CppSQLite3Query query =
+                LibraryConnection(database).Query(QStringLiteral("select * from FExtensions"));
             for (; !query.Eof(); query.NextRow()) {
                 const QString name = query.ColumnText(1);
                 if (name.contains(QLatin1Char('.')))
@@ -186,18 +188,18 @@ bool UpgradeToVersion6(CLibraryDatabase& database)
                 // No bare row to fold into: a ".pdf" becomes "pdf" and keeps its files; a name
                 // such as "tar.gz" is a type of its own and stays.
                 if (name.startsWith(QLatin1Char('.')))
-                    database.Execute(
+                    LibraryConnection(database).Execute(
                         BoundSql(QStringLiteral("UPDATE FExtensions SET Name = ? WHERE idFExtension = ?;"),
                                  {bare, id}));
                 continue;
             }
-            const int bareId = database.QueryInt(
+            const int bareId = LibraryConnection(database).QueryInt(
                 BoundSql(QStringLiteral("SELECT idFExtension FROM FExtensions WHERE Name = ?;"), {bare}));
             if (bareId == id)
                 continue;
             moveTypeUsers(database, id, bareId);
         }
-        database.Execute(QStringLiteral("DELETE FROM FExtensions WHERE Name LIKE '.%'"));
+        LibraryConnection(database).Execute(QStringLiteral("DELETE FROM FExtensions WHERE Name LIKE '.%'"));
     });
 }
 
@@ -208,7 +210,7 @@ bool UpgradeToVersion7(CLibraryDatabase& database)
             const QString name = QString::fromUtf8(type.name);
             const QList<int> ids = typeIds(database, name);
             if (ids.isEmpty()) {
-                database.Execute(
+                LibraryConnection(database).Execute(
                     BoundSql(QStringLiteral("insert into FExtensions values (NULL, ?, ?, NULL, ?)"),
                              {name, QString::fromUtf8(type.description), type.group}));
                 continue;
@@ -216,7 +218,7 @@ bool UpgradeToVersion7(CLibraryDatabase& database)
             // Older programs inserted these types again on every open; keep the first row.
             for (qsizetype i = 1; i < ids.size(); ++i) {
                 moveTypeUsers(database, ids[i], ids[0]);
-                database.Execute(
+                LibraryConnection(database).Execute(
                     QStringLiteral("DELETE FROM FExtensions WHERE idFExtension = %1;").arg(ids[i]));
             }
         }
@@ -231,15 +233,17 @@ bool UpgradeToVersion8(CLibraryDatabase& database)
 bool UpgradeToVersion9(CLibraryDatabase& database)
 {
     return runStep(database, 8, [&] {
-        const int n =
-            database.QueryInt(QStringLiteral("SELECT COUNT(*) FROM FExtensions WHERE Name = 'bat';"));
+        const int n = LibraryConnection(database).QueryInt(
+            QStringLiteral("SELECT COUNT(*) FROM FExtensions WHERE Name = 'bat';"));
         if (n != 0)
-            database.Execute(
+            LibraryConnection(database).Execute(
                 QStringLiteral("UPDATE FExtensions SET Desc = 'Windows Batch File' where Name = 'bat';"));
         else
-            database.Execute(BoundSql(QStringLiteral("INSERT INTO FExtensions VALUES (NULL, ?, ?, NULL, ?)"),
-                                      {QStringLiteral("bat"), QStringLiteral("Windows Batch File"), 7}));
-        database.Execute(QStringLiteral("UPDATE FExtensions SET Desc = 'Zip Archive' where Name = 'zip';"));
+            LibraryConnection(database).Execute(
+                BoundSql(QStringLiteral("INSERT INTO FExtensions VALUES (NULL, ?, ?, NULL, ?)"),
+                         {QStringLiteral("bat"), QStringLiteral("Windows Batch File"), 7}));
+        LibraryConnection(database).Execute(
+            QStringLiteral("UPDATE FExtensions SET Desc = 'Zip Archive' where Name = 'zip';"));
     });
 }
 
@@ -247,7 +251,7 @@ bool UpgradeToVersion10(CLibraryDatabase& database)
 {
     return runStep(database, 9, [&] {
         if (!HasTable(database, QStringLiteral("AddedFiles")))
-            database.Execute(
+            LibraryConnection(database).Execute(
                 QStringLiteral("Create Table AddedFiles (idAddedFile INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "FileID INTEGER NULL, FileName VARCHAR NULL, CreatedHi INTEGER NULL, "
                                "CreatedLo INTEGER NULL)"));

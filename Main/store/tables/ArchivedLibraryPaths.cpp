@@ -1,5 +1,6 @@
 #include "store/tables/ArchivedLibraryPaths.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlTransaction.h"
@@ -30,8 +31,8 @@ bool ConfineArchivedLibraryPaths(CLibraryDatabase& database, const QString& fold
         QList<QPair<int, QString>> moved;
         QList<QPair<int, QString>> outside;
         {
-            CppSQLite3Query rows =
-                database.Query(QStringLiteral("select idFile, Path from Files order by idFile"));
+            CppSQLite3Query rows = LibraryConnection(database).Query(
+                QStringLiteral("select idFile, Path from Files order by idFile"));
             for (; !rows.Eof(); rows.NextRow()) {
                 const QString stored = rows.ColumnText(1);
                 const QString path = ConfinedArchivedPath(folder, stored);
@@ -49,7 +50,8 @@ bool ConfineArchivedLibraryPaths(CLibraryDatabase& database, const QString& fold
             refused << stored;
         }
         for (const auto& [id, path] : std::as_const(moved)) {
-            if (database.Cached(QStringLiteral("update Files set Path = ? where idFile = ?"))
+            if (LibraryConnection(database)
+                    .Cached(QStringLiteral("update Files set Path = ? where idFile = ?"))
                     .bind(1, path)
                     .bind(2, id)
                     .Execute() != 0)

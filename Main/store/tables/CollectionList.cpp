@@ -1,5 +1,6 @@
 #include "store/tables/CollectionList.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -12,7 +13,7 @@ QList<CollectionListEntry> readEntries(CLibraryDatabase* database, const QString
     if (!database || !database->isOpen())
         return entries;
     try {
-        for (CppSQLite3Query query = database->Query(sql); !query.Eof(); query.NextRow())
+        for (CppSQLite3Query query = LibraryConnection(*database).Query(sql); !query.Eof(); query.NextRow())
             entries.append({query.ColumnInt(0), query.ColumnText(1)});
     } catch (const CppSQLite3Exception&) {
     }

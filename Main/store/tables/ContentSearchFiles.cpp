@@ -1,5 +1,6 @@
 #include "store/tables/ContentSearchFiles.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/FileListQuery.h"
@@ -23,7 +24,7 @@ bool ReadCandidates(LibraryContext* context, quint32 itemData, std::vector<Candi
     if (sql.isEmpty())
         return false;
     try {
-        CppSQLite3Query query = context->database->Query(sql);
+        CppSQLite3Query query = LibraryConnection(*context->database).Query(sql);
         for (; !query.Eof(); query.NextRow())
             files.push_back({query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)});
     } catch (const CppSQLite3Exception& failure) {

@@ -1,20 +1,29 @@
 #include "store/tables/DBTable.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Query.h"
 
-CDBTable::CDBTable(CLibraryDatabase* database) : m_database(database) {}
+CDBTable::CDBTable(CLibraryDatabase* database)
+    : m_database(database), m_query(std::make_unique<CppSQLite3Query>())
+{}
 
 CDBTable::~CDBTable()
 {
-    m_query.Finalize();
+    FinishQuery();
+}
+
+void CDBTable::FinishQuery()
+{
+    m_query->Finalize();
 }
 
 bool CDBTable::MoveNext()
 {
     m_rowLoaded = false;
     try {
-        m_query.NextRow();
+        m_query->NextRow();
         return LoadRow();
     } catch (const CppSQLite3Exception&) {
         return false;
@@ -28,9 +37,9 @@ bool CDBTable::Select(const BoundSql& sql)
         if (!m_database)
             throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError,
                                       QStringLiteral("Database not open"));
-        m_query = m_database->Query(sql);
+        *m_query = LibraryConnection(*m_database).Query(sql);
     } catch (const CppSQLite3Exception&) {
-        m_query = CppSQLite3Query();
+        *m_query = CppSQLite3Query();
         return false;
     }
     return LoadRow();
@@ -39,14 +48,14 @@ bool CDBTable::Select(const BoundSql& sql)
 bool CDBTable::SelectRow(const BoundSql& sql)
 {
     const bool read = Select(sql);
-    m_query.Finalize();
+    FinishQuery();
     return read;
 }
 
 bool CDBTable::loadCurrentRow(const std::function<void()>& read)
 {
     m_rowLoaded = false;
-    if (m_query.Eof())
+    if (m_query->Eof())
         return true;
     try {
         read();

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "store/query/BoundSql.h"
-#include "store/sql/CppSQLite3Query.h"
 
 #include <functional>
+#include <memory>
 
 class CLibraryDatabase;
+class CppSQLite3Query;
 
 // The base of the table classes: a query over one table and the columns of its current row.
 // The usual walk: a select function of the table class, then, while rowLoaded(), use the members
@@ -34,7 +35,11 @@ public:
 
     bool rowLoaded() const { return m_rowLoaded; }
     CLibraryDatabase* database() const { return m_database; }
-    CppSQLite3Query& query() { return m_query; }
+    // Finalizes the query now: a record kept after its walk then holds no read snapshot of the
+    // library, which would make this connection's next write fail once another program wrote.
+    void FinishQuery();
+    // The query; its type is complete only to the store's own code.
+    CppSQLite3Query& query() { return *m_query; }
 
 protected:
     // The body of a LoadRow: clears rowLoaded, returns true at the end of the rows, else runs read
@@ -42,6 +47,6 @@ protected:
     bool loadCurrentRow(const std::function<void()>& read);
 
     CLibraryDatabase* m_database;
-    CppSQLite3Query m_query;
+    std::unique_ptr<CppSQLite3Query> m_query;
     bool m_rowLoaded = false;
 };

@@ -1,6 +1,7 @@
 #include "store/tables/FileListQuery.h"
 
 #include "store/host/StoreHost.h"
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/LibraryContext.h"
@@ -25,7 +26,8 @@ BoundSql LikeAnywhere(const QString& text)
 size_t ExpectedRowCount(const FileListSource& doc)
 {
     constexpr int kMostReserved = 2000000;
-    const int highest = doc.Database().QueryInt(QStringLiteral("select max(idFile) from Files;"));
+    const int highest =
+        LibraryConnection(doc.Database()).QueryInt(QStringLiteral("select max(idFile) from Files;"));
     return size_t(qBound(0, highest, kMostReserved));
 }
 
@@ -300,7 +302,7 @@ bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter)
             // Room for every file at once: a large list then never copies its ids while it grows.
             listed.reserve(ExpectedRowCount(doc));
             try {
-                CppSQLite3Query query = doc.Database().Query(sql);
+                CppSQLite3Query query = LibraryConnection(doc.Database()).Query(sql);
                 for (; !query.Eof(); query.NextRow())
                     listed.push_back(query.ColumnInt(0));
             } catch (const CppSQLite3Exception&) {

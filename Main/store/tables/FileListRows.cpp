@@ -1,5 +1,6 @@
 #include "store/tables/FileListRows.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/tables/FileListQuery.h"
@@ -90,7 +91,7 @@ QString RowsStatement(const QList<int>& ids)
 template <class Write> bool ReadRows(CLibraryDatabase& database, const QList<int>& ids, Write write)
 {
     try {
-        CppSQLite3Query query = database.Query(RowsStatement(ids));
+        CppSQLite3Query query = LibraryConnection(database).Query(RowsStatement(ids));
         const int columns = query.ColumnCount();
         if (columns < ColExtension + 3)
             return false;

@@ -1,5 +1,6 @@
 #include "store/tables/FileLocations.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/IDListSql.h"
@@ -10,8 +11,8 @@ bool LoadFileLocations(CLibraryDatabase& database, QList<FileLocation>& files)
 {
     files.clear();
     try {
-        CppSQLite3Query query =
-            database.Query(QStringLiteral("select idFile, Path, Name from Files order by idFile;"));
+        CppSQLite3Query query = LibraryConnection(database).Query(
+            QStringLiteral("select idFile, Path, Name from Files order by idFile;"));
         while (!query.Eof()) {
             files << FileLocation{query.ColumnInt(0), query.ColumnText(1), query.ColumnText(2)};
             query.NextRow();
@@ -31,7 +32,8 @@ bool SetFilePaths(CLibraryDatabase& database, const QList<QPair<int, QString>>& 
             return false;
         // One kept statement for every row: preparing it anew per row cost more than the update.
         for (const auto& [id, path] : paths)
-            database.Cached(QStringLiteral("update Files set Path = ? where idFile = ?;"))
+            LibraryConnection(database)
+                .Cached(QStringLiteral("update Files set Path = ? where idFile = ?;"))
                 .bind(1, path)
                 .bind(2, id)
                 .Execute();
@@ -50,8 +52,8 @@ QStringList FilePathsOf(CLibraryDatabase& database, const QList<int>& ids)
         for (qsizetype first = 0; first < ids.size(); first += kIdsAStatement) {
             const QString condition =
                 IdListCondition(QStringLiteral("idFile"), ids.mid(first, kIdsAStatement));
-            CppSQLite3Query query =
-                database.Query(QStringLiteral("select Path from Files where ") + condition);
+            CppSQLite3Query query = LibraryConnection(database).Query(
+                QStringLiteral("select Path from Files where ") + condition);
             for (; !query.Eof(); query.NextRow())
                 paths << query.ColumnText(0);
         }

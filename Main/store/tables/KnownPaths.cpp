@@ -1,5 +1,6 @@
 #include "store/tables/KnownPaths.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 
@@ -7,8 +8,10 @@ KnownPaths::KnownPaths(CLibraryDatabase& database) : m_database(database) {}
 
 void KnownPaths::catchUp()
 {
-    CppSQLite3Query query = m_database.Query(
-        QStringLiteral("select idFile, Path from Files where idFile > %1 order by idFile").arg(m_lastId));
+    CppSQLite3Query query =
+        LibraryConnection(m_database)
+            .Query(QStringLiteral("select idFile, Path from Files where idFile > %1 order by idFile")
+                       .arg(m_lastId));
     for (; !query.Eof(); query.NextRow()) {
         const int id = query.ColumnInt(0);
         // The first row of a path is the one the exact lookup finds.
@@ -35,7 +38,8 @@ void KnownPaths::added(const QString& path, int id)
 
 CppSQLite3Query KnownPaths::byPath(const QString& path)
 {
-    return m_database.Cached(QStringLiteral("select idFile from Files where Path = ? order by idFile"))
+    return LibraryConnection(m_database)
+        .Cached(QStringLiteral("select idFile from Files where Path = ? order by idFile"))
         .bind(1, path)
         .Query();
 }
@@ -57,7 +61,8 @@ int KnownPaths::find(const QString& path)
         return -1;
     {
         CppSQLite3Query row =
-            m_database.Cached(QStringLiteral("select idFile from Files where idFile = ? and Path = ?"))
+            LibraryConnection(m_database)
+                .Cached(QStringLiteral("select idFile from Files where idFile = ? and Path = ?"))
                 .bind(1, hit.value())
                 .bind(2, path)
                 .Query();

@@ -1,5 +1,6 @@
 #include "store/tables/KnownSources.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -8,10 +9,12 @@ KnownSources::KnownSources(CLibraryDatabase& database) : m_database(database) {}
 
 void KnownSources::catchUp()
 {
-    CppSQLite3Query query = m_database.Query(
-        QStringLiteral("select idAddedFile, FileID, FileName, CreatedLo, CreatedHi from AddedFiles "
-                       "where idAddedFile > %1 order by idAddedFile")
-            .arg(m_lastId));
+    CppSQLite3Query query =
+        LibraryConnection(m_database)
+            .Query(
+                QStringLiteral("select idAddedFile, FileID, FileName, CreatedLo, CreatedHi from AddedFiles "
+                               "where idAddedFile > %1 order by idAddedFile")
+                    .arg(m_lastId));
     for (; !query.Eof(); query.NextRow()) {
         m_lastId = query.ColumnInt(0);
         const FILETIME created =
@@ -59,14 +62,16 @@ bool KnownSources::importedBefore(const QString& source, const FILETIME& created
             continue;
         }
         const int fileId = records[i].fileId;
-        CppSQLite3Query row = m_database.Cached(QStringLiteral("select idFile from Files where idFile = ?"))
+        CppSQLite3Query row = LibraryConnection(m_database)
+                                  .Cached(QStringLiteral("select idFile from Files where idFile = ?"))
                                   .bind(1, fileId)
                                   .Query();
         if (!row.Eof())
             return true;
         row.Finalize();
         // The library file was deleted since: forget the stale record and import again.
-        m_database.Execute(QStringLiteral("delete from AddedFiles where FileID = %1").arg(fileId));
+        LibraryConnection(m_database)
+            .Execute(QStringLiteral("delete from AddedFiles where FileID = %1").arg(fileId));
         records.removeAt(i);
     }
     return false;
@@ -76,7 +81,7 @@ int ImportedFileId(CLibraryDatabase& database, const QString& source, const QLis
 {
     try {
         CppSQLite3Query row =
-            database
+            LibraryConnection(database)
                 .Prepare(
                     QStringLiteral("select FileID from AddedFiles where FileName = ? order by FileID desc"))
                 .bind(1, source)

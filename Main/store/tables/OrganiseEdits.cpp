@@ -1,5 +1,6 @@
 #include "store/tables/OrganiseEdits.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -11,7 +12,7 @@ namespace {
 // One statement that must change at least one row.
 bool changesRows(CLibraryDatabase* database, const BoundSql& sql)
 {
-    return database->Execute(sql) == 0 && database->db().changes() > 0;
+    return LibraryConnection(*database).Execute(sql) == 0 && database->db().changes() > 0;
 }
 
 } // namespace
@@ -19,10 +20,10 @@ bool changesRows(CLibraryDatabase* database, const BoundSql& sql)
 bool DeleteTagByID(CLibraryDatabase* database, int tagId)
 {
     return ExecuteInTransaction(database, [&] {
-        return database->Execute(FormatSql("delete from Files_has_Tags where Tags_idTag = %d", {tagId})) ==
-                   0 &&
-               database->Execute(FormatSql("delete from WFolders_has_Tags where Tags_idTag = %d", {tagId})) ==
-                   0 &&
+        return LibraryConnection(*database).Execute(
+                   FormatSql("delete from Files_has_Tags where Tags_idTag = %d", {tagId})) == 0 &&
+               LibraryConnection(*database).Execute(
+                   FormatSql("delete from WFolders_has_Tags where Tags_idTag = %d", {tagId})) == 0 &&
                changesRows(database, FormatSql("delete from Tags where idTag = %d", {tagId}));
     });
 }

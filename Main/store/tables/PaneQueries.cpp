@@ -1,5 +1,6 @@
 #include "store/tables/PaneQueries.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -136,7 +137,7 @@ bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, cons
     const bool month = IsMonthDimension(dimension);
     std::array<bool, 13> months{};
     try {
-        CppSQLite3Query query = database.Query(statement);
+        CppSQLite3Query query = LibraryConnection(database).Query(statement);
         while (!query.Eof()) {
             const QString value = query.ColumnIsNull(0) ? QString() : query.ColumnText(0);
             if (!value.isEmpty()) {
@@ -170,7 +171,7 @@ BoundSql DimensionCondition(CLibraryDatabase& database, int dimension, const QSt
     try {
         if (dimension == FileType) {
             int id = -1;
-            CppSQLite3Query query = database.Query(
+            CppSQLite3Query query = LibraryConnection(database).Query(
                 BoundSql(QStringLiteral("select idFExtension from FExtensions where Name = ?;"), {value}));
             if (!query.Eof() && !query.ColumnIsNull(0))
                 id = query.ColumnInt(0);
@@ -216,7 +217,7 @@ bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const Boun
     const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
     builder.AddOrderBy((sortColumn == 1 ? QStringLiteral("total") : QStringLiteral("Tags.Name")) + direction);
     try {
-        CppSQLite3Query query = database.Query(builder.Build());
+        CppSQLite3Query query = LibraryConnection(database).Query(builder.Build());
         while (!query.Eof()) {
             TagCount row;
             row.idTag = query.ColumnIsNull(0) ? 0 : query.ColumnInt(0);
@@ -261,7 +262,7 @@ int CountAllFiles(CLibraryDatabase& database)
     if (!database.isOpen())
         return -1;
     try {
-        return database.QueryInt(QStringLiteral("select count (*) from Files;"));
+        return LibraryConnection(database).QueryInt(QStringLiteral("select count (*) from Files;"));
     } catch (const CppSQLite3Exception&) {
         return -1;
     }

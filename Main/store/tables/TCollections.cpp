@@ -1,5 +1,6 @@
 #include "store/tables/TCollections.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/IDListSql.h"
@@ -12,9 +13,9 @@ CTCollections::CTCollections(CLibraryDatabase* database) : CDBTable(database) {}
 bool CTCollections::LoadRow()
 {
     return loadCurrentRow([this] {
-        id = m_query.ColumnInt(0);
-        Name = m_query.ColumnText(1);
-        parentId = m_query.ColumnInt(3);
+        id = m_query->ColumnInt(0);
+        Name = m_query->ColumnText(1);
+        parentId = m_query->ColumnInt(3);
     });
 }
 
@@ -37,12 +38,14 @@ bool CTCollections::Add(const QString& name, int parent)
         return false;
     try {
         CppSQLite3Query existing =
-            m_database->Query(BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));
+            LibraryConnection(*m_database)
+                .Query(BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));
         if (!existing.Eof())
             return false;
         existing.Finalize();
-        return m_database->Execute(BoundSql(
-                   QStringLiteral("insert into Collections values (NULL, ?, NULL, ?)"), {name, parent})) == 0;
+        return LibraryConnection(*m_database)
+                   .Execute(BoundSql(QStringLiteral("insert into Collections values (NULL, ?, NULL, ?)"),
+                                     {name, parent})) == 0;
     } catch (const CppSQLite3Exception&) {
         return false;
     }
@@ -53,9 +56,10 @@ bool CTCollections::HasChildren(int parent)
     if (!m_database)
         return true;
     try {
-        return m_database->QueryInt(FormatSql(
-                   "SELECT COUNT (idParentCollection) FROM collections where idParentCollection = %d;",
-                   {parent})) != 0;
+        return LibraryConnection(*m_database)
+                   .QueryInt(FormatSql(
+                       "SELECT COUNT (idParentCollection) FROM collections where idParentCollection = %d;",
+                       {parent})) != 0;
     } catch (const CppSQLite3Exception&) {
         return true;
     }
@@ -94,11 +98,13 @@ bool CTCollections::DeleteByID(int collectionId)
         // names still taken. UNION ends also on a (damaged) cycle of parents.
         QList<int> subtree;
         {
-            CppSQLite3Query rows = m_database->Query(FormatSql(
-                "with recursive subtree(id) as (select %d union select Collections.idCollection from "
-                "Collections, subtree where Collections.idParentCollection = subtree.id) "
-                "select id from subtree;",
-                {collectionId}));
+            CppSQLite3Query rows =
+                LibraryConnection(*m_database)
+                    .Query(FormatSql(
+                        "with recursive subtree(id) as (select %d union select Collections.idCollection from "
+                        "Collections, subtree where Collections.idParentCollection = subtree.id) "
+                        "select id from subtree;",
+                        {collectionId}));
             for (; !rows.Eof(); rows.NextRow())
                 subtree << rows.ColumnInt(0);
         }
@@ -106,7 +112,7 @@ bool CTCollections::DeleteByID(int collectionId)
             return SqlArg::Raw(IdListCondition(QString::fromLatin1(column), subtree));
         };
         auto run = [&](const char* format, const char* column) {
-            return m_database->Execute(FormatSql(format, {in(column)})) == 0;
+            return LibraryConnection(*m_database).Execute(FormatSql(format, {in(column)})) == 0;
         };
         return run("delete from Collections_has_Files where %s", "Collections_idCollection") &&
                run("update WFolders set Collections_idCollection = 0 where %s", "Collections_idCollection") &&

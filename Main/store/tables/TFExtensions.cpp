@@ -1,5 +1,6 @@
 #include "store/tables/TFExtensions.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -10,9 +11,9 @@ CTFExtensions::CTFExtensions(CLibraryDatabase* database) : CDBTable(database) {}
 bool CTFExtensions::LoadRow()
 {
     return loadCurrentRow([this] {
-        id = m_query.ColumnInt(0);
-        Name = m_query.ColumnText(1);
-        Desc = m_query.ColumnText(2);
+        id = m_query->ColumnInt(0);
+        Name = m_query->ColumnText(1);
+        Desc = m_query->ColumnText(2);
     });
 }
 
@@ -56,15 +57,17 @@ int CTFExtensions::FindOrAdd(const QString& extension)
         name = name.mid(dot + 1);
     try {
         CppSQLite3Statement select =
-            m_database->Prepare(QStringLiteral("select * from FExtensions where Name = ?;"));
+            LibraryConnection(*m_database)
+                .Prepare(QStringLiteral("select * from FExtensions where Name = ?;"));
         select.bind(1, name);
-        m_query = select.Query();
-        if (m_query.Eof()) {
-            m_database->Prepare(QStringLiteral("insert into FExtensions values (NULL, ?, '', NULL, ?)"))
+        *m_query = select.Query();
+        if (m_query->Eof()) {
+            LibraryConnection(*m_database)
+                .Prepare(QStringLiteral("insert into FExtensions values (NULL, ?, '', NULL, ?)"))
                 .bind(1, name)
                 .bind(2, qint64(kOtherGroup))
                 .Execute();
-            m_query = select.Query();
+            *m_query = select.Query();
         }
         if (!LoadRow() || !m_rowLoaded)
             return -1;
@@ -79,7 +82,7 @@ bool IsConvertibleFileTypeName(CLibraryDatabase* database, const QString& extens
     if (!database || !database->isOpen())
         return false;
     try {
-        CppSQLite3Query query = database->Query(QStringLiteral(
+        CppSQLite3Query query = LibraryConnection(*database).Query(QStringLiteral(
             "select * from FExtensions where (MFilters_idMfilter = 2) OR (MFilters_idMfilter = 3) "
             "OR (MFilters_idMfilter = 4) OR (MFilters_idMfilter = 5)"));
         int nameColumn = -1;

@@ -1,5 +1,6 @@
 #include "store/tables/TFiles.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -27,7 +28,7 @@ CTFiles::~CTFiles() = default;
 bool CTFiles::LoadRow()
 {
     return loadCurrentRow([this] {
-        const CppSQLite3Query& q = m_query;
+        const CppSQLite3Query& q = *m_query;
         idFile = q.ColumnInt(0);
         Path = q.ColumnText(1);
         Name = q.ColumnText(2);
@@ -59,7 +60,8 @@ int CTFiles::FindIDByPath(const QString& path)
         return -1;
     try {
         // Exact: on Linux "A.pdf" and "a.pdf" are two files.
-        CppSQLite3Query query = m_database->Cached(QStringLiteral("select idFile from Files where Path = ?"))
+        CppSQLite3Query query = LibraryConnection(*m_database)
+                                    .Cached(QStringLiteral("select idFile from Files where Path = ?"))
                                     .bind(1, path)
                                     .Query();
         if (query.Eof())
@@ -74,8 +76,9 @@ int CTFiles::GetNextFileID()
 {
     if (!m_database)
         throw CppSQLite3Exception(CppSQLite3Exception::kWrapperError, QStringLiteral("Database not open"));
-    CppSQLite3Query query =
-        m_database->Cached(QStringLiteral("select seq from sqlite_sequence where name='Files'")).Query();
+    CppSQLite3Query query = LibraryConnection(*m_database)
+                                .Cached(QStringLiteral("select seq from sqlite_sequence where name='Files'"))
+                                .Query();
     if (query.Eof())
         return 1;
     return query.ColumnInt(0) + 1;
@@ -88,9 +91,10 @@ int CTFiles::Insert()
     try {
         const WIN32_FIND_DATAW& f = findData;
         CppSQLite3Statement insert =
-            m_database->Cached(QStringLiteral("insert into Files values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                              "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                              "?, ?)"));
+            LibraryConnection(*m_database)
+                .Cached(QStringLiteral("insert into Files values (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                       "?, ?)"));
         int index = 0;
         for (const QString& text : {Path, Name})
             insert.bind(++index, text);
@@ -162,7 +166,8 @@ bool CTFiles::UpdatePath(const QString& newPath, const QString& oldPath)
     if (!m_database)
         return false;
     try {
-        return m_database->Prepare(QStringLiteral("update Files set Path = ? where Path = ?;"))
+        return LibraryConnection(*m_database)
+                   .Prepare(QStringLiteral("update Files set Path = ? where Path = ?;"))
                    .bind(1, newPath)
                    .bind(2, oldPath)
                    .Execute() == 0;
@@ -220,5 +225,5 @@ bool CTFiles::execute(const QString& sql)
     if (!m_database)
         return false;
     // A busy database answers with a result code, not an exception: the statement was not done.
-    return m_database->Execute(sql) == 0;
+    return LibraryConnection(*m_database).Execute(sql) == 0;
 }

@@ -1,5 +1,6 @@
 #include "store/tables/TTags.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -11,8 +12,8 @@ CTTags::CTTags(CLibraryDatabase* database) : CDBTable(database) {}
 bool CTTags::LoadRow()
 {
     return loadCurrentRow([this] {
-        id = m_query.ColumnInt(0);
-        Name = m_query.ColumnText(1);
+        id = m_query->ColumnInt(0);
+        Name = m_query->ColumnText(1);
     });
 }
 
@@ -43,14 +44,15 @@ int CTTags::FindOrAdd(const QString& name)
         return 0;
     try {
         CppSQLite3Statement select =
-            m_database->Prepare(QStringLiteral("select idTag from Tags where Name = ?;"));
+            LibraryConnection(*m_database).Prepare(QStringLiteral("select idTag from Tags where Name = ?;"));
         select.bind(1, name);
         {
             CppSQLite3Query found = select.Query();
             if (!found.Eof())
                 return found.ColumnInt(0);
         }
-        m_database->Prepare(QStringLiteral("insert into Tags values (NULL, ?, NULL)"))
+        LibraryConnection(*m_database)
+            .Prepare(QStringLiteral("insert into Tags values (NULL, ?, NULL)"))
             .bind(1, name)
             .Execute();
         // Selected again rather than taken from the insert: when another process added the same

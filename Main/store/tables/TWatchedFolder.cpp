@@ -1,5 +1,6 @@
 #include "store/tables/TWatchedFolder.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/sql/SqlFormat.h"
@@ -10,7 +11,7 @@ CTWatchedFolder::CTWatchedFolder(CLibraryDatabase* database) : CDBTable(database
 bool CTWatchedFolder::LoadRow()
 {
     return loadCurrentRow([this] {
-        const CppSQLite3Query& q = m_query;
+        const CppSQLite3Query& q = *m_query;
         id = q.ColumnInt(0);
         Name = q.ColumnText(1);
         Path = q.ColumnText(2);
@@ -47,11 +48,12 @@ bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
 {
     CLibraryDatabase& db = *m_database;
     if (id > 0) {
-        if (db.Execute(FormatSql("delete from WFolders_has_FExtensions where  WFolders_idWFolder = %d;",
-                                 {id})) != 0 ||
-            db.Execute(FormatSql("delete from WFolders_has_Tags where  WFolders_idWFolder = %d;", {id})) != 0)
+        if (LibraryConnection(db).Execute(FormatSql(
+                "delete from WFolders_has_FExtensions where  WFolders_idWFolder = %d;", {id})) != 0 ||
+            LibraryConnection(db).Execute(
+                FormatSql("delete from WFolders_has_Tags where  WFolders_idWFolder = %d;", {id})) != 0)
             return false;
-        if (db.Execute(BoundSql(
+        if (LibraryConnection(db).Execute(BoundSql(
                 QStringLiteral("update WFolders set Path = ?, IncludeSubfolders = ?, AllFileType = ?, "
                                "Collections_idCollection = ?, Frequency = ?, UseTitle = ?, Title = ?, "
                                "UseAuthor = ?, Author = ?, UseSubject = ?, Subject = ?, UseCategories = ?, "
@@ -63,8 +65,8 @@ bool CTWatchedFolder::store(const QList<int>* typeIds, const QList<int>* tagIds)
                  int(texts.given.comments), texts.comments, int(texts.given.tags), quint32(id)})) != 0)
             return false;
     } else {
-        id = db.QueryInt(QStringLiteral("select max(idWFolder) from WFolders;")) + 1;
-        if (db.Execute(BoundSql(
+        id = LibraryConnection(db).QueryInt(QStringLiteral("select max(idWFolder) from WFolders;")) + 1;
+        if (LibraryConnection(db).Execute(BoundSql(
                 QStringLiteral(
                     "insert into WFolders values (?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {quint32(id), Path, quint32(IncludeSubfolders), int(AllFileType), quint32(collectionId),
@@ -98,10 +100,12 @@ bool CTWatchedFolder::DeleteByID(int folderId)
 {
     return ExecuteInTransaction(m_database, [&] {
         CLibraryDatabase& db = *m_database;
-        return db.Execute(FormatSql("delete from WFolders_has_FExtensions where  WFolders_idWFolder = %d;",
-                                    {folderId})) == 0 &&
-               db.Execute(FormatSql("delete from WFolders_has_Tags where  WFolders_idWFolder = %d;",
-                                    {folderId})) == 0 &&
-               db.Execute(FormatSql("delete from WFolders where idWFolder = %u", {quint32(folderId)})) == 0;
+        return LibraryConnection(db).Execute(FormatSql(
+                   "delete from WFolders_has_FExtensions where  WFolders_idWFolder = %d;", {folderId})) ==
+                   0 &&
+               LibraryConnection(db).Execute(FormatSql(
+                   "delete from WFolders_has_Tags where  WFolders_idWFolder = %d;", {folderId})) == 0 &&
+               LibraryConnection(db).Execute(
+                   FormatSql("delete from WFolders where idWFolder = %u", {quint32(folderId)})) == 0;
     });
 }

@@ -1,5 +1,6 @@
 #include "store/tables/TableRows.h"
 
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/IDListSql.h"
@@ -12,7 +13,7 @@ bool ExecuteStatement(CLibraryDatabase* database, const std::function<BoundSql()
     if (!database)
         return false;
     try {
-        return database->Execute(sql()) == 0;
+        return LibraryConnection(*database).Execute(sql()) == 0;
     } catch (const CppSQLite3Exception&) {
         return false;
     }
@@ -34,7 +35,7 @@ int QueryIntOr(CLibraryDatabase* database, const std::function<BoundSql()>& sql,
     if (!database)
         return fallback;
     try {
-        return database->QueryInt(sql());
+        return LibraryConnection(*database).QueryInt(sql());
     } catch (const CppSQLite3Exception&) {
         return fallback;
     }
@@ -45,7 +46,7 @@ bool AppendIdNameRows(CLibraryDatabase* database, const std::function<BoundSql()
     if (!database)
         return false;
     try {
-        for (CppSQLite3Query rows = database->Query(sql()); !rows.Eof(); rows.NextRow())
+        for (CppSQLite3Query rows = LibraryConnection(*database).Query(sql()); !rows.Eof(); rows.NextRow())
             record.Add(rows.ColumnInt(0), rows.ColumnText(1));
         return true;
     } catch (const CppSQLite3Exception&) {

@@ -1,6 +1,7 @@
 #include "store/tables/UnchangedFiles.h"
 
 #include "store/files/Path.h"
+#include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/TFiles.h"
 
@@ -32,11 +33,11 @@ CppSQLite3Query queryBelow(CLibraryDatabase& database, const QString& select, co
                            const QString& order, const QString& folder)
 {
     if (folder.isEmpty())
-        return database.Query(select + order);
+        return LibraryConnection(database).Query(select + order);
     const QString from = AddTrailingBackslash(folder);
     QString to = from;
     to.back() = QChar(to.back().unicode() + 1);
-    return database
+    return LibraryConnection(database)
         .Prepare(select +
                  QStringLiteral(" %1 %2 >= ? and %2 < ?")
                      .arg(select.contains(QLatin1String(" where ")) ? QStringLiteral("and")

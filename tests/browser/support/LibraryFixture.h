@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoreTestSql.h"
 #include "store/schema/LibraryDatabase.h"
 
 #include <QString>
@@ -32,13 +33,16 @@ inline bool CreateFixtureLibrary(const QString& path)
 // The new row's id.
 inline int AddFixtureFile(CLibraryDatabase& database, const FixtureFile& f)
 {
-    database.Execute(BoundSql(
-        QStringLiteral("insert into Files (Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, ModifiedHi, "
-                       "ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, Author, Category, "
-                       "Comments, AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) values (?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
-        {f.path,       f.name,       f.sizeHi,     f.sizeLo,     f.createdHi, f.createdLo,  f.modifiedHi,
-         f.modifiedLo, f.accessedHi, f.accessedLo, f.attributes, f.title,     f.subject,    f.author,
-         f.category,   f.comments,   f.addedHi,    f.addedLo,    f.flags,     f.extensionId}));
-    return int(database.db().lastInsertRowId());
+    StoreTest::Execute(
+        database,
+        BoundSql(QStringLiteral(
+                     "insert into Files (Path, Name, SizeHi, SizeLo, CreatedHi, CreatedLo, ModifiedHi, "
+                     "ModifiedLo, AccessedHi, AccessedLo, Attributes, Title, Subject, Author, Category, "
+                     "Comments, AddedHi, AddedLo, TarnFlags, FExtensions_idFExtension) values (?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+                 {f.path,       f.name,       f.sizeHi,     f.sizeLo,     f.createdHi,
+                  f.createdLo,  f.modifiedHi, f.modifiedLo, f.accessedHi, f.accessedLo,
+                  f.attributes, f.title,      f.subject,    f.author,     f.category,
+                  f.comments,   f.addedHi,    f.addedLo,    f.flags,      f.extensionId}));
+    return int(StoreTest::LastInsertRowId(database));
 }

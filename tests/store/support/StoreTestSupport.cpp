@@ -1,6 +1,8 @@
 #include "StoreTestSupport.h"
 
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
+#include "store/sql/CppSQLite3Query.h"
 
 #include <QDir>
 
@@ -81,7 +83,7 @@ QString RunScript(CLibraryDatabase& database, const QString& sql)
 QStringList QueryRows(CLibraryDatabase& database, const BoundSql& sql)
 {
     QStringList rows;
-    CppSQLite3Query query = database.Query(sql);
+    CppSQLite3Query query = CppSQLite3Statement(database.db(), sql).Query();
     for (; !query.Eof(); query.NextRow()) {
         QStringList columns;
         for (int i = 0; i < query.ColumnCount(); ++i)

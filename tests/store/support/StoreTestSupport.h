@@ -2,6 +2,7 @@
 
 // Fixtures shared by the store tests: a private data folder and new libraries in temporary folders.
 
+#include "StoreTestSql.h"
 #include "store/schema/LibraryDatabase.h"
 
 #include <QByteArray>

@@ -1,0 +1,19 @@
+#pragma once
+
+// SQL on a test's library, for the fixtures and checks of tests outside the store; the SQL
+// wrapper stays behind this file.
+
+#include "store/query/BoundSql.h"
+
+class CLibraryDatabase;
+
+namespace StoreTest {
+
+// The statement's finalize result, 0 on success; database errors raise.
+int Execute(CLibraryDatabase& database, const BoundSql& sql);
+// The first column of the first row as an integer; database errors raise.
+int QueryInt(CLibraryDatabase& database, const BoundSql& sql);
+// The row id of the connection's last insert.
+qint64 LastInsertRowId(CLibraryDatabase& database);
+
+} // namespace StoreTest
