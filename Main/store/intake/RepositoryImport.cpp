@@ -6,6 +6,7 @@
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
+#include "store/intake/IntakeWorker.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlFormat.h"
@@ -44,8 +45,17 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
         run.showProgress = false;
         run.showInformationDialogs = false;
     }
-    FileIntake intake(*info.context, options, run);
-    IntakeResult done = intake.importSources(sources, info);
+    // The interactive form runs off the window's thread where it can, so the window stays alive.
+    std::optional<IntakeResult> offThread;
+    if (!quiet)
+        offThread = IntakeWorker::importSources(sources, options, info, run);
+    IntakeResult done;
+    if (offThread) {
+        done = *offThread;
+    } else {
+        FileIntake intake(*info.context, options, run);
+        done = intake.importSources(sources, info);
+    }
     if (result)
         *result = done;
     return done.added;
