@@ -28,6 +28,7 @@ int g_running = 0;
 
 struct IdleCall
 {
+    bool bound = false; // to a context, which may be gone by now
     QPointer<QObject> context;
     std::function<void()> then;
 };
@@ -45,7 +46,7 @@ void callWhenIdle()
     std::vector<IdleCall> calls;
     calls.swap(idleCalls());
     for (IdleCall& call : calls) {
-        QObject* context = call.context ? call.context.data() : QCoreApplication::instance();
+        QObject* context = call.bound ? call.context.data() : QCoreApplication::instance();
         if (context)
             QTimer::singleShot(0, context, std::move(call.then));
     }
@@ -123,7 +124,7 @@ void IntakeWorker::whenIdle(QObject* context, std::function<void()> then)
         then();
         return;
     }
-    idleCalls().push_back({context, std::move(then)});
+    idleCalls().push_back({context != nullptr, context, std::move(then)});
 }
 
 std::optional<IntakeResult> IntakeWorker::importSources(const QStringList& sources,
