@@ -6,10 +6,12 @@
 #include "StoreTestSupport.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
+#include "store/intake/FilesIntake.h"
 #include "store/intake/IntakeRun.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/sql/SqlTransaction.h"
 #include "store/tables/RepositoryInfo.h"
+#include "store/tables/TFiles.h"
 
 #include "IntakeFixture.h"
 
@@ -163,6 +165,7 @@ protected:
                                                                     "('Files', 'AddedFiles');")),
                   QString());
         QDir(info.folder).removeRecursively();
+        properties.threads.clear();
         host.messages.clear();
         host.singleDialogs.clear();
         host.multipleDialogs.clear();
@@ -214,7 +217,6 @@ TEST_F(IntakeWorkerTest, TheWindowsLoopRunsAndTheRunStoresWhatTheWindowsThreadWo
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(1);
-        properties.threads.clear();
         properties.beforeRead = [&](int read) {
             if (read == 1) {
                 EXPECT_TRUE(waitFor([&] { return ticks > 0; }));
@@ -244,6 +246,25 @@ TEST_F(IntakeWorkerTest, TheWindowsLoopRunsAndTheRunStoresWhatTheWindowsThreadWo
         EXPECT_EQ(count(QStringLiteral("Files")), paths.size());
         forget();
     }
+}
+
+TEST_F(IntakeWorkerTest, AddingFilesWhereTheyLieGoesOnTheWorkerToo)
+{
+    const QStringList paths = makeMany(40);
+    const QStringList given = paths + QStringList{paths.first()};
+    FileIntake intake(context, nullptr, IntakeRun::Interactive());
+    const IntakeResult expected = intake.addInPlace(given);
+    const QStringList expectedRows = stored();
+    forget();
+
+    CTFiles record(&context);
+    QList<int> ids;
+    EXPECT_EQ(AddFiles(record, &ids, given), paths.size());
+    EXPECT_EQ(ids, expected.ids);
+    EXPECT_TRUE(StoreTest::SameLines(stored(), expectedRows));
+    EXPECT_FALSE(properties.threads.contains(QThread::currentThread()));
+    EXPECT_EQ(host.progressRanges, QList<int>{int(given.size())});
+    EXPECT_EQ(offThread, 0);
 }
 
 TEST_F(IntakeWorkerTest, CancelStopsTheRunAndKeepsWhatWasAdded)

@@ -109,6 +109,13 @@ bool IntakeWorker::canRun(const LibraryContext& context)
     if (!context.database || !context.host || !context.database->isOpen())
         return false;
     sqlite3* handle = context.database->db().handle();
+    // A statement of the caller's still reading keeps its snapshot, and with it the library as it
+    // was before the run, for every later read on the window's connection.
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement)) {
+        if (sqlite3_stmt_busy(statement))
+            return false;
+    }
     return !databaseFile(*context.database).isEmpty() && sqlite3_db_readonly(handle, "main") == 0 &&
            sqlite3_get_autocommit(handle) != 0 && walJournal(*context.database);
 }
@@ -131,9 +138,30 @@ std::optional<IntakeResult> IntakeWorker::importSources(const QStringList& sourc
                                                         const AddFileOptions* options, RepositoryInfo& info,
                                                         const IntakeRun& run)
 {
-    if (!info.context || !canRun(*info.context))
+    if (!info.context)
         return std::nullopt;
-    LibraryContext& window = *info.context;
+    RepositoryInfo workerInfo = info;
+    return IntakeWorker::run(*info.context, [&](LibraryContext& context) {
+        workerInfo.context = &context;
+        FileIntake intake(context, options, run);
+        return intake.importSources(sources, workerInfo);
+    });
+}
+
+std::optional<IntakeResult> IntakeWorker::addInPlace(const QStringList& paths, const AddFileOptions* options,
+                                                     LibraryContext& context, const IntakeRun& run)
+{
+    return IntakeWorker::run(context, [&](LibraryContext& workerContext) {
+        FileIntake intake(workerContext, options, run);
+        return intake.addInPlace(paths);
+    });
+}
+
+std::optional<IntakeResult> IntakeWorker::run(LibraryContext& window,
+                                              const std::function<IntakeResult(LibraryContext& context)>& job)
+{
+    if (!canRun(window))
+        return std::nullopt;
     const QString file = databaseFile(*window.database);
 
     // Everything the worker reads of the window's records is copied here, before it starts.
@@ -144,8 +172,6 @@ std::optional<IntakeResult> IntakeWorker::importSources(const QStringList& sourc
     context.selectBuilder = nullptr;
     context.specialFolders = &specialFolders;
     context.host = &relay;
-    RepositoryInfo workerInfo = info;
-    workerInfo.context = &context;
 
     bool opened = false;
     IntakeResult result;
@@ -157,8 +183,7 @@ std::optional<IntakeResult> IntakeWorker::importSources(const QStringList& sourc
         opened = true;
         context.database = &database;
         try {
-            FileIntake intake(context, options, run);
-            result = intake.importSources(sources, workerInfo);
+            result = job(context);
         } catch (...) {
             error = std::current_exception(); // handed to the caller as the run on its thread would
         }

@@ -26,9 +26,14 @@ public:
                                                      const AddFileOptions* options, RepositoryInfo& info,
                                                      const IntakeRun& run);
 
+    // The adding of files where they lie into the library of context; no value as above.
+    static std::optional<IntakeResult> addInPlace(const QStringList& paths, const AddFileOptions* options,
+                                                  LibraryContext& context, const IntakeRun& run);
+
     // Whether a run can go on a worker from here: on the application's thread, on a library that
-    // another connection can write beside this one (WAL journal, writable) and with no
-    // transaction of the caller open on the window's connection, which the worker would wait for.
+    // another connection can write beside this one (WAL journal, writable), with no transaction of
+    // the caller open on the window's connection, which the worker would wait for, and no statement
+    // of the caller still reading, which would keep the rows before the run in view.
     static bool canRun(const LibraryContext& context);
 
     // Whether a run on a worker is going; while one is, nothing else may write to its library from
@@ -37,4 +42,9 @@ public:
     // Calls then at once when no run is going, else from the event loop once none is; never once
     // context (when given) is gone.
     static void whenIdle(QObject* context, std::function<void()> then);
+
+private:
+    // Runs job on the worker with the worker's context of the window's library.
+    static std::optional<IntakeResult> run(LibraryContext& window,
+                                           const std::function<IntakeResult(LibraryContext& context)>& job);
 };

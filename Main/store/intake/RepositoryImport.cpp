@@ -45,9 +45,10 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
         run.showProgress = false;
         run.showInformationDialogs = false;
     }
-    // The interactive form runs off the window's thread where it can, so the window stays alive.
+    // A run that shows its progress goes off the window's thread where it can, so the window stays
+    // alive; the events it lets through are those the progress window let through before.
     std::optional<IntakeResult> offThread;
-    if (!quiet)
+    if (run.showProgress && sources.size() > 1)
         offThread = IntakeWorker::importSources(sources, options, info, run);
     IntakeResult done;
     if (offThread) {
