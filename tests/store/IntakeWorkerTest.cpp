@@ -29,37 +29,6 @@
 
 namespace {
 
-// The real document properties, noting the threads that read and letting a test hold a read.
-class NotingProperties : public IDocumentPropertyAccess
-{
-public:
-    bool read(const QString& path, SummaryProperties& texts) override
-    {
-        {
-            std::lock_guard guard(lock);
-            threads.insert(QThread::currentThread());
-        }
-        if (beforeRead)
-            beforeRead(reads.fetch_add(1) + 1);
-        return IntakeTest::properties().read(path, texts);
-    }
-    bool readOpensFile(const QString& path) const override
-    {
-        return IntakeTest::properties().readOpensFile(path);
-    }
-    SummaryWrite write(const QString& path, const SummaryProperties& values,
-                       const SummaryFields& fields) override
-    {
-        return IntakeTest::properties().write(path, values, fields);
-    }
-
-    std::mutex lock;
-    QSet<QThread*> threads;
-    std::atomic_int reads{0};
-    // Called on the reading thread with the number of the read, from 1.
-    std::function<void(int read)> beforeRead;
-};
-
 // A progress that the window's thread alone may touch; it cancels from its check number cancelAt
 // on (never for 0).
 class WindowProgress : public IStoreProgress
@@ -113,6 +82,15 @@ protected:
         if (HasFatalFailure())
             return;
         context.properties = &properties;
+        properties.beforeRead = [this] {
+            {
+                std::lock_guard guard(lock);
+                readThreads.insert(QThread::currentThread());
+            }
+            const int read = reads.fetch_add(1) + 1;
+            if (beforeRead)
+                beforeRead(read);
+        };
         info.context = &context;
         info.SetFolder(library.home().dataFolder() + QStringLiteral("Repository/worker/"));
         host.user.onProgress = [this](const QString&, int) {
@@ -165,7 +143,7 @@ protected:
                                                                     "('Files', 'AddedFiles');")),
                   QString());
         QDir(info.folder).removeRecursively();
-        properties.threads.clear();
+        readThreads.clear();
         host.messages.clear();
         host.singleDialogs.clear();
         host.multipleDialogs.clear();
@@ -173,7 +151,12 @@ protected:
         host.progressRanges.clear();
     }
 
-    NotingProperties properties;
+    IntakeTest::HookedProperties properties;
+    std::mutex lock;
+    QSet<QThread*> readThreads;
+    std::atomic_int reads{0};
+    // Called on the reading thread with the number of the read, from 1.
+    std::function<void(int read)> beforeRead;
     RepositoryInfo info;
     int cancelAt = 0;
     std::atomic_int checks{0};
@@ -217,19 +200,19 @@ TEST_F(IntakeWorkerTest, TheWindowsLoopRunsAndTheRunStoresWhatTheWindowsThreadWo
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(1);
-        properties.beforeRead = [&](int read) {
+        beforeRead = [&](int read) {
             if (read == 1) {
                 EXPECT_TRUE(waitFor([&] { return ticks > 0; }));
             }
         };
-        properties.reads = 0;
+        reads = 0;
         IntakeResult result;
         EXPECT_EQ(ImportFilesToRepository(sources, c.options, info, false, &result), expected.added);
         timer.stop();
-        properties.beforeRead = {};
+        beforeRead = {};
 
         EXPECT_GT(ticks, 0);
-        EXPECT_FALSE(properties.threads.contains(QThread::currentThread()));
+        EXPECT_FALSE(readThreads.contains(QThread::currentThread()));
         EXPECT_EQ(result.added, expected.added);
         EXPECT_EQ(result.known, expected.known);
         EXPECT_EQ(result.skipped, expected.skipped);
@@ -262,7 +245,7 @@ TEST_F(IntakeWorkerTest, AddingFilesWhereTheyLieGoesOnTheWorkerToo)
     EXPECT_EQ(AddFiles(record, &ids, given), paths.size());
     EXPECT_EQ(ids, expected.ids);
     EXPECT_TRUE(StoreTest::SameLines(stored(), expectedRows));
-    EXPECT_FALSE(properties.threads.contains(QThread::currentThread()));
+    EXPECT_FALSE(readThreads.contains(QThread::currentThread()));
     EXPECT_EQ(host.progressRanges, QList<int>{int(given.size())});
     EXPECT_EQ(offThread, 0);
 }
@@ -274,7 +257,7 @@ TEST_F(IntakeWorkerTest, CancelStopsTheRunAndKeepsWhatWasAdded)
     // The first check lets the first file in; the second file is read once the window has seen
     // the Cancel.
     cancelAt = 2;
-    properties.beforeRead = [&](int read) {
+    beforeRead = [&](int read) {
         if (read == 2) {
             EXPECT_TRUE(waitFor([&] { return checks.load() >= 2; }));
         }
@@ -292,7 +275,7 @@ TEST_F(IntakeWorkerTest, CancelStopsTheRunAndKeepsWhatWasAdded)
 
     // The sources not taken are taken by the next run, the others are known.
     cancelAt = 0;
-    properties.beforeRead = {};
+    beforeRead = {};
     EXPECT_EQ(ImportFilesToRepository(paths, nullptr, info, false), paths.size() - added);
     EXPECT_EQ(count(QStringLiteral("Files")), paths.size());
 }
@@ -348,7 +331,7 @@ TEST_F(IntakeWorkerTest, ARunInsideTheCallersTransactionStaysOnItsThread)
         ASSERT_TRUE(transaction.active());
         EXPECT_FALSE(IntakeWorker::canRun(context));
         EXPECT_EQ(ImportFilesToRepository(paths, nullptr, info, false), 2);
-        EXPECT_TRUE(properties.threads.contains(QThread::currentThread()));
+        EXPECT_TRUE(readThreads.contains(QThread::currentThread()));
         EXPECT_TRUE(transaction.commit());
     }
     EXPECT_EQ(count(QStringLiteral("Files")), 2);
