@@ -196,7 +196,7 @@ TEST_F(IntakeWorkerTest, TheWindowsLoopRunsAndTheRunStoresWhatTheWindowsThreadWo
         forget();
 
         // The first read waits for the window's timer, which fires only while its loop runs.
-        int ticks = 0;
+        std::atomic_int ticks{0};
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(1);

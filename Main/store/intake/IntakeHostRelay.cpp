@@ -1,9 +1,16 @@
 #include "store/intake/IntakeHostRelay.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 #include <cstdlib>
+
+namespace {
+
+const QEvent::Type kUpdatesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
 
 // The worker's side of one progress window: every call becomes an update in its order; a check
 // asks the window too, and answers what the window said at the checks before.
@@ -40,26 +47,35 @@ private:
 };
 
 IntakeHostRelay::IntakeHostRelay(IStoreHost& windowHost, LibraryContext& windowContext)
-    : m_host(windowHost), m_context(windowContext)
+    : m_host(windowHost), m_context(windowContext), m_receiver(*this)
 {}
+
+bool IntakeHostRelay::Receiver::event(QEvent* event)
+{
+    {
+        std::lock_guard guard(m_relay.m_lock); // the worker's event is wholly there
+    }
+    if (event->type() != kUpdatesEvent)
+        return QObject::event(event);
+    m_relay.applyUpdates();
+    return true;
+}
 
 IntakeHostRelay::~IntakeHostRelay() = default;
 
 template <typename Call> void IntakeHostRelay::onWindow(Call call)
 {
+    const std::function<void()> function = call;
     if (QThread::currentThread() == m_receiver.thread()) {
         applyUpdates();
-        call();
+        function();
         return;
     }
-    // The updates posted before are applied first: they were queued before this call.
-    QMetaObject::invokeMethod(
-        &m_receiver,
-        [this, &call] {
-            applyUpdates();
-            call();
-        },
-        Qt::BlockingQueuedConnection);
+    // Asked after the updates posted before, and answered on the window's thread.
+    bool answered = false;
+    post({Update::Call, 0, QString(), 0, {}, &function, &answered});
+    std::unique_lock guard(m_lock);
+    m_answer.wait(guard, [&] { return answered; });
 }
 
 int IntakeHostRelay::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
@@ -187,16 +203,30 @@ std::unique_ptr<IStoreProgress> IntakeHostRelay::startProgress(Update::Kind kind
 
 void IntakeHostRelay::post(Update update)
 {
-    bool wake = false;
-    {
-        std::lock_guard guard(m_lock);
-        m_updates.push_back(std::move(update));
-        wake = !m_posted;
-        m_posted = true;
-    }
-    if (wake)
-        QMetaObject::invokeMethod(
-            &m_receiver, [this] { applyUpdates(); }, Qt::QueuedConnection);
+    std::lock_guard guard(m_lock);
+    m_updates.push_back(std::move(update));
+    if (!m_posted)
+        wake();
+    m_posted = true;
+}
+
+void IntakeHostRelay::wake()
+{
+    // Made and posted under the lock, which the receiver takes before it looks at the event.
+    QCoreApplication::postEvent(&m_receiver, new QEvent(kUpdatesEvent));
+}
+
+void IntakeHostRelay::workerEnded()
+{
+    std::lock_guard guard(m_lock);
+    m_ended = true;
+    wake();
+}
+
+bool IntakeHostRelay::ended()
+{
+    std::lock_guard guard(m_lock);
+    return m_ended;
 }
 
 void IntakeHostRelay::applyUpdates()
@@ -223,6 +253,15 @@ void IntakeHostRelay::applyUpdates()
 
 void IntakeHostRelay::apply(const Update& update)
 {
+    if (update.kind == Update::Call) {
+        (*update.call)();
+        {
+            std::lock_guard guard(m_lock);
+            *update.answered = true;
+        }
+        m_answer.notify_all();
+        return;
+    }
     if (update.kind == Update::Begin || update.kind == Update::BeginActivity) {
         Window& window = m_windows[update.progress];
         window.cancelled = update.cancelled;
@@ -263,6 +302,7 @@ void IntakeHostRelay::apply(const Update& update)
     case Update::Begin:
     case Update::BeginActivity:
     case Update::End:
+    case Update::Call:
         break;
     }
 }

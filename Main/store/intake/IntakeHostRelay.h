@@ -9,7 +9,9 @@
 #include <QVariant>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,10 @@ public:
     void showFileInformation(LibraryContext* context, int fileId) override;
     void showMultipleFileInformation(LibraryContext* context, const QList<int>& fileIds) override;
 
+    // Called by the worker as its last step.
+    void workerEnded();
+    // Whether the worker has ended (window's thread).
+    bool ended();
     // On the window's thread once the worker has ended: the last progress updates, the progress
     // windows closed, then the information dialogs the run asked for.
     void finish();
@@ -70,12 +76,15 @@ private:
             Pos,
             Step,
             Check,
-            End
+            End,
+            Call // a call of the worker's waiting for its answer
         } kind;
         int progress = 0;
         QString text{};
         int value = 0;
         std::shared_ptr<std::atomic_bool> cancelled{};
+        const std::function<void()>* call = nullptr;
+        bool* answered = nullptr;
     };
     struct Information
     {
@@ -92,15 +101,29 @@ private:
     template <typename Call> void onWindow(Call call);
     std::unique_ptr<IStoreProgress> startProgress(Update::Kind kind, const QString& caption, int maximum);
     void post(Update update);
+    // Posts the receiver's event; the caller holds m_lock.
+    void wake();
     void applyUpdates();
     void apply(const Update& update);
 
     IStoreHost& m_host;
     LibraryContext& m_context;
-    // The window thread's receiver of the worker's calls.
-    QObject m_receiver;
+    // The window thread's receiver of the worker's updates. Everything the threads share goes
+    // through m_lock, so that each side sees what the other did before.
+    class Receiver : public QObject
+    {
+    public:
+        explicit Receiver(IntakeHostRelay& relay) : m_relay(relay) {}
+        bool event(QEvent* event) override;
+
+    private:
+        IntakeHostRelay& m_relay;
+    };
+    Receiver m_receiver;
 
     std::mutex m_lock;
+    std::condition_variable m_answer;
+    bool m_ended = false;
     std::deque<Update> m_updates;
     bool m_posted = false;
     int m_nextProgress = 1;

@@ -19,6 +19,7 @@
 
 #include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -176,43 +177,37 @@ std::optional<IntakeResult> IntakeWorker::run(LibraryContext& window,
     bool opened = false;
     IntakeResult result;
     std::exception_ptr error;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+    auto hold = std::make_unique<QuitHold>();
+    std::thread worker([&] {
         CLibraryDatabase database;
-        if (!database.OpenWriter(file))
-            return;
-        opened = true;
-        context.database = &database;
-        try {
-            result = job(context);
-        } catch (...) {
-            error = std::current_exception(); // handed to the caller as the run on its thread would
+        if (database.OpenWriter(file)) {
+            opened = true;
+            context.database = &database;
+            try {
+                result = job(context);
+            } catch (...) {
+                error = std::current_exception(); // handed to the caller as the run on its thread would
+            }
+            try {
+                database.Close();
+            } catch (const CppSQLite3Exception&) {
+            }
+            context.database = nullptr;
         }
-        try {
-            database.Close();
-        } catch (const CppSQLite3Exception&) {
-        }
-        context.database = nullptr;
-    }));
-
-    bool ended = false;
-    QObject waiter;
-    QObject::connect(
-        thread.get(), &QThread::finished, &waiter, [&ended] { ended = true; }, Qt::QueuedConnection);
-    {
-        QuitHold hold;
-        ++g_running;
-        thread->start();
-        // The user reaches only what the run shows: its progress window, which is modal, or
-        // nothing until the run is over, as when the run went on this thread.
-        while (!ended) {
-            const QEventLoop::ProcessEventsFlags input =
-                relay.showsProgress() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-            QCoreApplication::processEvents(input | QEventLoop::WaitForMoreEvents);
-        }
-        thread->wait();
-        --g_running;
-        relay.finish();
+        relay.workerEnded();
+    });
+    ++g_running;
+    // The user reaches only what the run shows: its progress window, which is modal, or nothing
+    // until the run is over, as when the run went on this thread.
+    while (!relay.ended()) {
+        const QEventLoop::ProcessEventsFlags input =
+            relay.showsProgress() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        QCoreApplication::processEvents(input | QEventLoop::WaitForMoreEvents);
     }
+    worker.join();
+    --g_running;
+    hold.reset();
+    relay.finish();
     callWhenIdle();
     if (!opened)
         return std::nullopt;
