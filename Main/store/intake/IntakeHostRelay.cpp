@@ -63,17 +63,16 @@ bool IntakeHostRelay::Receiver::event(QEvent* event)
 
 IntakeHostRelay::~IntakeHostRelay() = default;
 
-template <typename Call> void IntakeHostRelay::onWindow(Call call)
+void IntakeHostRelay::onWindow(const std::function<void()>& call)
 {
-    const std::function<void()> function = call;
     if (QThread::currentThread() == m_receiver.thread()) {
         applyUpdates();
-        function();
+        call();
         return;
     }
     // Asked after the updates posted before, and answered on the window's thread.
     bool answered = false;
-    post({Update::Call, 0, QString(), 0, {}, &function, &answered});
+    post({Update::Call, 0, QString(), 0, {}, &call, &answered});
     std::unique_lock guard(m_lock);
     m_answer.wait(guard, [&] { return answered; });
 }

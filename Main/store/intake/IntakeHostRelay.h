@@ -98,7 +98,7 @@ private:
     };
 
     // Runs call on the window's thread and waits for it.
-    template <typename Call> void onWindow(Call call);
+    void onWindow(const std::function<void()>& call);
     std::unique_ptr<IStoreProgress> startProgress(Update::Kind kind, const QString& caption, int maximum);
     void post(Update update);
     // Posts the receiver's event; the caller holds m_lock.
