@@ -6,6 +6,7 @@
 #include "pdf/conversion/ConvertToPDFDlg.h"
 
 #include "store/host/StoreHost.h"
+#include "store/intake/IntakeWorker.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
@@ -27,6 +28,12 @@ void AutomationActions::show(Done done)
 
 void AutomationActions::addFile(const QString& path, Done done)
 {
+    // A run adding files on a worker holds the library's write lock; this one would wait for it on
+    // the window's thread, which the run's questions need.
+    if (IntakeWorker::running()) {
+        IntakeWorker::whenIdle(&m_alive, [this, path, done] { addFile(path, done); });
+        return;
+    }
     const QFileInfo info(path);
     const QString library = m_hooks.defaultLibraryPath ? m_hooks.defaultLibraryPath() : QString();
     RepositoryInfo* target =

@@ -4,6 +4,8 @@
 
 #include "pdf/conversion/ConversionTarget.h"
 
+#include <QObject>
+
 #include <functional>
 
 class CConvertToPDFDlg;
@@ -42,7 +44,7 @@ public:
     void show(Done done) override;
     // Adds the file, or every file of the folder and its sub-folders as the folder import gathers
     // them, to the default library when that library is open; done(number added). A path that is
-    // not absolute adds nothing.
+    // not absolute adds nothing. While an intake runs, the call waits for its end.
     void addFile(const QString& path, Done done) override;
     // Runs the conversion dialog on the absolute paths; done(0) once it closed (at once when no
     // library window is active, after the message).
@@ -51,4 +53,6 @@ public:
 private:
     Hooks m_hooks;
     IStoreHost& m_host;
+    // Calls waiting for an intake to end die with the actions.
+    QObject m_alive;
 };

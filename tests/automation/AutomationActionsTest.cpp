@@ -3,6 +3,7 @@
 #include "IntakeFixture.h"
 
 #include "pdf/conversion/ConvertToPDFDlg.h"
+#include "store/intake/RepositoryImport.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
 
@@ -92,6 +93,31 @@ TEST_F(AutomationActionsTest, AddFileAnswersBeforeItsMessagesShow)
     QCoreApplication::processEvents();
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(library.path())) << host.messages[0].toStdString();
+}
+
+// An import running on its worker holds the library: a call from the bus meanwhile waits for it
+// and is answered once it has run.
+TEST_F(AutomationActionsTest, AddFileWaitsForAnImportThatRuns)
+{
+    defaultLibrary = library.path();
+    const QString one = make(QStringLiteral("one.txt"));
+    const QStringList running = {make(QStringLiteral("asks.twk")), make(QStringLiteral("a.txt")),
+                                 make(QStringLiteral("b.txt"))};
+    AutomationActions actions(hooks, host);
+    int answered = -1;
+    int answeredDuringRun = -2;
+    host.user.onAsk = [&](const ScriptedUserInteraction::Box&) {
+        actions.addFile(one, [&](int added) { answered = added; });
+        answeredDuringRun = answered;
+        return int(IStoreHost::Ok);
+    };
+    EXPECT_EQ(ImportFilesToRepository(running, nullptr, repository, false), 3);
+    EXPECT_EQ(answeredDuringRun, -1);
+    EXPECT_EQ(answered, -1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answered, 1);
+    CTFiles row(&context);
+    EXPECT_GT(row.FindIDByPath(one), 0);
 }
 
 TEST_F(AutomationActionsTest, ConvertWithoutALibraryWindowIsRefusedWithAMessage)

@@ -384,7 +384,7 @@ TEST_F(CollectionTreeTest, DeletingACollectionTakesItsWholeSubtreeAndChoosesTheS
         EXPECT_EQ(fixture.view->SelectedCollectionItem(), c.chosen) << c.item;
         EXPECT_TRUE(ItemOf(c.chosen)->isSelected()) << c.item;
     }
-    EXPECT_EQ(fixture.doc->Database().QueryInt(
+    EXPECT_EQ(StoreTest::QueryInt(fixture.doc->Database(), 
                   "select count(*) from Collections_has_Files where Collections_idCollection = 1603;"),
               0);
     EXPECT_EQ(StoredName(1501), "子");
@@ -536,7 +536,7 @@ TEST_F(CollectionTreeTest, FilesDroppedOnEmptySpaceAreAddedWithoutACollectionAnd
     const QPoint empty(10, tree->viewport()->height() - 5);
     ASSERT_EQ(tree->itemAt(empty), nullptr);
     auto links = [&] {
-        return fixture.doc->Database().QueryInt("select count(*) from Collections_has_Files;");
+        return StoreTest::QueryInt(fixture.doc->Database(), "select count(*) from Collections_has_Files;");
     };
     const int linked = links();
     struct Case
@@ -566,7 +566,7 @@ TEST_F(CollectionTreeTest, FilesDroppedOnEmptySpaceAreAddedWithoutACollectionAnd
         QDropEvent drop(empty, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &drop);
         EXPECT_TRUE(drop.isAccepted()) << c.path.toStdString();
-        EXPECT_EQ(fixture.doc->Database().QueryInt("select count(*) from Files;"), c.files)
+        EXPECT_EQ(StoreTest::QueryInt(fixture.doc->Database(), "select count(*) from Files;"), c.files)
             << c.path.toStdString();
         EXPECT_EQ(links(), linked) << c.path.toStdString();
     }

@@ -1,5 +1,6 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
+#include "StoreTestSql.h"
 
 #include "browser/FileListColumns.h"
 #include "browser/FileListModel.h"
@@ -44,8 +45,8 @@ protected:
         {
             CLibraryDatabase db;
             ASSERT_TRUE(db.OpenConnection(path));
-            db.Execute("begin");
-            db.Execute("insert into Tags (idTag, Name) values (900, 'tagged')");
+            StoreTest::Execute(db, "begin");
+            StoreTest::Execute(db, "insert into Tags (idTag, Name) values (900, 'tagged')");
             for (int i = 0; i < kFiles; ++i) {
                 FixtureFile f;
                 f.name = QStringLiteral("file %1.pdf").arg(i, 4, 10, QLatin1Char('0'));
@@ -56,9 +57,9 @@ protected:
                 f.createdLo = quint32(i);
                 const int id = AddFixtureFile(db, f);
                 if (i % 3 == 0)
-                    db.Execute(QStringLiteral("insert into Files_has_Tags values (%1, 900)").arg(id));
+                    StoreTest::Execute(db, QStringLiteral("insert into Files_has_Tags values (%1, 900)").arg(id));
             }
-            db.Execute("commit");
+            StoreTest::Execute(db, "commit");
         }
         doc = std::make_unique<CLibraryDoc>(path, host, host.properties);
         ASSERT_TRUE(doc->IsOpen());
@@ -149,7 +150,7 @@ public:
 
 void Update(CLibraryDatabase& db, int idFile)
 {
-    db.Execute(BoundSql(QStringLiteral("update Files set Title = 'changed' where idFile = ?;"), {idFile}));
+    StoreTest::Execute(db, BoundSql(QStringLiteral("update Files set Title = 'changed' where idFile = ?;"), {idFile}));
 }
 
 const Change kChanges[] = {
@@ -213,7 +214,7 @@ TEST_F(FileListReadAheadTest, TheWorkerReadsThroughAConnectionOfItsOwn)
     const int id = doc->Rows().IdAt(kRowAhead);
     const FileListRows::DataStamp before = FileListRows::Stamp(doc->Database());
     EXPECT_TRUE(before.Same(before));
-    doc->Database().Execute("begin");
+    StoreTest::Execute(doc->Database(), "begin");
     Update(doc->Database(), id);
     // Inside a transaction no stamp is the same as another: nothing read ahead is taken.
     const FileListRows::DataStamp inside = FileListRows::Stamp(doc->Database());
@@ -222,7 +223,7 @@ TEST_F(FileListReadAheadTest, TheWorkerReadsThroughAConnectionOfItsOwn)
     ahead.Request(7, before, {{3, {id}}});
     ahead.WaitUntilIdle();
     std::optional<std::vector<_CTFiles_Entry>> page = ahead.Take(7, before, 3);
-    doc->Database().Execute("rollback");
+    StoreTest::Execute(doc->Database(), "rollback");
     ASSERT_TRUE(page.has_value());
     ASSERT_EQ(page->size(), 1u);
     // The worker's connection does not see the window's uncommitted write.

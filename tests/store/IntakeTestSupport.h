@@ -17,6 +17,8 @@
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 
+#include <functional>
+
 #include <dlfcn.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -166,5 +168,26 @@ inline void wire(LibraryContext& context, IStoreHost& host)
     context.host = &host;
     context.properties = &properties();
 }
+
+// The real document properties with a call before every read, on the reading thread, for tests
+// that watch or hold the intake's reads.
+class HookedProperties : public IDocumentPropertyAccess
+{
+public:
+    bool read(const QString& path, SummaryProperties& texts) override
+    {
+        if (beforeRead)
+            beforeRead();
+        return properties().read(path, texts);
+    }
+    bool readOpensFile(const QString& path) const override { return properties().readOpensFile(path); }
+    SummaryWrite write(const QString& path, const SummaryProperties& values,
+                       const SummaryFields& fields) override
+    {
+        return properties().write(path, values, fields);
+    }
+
+    std::function<void()> beforeRead;
+};
 
 } // namespace IntakeTest

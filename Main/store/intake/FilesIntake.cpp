@@ -2,6 +2,7 @@
 
 #include "store/files/Shortcut.h"
 #include "store/intake/FileIntake.h"
+#include "store/intake/IntakeWorker.h"
 #include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
@@ -30,8 +31,17 @@ int AddFiles(CTFiles& files, QList<int>* ids, const QStringList& paths, const Ad
     if (!files.database())
         return 0;
     LibraryContext context = contextOf(files);
-    FileIntake intake(context, options, IntakeRun::Interactive());
-    const IntakeResult result = intake.addInPlace(paths);
+    // As the repository import: a run with a progress window goes on a worker where it can.
+    std::optional<IntakeResult> offThread;
+    if (paths.size() > 1)
+        offThread = IntakeWorker::addInPlace(paths, options, context, IntakeRun::Interactive());
+    IntakeResult result;
+    if (offThread) {
+        result = *offThread;
+    } else {
+        FileIntake intake(context, options, IntakeRun::Interactive());
+        result = intake.addInPlace(paths);
+    }
     if (ids)
         *ids << result.ids;
     return result.added;

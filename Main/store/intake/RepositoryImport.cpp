@@ -6,6 +6,7 @@
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
+#include "store/intake/IntakeWorker.h"
 #include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -45,8 +46,18 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
         run.showProgress = false;
         run.showInformationDialogs = false;
     }
-    FileIntake intake(*info.context, options, run);
-    IntakeResult done = intake.importSources(sources, info);
+    // A run that shows its progress goes off the window's thread where it can, so the window stays
+    // alive; the events it lets through are those the progress window let through before.
+    std::optional<IntakeResult> offThread;
+    if (run.showProgress && sources.size() > 1)
+        offThread = IntakeWorker::importSources(sources, options, info, run);
+    IntakeResult done;
+    if (offThread) {
+        done = *offThread;
+    } else {
+        FileIntake intake(*info.context, options, run);
+        done = intake.importSources(sources, info);
+    }
     if (result)
         *result = done;
     return done.added;

@@ -92,6 +92,20 @@ bool CLibraryDatabase::OpenReader(const QString& path)
     return true;
 }
 
+bool CLibraryDatabase::OpenWriter(const QString& path)
+{
+    setPath(path);
+    m_createdNew = 0;
+    if (!OpenConnection(path))
+        return false;
+    try {
+        m_db->Execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
+    } catch (const CppSQLite3Exception&) {
+    }
+    applyReaderSettings(*m_db);
+    return true;
+}
+
 bool CLibraryDatabase::Open(const QString& path)
 {
     DefaultStoreHost nobody;

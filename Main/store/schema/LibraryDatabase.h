@@ -36,6 +36,10 @@ public:
     // A second, read-only connection to an existing library, for a worker thread: no schema check,
     // no write, the same connection settings. False when it cannot be opened.
     bool OpenReader(const QString& path);
+    // A second read-write connection to a library another connection of this process has open,
+    // for a worker thread that adds files: no schema check, the same journal and busy time-out, a
+    // small cache of its own. False when it cannot be opened.
+    bool OpenWriter(const QString& path);
     // Returns true; a failing close raises CppSQLite3Exception and leaves the connection open.
     bool Close();
     bool isOpen() const;

@@ -1,0 +1,324 @@
+#include "store/intake/IntakeHostRelay.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace {
+
+const QEvent::Type kUpdatesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+// The worker's side of one progress window: every call becomes an update in its order; a check
+// asks the window too, and answers what the window said at the checks before.
+class RelayedProgress : public IStoreProgress
+{
+public:
+    RelayedProgress(IntakeHostRelay& relay, int id, std::shared_ptr<std::atomic_bool> cancelled)
+        : m_relay(relay), m_id(id), m_cancelled(std::move(cancelled))
+    {}
+    ~RelayedProgress() override { update(IntakeHostRelay::Update::End); }
+    RelayedProgress(const RelayedProgress&) = delete;
+    RelayedProgress& operator=(const RelayedProgress&) = delete;
+
+    void setCaption(const QString& caption) override { update(IntakeHostRelay::Update::Caption, caption); }
+    void setRange(int maximum) override { update(IntakeHostRelay::Update::Range, QString(), maximum); }
+    void setText(const QString& text) override { update(IntakeHostRelay::Update::Text, text); }
+    void setPos(int pos) override { update(IntakeHostRelay::Update::Pos, QString(), pos); }
+    void step() override { update(IntakeHostRelay::Update::Step); }
+    bool cancelled() override
+    {
+        update(IntakeHostRelay::Update::Check);
+        return m_cancelled->load();
+    }
+
+private:
+    void update(IntakeHostRelay::Update::Kind kind, const QString& text = QString(), int value = 0)
+    {
+        m_relay.post({kind, m_id, text, value, {}});
+    }
+
+    IntakeHostRelay& m_relay;
+    int m_id;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+};
+
+IntakeHostRelay::IntakeHostRelay(IStoreHost& windowHost, LibraryContext& windowContext)
+    : m_host(windowHost), m_context(windowContext), m_receiver(*this)
+{}
+
+bool IntakeHostRelay::Receiver::event(QEvent* event)
+{
+    {
+        std::lock_guard guard(m_relay.m_lock); // the worker's event is wholly there
+    }
+    if (event->type() != kUpdatesEvent)
+        return QObject::event(event);
+    m_relay.applyUpdates();
+    return true;
+}
+
+IntakeHostRelay::~IntakeHostRelay() = default;
+
+void IntakeHostRelay::onWindow(const std::function<void()>& call)
+{
+    if (QThread::currentThread() == m_receiver.thread()) {
+        applyUpdates();
+        call();
+        return;
+    }
+    // Asked after the updates posted before, and answered on the window's thread.
+    bool answered = false;
+    post({Update::Call, 0, QString(), 0, {}, &call, &answered});
+    std::unique_lock guard(m_lock);
+    m_answer.wait(guard, [&] { return answered; });
+}
+
+int IntakeHostRelay::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                         QWidget* owner)
+{
+    int answer = Cancel;
+    onWindow([&] { answer = m_host.ask(text, caption, buttons, icon, owner); });
+    return answer;
+}
+
+void IntakeHostRelay::message(const QString& text, const QString& caption, Icon icon, QWidget* owner)
+{
+    onWindow([&] { m_host.message(text, caption, icon, owner); });
+}
+
+QString IntakeHostRelay::askText(QWidget* owner, const QString& caption, const QString& label,
+                                 const QString& initial)
+{
+    QString answer;
+    onWindow([&] { answer = m_host.askText(owner, caption, label, initial); });
+    return answer;
+}
+
+QStringList IntakeHostRelay::openFileNames(QWidget* owner, const QString& caption, const QString& filter)
+{
+    QStringList answer;
+    onWindow([&] { answer = m_host.openFileNames(owner, caption, filter); });
+    return answer;
+}
+
+QString IntakeHostRelay::openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                      const QString& start)
+{
+    QString answer;
+    onWindow([&] { answer = m_host.openFileName(owner, caption, filter, start); });
+    return answer;
+}
+
+QString IntakeHostRelay::saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                      const QString& proposed, const QString& suffix)
+{
+    QString answer;
+    onWindow([&] { answer = m_host.saveFileName(owner, caption, filter, proposed, suffix); });
+    return answer;
+}
+
+QString IntakeHostRelay::folderName(QWidget* owner, const QString& caption, const QString& start)
+{
+    QString answer;
+    onWindow([&] { answer = m_host.folderName(owner, caption, start); });
+    return answer;
+}
+
+int IntakeHostRelay::run(QDialog& dialog)
+{
+    int answer = 0;
+    onWindow([&] { answer = m_host.run(dialog); });
+    return answer;
+}
+
+QString IntakeHostRelay::dataFolder(const QString& sub)
+{
+    QString answer;
+    onWindow([&] { answer = m_host.dataFolder(sub); });
+    return answer;
+}
+
+QVariant IntakeHostRelay::option(const QString& key, const QVariant& fallback)
+{
+    const QString memo = key + QLatin1Char('\n') + QString::fromLatin1(fallback.typeName()) +
+                         QLatin1Char('\n') + fallback.toString();
+    {
+        std::lock_guard guard(m_lock);
+        const auto found = m_options.constFind(memo);
+        if (found != m_options.cend())
+            return found.value();
+    }
+    QVariant answer;
+    onWindow([&] { answer = m_host.option(key, fallback); });
+    std::lock_guard guard(m_lock);
+    m_options.insert(memo, answer);
+    return answer;
+}
+
+void IntakeHostRelay::fatalExit(int code)
+{
+    onWindow([&] { m_host.fatalExit(code); });
+    std::abort(); // the window's host never returns
+}
+
+void IntakeHostRelay::showFileInformation(LibraryContext*, int fileId)
+{
+    std::lock_guard guard(m_lock);
+    m_information.append(Information{false, {fileId}});
+}
+
+void IntakeHostRelay::showMultipleFileInformation(LibraryContext*, const QList<int>& fileIds)
+{
+    std::lock_guard guard(m_lock);
+    m_information.append(Information{true, fileIds});
+}
+
+std::unique_ptr<IStoreProgress> IntakeHostRelay::beginProgress(const QString& caption, int maximum)
+{
+    return startProgress(Update::Begin, caption, maximum);
+}
+
+std::unique_ptr<IStoreProgress> IntakeHostRelay::beginActivity(const QString& caption)
+{
+    return startProgress(Update::BeginActivity, caption, 0);
+}
+
+std::unique_ptr<IStoreProgress> IntakeHostRelay::startProgress(Update::Kind kind, const QString& caption,
+                                                               int maximum)
+{
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    int id = 0;
+    {
+        std::lock_guard guard(m_lock);
+        id = m_nextProgress++;
+    }
+    post({kind, id, caption, maximum, cancelled});
+    return std::make_unique<RelayedProgress>(*this, id, cancelled);
+}
+
+void IntakeHostRelay::post(Update update)
+{
+    std::lock_guard guard(m_lock);
+    m_updates.push_back(std::move(update));
+    if (!m_posted)
+        wake();
+    m_posted = true;
+}
+
+void IntakeHostRelay::wake()
+{
+    // Made and posted under the lock, which the receiver takes before it looks at the event.
+    QCoreApplication::postEvent(&m_receiver, new QEvent(kUpdatesEvent));
+}
+
+void IntakeHostRelay::workerEnded()
+{
+    std::lock_guard guard(m_lock);
+    m_ended = true;
+    wake();
+}
+
+bool IntakeHostRelay::ended()
+{
+    std::lock_guard guard(m_lock);
+    return m_ended;
+}
+
+void IntakeHostRelay::applyUpdates()
+{
+    // A progress window's check lets the window's events run, and with them another call to
+    // apply: the outer call goes on with what came meanwhile.
+    if (m_applying)
+        return;
+    m_applying = true;
+    for (;;) {
+        std::deque<Update> updates;
+        {
+            std::lock_guard guard(m_lock);
+            updates.swap(m_updates);
+            m_posted = false;
+        }
+        if (updates.empty())
+            break;
+        for (const Update& update : updates)
+            apply(update);
+    }
+    m_applying = false;
+}
+
+void IntakeHostRelay::apply(const Update& update)
+{
+    if (update.kind == Update::Call) {
+        (*update.call)();
+        {
+            std::lock_guard guard(m_lock);
+            *update.answered = true;
+        }
+        m_answer.notify_all();
+        return;
+    }
+    if (update.kind == Update::Begin || update.kind == Update::BeginActivity) {
+        Window& window = m_windows[update.progress];
+        window.cancelled = update.cancelled;
+        window.progress = update.kind == Update::Begin ? m_host.beginProgress(update.text, update.value)
+                                                       : m_host.beginActivity(update.text);
+        return;
+    }
+    const auto found = m_windows.find(update.progress);
+    if (found == m_windows.end())
+        return;
+    if (update.kind == Update::End) {
+        m_windows.erase(found);
+        return;
+    }
+    IStoreProgress* progress = found->second.progress.get();
+    if (!progress)
+        return;
+    switch (update.kind) {
+    case Update::Caption:
+        progress->setCaption(update.text);
+        break;
+    case Update::Range:
+        progress->setRange(update.value);
+        break;
+    case Update::Text:
+        progress->setText(update.text);
+        break;
+    case Update::Pos:
+        progress->setPos(update.value);
+        break;
+    case Update::Step:
+        progress->step();
+        break;
+    case Update::Check:
+        if (progress->cancelled())
+            found->second.cancelled->store(true);
+        break;
+    case Update::Begin:
+    case Update::BeginActivity:
+    case Update::End:
+    case Update::Call:
+        break;
+    }
+}
+
+void IntakeHostRelay::finish()
+{
+    applyUpdates();
+    m_windows.clear();
+    QList<Information> information;
+    {
+        std::lock_guard guard(m_lock);
+        information.swap(m_information);
+    }
+    for (const Information& shown : std::as_const(information)) {
+        if (shown.several)
+            m_host.showMultipleFileInformation(&m_context, shown.fileIds);
+        else if (!shown.fileIds.isEmpty())
+            m_host.showFileInformation(&m_context, shown.fileIds.first());
+    }
+}

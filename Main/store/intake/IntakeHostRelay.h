@@ -1,0 +1,136 @@
+#pragma once
+
+#include "store/host/StoreHost.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+// The store host of an intake that runs on a worker thread, made on the window's thread for one
+// run. Questions, messages, choosers and dialogs are asked through the window's host on the
+// window's thread while the worker waits for the answer; the window's thread never waits for the
+// worker. Progress windows live on the window's thread and follow the worker's calls as queued
+// updates in their order; a cancel is seen by the worker at its next check. The information
+// dialogs wait for the end of the run and then open for the window's own context.
+class IntakeHostRelay : public IStoreHost
+{
+public:
+    IntakeHostRelay(IStoreHost& windowHost, LibraryContext& windowContext);
+    ~IntakeHostRelay() override;
+    IntakeHostRelay(const IntakeHostRelay&) = delete;
+    IntakeHostRelay& operator=(const IntakeHostRelay&) = delete;
+
+    // Called by the worker.
+    int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+            QWidget* owner = nullptr) override;
+    void message(const QString& text, const QString& caption, Icon icon, QWidget* owner = nullptr) override;
+    QString askText(QWidget* owner, const QString& caption, const QString& label,
+                    const QString& initial) override;
+    QStringList openFileNames(QWidget* owner, const QString& caption, const QString& filter) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& start = QString()) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& proposed = QString(), const QString& suffix = QString()) override;
+    QString folderName(QWidget* owner, const QString& caption, const QString& start) override;
+    std::unique_ptr<IStoreProgress> beginProgress(const QString& caption, int maximum) override;
+    std::unique_ptr<IStoreProgress> beginActivity(const QString& caption) override;
+    int run(QDialog& dialog) override;
+    QString dataFolder(const QString& sub = QString()) override;
+    // Read once per key and fallback for the run: the user cannot change options meanwhile.
+    QVariant option(const QString& key, const QVariant& fallback) override;
+    [[noreturn]] void fatalExit(int code) override;
+    void showFileInformation(LibraryContext* context, int fileId) override;
+    void showMultipleFileInformation(LibraryContext* context, const QList<int>& fileIds) override;
+
+    // Called by the worker as its last step.
+    void workerEnded();
+    // Whether the worker has ended (window's thread).
+    bool ended();
+    // On the window's thread once the worker has ended: the last progress updates, the progress
+    // windows closed, then the information dialogs the run asked for.
+    void finish();
+    // Whether a progress window of the run is shown now (window's thread).
+    bool showsProgress() const { return !m_windows.empty(); }
+
+private:
+    friend class RelayedProgress;
+    struct Update
+    {
+        enum Kind
+        {
+            Begin,
+            BeginActivity,
+            Caption,
+            Range,
+            Text,
+            Pos,
+            Step,
+            Check,
+            End,
+            Call // a call of the worker's waiting for its answer
+        } kind;
+        int progress = 0;
+        QString text{};
+        int value = 0;
+        std::shared_ptr<std::atomic_bool> cancelled{};
+        const std::function<void()>* call = nullptr;
+        bool* answered = nullptr;
+    };
+    struct Information
+    {
+        bool several = false;
+        QList<int> fileIds;
+    };
+    struct Window
+    {
+        std::unique_ptr<IStoreProgress> progress;
+        std::shared_ptr<std::atomic_bool> cancelled;
+    };
+
+    // Runs call on the window's thread and waits for it.
+    void onWindow(const std::function<void()>& call);
+    std::unique_ptr<IStoreProgress> startProgress(Update::Kind kind, const QString& caption, int maximum);
+    void post(Update update);
+    // Posts the receiver's event; the caller holds m_lock.
+    void wake();
+    void applyUpdates();
+    void apply(const Update& update);
+
+    IStoreHost& m_host;
+    LibraryContext& m_context;
+    // The window thread's receiver of the worker's updates. Everything the threads share goes
+    // through m_lock, so that each side sees what the other did before.
+    class Receiver : public QObject
+    {
+    public:
+        explicit Receiver(IntakeHostRelay& relay) : m_relay(relay) {}
+        bool event(QEvent* event) override;
+
+    private:
+        IntakeHostRelay& m_relay;
+    };
+    Receiver m_receiver;
+
+    std::mutex m_lock;
+    std::condition_variable m_answer;
+    bool m_ended = false;
+    std::deque<Update> m_updates;
+    bool m_posted = false;
+    int m_nextProgress = 1;
+    QHash<QString, QVariant> m_options;
+    QList<Information> m_information;
+
+    // Window's thread only.
+    bool m_applying = false;
+    std::map<int, Window> m_windows;
+};
