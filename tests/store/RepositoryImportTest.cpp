@@ -247,6 +247,16 @@ TEST_F(RepositoryImportTest, CopiesAreNumberedWithTheNextIds)
                            QStringLiteral("000005_e.txt"), QStringLiteral("000006_f.txt")}));
 }
 
+// A long run works in a cache of its own size; the connection has its own again afterwards.
+TEST_F(RepositoryImportTest, ALongRunLeavesTheConnectionsCacheAsItWas)
+{
+    const int before = library.db().QueryInt(QStringLiteral("PRAGMA cache_size;"));
+    const QStringList sources(2000, make(QStringLiteral("a.txt")));
+    EXPECT_EQ(ImportFilesToRepository(sources, nullptr, info, true), 1);
+    EXPECT_EQ(library.db().QueryInt(QStringLiteral("PRAGMA cache_size;")), before);
+    EXPECT_EQ(repositoryFiles(), QStringList{QStringLiteral("000001_a.txt")});
+}
+
 TEST_F(RepositoryImportTest, GatheringStopsAtTheFileLimit)
 {
     for (int i = 0; i < 4; ++i)

@@ -10,6 +10,7 @@
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryCopy.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/intake/RunCacheSize.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
@@ -626,6 +627,7 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
         folderLock->share();
     }
     m_batching = true;
+    const RunCacheSize cacheSize(m_context.database->db(), repository ? sources.size() : 0);
     const IgnoreOptions ignore = IgnoreOptions::Read(*m_context.host);
     // Sources mostly share a folder: it is opened once and its files are looked up by name.
     OpenFolder sourceFolder;
