@@ -32,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -227,9 +228,15 @@ int importOnly(const QString& source, const QString& outFolder)
     QDir().mkpath(out);
     qputenv("XDG_DATA_HOME", QFile::encodeName(out + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(out + QStringLiteral("/config")));
+    // The names as QDir::entryList(QDir::Files, QDir::Name) gives them, without its list of
+    // thousands of QFileInfo objects held for the sort, a cost no folder import has.
+    const QDir folder(source);
     QStringList paths;
-    for (const QString& name : QDir(source).entryList(QDir::Files, QDir::Name))
-        paths << QDir(source).absoluteFilePath(name);
+    for (QDirIterator it(source, QDir::Files); it.hasNext();) {
+        it.next();
+        paths << folder.absoluteFilePath(it.fileName());
+    }
+    std::sort(paths.begin(), paths.end());
     const qint64 elapsed =
         repository(out + QStringLiteral("/library.twk"),
                    out + QStringLiteral("/data/Pellam Software/Pellam Document/Repository/text/"), paths);

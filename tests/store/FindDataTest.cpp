@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 quint32 u32At(const QByteArray& bytes, int offset)
@@ -85,6 +89,29 @@ TEST(FindData, ReadsWhatTheFileSystemSays)
     data.nFileSizeLow = 9;
     EXPECT_FALSE(ReadFindData(dir.path() + QStringLiteral("/missing"), data));
     EXPECT_EQ(data.nFileSizeLow, 0u);
+}
+
+// A file just made reads the same from its descriptor as by its name, whatever its mode.
+TEST(FindData, ACreatedFileReadsTheSameFromItsDescriptor)
+{
+    QTemporaryDir dir;
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (const mode_t mode : {mode_t(0666), mode_t(0644), mode_t(0444), mode_t(0200), mode_t(0)}) {
+        const QString name = QStringLiteral("made-%1.txt").arg(mode, 0, 8);
+        const int fd = ::openat(folder, QFile::encodeName(name).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "1234", 4), 4);
+        ASSERT_EQ(::fchmod(fd, mode), 0);
+        WIN32_FIND_DATAW fromDescriptor;
+        WIN32_FIND_DATAW byName;
+        EXPECT_TRUE(ReadFindDataOfCreatedFile(fd, folder, name, fromDescriptor));
+        ::close(fd);
+        ASSERT_TRUE(ReadFindDataAt(folder, name, byName, false));
+        EXPECT_EQ(FindDataToBytes(fromDescriptor), FindDataToBytes(byName)) << name.toStdString();
+    }
+    ::close(folder);
 }
 
 // One look tells a plain file from a link; a link is followed to its target, a broken one is gone.

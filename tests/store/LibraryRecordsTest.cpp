@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -58,6 +59,37 @@ TEST_F(RepositoryNames, NumberAndNameWithACounterWhileTaken)
             << qPrintable(c.expected);
     }
     EXPECT_TRUE(QDir(m_info.folder).exists());
+}
+
+// The names one after the other, as a run that checks each name itself tries them.
+TEST_F(RepositoryNames, CandidatesAreTheNamesTriedInTurn)
+{
+    struct Case
+    {
+        QString source;
+        int counter;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("report.pdf"), 0, QStringLiteral("000012_report.pdf")},
+        {QStringLiteral("report.pdf"), 1, QStringLiteral("000012_report(1).pdf")},
+        {QStringLiteral("report.pdf"), 12, QStringLiteral("000012_report(12).pdf")},
+        {QStringLiteral("a"), 2, QStringLiteral("000012_a(2)")},
+        {QStringLiteral("年报 2010.tar.gz"), 1, QStringLiteral("000012_年报 2010.tar(1).gz")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_info.FileNameCandidate(c.source, 12, c.counter), m_info.folder + c.expected)
+            << qPrintable(c.expected);
+    }
+    // The first free one is what MakeFileName gives.
+    ASSERT_TRUE(QDir().mkpath(m_info.folder));
+    touch(QStringLiteral("000012_report.pdf"));
+    touch(QStringLiteral("000012_report(1).pdf"));
+    EXPECT_EQ(m_info.MakeFileName(QStringLiteral("report.pdf"), 12),
+              m_info.FileNameCandidate(QStringLiteral("report.pdf"), 12, 2));
+    EXPECT_FALSE(QFileInfo::exists(m_info.FileNameCandidate(QStringLiteral("report.pdf"), 12, 2)));
+    m_info.SetFolder(QString());
+    EXPECT_EQ(m_info.FileNameCandidate(QStringLiteral("a.pdf"), 1, 0), QString());
 }
 
 TEST_F(RepositoryNames, NumberMinusOneIsTheNextFileId)

@@ -105,6 +105,27 @@ TEST_F(RepositoryCopyTest, CopiesThroughOpenFolders)
     EXPECT_FALSE(FinishRepositoryCopy(copy)) << "a finished copy is never finished again";
 }
 
+TEST(RepositoryCopyNames, TheTemporaryLiesBesideTheFinalName)
+{
+    struct Case
+    {
+        const char* path;
+        const char* temporary;
+    };
+    const Case cases[] = {
+        {"/r/000001_a.pdf", "/r/.pellam-part-000001_a.pdf"},
+        {"/r/000001_a(1).tar.gz", "/r/.pellam-part-000001_a(1).tar.gz"},
+        {"/r/年报/000002_年报 2010.pdf", "/r/年报/.pellam-part-000002_年报 2010.pdf"},
+        {"/a/b//c.txt", "/a/b//.pellam-part-c.txt"},
+        {"/c.txt", "//.pellam-part-c.txt"},
+        {"c.txt", "./.pellam-part-c.txt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TemporaryCopyName(QString::fromUtf8(c.path)), QString::fromUtf8(c.temporary)) << c.path;
+        EXPECT_TRUE(IsTemporaryCopyName(QFileInfo(QString::fromUtf8(c.temporary)).fileName()));
+    }
+}
+
 TEST_F(RepositoryCopyTest, AnOpenFolderNamesOnlyItsOwnFiles)
 {
     OpenFolder folder;

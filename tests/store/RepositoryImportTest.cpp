@@ -217,6 +217,46 @@ TEST_F(RepositoryImportTest, IdsComeFromTheInsertItself)
     EXPECT_EQ(host.singleDialogs, QList<int>{2});
 }
 
+// A run's copies are numbered with the ids their rows get, from where the library's ids stand, also
+// when a name is taken in the folder and when another program added rows since the last run.
+TEST_F(RepositoryImportTest, CopiesAreNumberedWithTheNextIds)
+{
+    ASSERT_TRUE(QDir().mkpath(info.folder));
+    QFile taken(info.folder + QStringLiteral("000002_b.txt"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    const QStringList first = {make(QStringLiteral("a.txt")), make(QStringLiteral("b.txt")),
+                               make(QStringLiteral("c.txt"))};
+    ASSERT_EQ(ImportFilesToRepository(first, nullptr, info, true), 3);
+    ASSERT_EQ(
+        StoreTest::RunScript(library.db(),
+                             QStringLiteral("INSERT INTO Files (Path, Name) VALUES ('/x/d.txt', 'd.txt');")),
+        QString());
+    ASSERT_EQ(ImportFilesToRepository({make(QStringLiteral("e.txt")), make(QStringLiteral("f.txt"))}, nullptr,
+                                      info, true),
+              2);
+    const QString folder = info.folder;
+    EXPECT_EQ(
+        rows(QStringLiteral("select idFile, replace(Path, '%1', '') from Files order by idFile").arg(folder)),
+        (QStringList{QStringLiteral("1|000001_a.txt"), QStringLiteral("2|000002_b(1).txt"),
+                     QStringLiteral("3|000003_c.txt"), QStringLiteral("4|/x/d.txt"),
+                     QStringLiteral("5|000005_e.txt"), QStringLiteral("6|000006_f.txt")}));
+    EXPECT_EQ(repositoryFiles(),
+              (QStringList{QStringLiteral("000001_a.txt"), QStringLiteral("000002_b(1).txt"),
+                           QStringLiteral("000002_b.txt"), QStringLiteral("000003_c.txt"),
+                           QStringLiteral("000005_e.txt"), QStringLiteral("000006_f.txt")}));
+}
+
+// A long run works in a cache of its own size; the connection has its own again afterwards.
+TEST_F(RepositoryImportTest, ALongRunLeavesTheConnectionsCacheAsItWas)
+{
+    const int before = library.db().QueryInt(QStringLiteral("PRAGMA cache_size;"));
+    const QStringList sources(2000, make(QStringLiteral("a.txt")));
+    EXPECT_EQ(ImportFilesToRepository(sources, nullptr, info, true), 1);
+    EXPECT_EQ(library.db().QueryInt(QStringLiteral("PRAGMA cache_size;")), before);
+    EXPECT_EQ(repositoryFiles(), QStringList{QStringLiteral("000001_a.txt")});
+}
+
 TEST_F(RepositoryImportTest, GatheringStopsAtTheFileLimit)
 {
     for (int i = 0; i < 4; ++i)

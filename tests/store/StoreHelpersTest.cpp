@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 using namespace StoreTest;
 
@@ -70,6 +71,46 @@ TEST(FileTime, StampTextIsTheStoredValueWithoutZoneChange)
         EXPECT_EQ(FileTimeStampText(DateTimeToFileTime(c.utc)), QLatin1String(c.text));
     qunsetenv("TZ");
     tzset();
+}
+
+// Over the whole range a library stores, the text is the calendar's reading of the value, down to
+// the second; before 1970 the part of a second still counts toward the second before.
+TEST(FileTime, StampTextFollowsTheCalendarOverTheWholeRange)
+{
+    constexpr quint64 kTicksPerDay = 864000000000ULL;
+    std::vector<quint64> ticks = {0,
+                                  1,
+                                  kFileTimeUnixEpoch - 1,
+                                  kFileTimeUnixEpoch,
+                                  kFileTimeUnixEpoch + 9999,
+                                  kTicksPerDay - 1,
+                                  kTicksPerDay,
+                                  0x7FFFFFFFFFFFFFFFULL,
+                                  0xFFFFFFFFFFFFFFFFULL};
+    // Every day boundary around the turns of centuries that are and are not leap years.
+    for (const int year : {1700, 1900, 2000, 2100, 2400, 9999}) {
+        const FILETIME start =
+            DateTimeToFileTime(QDateTime(QDate(year, 2, 27), QTime(0, 0), QTimeZone::utc()));
+        for (quint64 day = 0; day < 4; ++day)
+            for (const quint64 offset : {quint64(0), quint64(1), kTicksPerDay - 1})
+                ticks.push_back(FileTimeTicks(start) + day * kTicksPerDay + offset);
+    }
+    quint64 state = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        ticks.push_back(state % (kTicksPerDay * 366 * 8400)); // 1601 to about 10000
+    }
+    for (const quint64 value : ticks) {
+        const FILETIME time = FileTimeFromTicks(value);
+        const QDateTime utc = FileTimeToDateTime(time);
+        const QString expected =
+            utc.date().year() <= 9999
+                ? utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                : QString::asprintf("%d-%02d-%02d %02d:%02d:%02d", utc.date().year(), utc.date().month(),
+                                    utc.date().day(), utc.time().hour(), utc.time().minute(),
+                                    utc.time().second());
+        ASSERT_EQ(FileTimeStampText(time), expected) << value;
+    }
 }
 
 // The time of adding is the local wall-clock time written as if it were UTC.

@@ -82,12 +82,46 @@ private:
 
 namespace {
 
+// Whether the read-only bit is worked out; a caller that stores no attributes of the file is
+// spared the access call.
+enum class ReadOnlyBit
+{
+    Checked,
+    Skipped
+};
+
+// The record from what statx gave; writable answers the access question when it is asked.
+template <typename Writable>
+void fillFindData(const struct statx& st, const QString& path, WIN32_FIND_DATAW& data, ReadOnlyBit readOnly,
+                  Writable writable)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    quint32 attributes = 0;
+    if (S_ISDIR(st.stx_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (readOnly == ReadOnlyBit::Checked && !writable())
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (name.startsWith(QLatin1Char('.')))
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (S_ISREG(st.stx_mode))
+        attributes |= FILE_ATTRIBUTE_ARCHIVE;
+    data.dwFileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    data.ftLastWriteTime = fromStatx(st.stx_mtime);
+    data.ftLastAccessTime = fromStatx(st.stx_atime);
+    data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? fromStatx(st.stx_btime) : data.ftLastWriteTime;
+    // Folders report no size, as on Windows.
+    const quint64 size = S_ISDIR(st.stx_mode) ? 0 : st.stx_size;
+    data.nFileSizeHigh = quint32(size >> 32);
+    data.nFileSizeLow = quint32(size & 0xffffffffu);
+    SetFindDataFileName(data, name);
+}
+
 // One statx and, for the read-only bit, one access: the attributes QFileInfo would give without
 // its further metadata calls. flags AT_SYMLINK_NOFOLLOW stops at a link (false). With isLink
 // given, a path that is a link is looked at a second time, following it, and isLink tells so.
 // path is relative to folder (AT_FDCWD: the working folder).
 bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int flags, bool* isLink = nullptr,
-                  FileIdentity* identity = nullptr)
+                  FileIdentity* identity = nullptr, ReadOnlyBit readOnly = ReadOnlyBit::Checked)
 {
     data = WIN32_FIND_DATAW();
     if (isLink)
@@ -110,25 +144,8 @@ bool readFindData(int folder, const QString& path, WIN32_FIND_DATAW& data, int f
     if (identity)
         *identity = {static_cast<unsigned long long>(makedev(st.stx_dev_major, st.stx_dev_minor)),
                      static_cast<unsigned long long>(st.stx_ino)};
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    quint32 attributes = 0;
-    if (S_ISDIR(st.stx_mode))
-        attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if (::faccessat(folder, encoded.constData(), W_OK, 0) != 0)
-        attributes |= FILE_ATTRIBUTE_READONLY;
-    if (name.startsWith(QLatin1Char('.')))
-        attributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (S_ISREG(st.stx_mode))
-        attributes |= FILE_ATTRIBUTE_ARCHIVE;
-    data.dwFileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
-    data.ftLastWriteTime = fromStatx(st.stx_mtime);
-    data.ftLastAccessTime = fromStatx(st.stx_atime);
-    data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? fromStatx(st.stx_btime) : data.ftLastWriteTime;
-    // Folders report no size, as on Windows.
-    const quint64 size = S_ISDIR(st.stx_mode) ? 0 : st.stx_size;
-    data.nFileSizeHigh = quint32(size >> 32);
-    data.nFileSizeLow = quint32(size & 0xffffffffu);
-    SetFindDataFileName(data, name);
+    fillFindData(st, path, data, readOnly,
+                 [&] { return ::faccessat(folder, encoded.constData(), W_OK, 0) == 0; });
     return true;
 }
 
@@ -155,9 +172,27 @@ bool ReadFindDataAt(int folder, const QString& name, WIN32_FIND_DATAW& data, boo
 }
 
 bool ReadFindDataNotingLinkAt(int folder, const QString& path, WIN32_FIND_DATAW& data, bool& isLink,
-                              FileIdentity* identity)
+                              FileIdentity* identity, bool readOnlyAttribute)
 {
-    return readFindData(folder, path, data, AT_SYMLINK_NOFOLLOW, &isLink, identity);
+    return readFindData(folder, path, data, AT_SYMLINK_NOFOLLOW, &isLink, identity,
+                        readOnlyAttribute ? ReadOnlyBit::Checked : ReadOnlyBit::Skipped);
+}
+
+bool ReadFindDataOfCreatedFile(int fd, int folder, const QString& name, WIN32_FIND_DATAW& data)
+{
+    data = WIN32_FIND_DATAW();
+    struct statx st
+    {};
+    if (name.isEmpty() || statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return false;
+    // The access call says yes to the real owner of a file with the owner's write bit on a file
+    // system that has just taken the file; only the other cases are asked.
+    static const uid_t realUser = ::getuid(); // the programs never change their user
+    const bool ownedWithWriteBit = st.stx_uid == realUser && (st.stx_mode & S_IWUSR) != 0;
+    fillFindData(st, name, data, ReadOnlyBit::Checked, [&] {
+        return ownedWithWriteBit || ::faccessat(folder, QFile::encodeName(name).constData(), W_OK, 0) == 0;
+    });
+    return true;
 }
 
 void SetFindDataFileName(WIN32_FIND_DATAW& data, const QString& name)

@@ -54,8 +54,14 @@ struct FileIdentity
 };
 // ReadFindDataNotingLink for a path relative to an open folder (or a whole path), which also tells
 // the file's identity, so that asking whether it is a database this process holds costs no second look.
+// Without readOnlyAttribute the read-only bit is never set and its access call is spared, for a caller
+// that stores none of the file's attributes.
 bool ReadFindDataNotingLinkAt(int folder, const QString& path, WIN32_FIND_DATAW& data, bool& isLink,
-                              FileIdentity* identity);
+                              FileIdentity* identity, bool readOnlyAttribute = true);
+// The record of a regular file this process created and still has open as fd, whose entry is name in
+// folder (a descriptor or AT_FDCWD): what ReadFindDataAt would give for that name, read from the
+// descriptor.
+bool ReadFindDataOfCreatedFile(int fd, int folder, const QString& name, WIN32_FIND_DATAW& data);
 
 // The file name stored in the record (at most 259 UTF-16 units; a longer one is cut, as the record
 // cannot hold it) and read back.

@@ -10,6 +10,7 @@
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryCopy.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/intake/RunCacheSize.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibrarySchema.h"
@@ -457,9 +458,17 @@ void FileIntake::commitBatch()
     endBatch(true);
 }
 
+int FileIntake::nextFileNumber()
+{
+    if (m_batch && m_nextFileId > 0)
+        return m_nextFileId;
+    return CTFiles(&m_context).GetNextFileID();
+}
+
 void FileIntake::endBatch(bool store)
 {
     endReading();
+    m_nextFileId = 0;
     if (!m_batch)
         return;
     const bool stored = store && m_batch->commit();
@@ -618,6 +627,7 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
         folderLock->share();
     }
     m_batching = true;
+    const RunCacheSize cacheSize(m_context.database->db(), repository ? sources.size() : 0);
     const IgnoreOptions ignore = IgnoreOptions::Read(*m_context.host);
     // Sources mostly share a folder: it is opened once and its files are looked up by name.
     OpenFolder sourceFolder;
@@ -650,8 +660,10 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
         WIN32_FIND_DATAW found;
         bool link = false;
         FileIdentity identity;
-        const bool exists = ReadFindDataNotingLinkAt(sourceFolder.descriptorFor(source),
-                                                     sourceFolder.nameOf(source), found, link, &identity);
+        // A source copied into the repository lends the row none of its attributes.
+        const bool exists =
+            ReadFindDataNotingLinkAt(sourceFolder.descriptorFor(source), sourceFolder.nameOf(source), found,
+                                     link, &identity, !repository);
         if (const QString refused = bookkeepingReason(source, exists ? &identity : nullptr);
             !refused.isEmpty()) {
             fail(source, refused);
@@ -684,13 +696,15 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
                      source);
                 continue;
             }
-            CTFiles numbering(&m_context);
-            const int number = numbering.GetNextFileID();
+            const int number = nextFileNumber();
+            m_nextFileId = 0; // counted on below only when this file's row is added
             WIN32_FIND_DATAW copied;
+            // In the run's folder each name is tried in turn: the copy looks at the folder itself.
+            int counter = 0;
             copy = CopyIntoRepositoryPending(
                 source,
                 [&] {
-                    return folderReady ? info.MakeFileNameInCheckedFolder(name, number)
+                    return folderReady ? info.FileNameCandidate(name, number, counter++)
                                        : info.MakeFileName(name, number);
                 },
                 &sourceFolder, folderLock ? &folderLock->folder() : nullptr, &copied);
@@ -708,6 +722,8 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
             if (outcome.kind != Outcome::Added) {
                 DiscardRepositoryCopy(copy); // the copy has no row of its own (its savepoint rolled back)
                 copy = PendingCopy();
+            } else if (m_batch) {
+                m_nextFileId = outcome.id + 1;
             }
             keep(remember(outcome), source, copy);
         } catch (const CppSQLite3Exception& e) {

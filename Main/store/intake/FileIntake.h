@@ -122,6 +122,10 @@ private:
     // at the batch's cadence and with it.
     void beginReading();
     void endReading();
+    // The number in the name of the next repository copy, the library's next file id: read at a
+    // batch's first copy, then counted on from the batch's own rows, as nobody else adds rows while
+    // the batch holds the lock.
+    int nextFileNumber();
     void keep(const Outcome& outcome, const QString& path, const PendingCopy& copy = PendingCopy());
     void commitBatch();
     // Stores the open batch, or with store false rolls it back: its files then count as failed.
@@ -150,6 +154,8 @@ private:
     bool m_reading = false;
     QElapsedTimer m_batchAge;
     QList<Pending> m_pending;
+    // The next file id while the open batch has just added a row; 0 when it must be read.
+    int m_nextFileId = 0;
     // The time of adding, with the zone looked up once for the run.
     WallClock m_clock;
 };

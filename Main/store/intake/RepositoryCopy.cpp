@@ -151,6 +151,14 @@ void NameCopiedFindData(WIN32_FIND_DATAW& data, const QString& finalPath)
 
 QString TemporaryCopyName(const QString& path)
 {
+    // Every copy's path names its folder; the cut by hand spares QFileInfo's parse for each file.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && slash + 1 < path.size()) {
+        QString temporary;
+        temporary.reserve(path.size() + kTemporaryPrefix.size());
+        temporary.append(QStringView(path).left(slash + 1)).append(kTemporaryPrefix);
+        return temporary.append(QStringView(path).mid(slash + 1));
+    }
     const QFileInfo info(path);
     return info.path() + QLatin1Char('/') + kTemporaryPrefix + info.fileName();
 }
@@ -191,10 +199,13 @@ PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function
             continue;
         }
         const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+        // The copy's record is read from its descriptor: no lookup of its name in a folder that
+        // is filling up.
         const bool written =
-            copyContent(from.get(), to.get(), sourceStat.st_size) && ::futimens(to.get(), times) == 0;
-        if (!to.close() || !written ||
-            (copied && !ReadFindDataAt(temporary.fd, QFile::decodeName(temporary.name), *copied, true))) {
+            copyContent(from.get(), to.get(), sourceStat.st_size) && ::futimens(to.get(), times) == 0 &&
+            (!copied ||
+             ReadFindDataOfCreatedFile(to.get(), temporary.fd, QFile::decodeName(temporary.name), *copied));
+        if (!to.close() || !written) {
             ::unlinkat(temporary.fd, temporary.name.constData(), 0);
             return {};
         }

@@ -44,12 +44,20 @@ QString RepositoryInfo::MakeFileNameInCheckedFolder(const QString& sourceName, i
         CTFiles files(context);
         number = files.GetNextFileID();
     }
-    const QString base = QString::asprintf("%06d_", number) + sourceName;
-    const QString first = AddTrailingBackslash(folder) + base;
-    CPath parts(first);
-    QString candidate = first;
+    QString candidate = FileNameCandidate(sourceName, number, 0);
     for (int n = 1; taken(candidate); ++n)
-        candidate = parts.GetDriveDir() + parts.GetFileTitle() + QStringLiteral("(%1)").arg(n) +
-                    parts.GetDotExtension();
+        candidate = FileNameCandidate(sourceName, number, n);
     return candidate;
+}
+
+QString RepositoryInfo::FileNameCandidate(const QString& sourceName, int number, int counter) const
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString first = AddTrailingBackslash(folder) + QString::asprintf("%06d_", number) + sourceName;
+    if (counter <= 0)
+        return first;
+    const CPath parts(first);
+    return parts.GetDriveDir() + parts.GetFileTitle() + QStringLiteral("(%1)").arg(counter) +
+           parts.GetDotExtension();
 }

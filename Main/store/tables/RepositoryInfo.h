@@ -25,4 +25,8 @@ struct RepositoryInfo
     // As MakeFileName in a folder the caller has found allowed and created, once for a whole run:
     // the check resolves every folder of the path, a cost many times that of the copy itself.
     QString MakeFileNameInCheckedFolder(const QString& sourceName, int number) const;
+    // The names MakeFileName tries in turn, without looking at the disk: counter 0 the plain
+    // "%06d_%s", then the one with "(counter)" before the extension. For a caller that checks each
+    // name itself; the empty text without a folder.
+    QString FileNameCandidate(const QString& sourceName, int number, int counter) const;
 };
