@@ -1,4 +1,5 @@
 #include "store/intake/RepositoryImport.h"
+#include "StoreTestSql.h"
 #include "StoreTestSupport.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
@@ -250,10 +251,10 @@ TEST_F(RepositoryImportTest, CopiesAreNumberedWithTheNextIds)
 // A long run works in a cache of its own size; the connection has its own again afterwards.
 TEST_F(RepositoryImportTest, ALongRunLeavesTheConnectionsCacheAsItWas)
 {
-    const int before = library.db().QueryInt(QStringLiteral("PRAGMA cache_size;"));
+    const int before = StoreTest::QueryInt(library.db(), QStringLiteral("PRAGMA cache_size;"));
     const QStringList sources(2000, make(QStringLiteral("a.txt")));
     EXPECT_EQ(ImportFilesToRepository(sources, nullptr, info, true), 1);
-    EXPECT_EQ(library.db().QueryInt(QStringLiteral("PRAGMA cache_size;")), before);
+    EXPECT_EQ(StoreTest::QueryInt(library.db(), QStringLiteral("PRAGMA cache_size;")), before);
     EXPECT_EQ(repositoryFiles(), QStringList{QStringLiteral("000001_a.txt")});
 }
 

@@ -4,6 +4,7 @@
 #include "store/intake/FileIntake.h"
 #include "store/intake/IntakeHostRelay.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/CppSQLite3Query.h"
 #include "store/tables/LibraryContext.h"
