@@ -9,7 +9,6 @@
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -36,9 +35,10 @@ MissingFileResolver::MissingFileResolver(LibraryContext* context, QWidget* owner
           CMissingFileDlg dialog(path, parent);
           return runThroughHost(context, dialog);
       }),
-      m_chooseFile([](const QString& missingPath, QWidget* parent) {
-          return QFileDialog::getOpenFileName(parent, QString(), missingPath, QString(), nullptr,
-                                              QFileDialog::ReadOnly);
+      m_chooseFile([context](const QString& missingPath, QWidget* parent) {
+          return context && context->host
+                     ? context->host->openFileName(parent, QString(), QString(), missingPath)
+                     : QString();
       })
 {}
 

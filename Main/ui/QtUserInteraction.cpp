@@ -90,7 +90,8 @@ QStringList QtUserInteraction::openFileNames(QWidget* owner, const QString& capt
 QString QtUserInteraction::openFileName(QWidget* owner, const QString& caption, const QString& filter,
                                         const QString& start)
 {
-    return QFileDialog::getOpenFileName(owner, caption, start, filter);
+    // Only reads: the chooser offers no renaming or deleting of the files it shows.
+    return QFileDialog::getOpenFileName(owner, caption, start, filter, nullptr, QFileDialog::ReadOnly);
 }
 
 QString QtUserInteraction::saveFileName(QWidget* owner, const QString& caption, const QString& filter,

@@ -121,6 +121,19 @@ TEST_F(MissingFileTest, UpdateLocationMovesThatRowAndClearsItsMissingFlag)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// Without a chooser of its own the resolver asks for the new place through the library's host.
+TEST_F(MissingFileTest, TheNewPlaceIsChosenThroughTheLibrarysHost)
+{
+    const QString moved = write("elsewhere/report.pdf");
+    user.chosen = {moved};
+    MissingFileResolver r(&context);
+    r.setAskRemove([](const QString&, QWidget*) { return false; });
+    EXPECT_EQ(r.resolve(entry(gone)), MissingFileResolver::Outcome::Relocated);
+    ASSERT_EQ(user.choices.size(), 1);
+    EXPECT_EQ(user.choices.first().chooser, ScriptedUserInteraction::Chooser::Open);
+    EXPECT_EQ(row(gone).path, moved);
+}
+
 TEST_F(MissingFileTest, UpdateLocationRefusesAnotherNameOrNoChoice)
 {
     const struct
