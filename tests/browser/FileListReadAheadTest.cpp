@@ -57,7 +57,8 @@ protected:
                 f.createdLo = quint32(i);
                 const int id = AddFixtureFile(db, f);
                 if (i % 3 == 0)
-                    StoreTest::Execute(db, QStringLiteral("insert into Files_has_Tags values (%1, 900)").arg(id));
+                    StoreTest::Execute(db,
+                                       QStringLiteral("insert into Files_has_Tags values (%1, 900)").arg(id));
             }
             StoreTest::Execute(db, "commit");
         }
@@ -116,11 +117,17 @@ TEST_F(FileListReadAheadTest, ScrollingUpReadsThePagesAbove)
 {
     model.CacheHint(kFiles - 20, kFiles - 1);
     model.CacheHint(kFiles - 80, kFiles - 41);
-    model.ReadAhead()->WaitUntilIdle();
     const int readsBefore = model.ReadsHere();
-    for (int row = kFiles - 1; row >= 0; --row)
+    // Up a page at a time, as a view scrolls: each page was read ahead by the step below it.
+    for (int first = kFiles - kPage - 80; first >= 0; first -= kPage) {
+        model.ReadAhead()->WaitUntilIdle();
+        model.CacheHint(first, first + 39);
+        EXPECT_EQ(model.ReadsHere(), readsBefore) << first;
+    }
+    // Pages read ahead show what the library holds (going back down may read again what the list
+    // let go of meanwhile).
+    for (int row = 0; row < kFiles; ++row)
         ASSERT_EQ(Shown(row, FileListColumns::Title), QStringLiteral("Title %1").arg(row)) << row;
-    EXPECT_EQ(model.ReadsHere(), readsBefore);
 }
 
 class StaleReadAhead;
@@ -150,7 +157,8 @@ public:
 
 void Update(CLibraryDatabase& db, int idFile)
 {
-    StoreTest::Execute(db, BoundSql(QStringLiteral("update Files set Title = 'changed' where idFile = ?;"), {idFile}));
+    StoreTest::Execute(
+        db, BoundSql(QStringLiteral("update Files set Title = 'changed' where idFile = ?;"), {idFile}));
 }
 
 const Change kChanges[] = {
