@@ -384,7 +384,8 @@ TEST_F(CollectionTreeTest, DeletingACollectionTakesItsWholeSubtreeAndChoosesTheS
         EXPECT_EQ(fixture.view->SelectedCollectionItem(), c.chosen) << c.item;
         EXPECT_TRUE(ItemOf(c.chosen)->isSelected()) << c.item;
     }
-    EXPECT_EQ(StoreTest::QueryInt(fixture.doc->Database(), 
+    EXPECT_EQ(StoreTest::QueryInt(
+                  fixture.doc->Database(),
                   "select count(*) from Collections_has_Files where Collections_idCollection = 1603;"),
               0);
     EXPECT_EQ(StoredName(1501), "子");

@@ -4,9 +4,9 @@
 // a folder for the files to add.
 
 #include "IntakeTestSupport.h"
-#include "store/tables/LibraryContext.h"
-#include "store/schema/LibraryDatabase.h"
 #include "StoreTestSupport.h"
+#include "store/schema/LibraryDatabase.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "store/schema/SchemaUpgrade.h"
-#include "store/sql/CppSQLite3Exception.h"
 #include "IntakeTestSupport.h"
+#include "LibraryGolden.h"
+#include "StoreTestSupport.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryDefaultRows.h"
-#include "LibraryGolden.h"
 #include "store/schema/LibrarySchema.h"
+#include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/SqlText.h"
-#include "StoreTestSupport.h"
 
 #include <QFile>
 #include <QStringList>
