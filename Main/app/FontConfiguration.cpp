@@ -1,31 +1,24 @@
 #include "app/FontConfiguration.h"
 
-#include <fontconfig/fontconfig.h>
-
-#include <future>
+#include <atomic>
 
 namespace {
 
-std::shared_future<void>& loading()
-{
-    static std::shared_future<void> future;
-    return future;
-}
+std::atomic<void (*)()> g_wait{nullptr};
 
 } // namespace
 
 namespace FontConfiguration {
 
-void startLoading()
+void adoptLoading(void (*wait)())
 {
-    if (!loading().valid())
-        loading() = std::async(std::launch::async, [] { FcInit(); }).share();
+    g_wait.store(wait);
 }
 
 void waitLoaded()
 {
-    if (loading().valid())
-        loading().wait();
+    if (void (*wait)() = g_wait.load())
+        wait();
 }
 
 } // namespace FontConfiguration
