@@ -66,9 +66,9 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     // The stored look first, so that everything below is built in its colours.
     m_look = CRegistry::GetProfileInt(kSettings, QStringLiteral("ApplicationLook"), Cmd::LookDefault);
 
-    m_statusPane = new QLabel(this);
-    m_statusPane->setObjectName(QStringLiteral("statusPane35005"));
-    statusBar()->addWidget(m_statusPane, 1);
+    // The tray menu measures no text: it is made while the font database may still be being
+    // filled on its thread, as are the ribbon's commands and menus (BuildRibbon).
+    buildTrayIcon();
 
     // The ribbon and the tabbed area are made inside their final parent: moving a built widget
     // tree into another parent styles all of it once more.
@@ -77,6 +77,10 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     // The look before the ribbon's contents, so that they are built in its colours.
     OnApplicationLook(m_look);
     BuildRibbon();
+
+    m_statusPane = new QLabel(this);
+    m_statusPane->setObjectName(QStringLiteral("statusPane35005"));
+    statusBar()->addWidget(m_statusPane, 1);
 
     m_mdi = new QMdiArea(central);
     m_mdi->setViewMode(QMdiArea::TabbedView);
@@ -107,7 +111,6 @@ CMainFrame::CMainFrame(CommandRouter& router, QWidget* parent) : QMainWindow(par
     connect(&router, &CommandRouter::updated, this, &CMainFrame::onUpdated);
 
     registerCommands();
-    buildTrayIcon();
     refreshCaption();
     // The first size fits the screen's free area, whatever its scale.
     QSize size(1200, 800);

@@ -48,10 +48,11 @@ bool CMainFrame::BuildRibbon()
     }
     prepareFirstIcons(quick);
 
-    // Every command gets its caption and kind now. The widgets of the category in view are made
-    // now, those of the others once the window has been painted or when something reaches for them.
+    // Every command gets its caption and kind now, and the menus and accelerators are made: none
+    // of it measures text, so it runs while the font database may still be being filled. The
+    // widgets of the category in view are made next, those of the others once the window has been
+    // painted or when something reaches for them.
     for (const RibbonLayout::Category& category : RibbonLayout::Categories()) {
-        m_unbuiltCategories.append(m_ribbon->addCategory(QString::fromUtf8(category.name)));
         for (const RibbonLayout::Panel& spec : category.panels) {
             bool inMenu = false;
             for (const RibbonLayout::Element& e : spec.elements) {
@@ -79,17 +80,7 @@ bool CMainFrame::BuildRibbon()
         action->setStatusTip(parts.value(0));
         action->setToolTip(parts.value(1));
     }
-    buildCategory(m_ribbon->activeCategory());
-    connect(m_ribbon, &RibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
-
     buildApplicationMenu();
-    setQuickAccessCommands(quick);
-    connect(m_ribbon, &RibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu;
-        menu.addAction(commandEntry(m_router, &menu, Cmd::Customize, tr("自定义快速访问工具栏...")));
-        menu.exec(at);
-    });
-
     // The accelerators belong to the commands' actions, so they follow the same state.
     std::map<int, QList<QKeySequence>> keys;
     for (const auto& accelerator : RibbonLayout::Accelerators())
@@ -100,6 +91,18 @@ bool CMainFrame::BuildRibbon()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+
+    for (const RibbonLayout::Category& category : RibbonLayout::Categories())
+        m_unbuiltCategories.append(m_ribbon->addCategory(QString::fromUtf8(category.name)));
+    buildCategory(m_ribbon->activeCategory());
+    connect(m_ribbon, &RibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
+
+    setQuickAccessCommands(quick);
+    connect(m_ribbon, &RibbonBar::quickAccessMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        menu.addAction(commandEntry(m_router, &menu, Cmd::Customize, tr("自定义快速访问工具栏...")));
+        menu.exec(at);
+    });
     return true;
 }
 
