@@ -1,24 +1,31 @@
 #include "app/FontConfiguration.h"
 
-#include <atomic>
+#include <fontconfig/fontconfig.h>
+
+#include <future>
 
 namespace {
 
-std::atomic<void (*)()> g_wait{nullptr};
+std::shared_future<void>& loading()
+{
+    static std::shared_future<void> future;
+    return future;
+}
 
 } // namespace
 
 namespace FontConfiguration {
 
-void adoptLoading(void (*wait)())
+void startLoading()
 {
-    g_wait.store(wait);
+    if (!loading().valid())
+        loading() = std::async(std::launch::async, [] { FcInit(); }).share();
 }
 
 void waitLoaded()
 {
-    if (void (*wait)() = g_wait.load())
-        wait();
+    if (loading().valid())
+        loading().wait();
 }
 
 } // namespace FontConfiguration

@@ -1,13 +1,12 @@
 #pragma once
 
 // The system's font configuration, read on a thread of its own from the very start of the
-// program, by its start program: reading it is most of filling Qt's font database, which the
-// first text of the window waits for.
+// program: reading it is most of filling Qt's font database, which the first text of the window
+// waits for.
 namespace FontConfiguration {
 
-// Before the application object exists; once per program. wait returns once the reading that
-// the start program began is done; none when it began none.
-void adoptLoading(void (*wait)());
+// Before the application object exists; once per program.
+void startLoading();
 // Returns once the configuration is read; at once when its loading was never started.
 void waitLoaded();
 

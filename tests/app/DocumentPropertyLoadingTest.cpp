@@ -70,35 +70,21 @@ TEST(DocumentPropertyLoadingTest, ReadsAPdfFileThroughTheRegisteredComponent)
     EXPECT_EQ(texts.title, QStringLiteral("季度报告"));
 }
 
-QString neededLibraries(const QString& file)
-{
-    QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), file});
-    if (!readelf.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(readelf.readAllStandardOutput());
-}
-
-// The libraries of the optional parts: they are loaded when their part is first used, neither by
-// the start program nor by the program's library that it loads.
+// The libraries of the optional parts: they are loaded when their part is first used.
 TEST(DocumentPropertyLoadingTest, TheProgramStartsWithoutTheOptionalLibraries)
 {
-    const QDir bin(QStringLiteral(PELLAM_BIN_DIR));
-    const QString launcher = neededLibraries(bin.filePath(QStringLiteral("PellamDocument")));
-    const QString program = neededLibraries(bin.filePath(QStringLiteral("../lib/libpellam_program.so")));
-    ASSERT_TRUE(launcher.contains(QStringLiteral("libc.so"))) << launcher.toStdString();
-    ASSERT_TRUE(program.contains(QStringLiteral("libQt6Widgets"))) << program.toStdString();
-    // The start program reads the font configuration while the library is being loaded: what it
-    // linked itself would be loaded before its first line.
-    EXPECT_FALSE(launcher.contains(QStringLiteral("libQt6"))) << launcher.toStdString();
-    EXPECT_FALSE(launcher.contains(QStringLiteral("libfontconfig"))) << launcher.toStdString();
-    for (const QString& needed : {launcher, program}) {
-        for (const char* library :
-             {"libgsf", "libgio", "libxml2", "libmupdf", "libqpdf", "libpellam_pdfcomponent", "libQt6Network",
-              "libgssapi_krb5", "libzip", "libcrypto", "libQt6PrintSupport", "libcups"}) {
-            SCOPED_TRACE(library);
-            EXPECT_FALSE(needed.contains(QLatin1String(library))) << needed.toStdString();
-        }
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"),
+                  {QStringLiteral("-d"),
+                   QDir(QStringLiteral(PELLAM_BIN_DIR)).filePath(QStringLiteral("PellamDocument"))});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
+    ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Widgets"))) << needed.toStdString();
+    for (const char* library :
+         {"libgsf", "libgio", "libxml2", "libmupdf", "libqpdf", "libpellam_pdfcomponent", "libQt6Network",
+          "libgssapi_krb5", "libzip", "libcrypto", "libQt6PrintSupport", "libcups"}) {
+        SCOPED_TRACE(library);
+        EXPECT_FALSE(needed.contains(QLatin1String(library))) << needed.toStdString();
     }
 }
 
