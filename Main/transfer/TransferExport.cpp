@@ -249,7 +249,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     } cleanup{snapshotFolder};
 
     // The snapshot is consistent even while the assistant writes to the library.
-    if (!CopyLibraryFile(context.database->path(), snapshot)) {
+    if (!CopyLibraryFile(context.database->path(), snapshot, CopyDurability::Scratch)) {
         report.error = tr("无法复制文件库数据库");
         return report;
     }

@@ -483,7 +483,8 @@ QString ZipWriter::snapshotOf(const QString& database)
     if (!m_snapshots)
         m_snapshots = std::make_unique<QTemporaryDir>();
     const QString snapshot = m_snapshots->filePath(QString::number(++m_snapshotCount));
-    return m_snapshots->isValid() && CopyLibraryFile(database, snapshot) ? snapshot : QString();
+    return m_snapshots->isValid() && CopyLibraryFile(database, snapshot, CopyDurability::Scratch) ? snapshot
+                                                                                                  : QString();
 }
 
 bool ZipWriter::AddFile(const QString& entryName, const QString& sourcePath)
