@@ -43,6 +43,23 @@ bool IsReadableFile(const QString& path)
     return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
+// One look at the file answers both whether it can be read and whether it is an open database.
+bool AddToArchive(ZipWriter& writer, const QString& entry, const QString& path, const QString& name,
+                  ExportReport& report)
+{
+    switch (writer.AddFileChecked(entry, path)) {
+    case ZipWriter::AddResult::Added:
+        return true;
+    case ZipWriter::AddResult::Unreadable:
+        report.failed << Failure(name, tr("无法读取 %1").arg(path));
+        return false;
+    case ZipWriter::AddResult::Refused:
+        break;
+    }
+    report.failed << Failure(name, tr("无法加入存档"));
+    return false;
+}
+
 struct FileRow
 {
     int id = 0;
@@ -192,14 +209,8 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
             report.cancelled = true;
             break;
         }
-        if (!IsReadableFile(row.path)) {
-            report.failed << Failure(row.name, tr("无法读取 %1").arg(row.path));
+        if (!AddToArchive(writer, UniqueName(SafeOutputName(row.name), taken), row.path, row.name, report))
             continue;
-        }
-        if (!writer.AddFile(UniqueName(SafeOutputName(row.name), taken), row.path)) {
-            report.failed << Failure(row.name, tr("无法加入存档"));
-            continue;
-        }
         ++report.exported;
     }
     if (report.cancelled && deleteOnCancel) {
@@ -249,7 +260,7 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     } cleanup{snapshotFolder};
 
     // The snapshot is consistent even while the assistant writes to the library.
-    if (!CopyLibraryFile(context.database->path(), snapshot)) {
+    if (!CopyLibraryFile(context.database->path(), snapshot, CopyDurability::Scratch)) {
         report.error = tr("无法复制文件库数据库");
         return report;
     }
@@ -285,14 +296,8 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
         }
         const QString entry = MakeGuidName() + '/' + SafeOutputName(file.name);
         newPaths << qMakePair(file.id, entry);
-        if (!IsReadableFile(file.path)) {
-            report.failed << Failure(file.name, tr("无法读取 %1").arg(file.path));
+        if (!AddToArchive(writer, entry, file.path, file.name, report))
             continue;
-        }
-        if (!writer.AddFile(entry, file.path)) {
-            report.failed << Failure(file.name, tr("无法加入存档"));
-            continue;
-        }
         ++report.exported;
     }
     bool closed = false;

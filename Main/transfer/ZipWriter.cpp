@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <zlib.h>
 
@@ -16,13 +17,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <utility>
 #include <vector>
 
-// The entries are written here with zlib directly: one deflate state serves every entry, where a
-// new one per entry (allocated, faulted in and cleared) cost more than compressing small files.
+// The entries are written here with zlib directly: each thread keeps one deflate state for all
+// the entries it compresses, where a new one per entry (allocated, faulted in and cleared) cost
+// more than compressing small files. Files up to a block are read and compressed whole by worker
+// threads, ahead of the one thread that writes the archive in order; larger ones are streamed by
+// the writing thread. zlib gives the same bytes for the same input and parameters, so the archive
+// does not depend on the number of threads.
 
 namespace {
 
@@ -47,6 +58,12 @@ constexpr int kEncryptionHeader = 12;
 // not compress.
 constexpr quint64 kZip64Size = 0xFFFFFFFFull - (64ull << 20);
 constexpr qsizetype kBlock = 1 << 20;
+// Entries read and compressed ahead of the writer, per worker thread; the memory they hold is
+// bounded apart.
+constexpr int kAheadPerThread = 16;
+// More threads than this gained nothing on small files: opening and reading them, not the
+// compression, limits the pace, and each thread's start and memory cost as much as it saved.
+constexpr int kMaxThreads = 4;
 
 void Put16(std::vector<char>& out, quint16 value)
 {
@@ -196,25 +213,284 @@ bool IsAscii(const QByteArray& bytes)
     return true;
 }
 
-// Writes the entries of one archive with one deflate state.
-class ArchiveWriter
+// A raw deflate stream at the default level; reset for each entry.
+class Deflater
 {
 public:
-    ArchiveWriter(int fd, const QByteArray& password) : m_out(fd), m_password(password)
+    Deflater()
     {
         m_ready = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                                Z_DEFAULT_STRATEGY) == Z_OK;
-        m_in.resize(size_t(kBlock));
-        m_deflated.resize(size_t(deflateBound(&m_stream, kBlock)) + kEncryptionHeader);
     }
-    ~ArchiveWriter()
+    ~Deflater()
     {
         if (m_ready)
             deflateEnd(&m_stream);
     }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool ready() const { return m_ready; }
+    z_stream& stream() { return m_stream; }
+
+private:
+    z_stream m_stream = {};
+    bool m_ready = false;
+};
+
+// One entry's source opened and looked at. A file of up to a block comes read and compressed
+// (and encrypted) whole; a larger one keeps its descriptor for the writer to stream from.
+struct PreparedEntry
+{
+    PreparedEntry() = default;
+    PreparedEntry(PreparedEntry&& other) noexcept { *this = std::move(other); }
+    PreparedEntry& operator=(PreparedEntry&& other) noexcept
+    {
+        if (this != &other) {
+            closeSource();
+            fd = std::exchange(other.fd, -1);
+            st = other.st;
+            time = other.time;
+            date = other.date;
+            whole = other.whole;
+            crc = other.crc;
+            size = other.size;
+            data = std::move(other.data);
+            error = std::move(other.error);
+        }
+        return *this;
+    }
+    ~PreparedEntry() { closeSource(); }
+    void closeSource()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    int fd = -1;
+    struct stat st = {};
+    quint16 time = 0;
+    quint16 date = 0;
+    bool whole = false;
+    quint32 crc = 0;
+    quint64 size = 0;
+    // The entry's data as it goes into the archive.
+    std::vector<char> data;
+    QString error;
+};
+
+// What one thread needs to prepare entries, allocated on first use and left uninitialised: on
+// fresh memory every page touched costs a fault, where a file only touches what it fills.
+struct Scratch
+{
+    void allocate()
+    {
+        if (in)
+            return;
+        deflater = std::make_unique<Deflater>();
+        in.reset(new char[size_t(kBlock)]);
+        deflatedSize = size_t(deflateBound(&deflater->stream(), kBlock)) + kEncryptionHeader;
+        deflated.reset(new char[deflatedSize]);
+    }
+
+    std::unique_ptr<Deflater> deflater;
+    std::unique_ptr<char[]> in;
+    std::unique_ptr<char[]> deflated;
+    size_t deflatedSize = 0;
+};
+
+void Prepare(const QString& source, const QByteArray& password, Scratch& scratch, PreparedEntry& out)
+{
+    out.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (out.fd < 0 || ::fstat(out.fd, &out.st) != 0 || !S_ISREG(out.st.st_mode)) {
+        out.error = tr("无法读取 %1").arg(source);
+        return;
+    }
+    DosTime(out.st.st_mtime, out.time, out.date);
+    if (quint64(out.st.st_size) > quint64(kBlock))
+        return;
+    scratch.allocate();
+    // The size fstat gave ends the entry, as when streamed.
+    const size_t expected = size_t(out.st.st_size);
+    char* const in = scratch.in.get();
+    size_t got = 0;
+    while (got < expected) {
+        const ssize_t part = ::read(out.fd, in + got, expected - got);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part < 0) {
+            out.error = tr("无法读取 %1").arg(source);
+            return;
+        }
+        if (part == 0)
+            break;
+        got += size_t(part);
+    }
+    out.closeSource();
+    if (!scratch.deflater->ready()) {
+        out.error = tr("压缩失败");
+        return;
+    }
+    out.crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(in), uInt(got)));
+    out.size = got;
+    z_stream& stream = scratch.deflater->stream();
+    deflateReset(&stream);
+    const size_t header = password.isEmpty() ? 0 : size_t(kEncryptionHeader);
+    char* const deflated = scratch.deflated.get();
+    stream.next_in = reinterpret_cast<Bytef*>(in);
+    stream.avail_in = uInt(got);
+    stream.next_out = reinterpret_cast<Bytef*>(deflated + header);
+    stream.avail_out = uInt(scratch.deflatedSize - header);
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+        out.error = tr("压缩失败");
+        return;
+    }
+    const size_t size = scratch.deflatedSize - stream.avail_out;
+    if (header > 0) {
+        // Encrypted data comes before its checksum is known: the check byte is the time's.
+        quint32 salt[3];
+        QRandomGenerator::global()->fillRange(salt);
+        std::memcpy(deflated, salt, kEncryptionHeader - 1);
+        deflated[kEncryptionHeader - 1] = char(out.time >> 8);
+        PkwareCipher(password).encrypt(deflated, size);
+    }
+    out.data.assign(deflated, deflated + size);
+    out.whole = true;
+}
+
+// Prepares the entries on worker threads, in order, ahead of the writer by a bounded count and
+// size; with no workers the writer prepares each entry itself when it takes it. Sleeping workers
+// are woken only when half the window is free again, and the writer only when it waits for the
+// entry just done: a hand-over per entry cost more in context switches than the entry's work.
+class EntryPreparer
+{
+public:
+    EntryPreparer(const QStringList& sources, const QByteArray& password, int threads)
+        : m_sources(sources), m_password(password), m_slots(size_t(std::max(threads, 1) * kAheadPerThread))
+    {
+        for (int i = 0; i < threads; ++i)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~EntryPreparer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+    EntryPreparer(const EntryPreparer&) = delete;
+    EntryPreparer& operator=(const EntryPreparer&) = delete;
+
+    // The entries are taken in order, each once.
+    PreparedEntry take(int index)
+    {
+        PreparedEntry entry;
+        if (m_workers.empty()) {
+            prepare(index, m_scratch, entry);
+            return entry;
+        }
+        Slot& slot = m_slots[size_t(index) % m_slots.size()];
+        bool wake = false;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!slot.ready) {
+                m_awaited = index;
+                m_done.wait(lock, [&] { return slot.ready; });
+                m_awaited = -1;
+            }
+            entry = std::move(slot.entry);
+            slot.ready = false;
+            m_taken = index + 1;
+            m_inFlight -= qsizetype(entry.data.size());
+            wake = m_sleeping > 0 && hasRoom(qsizetype(m_slots.size() / 2));
+        }
+        if (wake)
+            m_wake.notify_all();
+        return entry;
+    }
+
+private:
+    struct Slot
+    {
+        PreparedEntry entry;
+        bool ready = false;
+    };
+
+    // Whether the next entry may be started with at least the given number of slots free.
+    bool hasRoom(qsizetype free) const
+    {
+        return m_next + free <= m_taken + qsizetype(m_slots.size()) && m_inFlight < kMaxInFlight;
+    }
+
+    void prepare(int index, Scratch& scratch, PreparedEntry& entry)
+    {
+        try {
+            Prepare(m_sources.at(index), m_password, scratch, entry);
+        } catch (const std::bad_alloc&) {
+            entry.closeSource();
+            entry.error = tr("压缩失败");
+        }
+    }
+
+    void work()
+    {
+        Scratch scratch;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_stop && m_next < m_sources.size() && !hasRoom(1)) {
+                ++m_sleeping;
+                m_wake.wait(lock, [&] { return m_stop || hasRoom(1); });
+                --m_sleeping;
+            }
+            if (m_stop || m_next >= m_sources.size())
+                return;
+            const int index = int(m_next++);
+            lock.unlock();
+            PreparedEntry entry;
+            prepare(index, scratch, entry);
+            lock.lock();
+            Slot& slot = m_slots[size_t(index) % m_slots.size()];
+            m_inFlight += qsizetype(entry.data.size());
+            slot.entry = std::move(entry);
+            slot.ready = true;
+            if (m_awaited == index)
+                m_done.notify_one();
+        }
+    }
+
+    // Compressed data waiting for the writer; a worker starts no entry above this.
+    static constexpr qsizetype kMaxInFlight = 32 << 20;
+
+    const QStringList m_sources;
+    const QByteArray m_password;
+    std::vector<Slot> m_slots;
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    qsizetype m_next = 0;
+    qsizetype m_taken = 0;
+    qsizetype m_inFlight = 0;
+    int m_sleeping = 0;
+    int m_awaited = -1;
+    bool m_stop = false;
+    // For preparing on the writer's thread.
+    Scratch m_scratch;
+};
+
+// Writes the entries of one archive in order.
+class ArchiveWriter
+{
+public:
+    ArchiveWriter(int fd, const QByteArray& password) : m_out(fd), m_password(password) {}
 
     // False with error set; a source that went wrong says so in the text.
-    bool add(const QByteArray& name, const QString& source, const std::function<bool()>& goOn);
+    bool add(const QByteArray& name, const QString& source, PreparedEntry& prepared,
+             const std::function<bool()>& goOn);
     bool finish();
     QString error() const { return m_error; }
 
@@ -235,11 +511,13 @@ private:
         entry.compressed += size;
         return m_out.write(m_deflated.data(), size);
     }
+    bool stream(const QString& source, const PreparedEntry& prepared, CentralEntry& entry,
+                const std::function<bool()>& goOn);
 
     Output m_out;
     QByteArray m_password;
-    z_stream m_stream = {};
-    bool m_ready = false;
+    // For the entries streamed here.
+    std::unique_ptr<Deflater> m_deflater;
     std::vector<char> m_in;
     std::vector<char> m_deflated;
     std::vector<char> m_header;
@@ -247,28 +525,20 @@ private:
     QString m_error;
 };
 
-bool ArchiveWriter::add(const QByteArray& name, const QString& source, const std::function<bool()>& goOn)
+bool ArchiveWriter::add(const QByteArray& name, const QString& source, PreparedEntry& prepared,
+                        const std::function<bool()>& goOn)
 {
-    if (!m_ready)
-        return fail(tr("压缩失败"));
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st = {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        return fail(tr("无法读取 %1").arg(source));
-    }
-    struct FdCloser
-    {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-
+    if (!prepared.error.isEmpty())
+        return fail(prepared.error);
+    if (goOn && !goOn())
+        return fail(tr("已取消"));
+    const struct stat& st = prepared.st;
     CentralEntry entry;
     entry.name = name;
     entry.offset = m_out.position();
     entry.attributes = quint32(st.st_mode & 0xffff) << 16;
-    DosTime(st.st_mtime, entry.time, entry.date);
+    entry.time = prepared.time;
+    entry.date = prepared.date;
     const bool encrypted = !m_password.isEmpty();
     // Encrypted data comes before its checksum is known: the check byte is the time's, and the
     // sizes follow the data.
@@ -297,50 +567,15 @@ bool ArchiveWriter::add(const QByteArray& name, const QString& source, const std
     if (!m_out.write(m_header))
         return writeFailed();
 
-    std::unique_ptr<PkwareCipher> cipher;
-    if (encrypted) {
-        cipher = std::make_unique<PkwareCipher>(m_password);
-        quint32 salt[3];
-        QRandomGenerator::global()->fillRange(salt);
-        std::memcpy(m_deflated.data(), salt, kEncryptionHeader - 1);
-        m_deflated[kEncryptionHeader - 1] = char(entry.time >> 8);
-        if (!put(kEncryptionHeader, cipher.get(), entry))
+    if (prepared.whole) {
+        entry.crc = prepared.crc;
+        entry.size = prepared.size;
+        entry.compressed = prepared.data.size();
+        if (!m_out.write(prepared.data))
             return writeFailed();
+    } else if (!stream(source, prepared, entry, goOn)) {
+        return false;
     }
-
-    deflateReset(&m_stream);
-    quint32 crc = crc32(0, nullptr, 0);
-    for (bool end = false; !end;) {
-        if (goOn && !goOn())
-            return fail(tr("已取消"));
-        ssize_t got = 0;
-        do
-            got = ::read(fd, m_in.data(), m_in.size());
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            return fail(tr("无法读取 %1").arg(source));
-        // The size fstat gave ends the entry: no read only to see the end, and a file that grows
-        // meanwhile cannot outgrow the header chosen for it.
-        const quint64 expected = quint64(st.st_size);
-        if (quint64(got) > expected - entry.size)
-            got = ssize_t(expected - entry.size);
-        end = got == 0 || entry.size + quint64(got) == expected;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(m_in.data()), uInt(got));
-        entry.size += quint64(got);
-        m_stream.next_in = reinterpret_cast<Bytef*>(m_in.data());
-        m_stream.avail_in = uInt(got);
-        int status = Z_OK;
-        do {
-            m_stream.next_out = reinterpret_cast<Bytef*>(m_deflated.data());
-            m_stream.avail_out = uInt(m_deflated.size());
-            status = deflate(&m_stream, end ? Z_FINISH : Z_NO_FLUSH);
-            if (status == Z_STREAM_ERROR)
-                return fail(tr("压缩失败"));
-            if (!put(m_deflated.size() - m_stream.avail_out, cipher.get(), entry))
-                return writeFailed();
-        } while (m_stream.avail_out == 0 || (end && status != Z_STREAM_END));
-    }
-    entry.crc = crc;
     if (!zip64 && (entry.size >= 0xffffffffu || entry.compressed >= 0xffffffffu))
         return fail(tr("文件在写入存档时变大：%1").arg(source));
 
@@ -378,6 +613,64 @@ bool ArchiveWriter::add(const QByteArray& name, const QString& source, const std
         }
     }
     m_central << entry;
+    return true;
+}
+
+bool ArchiveWriter::stream(const QString& source, const PreparedEntry& prepared, CentralEntry& entry,
+                           const std::function<bool()>& goOn)
+{
+    if (!m_deflater) {
+        m_deflater = std::make_unique<Deflater>();
+        m_in.resize(size_t(kBlock));
+        m_deflated.resize(size_t(deflateBound(&m_deflater->stream(), kBlock)) + kEncryptionHeader);
+    }
+    if (!m_deflater->ready())
+        return fail(tr("压缩失败"));
+    z_stream& stream = m_deflater->stream();
+    std::unique_ptr<PkwareCipher> cipher;
+    if (!m_password.isEmpty()) {
+        cipher = std::make_unique<PkwareCipher>(m_password);
+        quint32 salt[3];
+        QRandomGenerator::global()->fillRange(salt);
+        std::memcpy(m_deflated.data(), salt, kEncryptionHeader - 1);
+        m_deflated[kEncryptionHeader - 1] = char(entry.time >> 8);
+        if (!put(kEncryptionHeader, cipher.get(), entry))
+            return writeFailed();
+    }
+
+    deflateReset(&stream);
+    quint32 crc = crc32(0, nullptr, 0);
+    for (bool end = false; !end;) {
+        if (goOn && !goOn())
+            return fail(tr("已取消"));
+        ssize_t got = 0;
+        do
+            got = ::read(prepared.fd, m_in.data(), m_in.size());
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return fail(tr("无法读取 %1").arg(source));
+        // The size fstat gave ends the entry: no read only to see the end, and a file that grows
+        // meanwhile cannot outgrow the header chosen for it.
+        const quint64 expected = quint64(prepared.st.st_size);
+        if (quint64(got) > expected - entry.size)
+            got = ssize_t(expected - entry.size);
+        end = got == 0 || entry.size + quint64(got) == expected;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(m_in.data()), uInt(got));
+        entry.size += quint64(got);
+        stream.next_in = reinterpret_cast<Bytef*>(m_in.data());
+        stream.avail_in = uInt(got);
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(m_deflated.data());
+            stream.avail_out = uInt(m_deflated.size());
+            status = deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
+            if (status == Z_STREAM_ERROR)
+                return fail(tr("压缩失败"));
+            if (!put(m_deflated.size() - stream.avail_out, cipher.get(), entry))
+                return writeFailed();
+        } while (stream.avail_out == 0 || (end && status != Z_STREAM_END));
+    }
+    entry.crc = crc;
     return true;
 }
 
@@ -483,25 +776,40 @@ QString ZipWriter::snapshotOf(const QString& database)
     if (!m_snapshots)
         m_snapshots = std::make_unique<QTemporaryDir>();
     const QString snapshot = m_snapshots->filePath(QString::number(++m_snapshotCount));
-    return m_snapshots->isValid() && CopyLibraryFile(database, snapshot) ? snapshot : QString();
+    return m_snapshots->isValid() && CopyLibraryFile(database, snapshot, CopyDurability::Scratch) ? snapshot
+                                                                                                  : QString();
 }
 
 bool ZipWriter::AddFile(const QString& entryName, const QString& sourcePath)
 {
+    return AddFileChecked(entryName, sourcePath) == AddResult::Added;
+}
+
+ZipWriter::AddResult ZipWriter::AddFileChecked(const QString& entryName, const QString& sourcePath)
+{
     if (!m_open)
-        return false;
+        return AddResult::Refused;
+    const QByteArray encodedPath = QFile::encodeName(sourcePath);
+    struct stat st = {};
+    if (encodedPath.isEmpty() || ::stat(encodedPath.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return AddResult::Unreadable;
     // Closing any descriptor of an open database drops this process's locks on it: such a file
-    // goes in as a snapshot taken through SQLite.
-    const QString readFrom = IsHeldDatabaseFile(sourcePath) ? snapshotOf(sourcePath) : sourcePath;
-    if (readFrom.isEmpty() || !QFileInfo(readFrom).isFile())
-        return false;
+    // is not opened here, not even to try, and goes in as a snapshot taken through SQLite.
+    QString readFrom = sourcePath;
+    if (IsHeldDatabaseFile(sourcePath, st.st_dev, st.st_ino)) {
+        readFrom = snapshotOf(sourcePath);
+        if (readFrom.isEmpty())
+            return AddResult::Refused;
+    } else if (::access(encodedPath.constData(), R_OK) != 0) {
+        return AddResult::Unreadable;
+    }
     QString name = entryName;
     name.replace('\\', '/');
     const QByteArray encoded = name.toUtf8();
     if (encoded.isEmpty() || encoded.size() > 0xffff)
-        return false;
+        return AddResult::Refused;
     m_entries << Entry{encoded, readFrom};
-    return true;
+    return AddResult::Added;
 }
 
 bool ZipWriter::Close(const std::function<bool(double)>& progress)
@@ -534,13 +842,22 @@ bool ZipWriter::Close(const std::function<bool(double)>& progress)
     if (::stat(target.constData(), &existing) == 0)
         ::fchmod(fd, existing.st_mode & 07777);
 
+    QStringList sources;
+    sources.reserve(entries.size());
+    for (const Entry& entry : entries)
+        sources << entry.source;
+    const int wanted = m_threads > 0 ? m_threads : std::min(QThread::idealThreadCount(), kMaxThreads);
+    const int threads = int(std::min<qsizetype>(wanted, entries.size()));
+
     bool ok = true;
     {
         ArchiveWriter writer(fd, password);
+        EntryPreparer preparer(sources, password, threads > 1 ? threads : 0);
         const auto goOn = [&progress] { return !progress || progress(-1); };
         double reported = 0;
         for (int i = 0; ok && i < entries.size(); ++i) {
-            ok = writer.add(entries.at(i).name, entries.at(i).source, goOn);
+            PreparedEntry prepared = preparer.take(i);
+            ok = writer.add(entries.at(i).name, entries.at(i).source, prepared, goOn);
             const double done = double(i + 1) / double(entries.size());
             if (ok && progress && done - reported >= 0.01) {
                 reported = done;

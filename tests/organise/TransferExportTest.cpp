@@ -182,6 +182,53 @@ TEST_F(TransferExportTest, FolderExportReportsFailedCopiesAndLeavesTheSourcesAlo
     EXPECT_EQ(ReadFile(root.path() + "/sources/x/a.txt"), QByteArray("first"));
 }
 
+// The library archive names every file it could not read and takes the rest; a file that is a
+// database this process holds open goes in as a copy, and its connection keeps working.
+TEST_F(TransferExportTest, LibraryArchiveReportsUnreadableFilesAndCopiesOpenDatabases)
+{
+    TempLibrary library(host, root.path() + "/lib");
+    TempLibrary other(host, root.path() + "/other", QStringLiteral("Other.twk"));
+    ASSERT_EQ(StoreTest::Execute(other.database, "CREATE TABLE Marker (value TEXT);"), 0);
+    ASSERT_EQ(StoreTest::Execute(other.database, "INSERT INTO Marker VALUES ('kept');"), 0);
+    const QList<int> ids = addFiles(
+        library, {{"keep.txt", "kept"}, {"gone.txt", "gone"}, {"folder.txt", "folder"}, {"db.txt", "db"}});
+    const QString gone = root.path() + "/sources/gone.txt";
+    const QString folder = root.path() + "/sources/folder.txt";
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(StoreTest::Execute(library.database, BoundSql("UPDATE Files SET Path = ? WHERE idFile = ?;",
+                                                            {other.context.libraryPath, ids.at(3)})),
+              0);
+
+    const QString archive = root.path() + "/out/library.zip";
+    QDir().mkpath(root.path() + "/out");
+    const ExportReport report =
+        ExportLibraryFilesToZip(library.context, ids, archive, root.path() + "/work", {});
+    ASSERT_TRUE(report.ok) << report.error.toStdString();
+    EXPECT_EQ(report.exported, 2);
+    EXPECT_EQ(report.failed, QStringList({QStringLiteral("gone.txt：无法读取 %1").arg(gone),
+                                          QStringLiteral("folder.txt：无法读取 %1").arg(folder)}));
+
+    const QString out = MakePrivateFolder(root.path() + "/x", "e-");
+    const ZipExtraction extraction = ExtractZip(archive, {}, out);
+    ASSERT_TRUE(extraction.complete());
+    QStringList names;
+    for (const QString& file : extraction.files)
+        names << QFileInfo(file).fileName();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Projects.twk", "db.txt", "keep.txt"}));
+    for (const QString& file : extraction.files) {
+        if (file.endsWith("/db.txt")) {
+            CLibraryDatabase copy;
+            ASSERT_TRUE(copy.Open(file));
+            EXPECT_EQ(StoreTest::QueryInt(copy, "SELECT count(*) FROM Marker WHERE value = 'kept';"), 1);
+        }
+    }
+    EXPECT_EQ(StoreTest::Execute(other.database, "INSERT INTO Marker VALUES ('after');"), 0);
+    EXPECT_EQ(StoreTest::QueryInt(other.database, "SELECT count(*) FROM Marker;"), 2);
+}
+
 TEST_F(TransferExportTest, ZipImportRowsNameFilesThatExistInBothModes)
 {
     const QString archive = root.path() + "/in.zip";

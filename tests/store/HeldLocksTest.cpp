@@ -84,6 +84,12 @@ const Road kRoads[] = {
      [](const QString& path, const QString& folder) {
          EXPECT_TRUE(CopyLibraryFile(path, folder + QStringLiteral("/copy.twk")));
      }},
+    {"scratch copy",
+     [](const QString& path, const QString& folder) {
+         const QString copy = folder + QStringLiteral("/scratch.twk");
+         EXPECT_TRUE(CopyLibraryFile(path, copy, CopyDurability::Scratch));
+         EXPECT_EQ(outsideQuery(copy, QStringLiteral("select count(*) from Probe;")), QStringLiteral("0"));
+     }},
 };
 
 void PrintTo(const Road& road, std::ostream* os)

@@ -28,8 +28,10 @@ Connection openConnection(const QString& path, int flags)
     return connection;
 }
 
-bool copyInto(sqlite3* source, sqlite3* target)
+bool copyInto(sqlite3* source, sqlite3* target, CopyDurability durability)
 {
+    if (durability == CopyDurability::Scratch)
+        sqlite3_exec(target, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
     sqlite3_exec(target, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     if (!backup)
@@ -57,7 +59,7 @@ void removeDatabaseFiles(const QString& path)
 
 } // namespace
 
-bool CopyLibraryFile(const QString& source, const QString& target)
+bool CopyLibraryFile(const QString& source, const QString& target, CopyDurability durability)
 {
     if (!QFile::exists(source))
         return false;
@@ -68,7 +70,7 @@ bool CopyLibraryFile(const QString& source, const QString& target)
     bool ok = false;
     {
         Connection to = openConnection(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        ok = to && copyInto(from.get(), to.get());
+        ok = to && copyInto(from.get(), to.get(), durability);
     }
     if (!ok)
         removeDatabaseFiles(target);
