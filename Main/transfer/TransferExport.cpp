@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -37,10 +38,14 @@ QString Failure(const QString& name, const QString& reason)
     return QStringLiteral("%1：%2").arg(name, reason);
 }
 
+// Asked without opening the file: closing any descriptor of a database this process holds open
+// would drop the connection's locks on it.
 bool IsReadableFile(const QString& path)
 {
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st = {};
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(native.constData(), R_OK) == 0;
 }
 
 // One look at the file answers both whether it can be read and whether it is an open database.

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace OrganiseTest {
@@ -82,6 +86,25 @@ inline QStringList Below(const QString& root)
         found << QDir(root).relativeFilePath(it.next());
     found.sort();
     return found;
+}
+
+// Whether another process could take the write lock on SQLite's shared-lock range; F_GETLK
+// ignores our own locks, so a child asks.
+inline bool OtherProcessCouldLock(const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000002;
+        lock.l_len = 510;
+        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A library in its own temporary folder with a context on it that asks the host.

@@ -182,6 +182,31 @@ TEST_F(TransferExportTest, FolderExportReportsFailedCopiesAndLeavesTheSourcesAlo
     EXPECT_EQ(ReadFile(root.path() + "/sources/x/a.txt"), QByteArray("first"));
 }
 
+// A row whose file is a database this process holds open is copied through SQLite, and the look
+// at whether it can be read opens no descriptor of it that would drop the connection's locks.
+TEST_F(TransferExportTest, FolderExportOfAnOpenDatabaseKeepsItsLocks)
+{
+    TempLibrary library(host, root.path() + "/lib");
+    TempLibrary other(host, root.path() + "/other", QStringLiteral("Other.twk"));
+    ASSERT_EQ(StoreTest::Execute(other.database, "CREATE TABLE Marker (value TEXT);"), 0);
+    ASSERT_EQ(StoreTest::Execute(other.database, "INSERT INTO Marker VALUES ('kept');"), 0);
+    ASSERT_FALSE(OtherProcessCouldLock(other.context.libraryPath));
+    const QList<int> ids = addFiles(library, {{"db.txt", "db"}});
+    ASSERT_EQ(StoreTest::Execute(library.database, BoundSql("UPDATE Files SET Path = ? WHERE idFile = ?;",
+                                                            {other.context.libraryPath, ids.at(0)})),
+              0);
+
+    const QString out = root.path() + "/out";
+    const ExportReport report = ExportSelectionToFolder(library.context, ids, out);
+    EXPECT_TRUE(report.ok);
+    EXPECT_EQ(report.exported, 1);
+    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.join('\n').toStdString();
+    EXPECT_FALSE(OtherProcessCouldLock(other.context.libraryPath)) << "the connection lost its locks";
+    CLibraryDatabase copy;
+    ASSERT_TRUE(copy.Open(out + "/db.txt"));
+    EXPECT_EQ(StoreTest::QueryInt(copy, "SELECT count(*) FROM Marker WHERE value = 'kept';"), 1);
+}
+
 // The library archive names every file it could not read and takes the rest; a file that is a
 // database this process holds open goes in as a copy, and its connection keeps working.
 TEST_F(TransferExportTest, LibraryArchiveReportsUnreadableFilesAndCopiesOpenDatabases)

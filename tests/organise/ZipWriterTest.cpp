@@ -482,29 +482,6 @@ TEST_F(ZipWriterTest, AddingTellsUnreadableSourcesFromRefusedNames)
     EXPECT_EQ(entries.size(), asRoot ? 2 : 1);
 }
 
-namespace {
-
-// Whether another process could take the write lock on SQLite's shared-lock range; F_GETLK
-// ignores our own locks, so a child asks.
-bool OtherProcessCouldLock(const QString& path)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000002;
-        lock.l_len = 510;
-        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-} // namespace
-
 // A database this process holds open is never opened beside SQLite, not even to see whether it
 // can be read: it goes in as a snapshot, its journal not at all, and its locks stay.
 TEST_F(ZipWriterTest, AnOpenDatabaseGoesInAsASnapshotAndKeepsItsLocks)
