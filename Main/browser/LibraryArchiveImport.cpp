@@ -12,9 +12,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -37,13 +39,17 @@ bool Exists(const QString& path)
 
 // Moves what the staging folder holds into the destination by renaming (one file system). A
 // folder that exists already is merged; an existing file is replaced; a symbolic link in the
-// destination is never written through. placed receives what was put into the destination.
-bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused)
+// destination is never written through. placed receives what was put into the destination. The
+// item named heldBack (a name in from) stays where it is.
+bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused,
+              const QString& heldBack = QString())
 {
     bool ok = true;
     const QFileInfoList items =
         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items) {
+        if (!heldBack.isEmpty() && item.fileName() == heldBack)
+            continue;
         const QString target = to + '/' + item.fileName();
         // Most names are new in the destination: one call moves them and never replaces anything
         // (a link there included); the checks below are for the names that exist.
@@ -79,9 +85,22 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
     CLibraryDatabase database;
     if (!database.Open(libraryPath, host))
         return false;
+    // The staged copy is nobody's library until it is moved into place, and it is synced once
+    // before that (SyncFile); a crash before then leaves only the private folder.
+    database.SkipDiskSyncs();
     const bool confined = ConfineArchivedLibraryPaths(database, destination, refused);
     database.Close();
     return confined;
+}
+
+// Puts the file's data and size on the disk. False when it cannot be opened or synced.
+bool SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 // A message that lists refused rows (the first ones, with the count of the rest).
@@ -145,7 +164,27 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
                           ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);
     QStringList placed;
     QStringList refused;
-    if (!confined || !MoveInto(staging, destination, placed, refused)) {
+    // The library must be whole on the disk before it takes its place, or a crash could leave a
+    // corrupt one there; the other entries are moved while its one sync waits for the disk.
+    bool moved = false;
+    if (confined) {
+        const QString libraryTop = libraryEntry.section('/', 0, 0);
+        bool librarySynced = false;
+        std::thread sync([&] {
+            // A log the checkpoint could not fold in goes with the library and is part of it.
+            const QString log = stagedLibrary + QLatin1String("-wal");
+            librarySynced = SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
+        });
+        moved = MoveInto(staging, destination, placed, refused, libraryTop);
+        sync.join();
+        moved = librarySynced && moved;
+        if (moved) {
+            QStringList rest;
+            moved = MoveInto(staging, destination, rest, refused);
+            placed << rest;
+        }
+    }
+    if (!moved) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
                 RemoveFolderTree(path);

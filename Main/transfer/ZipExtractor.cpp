@@ -47,8 +47,12 @@ bool IsValidUtf8(const QByteArray& raw)
     return !decoder.hasError();
 }
 
-bool RemoveBelow(int parentFd, const char* name)
+bool RemoveBelow(int parentFd, const char* name, unsigned char type = DT_UNKNOWN)
 {
+    // What the listing says is no folder is unlinked at once; unlinkat never follows a link, and
+    // a folder that took the name since fails and is opened below.
+    if (type != DT_UNKNOWN && type != DT_DIR && ::unlinkat(parentFd, name, 0) == 0)
+        return true;
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return ::unlinkat(parentFd, name, 0) == 0;
@@ -62,7 +66,7 @@ bool RemoveBelow(int parentFd, const char* name)
         const QByteArray child(item->d_name);
         if (child == "." || child == "..")
             continue;
-        ok = RemoveBelow(::dirfd(dir), item->d_name) && ok;
+        ok = RemoveBelow(::dirfd(dir), item->d_name, item->d_type) && ok;
     }
     ::closedir(dir);
     return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 && ok;
