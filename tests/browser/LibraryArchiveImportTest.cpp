@@ -223,6 +223,54 @@ TEST_F(LibraryArchiveImport, ALibraryThatCannotBePreparedLeavesNothing)
     EXPECT_EQ(ReadAll(destination + "/Projects.twk"), QByteArray("existing library"));
 }
 
+// The library is moved into place after everything else; a library in a folder that other entries
+// share, and that the destination has already, still arrives whole with its folder merged.
+TEST_F(LibraryArchiveImport, ManyEntriesArriveWithTheLibraryInASharedFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(destination + "/lib"));
+    {
+        QFile old(destination + "/lib/old.txt");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QList<FixtureFile> files;
+    QList<Entry> entries;
+    QStringList expected = {"lib", "lib/Projects.twk", "lib/old.txt"};
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray folder = "f" + QByteArray::number(i % 150);
+        const QByteArray name = folder + "/doc" + QByteArray::number(i) + ".txt";
+        entries << Entry{name, "content " + QByteArray::number(i).repeated(i % 7 + 1)};
+        FixtureFile f;
+        f.path = QString::fromLatin1(name);
+        f.name = QString::fromLatin1(name.mid(name.indexOf('/') + 1));
+        files << f;
+        if (i < 150)
+            expected << QString::fromLatin1(folder);
+        expected << QString::fromLatin1(name);
+    }
+    entries << Entry{"lib/a.txt", "a"};
+    expected << "lib/a.txt";
+    entries << Entry{"lib/Projects.twk", LibraryBytes(scratch.path(), files)};
+    expected.sort();
+    ASSERT_TRUE(WriteArchive(archive, entries));
+
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    EXPECT_EQ(library, destination + "/lib/Projects.twk");
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('|').toStdString();
+    EXPECT_EQ(FilesBelow(destination), expected);
+    for (const Entry& e : std::as_const(entries)) {
+        if (!e.name.endsWith(".twk"))
+            EXPECT_EQ(ReadAll(destination + '/' + QString::fromLatin1(e.name)), e.content)
+                << e.name.constData();
+    }
+    EXPECT_EQ(ReadAll(destination + "/lib/old.txt"), QByteArray("old"));
+    QStringList rows;
+    for (const FixtureFile& f : std::as_const(files))
+        rows << destination + '/' + f.path;
+    EXPECT_EQ(StoredPaths(library), rows);
+}
+
 TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouched)
 {
     FixtureFile f;

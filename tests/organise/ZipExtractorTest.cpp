@@ -275,10 +275,21 @@ TEST_F(ZipExtractorTest, NamesWithoutTheUtf8FlagAreReadAsUtf8WhenValidElseCp936)
 
 TEST_F(ZipExtractorTest, RemovingAFolderTreeTakesEverything)
 {
+    QTemporaryDir keep;
+    ASSERT_TRUE(keep.isValid());
     ASSERT_TRUE(QDir().mkpath(folder + "/x/y/z"));
     ASSERT_TRUE(WriteBytes(folder + "/x/y/z/f.txt", "f"));
     ASSERT_EQ(::symlink("/", QFile::encodeName(folder + "/x/root-link").constData()), 0);
+    // A link to a folder with files of its own, and a pipe: neither is a folder to go into.
+    const QString elsewhere = keep.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(WriteBytes(elsewhere + "/stays.txt", "stays"));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                        QFile::encodeName(folder + "/x/y/folder-link").constData()),
+              0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/x/pipe").constData(), 0600), 0);
     EXPECT_TRUE(RemoveFolderTree(folder));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(QFileInfo::exists("/etc")); // the link was removed, not followed
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/stays.txt"));
 }
