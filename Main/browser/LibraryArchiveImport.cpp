@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <thread>
@@ -154,28 +156,45 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         host.message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(), IStoreHost::Error);
         return false;
     }
-    const ZipExtraction extraction = ExtractZip(archivePath, password, staging);
     const QString stagedLibrary = staging + '/' + libraryEntry;
-    const bool libraryExtracted = extraction.files.contains(stagedLibrary);
     // The rows are made to name files below the destination while the library is still staged,
-    // so that a library that cannot be prepared leaves the destination as it was.
+    // so that a library that cannot be prepared leaves the destination as it was. The library is
+    // unpacked and prepared first, and it must be whole on the disk before it takes its place (or
+    // a crash could leave a corrupt one there): its one sync waits for the disk while the other
+    // entries are unpacked and moved.
     QStringList refusedRows;
-    const bool confined = extraction.opened && !extraction.stopped && libraryExtracted &&
-                          ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);
-    QStringList placed;
-    QStringList refused;
-    // The library must be whole on the disk before it takes its place, or a crash could leave a
-    // corrupt one there; the other entries are moved while its one sync waits for the disk.
-    bool moved = false;
-    if (confined) {
-        const QString libraryTop = libraryEntry.section('/', 0, 0);
-        bool librarySynced = false;
-        std::thread sync([&] {
+    bool libraryPrepared = false;
+    bool librarySynced = false;
+    std::thread sync;
+    ZipExtractOptions options;
+    options.first = [&](const ZipEntryInfo& entry) { return entry.relativePath == libraryEntry; };
+    options.afterFirst = [&] {
+        if (!QFileInfo(stagedLibrary).isFile() ||
+            !ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host))
+            return;
+        libraryPrepared = true;
+        sync = std::thread([&] {
             // A log the checkpoint could not fold in goes with the library and is part of it.
             const QString log = stagedLibrary + QLatin1String("-wal");
             librarySynced = SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
         });
-        moved = MoveInto(staging, destination, placed, refused, libraryTop);
+    };
+    ZipExtraction extraction = ExtractZip(archivePath, password, staging, options);
+    // The reports in the archive's order, whatever went first.
+    QHash<QString, int> order;
+    for (const ZipEntryInfo& entry : std::as_const(entries))
+        order.insert(entry.name, order.value(entry.name, int(order.size())));
+    std::stable_sort(extraction.skipped.begin(), extraction.skipped.end(),
+                     [&](const ZipEntryReport& a, const ZipEntryReport& b) {
+                         return order.value(a.name) < order.value(b.name);
+                     });
+    const bool libraryExtracted = extraction.files.contains(stagedLibrary);
+    const bool confined = extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared;
+    QStringList placed;
+    QStringList refused;
+    bool moved = false;
+    if (confined) {
+        moved = MoveInto(staging, destination, placed, refused, libraryEntry.section('/', 0, 0));
         sync.join();
         moved = librarySynced && moved;
         if (moved) {
@@ -184,6 +203,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
             placed << rest;
         }
     }
+    if (sync.joinable())
+        sync.join();
     if (!moved) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
