@@ -260,9 +260,10 @@ TEST_F(LibraryArchiveImport, ManyEntriesArriveWithTheLibraryInASharedFolder)
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('|').toStdString();
     EXPECT_EQ(FilesBelow(destination), expected);
     for (const Entry& e : std::as_const(entries)) {
-        if (!e.name.endsWith(".twk"))
+        if (!e.name.endsWith(".twk")) {
             EXPECT_EQ(ReadAll(destination + '/' + QString::fromLatin1(e.name)), e.content)
                 << e.name.constData();
+        }
     }
     EXPECT_EQ(ReadAll(destination + "/lib/old.txt"), QByteArray("old"));
     QStringList rows;

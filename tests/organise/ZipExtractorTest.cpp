@@ -273,6 +273,43 @@ TEST_F(ZipExtractorTest, NamesWithoutTheUtf8FlagAreReadAsUtf8WhenValidElseCp936)
     EXPECT_EQ(ReadAll(folder + QStringLiteral("/标记.txt")), QByteArray("flagged"));
 }
 
+// Chosen entries are written, and afterFirst called, before any other; a hostile chosen one is
+// still refused, and a run that stops there writes nothing else.
+TEST_F(ZipExtractorTest, ChosenEntriesAreWrittenBeforeTheOthers)
+{
+    ASSERT_TRUE(WriteArchive(archive, {{"a.txt", "a"},
+                                       {"../lib.twk", "hostile"},
+                                       {"d/lib.twk", "lib 1"},
+                                       {"c/c.txt", "c"},
+                                       {"d/lib.twk", "lib 2"},
+                                       {"d/e.txt", "e"}}));
+    const auto isLibrary = [](const ZipEntryInfo& entry) { return entry.name.endsWith(".twk"); };
+    ZipExtractOptions options;
+    options.first = isLibrary;
+    QStringList seenFirst;
+    options.afterFirst = [&] { seenFirst = Below(folder); };
+    const ZipExtraction result = ExtractZip(archive, QByteArray(), folder, options);
+    EXPECT_EQ(seenFirst, QStringList({"d", "d/lib.twk"}));
+    EXPECT_EQ(result.files, QStringList({folder + "/d/lib.twk", folder + "/a.txt", folder + "/c/c.txt",
+                                         folder + "/d/e.txt"}));
+    // The repeated name ends with the archive's later entry, as without a choice.
+    EXPECT_EQ(ReadAll(folder + "/d/lib.twk"), QByteArray("lib 2"));
+    EXPECT_EQ(FaultOf(result, "../lib.twk"), ZipEntryFault::UnsafeName);
+    EXPECT_EQ(outsideFolder(), QStringList());
+
+    // The user cancels before the chosen file is written: afterFirst is not called, nothing is written.
+    const QString second = MakePrivateFolder(parent, "y-");
+    ASSERT_FALSE(second.isEmpty());
+    bool calledAfterFirst = false;
+    options.afterFirst = [&] { calledAfterFirst = true; };
+    options.progress = [](int done, const QString&) { return done < 1; };
+    const ZipExtraction stopped = ExtractZip(archive, QByteArray(), second, options);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(calledAfterFirst);
+    EXPECT_EQ(Below(second), QStringList());
+    EXPECT_EQ(FaultOf(stopped, "a.txt"), ZipEntryFault::Cancelled);
+}
+
 TEST_F(ZipExtractorTest, RemovingAFolderTreeTakesEverything)
 {
     QTemporaryDir keep;
