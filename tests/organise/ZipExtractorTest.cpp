@@ -310,23 +310,38 @@ TEST_F(ZipExtractorTest, ChosenEntriesAreWrittenBeforeTheOthers)
     EXPECT_EQ(FaultOf(stopped, "a.txt"), ZipEntryFault::Cancelled);
 }
 
+// A folder of a few items is removed on the calling thread, one of many items on several; links
+// at the top and deeper down are removed, never followed.
 TEST_F(ZipExtractorTest, RemovingAFolderTreeTakesEverything)
 {
     QTemporaryDir keep;
     ASSERT_TRUE(keep.isValid());
-    ASSERT_TRUE(QDir().mkpath(folder + "/x/y/z"));
-    ASSERT_TRUE(WriteBytes(folder + "/x/y/z/f.txt", "f"));
-    ASSERT_EQ(::symlink("/", QFile::encodeName(folder + "/x/root-link").constData()), 0);
     // A link to a folder with files of its own, and a pipe: neither is a folder to go into.
     const QString elsewhere = keep.path() + "/elsewhere";
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(WriteBytes(elsewhere + "/stays.txt", "stays"));
-    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
-                        QFile::encodeName(folder + "/x/y/folder-link").constData()),
-              0);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/x/pipe").constData(), 0600), 0);
-    EXPECT_TRUE(RemoveFolderTree(folder));
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_TRUE(QFileInfo::exists("/etc")); // the link was removed, not followed
-    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/stays.txt"));
+    for (const int width : {1, 300}) {
+        const QString tree = MakePrivateFolder(parent, "tree-");
+        ASSERT_FALSE(tree.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(tree + "/x/y/z"));
+        ASSERT_TRUE(WriteBytes(tree + "/x/y/z/f.txt", "f"));
+        ASSERT_EQ(::symlink("/", QFile::encodeName(tree + "/x/root-link").constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                            QFile::encodeName(tree + "/x/y/folder-link").constData()),
+                  0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                            QFile::encodeName(tree + "/top-link").constData()),
+                  0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(tree + "/x/pipe").constData(), 0600), 0);
+        for (int i = 1; i < width; ++i) {
+            const QString sibling = tree + "/s" + QString::number(i);
+            ASSERT_TRUE(QDir().mkpath(sibling + "/deeper"));
+            ASSERT_TRUE(WriteBytes(sibling + "/deeper/g.txt", "g"));
+            ASSERT_TRUE(WriteBytes(tree + "/file" + QString::number(i), "h"));
+        }
+        EXPECT_TRUE(RemoveFolderTree(tree)) << width;
+        EXPECT_FALSE(QFileInfo::exists(tree)) << width;
+        EXPECT_TRUE(QFileInfo::exists("/etc")); // the link was removed, not followed
+        EXPECT_EQ(ReadAll(elsewhere + "/stays.txt"), QByteArray("stays")) << width;
+    }
 }
