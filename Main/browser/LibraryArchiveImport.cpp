@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -41,17 +43,13 @@ bool Exists(const QString& path)
 
 // Moves what the staging folder holds into the destination by renaming (one file system). A
 // folder that exists already is merged; an existing file is replaced; a symbolic link in the
-// destination is never written through. placed receives what was put into the destination. The
-// item named heldBack (a name in from) stays where it is.
-bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused,
-              const QString& heldBack = QString())
+// destination is never written through. placed receives what was put into the destination.
+bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused)
 {
     bool ok = true;
     const QFileInfoList items =
         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& item : items) {
-        if (!heldBack.isEmpty() && item.fileName() == heldBack)
-            continue;
         const QString target = to + '/' + item.fileName();
         // Most names are new in the destination: one call moves them and never replaces anything
         // (a link there included); the checks below are for the names that exist.
@@ -88,7 +86,7 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
     if (!database.Open(libraryPath, host))
         return false;
     // The staged copy is nobody's library until it is moved into place, and it is synced once
-    // before that (SyncFile); a crash before then leaves only the private folder.
+    // before that; a crash before then leaves only the private folder.
     database.SkipDiskSyncs();
     const bool confined = ConfineArchivedLibraryPaths(database, destination, refused);
     database.Close();
@@ -158,28 +156,44 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     }
     const QString stagedLibrary = staging + '/' + libraryEntry;
     // The rows are made to name files below the destination while the library is still staged,
-    // so that a library that cannot be prepared leaves the destination as it was. The library is
-    // unpacked and prepared first, and it must be whole on the disk before it takes its place (or
-    // a crash could leave a corrupt one there): its one sync waits for the disk while the other
-    // entries are unpacked and moved.
-    QStringList refusedRows;
-    bool libraryPrepared = false;
-    bool librarySynced = false;
-    std::thread sync;
+    // so that a library that cannot be prepared leaves the destination as it was. The library must
+    // be whole on the disk before it takes its place, or a crash could leave a corrupt one there.
+    // It is unpacked first, on the extraction's own thread; this one prepares and syncs it while
+    // the other entries are unpacked.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool libraryWritten = false;
+    bool extractionDone = false;
+    ZipExtraction extraction;
     ZipExtractOptions options;
     options.first = [&](const ZipEntryInfo& entry) { return entry.relativePath == libraryEntry; };
     options.afterFirst = [&] {
-        if (!QFileInfo(stagedLibrary).isFile() ||
-            !ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host))
-            return;
-        libraryPrepared = true;
-        sync = std::thread([&] {
-            // A log the checkpoint could not fold in goes with the library and is part of it.
-            const QString log = stagedLibrary + QLatin1String("-wal");
-            librarySynced = SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
-        });
+        {
+            const std::lock_guard lock(mutex);
+            libraryWritten = true;
+        }
+        changed.notify_one();
     };
-    ZipExtraction extraction = ExtractZip(archivePath, password, staging, options);
+    std::thread extractor([&] {
+        ZipExtraction done = ExtractZip(archivePath, password, staging, options);
+        {
+            const std::lock_guard lock(mutex);
+            extraction = std::move(done);
+            extractionDone = true;
+        }
+        changed.notify_one();
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return libraryWritten || extractionDone; });
+    }
+    QStringList refusedRows;
+    const bool libraryPrepared = libraryWritten && QFileInfo(stagedLibrary).isFile() &&
+                                 ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);
+    // A log the checkpoint could not fold in goes with the library and is part of it.
+    const QString log = stagedLibrary + QLatin1String("-wal");
+    const bool librarySynced = libraryPrepared && SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
+    extractor.join();
     // The reports in the archive's order, whatever went first.
     QHash<QString, int> order;
     for (const ZipEntryInfo& entry : std::as_const(entries))
@@ -192,19 +206,7 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     const bool confined = extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared;
     QStringList placed;
     QStringList refused;
-    bool moved = false;
-    if (confined) {
-        moved = MoveInto(staging, destination, placed, refused, libraryEntry.section('/', 0, 0));
-        sync.join();
-        moved = librarySynced && moved;
-        if (moved) {
-            QStringList rest;
-            moved = MoveInto(staging, destination, rest, refused);
-            placed << rest;
-        }
-    }
-    if (sync.joinable())
-        sync.join();
+    const bool moved = confined && librarySynced && MoveInto(staging, destination, placed, refused);
     if (!moved) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
