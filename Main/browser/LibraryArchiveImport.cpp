@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -174,7 +175,7 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         }
         changed.notify_one();
     };
-    std::thread extractor([&] {
+    const auto extract = [&] {
         ZipExtraction done = ExtractZip(archivePath, password, staging, options);
         {
             const std::lock_guard lock(mutex);
@@ -182,7 +183,13 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
             extractionDone = true;
         }
         changed.notify_one();
-    });
+    };
+    std::thread extractor;
+    try {
+        extractor = std::thread(extract);
+    } catch (const std::system_error&) {
+        extract(); // without a thread the same steps run one after the other
+    }
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return libraryWritten || extractionDone; });
@@ -193,7 +200,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     // A log the checkpoint could not fold in goes with the library and is part of it.
     const QString log = stagedLibrary + QLatin1String("-wal");
     const bool librarySynced = libraryPrepared && SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
-    extractor.join();
+    if (extractor.joinable())
+        extractor.join();
     // The reports in the archive's order, whatever went first.
     QHash<QString, int> order;
     for (const ZipEntryInfo& entry : std::as_const(entries))
