@@ -16,10 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -161,28 +160,25 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     // be whole on the disk before it takes its place, or a crash could leave a corrupt one there.
     // It is unpacked first, on the extraction's own thread; this one prepares and syncs it while
     // the other entries are unpacked.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool libraryWritten = false;
-    bool extractionDone = false;
+    enum Stage
+    {
+        Unpacking,
+        LibraryWritten,
+        Finished
+    };
+    std::atomic<int> stage{Unpacking};
     ZipExtraction extraction;
     ZipExtractOptions options;
     options.first = [&](const ZipEntryInfo& entry) { return entry.relativePath == libraryEntry; };
     options.afterFirst = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            libraryWritten = true;
-        }
-        changed.notify_one();
+        stage = LibraryWritten;
+        stage.notify_one();
     };
     const auto extract = [&] {
-        ZipExtraction done = ExtractZip(archivePath, password, staging, options);
-        {
-            const std::lock_guard lock(mutex);
-            extraction = std::move(done);
-            extractionDone = true;
-        }
-        changed.notify_one();
+        extraction = ExtractZip(archivePath, password, staging, options);
+        int unpacking = Unpacking;
+        stage.compare_exchange_strong(unpacking, Finished);
+        stage.notify_one();
     };
     std::thread extractor;
     try {
@@ -190,10 +186,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     } catch (const std::system_error&) {
         extract(); // without a thread the same steps run one after the other
     }
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return libraryWritten || extractionDone; });
-    }
+    stage.wait(Unpacking);
+    const bool libraryWritten = stage == LibraryWritten;
     QStringList refusedRows;
     const bool libraryPrepared = libraryWritten && QFileInfo(stagedLibrary).isFile() &&
                                  ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);

@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 namespace {
 
@@ -270,6 +273,48 @@ TEST_F(LibraryArchiveImport, ManyEntriesArriveWithTheLibraryInASharedFolder)
     for (const FixtureFile& f : std::as_const(files))
         rows << destination + '/' + f.path;
     EXPECT_EQ(StoredPaths(library), rows);
+}
+
+// An entry that cannot be written after the library was unpacked and prepared (here a file over
+// the process's size limit) stops the import, and the destination stays as it was.
+TEST_F(LibraryArchiveImport, AWriteThatFailsAfterTheLibraryWasPreparedLeavesTheDestinationAsItWas)
+{
+    FixtureFile f;
+    f.path = "doc/a.txt";
+    f.name = "a.txt";
+    const QByteArray libraryBytes = LibraryBytes(scratch.path(), {f});
+    const rlim_t limit = rlim_t(libraryBytes.size()) * 4 + 1024 * 1024;
+    ASSERT_TRUE(WriteArchive(archive, {{"doc/a.txt", "a"},
+                                       {"big/huge.bin", QByteArray(qsizetype(limit) + 4096, 'x')},
+                                       {"doc/z.txt", "z"},
+                                       {"Projects.twk", libraryBytes}}));
+    {
+        QFile existing(destination + "/Projects.twk");
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("existing library");
+    }
+    host.answer = IStoreHost::Ok;
+
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString library = "unchanged";
+    const bool imported = ImportLibraryFromZip(destination, archive, QByteArray(), &library, host);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(library.isEmpty());
+    EXPECT_EQ(FilesBelow(destination), QStringList({"Projects.twk"}));
+    EXPECT_EQ(ReadAll(destination + "/Projects.twk"), QByteArray("existing library"));
+    ASSERT_FALSE(host.messages.isEmpty());
+    EXPECT_TRUE(host.messages.last().contains(QStringLiteral("文件库导入失败")))
+        << host.messages.join('|').toStdString();
+    EXPECT_TRUE(host.messages.last().contains(QStringLiteral("big/huge.bin")))
+        << host.messages.join('|').toStdString();
 }
 
 TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouched)
