@@ -5,9 +5,9 @@
 //   bench_transfer_archive import FOLDER [DEST]    only the import, into the empty folder DEST or
 //                                                  else into FOLDER/dest, emptied first; prints
 //                                                  the emptying's and the import's times on stderr
-// Timed from outside against unzip, FOLDER/dest's emptying counts too: the last import's 1,000
-// folders (one a file) cost several times what removing unzip's 100 does. For a like-for-like
-// whole-process figure give both sides a new empty folder, e.g.
+// Timed from outside against unzip, FOLDER/dest's emptying counts too, as the removal of unzip's
+// last output does on its side; but the import leaves a folder for every file to remove and
+// unzip 100. For a whole-process figure without either removal give both sides a new folder, e.g.
 //   sh -c 'exec bench_transfer_archive import FOLDER "$(mktemp -d FOLDER/a.XXXXXX)"'
 //   sh -c 'exec unzip -qo FOLDER/ref.zip -d "$(mktemp -d FOLDER/b.XXXXXX)"'
 // The files are small texts of 2 to 20 KB in 100 folders; the library is in direct mode.
