@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,33 +47,56 @@ bool Exists(const QString& path)
 // destination is never written through. placed receives what was put into the destination.
 bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused)
 {
+    // The names are read first: the folder is not changed under its own listing. Each move then
+    // looks up one name on either side.
+    const int fromFd =
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int toFd =
+        ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fromFd < 0 ? nullptr : ::fdopendir(fromFd);
+    if (!dir || toFd < 0) {
+        if (dir)
+            ::closedir(dir);
+        else if (fromFd >= 0)
+            ::close(fromFd);
+        if (toFd >= 0)
+            ::close(toFd);
+        return false;
+    }
+    QList<QByteArray> names;
+    while (dirent* item = ::readdir(dir)) {
+        const QByteArray name(item->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
     bool ok = true;
-    const QFileInfoList items =
-        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& item : items) {
-        const QString target = to + '/' + item.fileName();
+    for (const QByteArray& name : std::as_const(names)) {
+        const QString target = to + '/' + QFile::decodeName(name);
         // Most names are new in the destination: one call moves them and never replaces anything
         // (a link there included); the checks below are for the names that exist.
-        if (::renameat2(AT_FDCWD, QFile::encodeName(item.absoluteFilePath()).constData(), AT_FDCWD,
-                        QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(fromFd, name.constData(), toFd, name.constData(), RENAME_NOREPLACE) == 0) {
             placed << target;
             continue;
         }
+        const QString source = from + '/' + QFile::decodeName(name);
         if (IsLink(target)) {
             refused << target;
             continue;
         }
+        const QFileInfo item(source);
         if (item.isDir() && QFileInfo(target).isDir()) {
-            ok = MoveInto(item.absoluteFilePath(), target, placed, refused) && ok;
+            ok = MoveInto(source, target, placed, refused) && ok;
             continue;
         }
-        if (QFileInfo(target).isDir() || std::rename(QFile::encodeName(item.absoluteFilePath()).constData(),
-                                                     QFile::encodeName(target).constData()) != 0) {
+        if (QFileInfo(target).isDir() ||
+            std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
             ok = false;
             continue;
         }
         placed << target;
     }
+    ::closedir(dir);
+    ::close(toFd);
     return ok;
 }
 
