@@ -8,13 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -40,33 +47,56 @@ bool Exists(const QString& path)
 // destination is never written through. placed receives what was put into the destination.
 bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused)
 {
+    // The names are read first: the folder is not changed under its own listing. Each move then
+    // looks up one name on either side.
+    const int fromFd =
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int toFd =
+        ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fromFd < 0 ? nullptr : ::fdopendir(fromFd);
+    if (!dir || toFd < 0) {
+        if (dir)
+            ::closedir(dir);
+        else if (fromFd >= 0)
+            ::close(fromFd);
+        if (toFd >= 0)
+            ::close(toFd);
+        return false;
+    }
+    QList<QByteArray> names;
+    while (dirent* item = ::readdir(dir)) {
+        const QByteArray name(item->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
     bool ok = true;
-    const QFileInfoList items =
-        QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& item : items) {
-        const QString target = to + '/' + item.fileName();
+    for (const QByteArray& name : std::as_const(names)) {
+        const QString target = to + '/' + QFile::decodeName(name);
         // Most names are new in the destination: one call moves them and never replaces anything
         // (a link there included); the checks below are for the names that exist.
-        if (::renameat2(AT_FDCWD, QFile::encodeName(item.absoluteFilePath()).constData(), AT_FDCWD,
-                        QFile::encodeName(target).constData(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(fromFd, name.constData(), toFd, name.constData(), RENAME_NOREPLACE) == 0) {
             placed << target;
             continue;
         }
+        const QString source = from + '/' + QFile::decodeName(name);
         if (IsLink(target)) {
             refused << target;
             continue;
         }
+        const QFileInfo item(source);
         if (item.isDir() && QFileInfo(target).isDir()) {
-            ok = MoveInto(item.absoluteFilePath(), target, placed, refused) && ok;
+            ok = MoveInto(source, target, placed, refused) && ok;
             continue;
         }
-        if (QFileInfo(target).isDir() || std::rename(QFile::encodeName(item.absoluteFilePath()).constData(),
-                                                     QFile::encodeName(target).constData()) != 0) {
+        if (QFileInfo(target).isDir() ||
+            std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
             ok = false;
             continue;
         }
         placed << target;
     }
+    ::closedir(dir);
+    ::close(toFd);
     return ok;
 }
 
@@ -79,9 +109,22 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
     CLibraryDatabase database;
     if (!database.Open(libraryPath, host))
         return false;
+    // The staged copy is nobody's library until it is moved into place, and it is synced once
+    // before that; a crash before then leaves only the private folder.
+    database.SkipDiskSyncs();
     const bool confined = ConfineArchivedLibraryPaths(database, destination, refused);
     database.Close();
     return confined;
+}
+
+// Puts the file's data and size on the disk. False when it cannot be opened or synced.
+bool SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 // A message that lists refused rows (the first ones, with the count of the rest).
@@ -135,17 +178,62 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         host.message(QObject::tr("无法写入目标文件夹 %1。").arg(destination), Caption(), IStoreHost::Error);
         return false;
     }
-    const ZipExtraction extraction = ExtractZip(archivePath, password, staging);
     const QString stagedLibrary = staging + '/' + libraryEntry;
-    const bool libraryExtracted = extraction.files.contains(stagedLibrary);
     // The rows are made to name files below the destination while the library is still staged,
-    // so that a library that cannot be prepared leaves the destination as it was.
+    // so that a library that cannot be prepared leaves the destination as it was. The library must
+    // be whole on the disk before it takes its place, or a crash could leave a corrupt one there.
+    // It is unpacked first, on the extraction's own thread; this one prepares and syncs it while
+    // the other entries are unpacked.
+    enum Stage
+    {
+        Unpacking,
+        LibraryWritten,
+        Finished
+    };
+    std::atomic<int> stage{Unpacking};
+    ZipExtraction extraction;
+    ZipExtractOptions options;
+    options.first = [&](const ZipEntryInfo& entry) { return entry.relativePath == libraryEntry; };
+    options.afterFirst = [&] {
+        stage = LibraryWritten;
+        stage.notify_one();
+    };
+    const auto extract = [&] {
+        extraction = ExtractZip(archivePath, password, staging, options);
+        int unpacking = Unpacking;
+        stage.compare_exchange_strong(unpacking, Finished);
+        stage.notify_one();
+    };
+    std::thread extractor;
+    try {
+        extractor = std::thread(extract);
+    } catch (const std::system_error&) {
+        extract(); // without a thread the same steps run one after the other
+    }
+    stage.wait(Unpacking);
+    const bool libraryWritten = stage == LibraryWritten;
     QStringList refusedRows;
-    const bool confined = extraction.opened && !extraction.stopped && libraryExtracted &&
-                          ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);
+    const bool libraryPrepared = libraryWritten && QFileInfo(stagedLibrary).isFile() &&
+                                 ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);
+    // A log the checkpoint could not fold in goes with the library and is part of it.
+    const QString log = stagedLibrary + QLatin1String("-wal");
+    const bool librarySynced = libraryPrepared && SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
+    if (extractor.joinable())
+        extractor.join();
+    // The reports in the archive's order, whatever went first.
+    QHash<QString, int> order;
+    for (const ZipEntryInfo& entry : std::as_const(entries))
+        order.insert(entry.name, order.value(entry.name, int(order.size())));
+    std::stable_sort(extraction.skipped.begin(), extraction.skipped.end(),
+                     [&](const ZipEntryReport& a, const ZipEntryReport& b) {
+                         return order.value(a.name) < order.value(b.name);
+                     });
+    const bool libraryExtracted = extraction.files.contains(stagedLibrary);
+    const bool confined = extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared;
     QStringList placed;
     QStringList refused;
-    if (!confined || !MoveInto(staging, destination, placed, refused)) {
+    const bool moved = confined && librarySynced && MoveInto(staging, destination, placed, refused);
+    if (!moved) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
                 RemoveFolderTree(path);

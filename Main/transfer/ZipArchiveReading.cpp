@@ -270,48 +270,60 @@ ZipExtraction ExtractZip(const QString& archivePath, const QByteArray& password,
     int done = 0;
     QSet<QString> written;
     QSet<QString> folders;
-    for (const ZipEntryInfo& entry : entries) {
-        if (entry.index < 0)
-            continue;
+    const auto extract = [&](const ZipEntryInfo& entry) {
         if (result.stopped) {
             result.skipped << ZipEntryReport{entry.name, ZipEntryFault::Cancelled};
-            continue;
+            return;
         }
         if (options.progress && !options.progress(done, entry.name)) {
             result.stopped = true;
             result.skipped << ZipEntryReport{entry.name, ZipEntryFault::Cancelled};
-            continue;
+            return;
         }
         ++done;
         if (entry.fault != ZipEntryFault::None) {
             result.skipped << ZipEntryReport{entry.name, entry.fault};
-            continue;
+            return;
         }
         if (entry.relativePath.isEmpty())
-            continue; // "./" and the like: the folder itself
+            return; // "./" and the like: the folder itself
         if (entry.folder) {
             if (!MakeFolders(root, entry.relativePath, folders))
                 result.skipped << ZipEntryReport{entry.name, ZipEntryFault::WriteFailed};
-            continue;
+            return;
         }
         const QString target = root + '/' + entry.relativePath;
         const int slash = entry.relativePath.lastIndexOf('/');
         if (!MakeFolders(root, slash < 0 ? QString() : entry.relativePath.left(slash), folders)) {
             result.skipped << ZipEntryReport{entry.name, ZipEntryFault::WriteFailed};
-            continue;
+            return;
         }
         const EntryWrite write = WriteEntry(archive.get(), entry, target);
         if (write.fault != ZipEntryFault::None) {
             result.skipped << ZipEntryReport{entry.name, write.fault};
             if (write.fatal)
                 result.stopped = true;
-            continue;
+            return;
         }
         // An entry name that repeats names one file, listed once.
         if (!written.contains(target)) {
             written.insert(target);
             result.files << target;
         }
+    };
+    // Entries chosen to go first are written in a pass of their own.
+    const auto goesFirst = [&](const ZipEntryInfo& entry) {
+        return options.first && entry.index >= 0 && options.first(entry);
+    };
+    for (const ZipEntryInfo& entry : entries) {
+        if (goesFirst(entry))
+            extract(entry);
+    }
+    if (options.afterFirst && !result.stopped)
+        options.afterFirst();
+    for (const ZipEntryInfo& entry : entries) {
+        if (entry.index >= 0 && !goesFirst(entry))
+            extract(entry);
     }
     return result;
 }

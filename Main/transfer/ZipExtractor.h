@@ -50,7 +50,8 @@ struct ZipExtraction
     bool opened = false;
     // True when the run stopped before the end: no space, a write error or the user's cancel.
     bool stopped = false;
-    // Absolute paths of the files written, in archive order.
+    // Absolute paths of the files written, in the order written (the archive's, unless
+    // ZipExtractOptions::first chose entries to go first).
     QStringList files;
     // Every entry that was not extracted, and why.
     QList<ZipEntryReport> skipped;
@@ -64,6 +65,10 @@ struct ZipExtractOptions
     std::function<bool(const ZipEntryInfo&)> accept;
     // Called before each entry; false asks to stop.
     std::function<bool(int done, const QString& name)> progress;
+    // Entries for which this answers true are written before the others (in archive order among
+    // themselves); then afterFirst is called, unless the run has stopped.
+    std::function<bool(const ZipEntryInfo&)> first;
+    std::function<void()> afterFirst;
     // Test seam: the free space of the extraction folder's file system; the real one when empty.
     std::function<qint64(const QString& folder)> freeSpace;
 };

@@ -3,7 +3,13 @@
 //                                                  with export, import, zip -r and unzip times
 //   bench_transfer_archive export FOLDER           only the export (for timing from outside)
 //   bench_transfer_archive import FOLDER [DEST]    only the import, into the empty folder DEST or
-//                                                  else into FOLDER/dest, emptied first
+//                                                  else into FOLDER/dest, emptied first; prints
+//                                                  the emptying's and the import's times on stderr
+// Timed from outside against unzip, FOLDER/dest's emptying counts too, as the removal of unzip's
+// last output does on its side; but the import leaves a folder for every file to remove and
+// unzip 100. For a whole-process figure without either removal give both sides a new folder, e.g.
+//   sh -c 'exec bench_transfer_archive import FOLDER "$(mktemp -d FOLDER/a.XXXXXX)"'
+//   sh -c 'exec unzip -qo FOLDER/ref.zip -d "$(mktemp -d FOLDER/b.XXXXXX)"'
 // The files are small texts of 2 to 20 KB in 100 folders; the library is in direct mode.
 
 #include "browser/LibraryArchiveImport.h"
@@ -140,8 +146,13 @@ int main(int argc, char** argv)
             return Export(host, folder) ? 0 : 1;
         if (args.size() > 2)
             return Import(host, folder, QDir(args.at(2)).absolutePath()) ? 0 : 1;
+        QElapsedTimer timer;
+        timer.start();
         ClearImport(folder);
-        return Import(host, folder, folder + "/dest") ? 0 : 1;
+        const qint64 clearMs = timer.restart();
+        const bool imported = Import(host, folder, folder + "/dest");
+        std::fprintf(stderr, "emptying the destination %lld ms, import %lld ms\n", clearMs, timer.elapsed());
+        return imported ? 0 : 1;
     }
     const int count = args.value(1, "10000").toInt();
     if (!MakeLibrary(host, folder, count)) {

@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 namespace {
 
@@ -221,6 +224,97 @@ TEST_F(LibraryArchiveImport, ALibraryThatCannotBePreparedLeavesNothing)
     EXPECT_FALSE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
     EXPECT_EQ(FilesBelow(destination), QStringList({"Projects.twk"}));
     EXPECT_EQ(ReadAll(destination + "/Projects.twk"), QByteArray("existing library"));
+}
+
+// The library is moved into place after everything else; a library in a folder that other entries
+// share, and that the destination has already, still arrives whole with its folder merged.
+TEST_F(LibraryArchiveImport, ManyEntriesArriveWithTheLibraryInASharedFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(destination + "/lib"));
+    {
+        QFile old(destination + "/lib/old.txt");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QList<FixtureFile> files;
+    QList<Entry> entries;
+    QStringList expected = {"lib", "lib/Projects.twk", "lib/old.txt"};
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray folder = "f" + QByteArray::number(i % 150);
+        const QByteArray name = folder + "/doc" + QByteArray::number(i) + ".txt";
+        entries << Entry{name, "content " + QByteArray::number(i).repeated(i % 7 + 1)};
+        FixtureFile f;
+        f.path = QString::fromLatin1(name);
+        f.name = QString::fromLatin1(name.mid(name.indexOf('/') + 1));
+        files << f;
+        if (i < 150)
+            expected << QString::fromLatin1(folder);
+        expected << QString::fromLatin1(name);
+    }
+    entries << Entry{"lib/a.txt", "a"};
+    expected << "lib/a.txt";
+    entries << Entry{"lib/Projects.twk", LibraryBytes(scratch.path(), files)};
+    expected.sort();
+    ASSERT_TRUE(WriteArchive(archive, entries));
+
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    EXPECT_EQ(library, destination + "/lib/Projects.twk");
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('|').toStdString();
+    EXPECT_EQ(FilesBelow(destination), expected);
+    for (const Entry& e : std::as_const(entries)) {
+        if (!e.name.endsWith(".twk")) {
+            EXPECT_EQ(ReadAll(destination + '/' + QString::fromLatin1(e.name)), e.content)
+                << e.name.constData();
+        }
+    }
+    EXPECT_EQ(ReadAll(destination + "/lib/old.txt"), QByteArray("old"));
+    QStringList rows;
+    for (const FixtureFile& f : std::as_const(files))
+        rows << destination + '/' + f.path;
+    EXPECT_EQ(StoredPaths(library), rows);
+}
+
+// An entry that cannot be written after the library was unpacked and prepared (here a file over
+// the process's size limit) stops the import, and the destination stays as it was.
+TEST_F(LibraryArchiveImport, AWriteThatFailsAfterTheLibraryWasPreparedLeavesTheDestinationAsItWas)
+{
+    FixtureFile f;
+    f.path = "doc/a.txt";
+    f.name = "a.txt";
+    const QByteArray libraryBytes = LibraryBytes(scratch.path(), {f});
+    const rlim_t limit = rlim_t(libraryBytes.size()) * 4 + 1024 * 1024;
+    ASSERT_TRUE(WriteArchive(archive, {{"doc/a.txt", "a"},
+                                       {"big/huge.bin", QByteArray(qsizetype(limit) + 4096, 'x')},
+                                       {"doc/z.txt", "z"},
+                                       {"Projects.twk", libraryBytes}}));
+    {
+        QFile existing(destination + "/Projects.twk");
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("existing library");
+    }
+    host.answer = IStoreHost::Ok;
+
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString library = "unchanged";
+    const bool imported = ImportLibraryFromZip(destination, archive, QByteArray(), &library, host);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(library.isEmpty());
+    EXPECT_EQ(FilesBelow(destination), QStringList({"Projects.twk"}));
+    EXPECT_EQ(ReadAll(destination + "/Projects.twk"), QByteArray("existing library"));
+    ASSERT_FALSE(host.messages.isEmpty());
+    EXPECT_TRUE(host.messages.last().contains(QStringLiteral("文件库导入失败")))
+        << host.messages.join('|').toStdString();
+    EXPECT_TRUE(host.messages.last().contains(QStringLiteral("big/huge.bin")))
+        << host.messages.join('|').toStdString();
 }
 
 TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouched)

@@ -273,12 +273,75 @@ TEST_F(ZipExtractorTest, NamesWithoutTheUtf8FlagAreReadAsUtf8WhenValidElseCp936)
     EXPECT_EQ(ReadAll(folder + QStringLiteral("/标记.txt")), QByteArray("flagged"));
 }
 
+// Chosen entries are written, and afterFirst called, before any other; a hostile chosen one is
+// still refused, and a run that stops there writes nothing else.
+TEST_F(ZipExtractorTest, ChosenEntriesAreWrittenBeforeTheOthers)
+{
+    ASSERT_TRUE(WriteArchive(archive, {{"a.txt", "a"},
+                                       {"../lib.twk", "hostile"},
+                                       {"d/lib.twk", "lib 1"},
+                                       {"c/c.txt", "c"},
+                                       {"d/lib.twk", "lib 2"},
+                                       {"d/e.txt", "e"}}));
+    const auto isLibrary = [](const ZipEntryInfo& entry) { return entry.name.endsWith(".twk"); };
+    ZipExtractOptions options;
+    options.first = isLibrary;
+    QStringList seenFirst;
+    options.afterFirst = [&] { seenFirst = Below(folder); };
+    const ZipExtraction result = ExtractZip(archive, QByteArray(), folder, options);
+    EXPECT_EQ(seenFirst, QStringList({"d", "d/lib.twk"}));
+    EXPECT_EQ(result.files, QStringList({folder + "/d/lib.twk", folder + "/a.txt", folder + "/c/c.txt",
+                                         folder + "/d/e.txt"}));
+    // The repeated name ends with the archive's later entry, as without a choice.
+    EXPECT_EQ(ReadAll(folder + "/d/lib.twk"), QByteArray("lib 2"));
+    EXPECT_EQ(FaultOf(result, "../lib.twk"), ZipEntryFault::UnsafeName);
+    EXPECT_EQ(outsideFolder(), QStringList());
+
+    // The user cancels before the chosen file is written: afterFirst is not called, nothing is written.
+    const QString second = MakePrivateFolder(parent, "y-");
+    ASSERT_FALSE(second.isEmpty());
+    bool calledAfterFirst = false;
+    options.afterFirst = [&] { calledAfterFirst = true; };
+    options.progress = [](int done, const QString&) { return done < 1; };
+    const ZipExtraction stopped = ExtractZip(archive, QByteArray(), second, options);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(calledAfterFirst);
+    EXPECT_EQ(Below(second), QStringList());
+    EXPECT_EQ(FaultOf(stopped, "a.txt"), ZipEntryFault::Cancelled);
+}
+
+// A folder of a few items is removed on the calling thread, one of many items on several; links
+// at the top and deeper down are removed, never followed.
 TEST_F(ZipExtractorTest, RemovingAFolderTreeTakesEverything)
 {
-    ASSERT_TRUE(QDir().mkpath(folder + "/x/y/z"));
-    ASSERT_TRUE(WriteBytes(folder + "/x/y/z/f.txt", "f"));
-    ASSERT_EQ(::symlink("/", QFile::encodeName(folder + "/x/root-link").constData()), 0);
-    EXPECT_TRUE(RemoveFolderTree(folder));
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_TRUE(QFileInfo::exists("/etc")); // the link was removed, not followed
+    QTemporaryDir keep;
+    ASSERT_TRUE(keep.isValid());
+    // A link to a folder with files of its own, and a pipe: neither is a folder to go into.
+    const QString elsewhere = keep.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(WriteBytes(elsewhere + "/stays.txt", "stays"));
+    for (const int width : {1, 300}) {
+        const QString tree = MakePrivateFolder(parent, "tree-");
+        ASSERT_FALSE(tree.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(tree + "/x/y/z"));
+        ASSERT_TRUE(WriteBytes(tree + "/x/y/z/f.txt", "f"));
+        ASSERT_EQ(::symlink("/", QFile::encodeName(tree + "/x/root-link").constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                            QFile::encodeName(tree + "/x/y/folder-link").constData()),
+                  0);
+        ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                            QFile::encodeName(tree + "/top-link").constData()),
+                  0);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(tree + "/x/pipe").constData(), 0600), 0);
+        for (int i = 1; i < width; ++i) {
+            const QString sibling = tree + "/s" + QString::number(i);
+            ASSERT_TRUE(QDir().mkpath(sibling + "/deeper"));
+            ASSERT_TRUE(WriteBytes(sibling + "/deeper/g.txt", "g"));
+            ASSERT_TRUE(WriteBytes(tree + "/file" + QString::number(i), "h"));
+        }
+        EXPECT_TRUE(RemoveFolderTree(tree)) << width;
+        EXPECT_FALSE(QFileInfo::exists(tree)) << width;
+        EXPECT_TRUE(QFileInfo::exists("/etc")); // the link was removed, not followed
+        EXPECT_EQ(ReadAll(elsewhere + "/stays.txt"), QByteArray("stays")) << width;
+    }
 }
