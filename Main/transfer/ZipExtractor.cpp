@@ -13,13 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -53,9 +47,6 @@ bool IsValidUtf8(const QByteArray& raw)
     return !decoder.hasError();
 }
 
-// A removed folder's blocks are freed when its last reference goes, which with the folder still
-// open is at the close, outside the lock of the folder it was in. Where freed blocks are
-// discarded at once (a device round trip each), the removals of many folders can then overlap.
 bool RemoveBelow(int parentFd, const char* name, unsigned char type = DT_UNKNOWN)
 {
     // What the listing says is no folder is unlinked at once; unlinkat never follows a link, and
@@ -77,44 +68,8 @@ bool RemoveBelow(int parentFd, const char* name, unsigned char type = DT_UNKNOWN
             continue;
         ok = RemoveBelow(::dirfd(dir), item->d_name, item->d_type) && ok;
     }
-    const bool removed = ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
     ::closedir(dir);
-    return removed && ok;
-}
-
-// Removes the items of the open folder dir, on helper threads when there are many.
-bool RemoveItems(DIR* dir)
-{
-    std::vector<std::pair<QByteArray, unsigned char>> items;
-    while (dirent* item = ::readdir(dir)) {
-        const QByteArray name(item->d_name);
-        if (name != "." && name != "..")
-            items.emplace_back(name, item->d_type);
-    }
-    constexpr size_t kItemsPerThread = 32;
-    constexpr size_t kMaxThreads = 8;
-    std::atomic<size_t> next{0};
-    std::atomic<bool> ok{true};
-    const auto work = [&] {
-        for (size_t i = next++; i < items.size(); i = next++) {
-            if (!RemoveBelow(::dirfd(dir), items[i].first.constData(), items[i].second))
-                ok = false;
-        }
-    };
-    const size_t threads =
-        std::min({items.size() / kItemsPerThread, kMaxThreads, size_t(std::thread::hardware_concurrency())});
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // the threads there are do the rest
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    return ok;
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 && ok;
 }
 
 } // namespace
@@ -160,19 +115,8 @@ bool RemoveFolderTree(const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QByteArray path = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return ::unlink(path.constData()) == 0;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
-    const bool ok = RemoveItems(dir);
-    const bool removed = ::rmdir(path.constData()) == 0;
-    ::closedir(dir);
-    return removed && ok;
+    const QFileInfo info(folder);
+    return RemoveBelow(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData());
 }
 
 void RemoveEmptyFolders(const QString& folder)
