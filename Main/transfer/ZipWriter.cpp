@@ -1,5 +1,7 @@
 #include "transfer/ZipWriter.h"
 
+#include "transfer/ZipEntryPreparer.h"
+
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/dbfiles/LibraryBackup.h"
 
@@ -19,12 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <ctime>
-#include <mutex>
-#include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +31,8 @@
 // threads, ahead of the one thread that writes the archive in order; larger ones are streamed by
 // the writing thread. zlib gives the same bytes for the same input and parameters, so the archive
 // does not depend on the number of threads.
+
+using namespace ZipWriting;
 
 namespace {
 
@@ -53,14 +52,9 @@ constexpr quint16 kFlagDescriptor = 1 << 3;
 constexpr quint16 kFlagUtf8 = 1 << 11;
 constexpr quint16 kMethodDeflate = 8;
 constexpr quint16 kMadeByUnix = (3 << 8) | 63;
-constexpr int kEncryptionHeader = 12;
 // Sizes from here on get their zip64 fields; the margin covers deflate's growth on data that does
 // not compress.
 constexpr quint64 kZip64Size = 0xFFFFFFFFull - (64ull << 20);
-constexpr qsizetype kBlock = 1 << 20;
-// Entries read and compressed ahead of the writer, per worker thread; the memory they hold is
-// bounded apart.
-constexpr int kAheadPerThread = 16;
 // More threads than this gained nothing on small files: opening and reading them, not the
 // compression, limits the pace, and each thread's start and memory cost as much as it saved.
 constexpr int kMaxThreads = 4;
@@ -143,41 +137,6 @@ private:
     int m_errno = 0;
 };
 
-// The traditional PKWARE stream cipher.
-class PkwareCipher
-{
-public:
-    explicit PkwareCipher(const QByteArray& password)
-    {
-        for (const char c : password)
-            update(quint8(c));
-    }
-    void encrypt(char* data, size_t size)
-    {
-        for (size_t i = 0; i < size; ++i) {
-            const quint8 plain = quint8(data[i]);
-            const quint32 temp = (m_keys[2] | 2) & 0xffff;
-            data[i] = char(plain ^ quint8((temp * (temp ^ 1)) >> 8));
-            update(plain);
-        }
-    }
-
-private:
-    void update(quint8 byte)
-    {
-        m_keys[0] = Crc(m_keys[0], byte);
-        m_keys[1] = (m_keys[1] + (m_keys[0] & 0xff)) * 134775813 + 1;
-        m_keys[2] = Crc(m_keys[2], quint8(m_keys[1] >> 24));
-    }
-    static quint32 Crc(quint32 crc, quint8 byte)
-    {
-        static const z_crc_t* table = get_crc_table();
-        return table[(crc ^ byte) & 0xff] ^ (crc >> 8);
-    }
-
-    quint32 m_keys[3] = {305419896, 591751049, 878082192};
-};
-
 struct CentralEntry
 {
     QByteArray name;
@@ -191,19 +150,6 @@ struct CentralEntry
     quint32 attributes = 0;
 };
 
-void DosTime(time_t when, quint16& time, quint16& date)
-{
-    struct tm local = {};
-    localtime_r(&when, &local);
-    if (local.tm_year < 80) {
-        local = {};
-        local.tm_year = 80;
-        local.tm_mday = 1;
-    }
-    time = quint16((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    date = quint16(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-}
-
 bool IsAscii(const QByteArray& bytes)
 {
     for (const char c : bytes) {
@@ -212,275 +158,6 @@ bool IsAscii(const QByteArray& bytes)
     }
     return true;
 }
-
-// A raw deflate stream at the default level; reset for each entry.
-class Deflater
-{
-public:
-    Deflater()
-    {
-        m_ready = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                               Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~Deflater()
-    {
-        if (m_ready)
-            deflateEnd(&m_stream);
-    }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    bool ready() const { return m_ready; }
-    z_stream& stream() { return m_stream; }
-
-private:
-    z_stream m_stream = {};
-    bool m_ready = false;
-};
-
-// One entry's source opened and looked at. A file of up to a block comes read and compressed
-// (and encrypted) whole; a larger one keeps its descriptor for the writer to stream from.
-struct PreparedEntry
-{
-    PreparedEntry() = default;
-    PreparedEntry(PreparedEntry&& other) noexcept { *this = std::move(other); }
-    PreparedEntry& operator=(PreparedEntry&& other) noexcept
-    {
-        if (this != &other) {
-            closeSource();
-            fd = std::exchange(other.fd, -1);
-            st = other.st;
-            time = other.time;
-            date = other.date;
-            whole = other.whole;
-            crc = other.crc;
-            size = other.size;
-            data = std::move(other.data);
-            error = std::move(other.error);
-        }
-        return *this;
-    }
-    ~PreparedEntry() { closeSource(); }
-    void closeSource()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-
-    int fd = -1;
-    struct stat st = {};
-    quint16 time = 0;
-    quint16 date = 0;
-    bool whole = false;
-    quint32 crc = 0;
-    quint64 size = 0;
-    // The entry's data as it goes into the archive.
-    std::vector<char> data;
-    QString error;
-};
-
-// What one thread needs to prepare entries, allocated on first use and left uninitialised: on
-// fresh memory every page touched costs a fault, where a file only touches what it fills.
-struct Scratch
-{
-    void allocate()
-    {
-        if (in)
-            return;
-        deflater = std::make_unique<Deflater>();
-        in.reset(new char[size_t(kBlock)]);
-        deflatedSize = size_t(deflateBound(&deflater->stream(), kBlock)) + kEncryptionHeader;
-        deflated.reset(new char[deflatedSize]);
-    }
-
-    std::unique_ptr<Deflater> deflater;
-    std::unique_ptr<char[]> in;
-    std::unique_ptr<char[]> deflated;
-    size_t deflatedSize = 0;
-};
-
-void Prepare(const QString& source, const QByteArray& password, Scratch& scratch, PreparedEntry& out)
-{
-    out.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (out.fd < 0 || ::fstat(out.fd, &out.st) != 0 || !S_ISREG(out.st.st_mode)) {
-        out.error = tr("无法读取 %1").arg(source);
-        return;
-    }
-    DosTime(out.st.st_mtime, out.time, out.date);
-    if (quint64(out.st.st_size) > quint64(kBlock))
-        return;
-    scratch.allocate();
-    // The size fstat gave ends the entry, as when streamed.
-    const size_t expected = size_t(out.st.st_size);
-    char* const in = scratch.in.get();
-    size_t got = 0;
-    while (got < expected) {
-        const ssize_t part = ::read(out.fd, in + got, expected - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0) {
-            out.error = tr("无法读取 %1").arg(source);
-            return;
-        }
-        if (part == 0)
-            break;
-        got += size_t(part);
-    }
-    out.closeSource();
-    if (!scratch.deflater->ready()) {
-        out.error = tr("压缩失败");
-        return;
-    }
-    out.crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(in), uInt(got)));
-    out.size = got;
-    z_stream& stream = scratch.deflater->stream();
-    deflateReset(&stream);
-    const size_t header = password.isEmpty() ? 0 : size_t(kEncryptionHeader);
-    char* const deflated = scratch.deflated.get();
-    stream.next_in = reinterpret_cast<Bytef*>(in);
-    stream.avail_in = uInt(got);
-    stream.next_out = reinterpret_cast<Bytef*>(deflated + header);
-    stream.avail_out = uInt(scratch.deflatedSize - header);
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
-        out.error = tr("压缩失败");
-        return;
-    }
-    const size_t size = scratch.deflatedSize - stream.avail_out;
-    if (header > 0) {
-        // Encrypted data comes before its checksum is known: the check byte is the time's.
-        quint32 salt[3];
-        QRandomGenerator::global()->fillRange(salt);
-        std::memcpy(deflated, salt, kEncryptionHeader - 1);
-        deflated[kEncryptionHeader - 1] = char(out.time >> 8);
-        PkwareCipher(password).encrypt(deflated, size);
-    }
-    out.data.assign(deflated, deflated + size);
-    out.whole = true;
-}
-
-// Prepares the entries on worker threads, in order, ahead of the writer by a bounded count and
-// size; with no workers the writer prepares each entry itself when it takes it. Sleeping workers
-// are woken only when half the window is free again, and the writer only when it waits for the
-// entry just done: a hand-over per entry cost more in context switches than the entry's work.
-class EntryPreparer
-{
-public:
-    EntryPreparer(const QStringList& sources, const QByteArray& password, int threads)
-        : m_sources(sources), m_password(password), m_slots(size_t(std::max(threads, 1) * kAheadPerThread))
-    {
-        for (int i = 0; i < threads; ++i)
-            m_workers.emplace_back([this] { work(); });
-    }
-    ~EntryPreparer()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& worker : m_workers)
-            worker.join();
-    }
-    EntryPreparer(const EntryPreparer&) = delete;
-    EntryPreparer& operator=(const EntryPreparer&) = delete;
-
-    // The entries are taken in order, each once.
-    PreparedEntry take(int index)
-    {
-        PreparedEntry entry;
-        if (m_workers.empty()) {
-            prepare(index, m_scratch, entry);
-            return entry;
-        }
-        Slot& slot = m_slots[size_t(index) % m_slots.size()];
-        bool wake = false;
-        {
-            std::unique_lock lock(m_mutex);
-            if (!slot.ready) {
-                m_awaited = index;
-                m_done.wait(lock, [&] { return slot.ready; });
-                m_awaited = -1;
-            }
-            entry = std::move(slot.entry);
-            slot.ready = false;
-            m_taken = index + 1;
-            m_inFlight -= qsizetype(entry.data.size());
-            wake = m_sleeping > 0 && hasRoom(qsizetype(m_slots.size() / 2));
-        }
-        if (wake)
-            m_wake.notify_all();
-        return entry;
-    }
-
-private:
-    struct Slot
-    {
-        PreparedEntry entry;
-        bool ready = false;
-    };
-
-    // Whether the next entry may be started with at least the given number of slots free.
-    bool hasRoom(qsizetype free) const
-    {
-        return m_next + free <= m_taken + qsizetype(m_slots.size()) && m_inFlight < kMaxInFlight;
-    }
-
-    void prepare(int index, Scratch& scratch, PreparedEntry& entry)
-    {
-        try {
-            Prepare(m_sources.at(index), m_password, scratch, entry);
-        } catch (const std::bad_alloc&) {
-            entry.closeSource();
-            entry.error = tr("压缩失败");
-        }
-    }
-
-    void work()
-    {
-        Scratch scratch;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            if (!m_stop && m_next < m_sources.size() && !hasRoom(1)) {
-                ++m_sleeping;
-                m_wake.wait(lock, [&] { return m_stop || hasRoom(1); });
-                --m_sleeping;
-            }
-            if (m_stop || m_next >= m_sources.size())
-                return;
-            const int index = int(m_next++);
-            lock.unlock();
-            PreparedEntry entry;
-            prepare(index, scratch, entry);
-            lock.lock();
-            Slot& slot = m_slots[size_t(index) % m_slots.size()];
-            m_inFlight += qsizetype(entry.data.size());
-            slot.entry = std::move(entry);
-            slot.ready = true;
-            if (m_awaited == index)
-                m_done.notify_one();
-        }
-    }
-
-    // Compressed data waiting for the writer; a worker starts no entry above this.
-    static constexpr qsizetype kMaxInFlight = 32 << 20;
-
-    const QStringList m_sources;
-    const QByteArray m_password;
-    std::vector<Slot> m_slots;
-    std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    qsizetype m_next = 0;
-    qsizetype m_taken = 0;
-    qsizetype m_inFlight = 0;
-    int m_sleeping = 0;
-    int m_awaited = -1;
-    bool m_stop = false;
-    // For preparing on the writer's thread.
-    Scratch m_scratch;
-};
 
 // Writes the entries of one archive in order.
 class ArchiveWriter
