@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <system_error>
 
 namespace ZipWriting {
 
@@ -104,8 +105,12 @@ void Prepare(const QString& source, const QByteArray& password, Scratch& scratch
 EntryPreparer::EntryPreparer(const QStringList& sources, const QByteArray& password, int threads)
     : m_sources(sources), m_password(password), m_slots(size_t(std::max(threads, 1) * kAheadPerThread))
 {
-    for (int i = 0; i < threads; ++i)
-        m_workers.emplace_back([this] { work(); });
+    // The threads that could be made do the work; with none the writer prepares every entry.
+    try {
+        for (int i = 0; i < threads; ++i)
+            m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 EntryPreparer::~EntryPreparer()
