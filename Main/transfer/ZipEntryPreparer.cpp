@@ -89,11 +89,7 @@ void Prepare(const QString& source, const QByteArray& password, Scratch& scratch
     }
     const size_t size = scratch.deflatedSize - stream.avail_out;
     if (header > 0) {
-        // Encrypted data comes before its checksum is known: the check byte is the time's.
-        quint32 salt[3];
-        QRandomGenerator::global()->fillRange(salt);
-        std::memcpy(deflated, salt, kEncryptionHeader - 1);
-        deflated[kEncryptionHeader - 1] = char(out.time >> 8);
+        FillEncryptionHeader(deflated, out.time);
         PkwareCipher(password).encrypt(deflated, size);
     }
     out.data.assign(deflated, deflated + size);
@@ -101,6 +97,14 @@ void Prepare(const QString& source, const QByteArray& password, Scratch& scratch
 }
 
 } // namespace
+
+void FillEncryptionHeader(char* header, quint16 time)
+{
+    quint32 salt[3];
+    QRandomGenerator::global()->fillRange(salt);
+    std::memcpy(header, salt, kEncryptionHeader - 1);
+    header[kEncryptionHeader - 1] = char(time >> 8);
+}
 
 EntryPreparer::EntryPreparer(const QStringList& sources, const QByteArray& password, int threads)
     : m_sources(sources), m_password(password), m_slots(size_t(std::max(threads, 1) * kAheadPerThread))

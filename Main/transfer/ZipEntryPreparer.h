@@ -59,6 +59,10 @@ private:
     quint32 m_keys[3] = {305419896, 591751049, 878082192};
 };
 
+// The bytes before an entry's encrypted data: random, ending in the check byte, which is the
+// time's because encrypted data comes before its checksum is known.
+void FillEncryptionHeader(char* header, quint16 time);
+
 // A raw deflate stream at the default level; reset for each entry.
 class Deflater
 {

@@ -307,10 +307,7 @@ bool ArchiveWriter::stream(const QString& source, const PreparedEntry& prepared,
     std::unique_ptr<PkwareCipher> cipher;
     if (!m_password.isEmpty()) {
         cipher = std::make_unique<PkwareCipher>(m_password);
-        quint32 salt[3];
-        QRandomGenerator::global()->fillRange(salt);
-        std::memcpy(m_deflated.data(), salt, kEncryptionHeader - 1);
-        m_deflated[kEncryptionHeader - 1] = char(entry.time >> 8);
+        FillEncryptionHeader(m_deflated.data(), entry.time);
         if (!put(kEncryptionHeader, cipher.get(), entry))
             return writeFailed();
     }
