@@ -60,7 +60,7 @@ protected:
 } // namespace
 
 // Empty, multi-block, incompressible and non-ASCII entries come back whole through the program's
-// own reader, unzip and Python, with and without a password; a wrong password reads nothing.
+// own reader, unzip and Python, with and without a password; a wrong password reads no data.
 TEST_F(ZipWriterTest, EntriesComeBackWholeThroughEveryReader)
 {
     QByteArray random(3 * 1024 * 1024 + 17, '\0');
@@ -115,7 +115,12 @@ TEST_F(ZipWriterTest, EntriesComeBackWholeThroughEveryReader)
                 EXPECT_TRUE(PythonListing(archive, "wrong").isNull());
                 const ZipExtraction wrong =
                     ExtractZip(archive, "wrong", MakePrivateFolder(root.path() + "/x", "w-"));
-                EXPECT_TRUE(wrong.files.isEmpty());
+                // An empty entry has no data by which to tell a wrong password: when the one check
+                // byte of the traditional encryption happens to match (1 in 256), it comes out
+                // empty, as it is. Any other entry fails on its data.
+                for (const QString& file : wrong.files)
+                    EXPECT_EQ(QFileInfo(file).size(), 0) << file.toStdString();
+                EXPECT_LE(wrong.files.size(), 1);
             }
         }
     }
