@@ -49,16 +49,19 @@ TerminationWatch::TerminationWatch(std::function<void()> handler, QObject* paren
             });
         }
     }
-    // Qt tells no one when the bus connection drops, so it is looked at once a second.
-    m_hadBus = QDBusConnection::sessionBus().isConnected();
-    if (m_hadBus) {
+    // Qt tells no one when the bus connection drops, so it is looked at once a second. The first
+    // look waits for the event loop: until then the start makes the connection on a thread of its
+    // own, and asking for it here would hold up the start until it is made.
+    QTimer::singleShot(0, this, [this] {
+        if (!QDBusConnection::sessionBus().isConnected())
+            return;
         m_busCheck = std::make_unique<QTimer>();
         connect(m_busCheck.get(), &QTimer::timeout, this, [this] {
             if (!QDBusConnection::sessionBus().isConnected())
                 fire();
         });
         m_busCheck->start(kBusCheckMs);
-    }
+    });
 }
 
 TerminationWatch::~TerminationWatch()

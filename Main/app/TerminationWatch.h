@@ -25,5 +25,4 @@ private:
     bool m_fired = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QTimer> m_busCheck;
-    bool m_hadBus = false;
 };
