@@ -103,6 +103,12 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), plugins);
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("pellamfirstpaint"));
 
+    // The line of Chinese is drawn with the fonts the program takes for its texts: fontconfig told
+    // that they are Simplified Chinese, whatever the locale.
+    QProcessEnvironment textEnvironment = environment;
+    if (!textEnvironment.contains(QStringLiteral("FC_LANG")))
+        textEnvironment.insert(QStringLiteral("FC_LANG"), QStringLiteral("zh-cn"));
+
     runChild(bare, environment); // warm-up of both
     runChild(program, environment);
     std::vector<double> bareMs, programMs, textMs, ratios, textRatios;
@@ -110,7 +116,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         const Start bareStart = runChild(bare, environment);
         const Start programStart = runChild(program, environment);
-        const Start textStart = runChild(bare, environment, {QStringLiteral("text")});
+        const Start textStart = runChild(bare, textEnvironment, {QStringLiteral("text")});
         bareMs.push_back(bareStart.ms);
         programMs.push_back(programStart.ms);
         textMs.push_back(textStart.ms);
