@@ -184,9 +184,9 @@ private:
     bool put(size_t size, PkwareCipher* cipher, CentralEntry& entry)
     {
         if (cipher)
-            cipher->encrypt(m_deflated.data(), size);
+            cipher->encrypt(m_scratch.deflated.get(), size);
         entry.compressed += size;
-        return m_out.write(m_deflated.data(), size);
+        return m_out.write(m_scratch.deflated.get(), size);
     }
     bool stream(const QString& source, const PreparedEntry& prepared, CentralEntry& entry,
                 const std::function<bool()>& goOn);
@@ -194,9 +194,7 @@ private:
     Output m_out;
     QByteArray m_password;
     // For the entries streamed here.
-    std::unique_ptr<Deflater> m_deflater;
-    std::vector<char> m_in;
-    std::vector<char> m_deflated;
+    Scratch m_scratch;
     std::vector<char> m_header;
     QList<CentralEntry> m_central;
     QString m_error;
@@ -296,18 +294,16 @@ bool ArchiveWriter::add(const QByteArray& name, const QString& source, PreparedE
 bool ArchiveWriter::stream(const QString& source, const PreparedEntry& prepared, CentralEntry& entry,
                            const std::function<bool()>& goOn)
 {
-    if (!m_deflater) {
-        m_deflater = std::make_unique<Deflater>();
-        m_in.resize(size_t(kBlock));
-        m_deflated.resize(size_t(deflateBound(&m_deflater->stream(), kBlock)) + kEncryptionHeader);
-    }
-    if (!m_deflater->ready())
+    m_scratch.allocate();
+    if (!m_scratch.deflater->ready())
         return fail(tr("压缩失败"));
-    z_stream& stream = m_deflater->stream();
+    z_stream& stream = m_scratch.deflater->stream();
+    char* const in = m_scratch.in.get();
+    char* const deflated = m_scratch.deflated.get();
     std::unique_ptr<PkwareCipher> cipher;
     if (!m_password.isEmpty()) {
         cipher = std::make_unique<PkwareCipher>(m_password);
-        FillEncryptionHeader(m_deflated.data(), entry.time);
+        FillEncryptionHeader(deflated, entry.time);
         if (!put(kEncryptionHeader, cipher.get(), entry))
             return writeFailed();
     }
@@ -319,7 +315,7 @@ bool ArchiveWriter::stream(const QString& source, const PreparedEntry& prepared,
             return fail(tr("已取消"));
         ssize_t got = 0;
         do
-            got = ::read(prepared.fd, m_in.data(), m_in.size());
+            got = ::read(prepared.fd, in, size_t(kBlock));
         while (got < 0 && errno == EINTR);
         if (got < 0)
             return fail(tr("无法读取 %1").arg(source));
@@ -329,18 +325,18 @@ bool ArchiveWriter::stream(const QString& source, const PreparedEntry& prepared,
         if (quint64(got) > expected - entry.size)
             got = ssize_t(expected - entry.size);
         end = got == 0 || entry.size + quint64(got) == expected;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(m_in.data()), uInt(got));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(in), uInt(got));
         entry.size += quint64(got);
-        stream.next_in = reinterpret_cast<Bytef*>(m_in.data());
+        stream.next_in = reinterpret_cast<Bytef*>(in);
         stream.avail_in = uInt(got);
         int status = Z_OK;
         do {
-            stream.next_out = reinterpret_cast<Bytef*>(m_deflated.data());
-            stream.avail_out = uInt(m_deflated.size());
+            stream.next_out = reinterpret_cast<Bytef*>(deflated);
+            stream.avail_out = uInt(m_scratch.deflatedSize);
             status = deflate(&stream, end ? Z_FINISH : Z_NO_FLUSH);
             if (status == Z_STREAM_ERROR)
                 return fail(tr("压缩失败"));
-            if (!put(m_deflated.size() - stream.avail_out, cipher.get(), entry))
+            if (!put(m_scratch.deflatedSize - stream.avail_out, cipher.get(), entry))
                 return writeFailed();
         } while (stream.avail_out == 0 || (end && status != Z_STREAM_END));
     }
