@@ -1,5 +1,7 @@
 #include "store/dbfiles/HeldDatabaseFiles.h"
 
+#include "store/dbfiles/DatabaseSideFiles.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -52,8 +54,7 @@ bool isHeld(const QString& path)
 
 bool isHeldJournal(const QString& path)
 {
-    for (const QLatin1String suffix :
-         {QLatin1String("-wal"), QLatin1String("-shm"), QLatin1String("-journal")}) {
+    for (const QLatin1String suffix : kDatabaseSideFileSuffixes) {
         if (path.endsWith(suffix) && isHeld(path.chopped(suffix.size())))
             return true;
     }

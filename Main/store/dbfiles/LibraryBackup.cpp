@@ -1,5 +1,6 @@
 #include "store/dbfiles/LibraryBackup.h"
 
+#include "store/dbfiles/DatabaseSideFiles.h"
 #include "store/dbfiles/HeldDatabaseFiles.h"
 
 #include <QFile>
@@ -53,8 +54,9 @@ bool copyInto(sqlite3* source, sqlite3* target, CopyDurability durability)
 
 void removeDatabaseFiles(const QString& path)
 {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(path);
+    for (const QLatin1String suffix : kDatabaseSideFileSuffixes)
+        QFile::remove(path + suffix);
 }
 
 } // namespace
