@@ -1,5 +1,6 @@
 #include "browser/LibraryArchiveImport.h"
 
+#include "store/dbfiles/DatabaseSideFiles.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/ArchivedLibraryPaths.h"
@@ -117,6 +118,19 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
     return confined;
 }
 
+// The library's own file, or one of the files SQLite keeps beside it.
+bool IsPartOfLibrary(const QString& path, const QString& library)
+{
+    if (path == library)
+        return true;
+    for (const QLatin1String suffix : kDatabaseSideFileSuffixes) {
+        if (path.size() == library.size() + suffix.size() && path.startsWith(library) &&
+            path.endsWith(suffix))
+            return true;
+    }
+    return false;
+}
+
 // Puts the file's data and size on the disk. False when it cannot be opened or synced.
 bool SyncFile(const QString& path)
 {
@@ -183,7 +197,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     // so that a library that cannot be prepared leaves the destination as it was. The library must
     // be whole on the disk before it takes its place, or a crash could leave a corrupt one there.
     // It is unpacked first, on the extraction's own thread; this one prepares and syncs it while
-    // the other entries are unpacked.
+    // the other entries are unpacked. Its journals in the archive go first with it: SQLite takes
+    // them in when it opens the library, so they must be there before the rows are confined.
     enum Stage
     {
         Unpacking,
@@ -193,7 +208,9 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     std::atomic<int> stage{Unpacking};
     ZipExtraction extraction;
     ZipExtractOptions options;
-    options.first = [&](const ZipEntryInfo& entry) { return entry.relativePath == libraryEntry; };
+    options.first = [&](const ZipEntryInfo& entry) {
+        return IsPartOfLibrary(entry.relativePath, libraryEntry);
+    };
     options.afterFirst = [&] {
         stage = LibraryWritten;
         stage.notify_one();

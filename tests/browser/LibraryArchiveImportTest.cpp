@@ -3,6 +3,7 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 
+#include "store/sql/CppSQLite3DB.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
 
@@ -273,6 +274,50 @@ TEST_F(LibraryArchiveImport, ManyEntriesArriveWithTheLibraryInASharedFolder)
     for (const FixtureFile& f : std::as_const(files))
         rows << destination + '/' + f.path;
     EXPECT_EQ(StoredPaths(library), rows);
+}
+
+// SQLite takes a library's journals that lie beside it into the library when it opens it. A
+// journal in the archive must therefore be there when the rows are confined: one arriving later
+// would bring rows in past the check once the imported library is opened.
+TEST_F(LibraryArchiveImport, AJournalInTheArchiveIsConfinedWithItsLibrary)
+{
+    FixtureFile good;
+    good.path = "doc/a.txt";
+    good.name = "a.txt";
+    const QString source = scratch.path() + "/with-log.twk";
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(LibraryBytes(scratch.path(), {good}));
+    }
+    // A row committed to the write-ahead log only, read off while its connection still holds it.
+    QByteArray libraryBytes, logBytes;
+    {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.Open(source));
+        db.db().Execute("PRAGMA wal_autocheckpoint=0;");
+        FixtureFile hostile;
+        hostile.path = "/etc/passwd";
+        hostile.name = "passwd";
+        AddFixtureFile(db, hostile);
+        libraryBytes = ReadAll(source);
+        logBytes = ReadAll(source + "-wal");
+        db.Close();
+    }
+    ASSERT_FALSE(logBytes.isEmpty());
+    QList<Entry> entries = {{"Projects.twk", libraryBytes}};
+    for (int i = 0; i < 300; ++i)
+        entries << Entry{"f/doc" + QByteArray::number(i) + ".txt", "content"};
+    entries << Entry{"doc/a.txt", "a"} << Entry{"Projects.twk-wal", logBytes};
+    ASSERT_TRUE(WriteArchive(archive, entries));
+
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    EXPECT_EQ(library, destination + "/Projects.twk");
+    EXPECT_EQ(StoredPaths(library), QStringList({destination + "/doc/a.txt"}));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(QStringLiteral("/etc/passwd")))
+        << host.messages.join('|').toStdString();
 }
 
 // An entry that cannot be written after the library was unpacked and prepared (here a file over
