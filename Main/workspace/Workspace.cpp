@@ -17,10 +17,49 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
+
+// Besides the first, a row's copy may take this many other names while other files hold them.
+constexpr int kCopyNames = 10;
+
+// The k-th name of a copy: "000012_report.txt", then "000012_report (2).txt" and on.
+QString copyName(const QString& first, int k)
+{
+    if (k == 1)
+        return first;
+    qsizetype dot = first.lastIndexOf(QLatin1Char('.'));
+    if (dot <= first.indexOf(QLatin1Char('_')) + 1)
+        dot = first.size();
+    return first.left(dot) + QStringLiteral(" (%1)").arg(k) + first.mid(dot);
+}
+
+// A name taken by anything, a dangling symbolic link too.
+bool nameTaken(const QString& path)
+{
+    struct stat st
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The repository file's own name: it starts with the id, and no two files share it. A name that
+// does not (a library from elsewhere) is given the id, as the scan finds copies by it.
+QString firstCopyName(const CopyOwner& owner)
+{
+    if (WorkspaceFileId(owner.source) == owner.idFile)
+        return owner.source;
+    return QString::asprintf("%06d_", owner.idFile) + owner.source;
+}
+
+bool isCopy(CopyChange change)
+{
+    return change == CopyChange::Unchanged || change == CopyChange::Changed || change == CopyChange::Replaced;
+}
 
 // The copy into a temporary file beside the target, renamed over it only when complete, so that a
 // failed or interrupted restore leaves the repository file as it was. False also when the copy
@@ -28,10 +67,15 @@ namespace {
 bool replaceWithCopy(const QString& copyPath, const QString& targetPath)
 {
     if (IsHeldDatabaseFile(copyPath)) {
-        // A working copy open as a library here: read through SQLite, keeping the process's locks.
-        const QString part = targetPath + QStringLiteral(".pellam-part");
-        QFile::remove(part);
-        if (CopyFileKeepingLocks(copyPath, part) &&
+        // A working copy open as a library here: read through SQLite, keeping the process's locks,
+        // into a name of its own beside the target.
+        QTemporaryFile placeholder(targetPath + QStringLiteral(".XXXXXX.pellam-part"));
+        placeholder.setAutoRemove(false);
+        if (!placeholder.open())
+            return false;
+        const QString part = placeholder.fileName();
+        placeholder.close();
+        if (CopyLibraryFile(copyPath, part) &&
             ::rename(QFile::encodeName(part).constData(), QFile::encodeName(targetPath).constData()) == 0)
             return true;
         QFile::remove(part);
@@ -78,6 +122,13 @@ CWorkspace::CWorkspace(IStoreHost& host, IWorkspaceNotifier* notifier, QObject* 
 CWorkspace::~CWorkspace()
 {
     StopWorkspaceMonitor();
+}
+
+void CWorkspace::SetContext(LibraryContext* context)
+{
+    m_context = context;
+    m_library = context && !context->libraryPath.isEmpty() ? IdentifyLibrary(context->libraryPath)
+                                                           : LibraryIdentity();
 }
 
 bool CWorkspace::StartWorkspaceMonitor(const QString& folder)
@@ -132,26 +183,26 @@ void CWorkspace::OnTimerTick()
     m_stopRequested = false;
     m_scanDone = false;
     const int type = m_context ? m_context->workspaceType : 0;
-    m_scanThread =
-        std::thread([this, folder = m_folder, hook = m_scanEntryHook, type, generation = m_generation] {
-            WorkspaceScanResult result = ScanWorkspaceFolder(folder, m_stopRequested, hook);
-            if (!result.stopped) {
-                QMutexLocker lock(&m_lock);
-                // Type 0 ignores changes and type 1 restores them at once; the others keep them listed.
-                const QList<int> kept = type == 0 || type == 1 ? QList<int>() : result.changedIds;
-                if (type != 2) {
-                    for (int id : kept) {
-                        if (!m_changedIds.contains(id))
-                            m_unsavedFiles = true;
-                    }
+    m_scanThread = std::thread([this, folder = m_folder, library = m_library, hook = m_scanEntryHook, type,
+                                generation = m_generation] {
+        WorkspaceScanResult result = ScanWorkspaceFolder(folder, library, m_stopRequested, hook);
+        if (!result.stopped) {
+            QMutexLocker lock(&m_lock);
+            // Type 0 ignores changes and type 1 restores them at once; the others keep them listed.
+            const QList<int> kept = type == 0 || type == 1 ? QList<int>() : result.changedIds;
+            if (type != 2) {
+                for (int id : kept) {
+                    if (!m_changedIds.contains(id))
+                        m_unsavedFiles = true;
                 }
-                m_changedIds = kept;
-                // A flag left by a copy that was released since tells about nothing.
-                result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
             }
-            Q_EMIT scanCompleted(generation, result);
-            m_scanDone = true;
-        });
+            m_changedIds = kept;
+            // A flag left by a copy that was released since tells about nothing.
+            result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
+        }
+        Q_EMIT scanCompleted(generation, result);
+        m_scanDone = true;
+    });
 }
 
 void CWorkspace::applyScan(quint64 generation, const WorkspaceScanResult& result)
@@ -161,8 +212,9 @@ void CWorkspace::applyScan(quint64 generation, const WorkspaceScanResult& result
     finishScanThread();
     if (result.stopped)
         return;
-    for (const QString& copy : result.unstampedCopies)
-        WriteWorkspaceStamp(copy);
+    // Whether an older stamp is of one of this library's copies takes its row.
+    for (int id : result.legacyIds)
+        workspaceState(id, false);
     // Checked again here, where the database and the repository may be used; failures stay silent.
     for (int id : result.changedIds)
         workspaceState(id, false);
@@ -205,31 +257,87 @@ bool CWorkspace::GetWorkspaceFilePaths(int idFile, QString& name, QString& folde
 {
     if (!m_context || m_folder.isEmpty())
         return false;
+    const CopyOwner owner = OwnerOf(idFile);
+    if (owner.idFile <= 0 || owner.source.isEmpty())
+        return false;
+    name = firstCopyName(owner);
+    folder = m_folder;
+    return true;
+}
+
+CopyOwner CWorkspace::OwnerOf(int idFile)
+{
+    CopyOwner owner;
+    if (!m_context)
+        return owner;
     CTFiles row(m_context);
     if (!row.SelectByID(idFile) || !row.rowLoaded())
-        return false;
-    // The repository file's own name: it starts with the id, and no two files share it.
-    name = QFileInfo(row.Path).fileName();
-    folder = m_folder;
-    return !name.isEmpty();
+        return owner;
+    owner.library = m_library;
+    owner.idFile = idFile;
+    owner.source = QFileInfo(row.Path).fileName();
+    return owner;
+}
+
+QString CWorkspace::findCopy(const CopyOwner& owner, CopyChange* change)
+{
+    if (owner.idFile <= 0 || owner.source.isEmpty() || m_folder.isEmpty())
+        return QString();
+    const QString first = firstCopyName(owner);
+    for (int k = 1; k <= kCopyNames; ++k) {
+        const QString candidate = m_folder + copyName(first, k);
+        CopyChange found = CompareCopyWithStamp(candidate, owner);
+        // Copies checked out before stamps named their owner had the repository file's own name.
+        if (found == CopyChange::Legacy && k == 1 && first == owner.source &&
+            AdoptLegacyStamp(candidate, owner))
+            found = CompareCopyWithStamp(candidate, owner);
+        if (isCopy(found)) {
+            if (change)
+                *change = found;
+            return candidate;
+        }
+    }
+    return QString();
+}
+
+QString CWorkspace::freeCopyPath(const CopyOwner& owner)
+{
+    if (owner.idFile <= 0 || owner.source.isEmpty() || m_folder.isEmpty())
+        return QString();
+    const QString first = firstCopyName(owner);
+    for (int k = 1; k <= kCopyNames; ++k) {
+        const QString candidate = m_folder + copyName(first, k);
+        if (nameTaken(candidate) || nameTaken(PropertyStampPath(candidate)))
+            continue;
+        if (nameTaken(FindStampPath(candidate))) {
+            // The stamps of an earlier copy of this row would make the new one look changed.
+            if (!StampBelongsTo(candidate, owner, k == 1 && first == owner.source))
+                continue;
+            RemoveWorkspaceStamps(candidate);
+            if (nameTaken(FindStampPath(candidate)))
+                continue;
+        }
+        return candidate;
+    }
+    return QString();
 }
 
 QString CWorkspace::CopyPath(int idFile)
 {
-    QString name;
-    QString folder;
-    return GetWorkspaceFilePaths(idFile, name, folder) ? folder + name : QString();
+    return findCopy(OwnerOf(idFile));
 }
 
 bool CWorkspace::IsInWorkspace(int idFile)
 {
-    const QString copy = CopyPath(idFile);
-    return !copy.isEmpty() && QFileInfo::exists(copy);
+    return !CopyPath(idFile).isEmpty();
 }
 
 bool CWorkspace::WriteWorkspaceStamp(const QString& copyPath)
 {
-    return ::WriteWorkspaceStamp(copyPath, *m_context->properties);
+    const CopyOwner owner = OwnerOf(WorkspaceFileId(QFileInfo(copyPath).fileName()));
+    if (owner.idFile <= 0 || findCopy(owner) != copyPath)
+        return false;
+    return ::WriteWorkspaceStamp(copyPath, owner, *m_context->properties);
 }
 
 int CWorkspace::GetWorkspaceState(int idFile)
@@ -239,19 +347,10 @@ int CWorkspace::GetWorkspaceState(int idFile)
 
 int CWorkspace::workspaceState(int idFile, bool reportFailures)
 {
-    const QString copy = CopyPath(idFile);
-    if (copy.isEmpty())
-        return 0;
-    switch (CompareCopyWithStamp(copy)) {
-    case CopyChange::Unstamped:
-        ::WriteWorkspaceStamp(copy, *m_context->properties);
-        [[fallthrough]];
-    case CopyChange::Missing:
-    case CopyChange::Unchanged:
+    CopyChange change = CopyChange::Missing;
+    if (findCopy(OwnerOf(idFile), &change).isEmpty() || change == CopyChange::Unchanged) {
         forgetChanged(idFile);
         return 0;
-    case CopyChange::Changed:
-        break;
     }
     const int type = m_context->workspaceType;
     if (type == 0)
@@ -275,27 +374,41 @@ bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
     if (!m_context)
         return false;
     CTFiles row(m_context);
-    QString name;
-    QString folder;
-    if (!row.SelectByID(idFile) || !row.rowLoaded() || !GetWorkspaceFilePaths(idFile, name, folder))
+    const CopyOwner owner = OwnerOf(idFile);
+    if (owner.idFile <= 0 || m_folder.isEmpty() || !row.SelectByID(idFile) || !row.rowLoaded())
         return false;
-    const QString copy = folder + name;
-    if (QFileInfo::exists(copy)) {
+    QString copy = findCopy(owner);
+    if (!copy.isEmpty()) {
         if (m_opener)
             m_opener(copy);
         Q_EMIT fileRefreshed(idFile);
         return true;
     }
-    row.fill.title = row.fill.subject = row.fill.author = true;
-    row.fill.category = row.fill.tags = row.fill.comments = true;
-    WriteSummaryProperties(row, *m_context->properties);
-    // Stamps of an earlier copy would make the new one look changed.
-    RemoveWorkspaceStamps(copy);
-    if (!QDir().mkpath(folder) || !CopyFileKeepingLocks(row.Path, copy)) {
+    // Another's file of the copy's name is never written over.
+    copy = freeCopyPath(owner);
+    if (copy.isEmpty()) {
+        host().message(tr("工作区中已有同名的其他文件，无法检出：%1").arg(m_folder + firstCopyName(owner)),
+                       tr("沛澜智慧文档管理"), IStoreHost::Error);
+        return false;
+    }
+    if (!IsHeldDatabaseFile(row.Path)) {
+        row.fill.title = row.fill.subject = row.fill.author = true;
+        row.fill.category = row.fill.tags = row.fill.comments = true;
+        WriteSummaryProperties(row, *m_context->properties);
+    }
+    // The copy never replaces a file that appeared meanwhile.
+    if (!QDir().mkpath(m_folder) || !CopyFileKeepingLocks(row.Path, copy)) {
         host().message(tr("复制文件失败"), tr("沛澜智慧文档管理"), IStoreHost::Error);
         return false;
     }
-    ::WriteWorkspaceStamp(copy, *m_context->properties);
+    // Unstamped, it would be no copy of this library's: it goes again.
+    if (!::WriteWorkspaceStamp(copy, owner, *m_context->properties)) {
+        QFile::remove(copy);
+        RemoveWorkspaceStamps(copy);
+        host().message(tr("无法写入工作区文件：%1").arg(FindStampPath(copy)), tr("沛澜智慧文档管理"),
+                       IStoreHost::Error);
+        return false;
+    }
     if (ask && host().ask(copy + tr(" 已添加到工作区，是否立即打开？"), tr("沛澜智慧文档管理"),
                           IStoreHost::YesNo, IStoreHost::Question) == IStoreHost::Yes) {
         if (m_opener)
@@ -323,8 +436,13 @@ bool CWorkspace::restore(int idFile, bool reportFailures)
         report(reportFailures, tr("无法解析文件路径"));
         return false;
     }
-    const QString copy = folder + name;
-    if (!replaceWithCopy(copy, row.Path)) {
+    if (IsHeldDatabaseFile(row.Path)) {
+        report(reportFailures, tr("%1 是正在使用的文件库，不能被覆盖。").arg(row.Path));
+        return false;
+    }
+    const CopyOwner owner = OwnerOf(idFile);
+    const QString copy = findCopy(owner);
+    if (copy.isEmpty() || !replaceWithCopy(copy, row.Path)) {
         report(reportFailures, tr("复制文件失败"));
         return false;
     }
@@ -345,26 +463,38 @@ bool CWorkspace::restore(int idFile, bool reportFailures)
     row.RefreshFromDisk({});
     row.Update();
     forgetChanged(idFile);
-    ::WriteWorkspaceStamp(copy, *m_context->properties);
+    ::WriteWorkspaceStamp(copy, owner, *m_context->properties);
     Q_EMIT fileRefreshed(idFile);
     return true;
 }
 
 bool CWorkspace::RemoveFromWorkspace(int idFile)
 {
-    QString name;
-    QString folder;
-    if (!GetWorkspaceFilePaths(idFile, name, folder))
+    const CopyOwner owner = OwnerOf(idFile);
+    if (owner.idFile <= 0 || m_folder.isEmpty())
         return false;
-    const QString copy = folder + name;
-    if (QFileInfo::exists(copy) && !QFile::remove(copy)) {
+    CopyChange change = CopyChange::Missing;
+    const QString copy = findCopy(owner, &change);
+    if (copy.isEmpty()) {
+        // Nothing of this library's is there; the folder's other files stay.
+        forgetChanged(idFile);
+        Q_EMIT fileRefreshed(idFile);
+        return true;
+    }
+    if (IsHeldDatabaseFile(copy)) {
+        host().message(tr("%1 是正在使用的文件库，不能从工作区中删除。").arg(copy), tr("沛澜智慧文档管理"),
+                       IStoreHost::Error);
+        return false;
+    }
+    // Another file took the copy's name since it was stamped: it is only no longer checked out.
+    if (change != CopyChange::Replaced && !QFile::remove(copy)) {
         host().message(tr("无法从工作区中删除文件."), tr("沛澜智慧文档管理"), IStoreHost::NoIcon);
         return false;
     }
     RemoveWorkspaceStamps(copy);
     forgetChanged(idFile);
     // Only when empty.
-    QDir().rmdir(folder);
+    QDir().rmdir(m_folder);
     Q_EMIT fileRefreshed(idFile);
     return true;
 }
@@ -373,8 +503,9 @@ bool CWorkspace::ConfirmWorkspaceRelease(int idFile)
 {
     // Under every workspace type, changes that were neither restored nor declined are asked about.
     const int state = GetWorkspaceState(idFile);
-    const QString copy = CopyPath(idFile);
-    const bool changed = state == 2 || (!copy.isEmpty() && CompareCopyWithStamp(copy) == CopyChange::Changed);
+    CopyChange change = CopyChange::Missing;
+    findCopy(OwnerOf(idFile), &change);
+    const bool changed = state == 2 || change == CopyChange::Changed || change == CopyChange::Replaced;
     if (changed) {
         CTFiles row(m_context);
         row.SelectByID(idFile);

@@ -20,8 +20,10 @@ struct LibraryContext;
 // The workspace of one repository-mode library: files are checked out as working copies into the
 // workspace folder, a scan every 3000 ms on a thread of its own finds changed copies, and changed
 // copies go back into the repository or are released when the user says so. A copy is named
-// after the repository file (its name starts with the file id and "_"). Lives on the
-// user-interface thread; the scan only reads the folder and hands its findings back queued.
+// after the repository file (its name starts with the file id and "_"), or, when another file
+// has that name, after it with " (2)" and on; only a file whose stamp names this library and this
+// row is its copy, so the other files of the folder are never opened, read in or removed. Lives on
+// the user-interface thread; the scan only reads the folder and hands its findings back queued.
 class CWorkspace : public QObject
 {
     Q_OBJECT
@@ -33,7 +35,7 @@ public:
     explicit CWorkspace(IStoreHost& host, IWorkspaceNotifier* notifier = nullptr, QObject* parent = nullptr);
     ~CWorkspace() override;
 
-    void SetContext(LibraryContext* context) { m_context = context; }
+    void SetContext(LibraryContext* context);
     LibraryContext* Context() const { return m_context; }
     // Opens a checked-out copy for the user (a PDF inside the program, others in their program).
     void SetFileOpener(std::function<void(const QString& copyPath)> opener) { m_opener = std::move(opener); }
@@ -45,10 +47,13 @@ public:
     // Takes a new folder (the library settings changed it); a running scan ends first.
     void SetFolder(const QString& folder);
 
-    // The copy's file name (the repository file's name) and the workspace folder.
+    // The name a copy is first given (the repository file's name, starting with the id) and the
+    // workspace folder.
     bool GetWorkspaceFilePaths(int idFile, QString& name, QString& folder);
-    // The copy's full path; empty when the row cannot be loaded.
+    // The checked-out copy's full path; empty when the row has none.
     QString CopyPath(int idFile);
+    // Whom this library's copy of the row is stamped for; idFile 0 when the row cannot be loaded.
+    CopyOwner OwnerOf(int idFile);
     bool IsInWorkspace(int idFile);
     // 0 nothing to do; 1 the changed copy went back into the repository; 2 the copy holds changes
     // that are not in the repository.
@@ -59,6 +64,7 @@ public:
     bool ConfirmWorkspaceRelease(int idFile);
     bool RestoreToRepository(int idFile);
     bool RemoveFromWorkspace(int idFile);
+    // Only for a copy of this library's.
     bool WriteWorkspaceStamp(const QString& copyPath);
 
     QList<int> ChangedIds() const;
@@ -79,6 +85,10 @@ Q_SIGNALS:
     void scanCompleted(quint64 generation, const WorkspaceScanResult& result);
 
 private:
+    // The first of a row's copy names holding its checked-out copy; empty when there is none.
+    QString findCopy(const CopyOwner& owner, CopyChange* change = nullptr);
+    // The first copy name that neither a file nor a stamp of another's holds.
+    QString freeCopyPath(const CopyOwner& owner);
     int workspaceState(int idFile, bool report);
     bool restore(int idFile, bool report);
     void applyScan(quint64 generation, const WorkspaceScanResult& result);
@@ -93,6 +103,7 @@ private:
     IWorkspaceNotifier* m_notifier;
     std::unique_ptr<IWorkspaceNotifier> m_ownNotifier;
     LibraryContext* m_context = nullptr;
+    LibraryIdentity m_library;
     std::function<void(const QString&)> m_opener;
     std::function<void(const QString&)> m_scanEntryHook;
     QString m_folder;

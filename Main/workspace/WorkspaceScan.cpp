@@ -47,7 +47,8 @@ int WorkspaceFileId(const QString& fileName)
     return ok && id > 0 ? id : 0;
 }
 
-WorkspaceScanResult ScanWorkspaceFolder(const QString& folder, const std::atomic_bool& stopRequested,
+WorkspaceScanResult ScanWorkspaceFolder(const QString& folder, const LibraryIdentity& library,
+                                        const std::atomic_bool& stopRequested,
                                         const std::function<void(const QString&)>& onEntry)
 {
     WorkspaceScanResult result;
@@ -56,6 +57,7 @@ WorkspaceScanResult ScanWorkspaceFolder(const QString& folder, const std::atomic
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     const QSet<QString> listed(names.cbegin(), names.cend());
     QSet<int> seen;
+    QSet<int> legacy;
     for (const QString& name : names) {
         if (stopRequested) {
             result.stopped = true;
@@ -70,13 +72,14 @@ WorkspaceScanResult ScanWorkspaceFolder(const QString& folder, const std::atomic
         WIN32_FIND_DATAW before;
         if (!ReadFindData(copy, before) || !settled(before))
             continue;
-        const CopyChange change = CompareCopyWithStamp(copy);
+        const CopyChange change = CompareCopyWithStamp(copy, {library, id, {}});
         WIN32_FIND_DATAW after;
         if (!ReadFindData(copy, after) || !sameFile(before, after))
             continue;
-        if (change == CopyChange::Unstamped) {
-            result.unstampedCopies << copy;
-        } else if (change == CopyChange::Changed && !seen.contains(id)) {
+        if (change == CopyChange::Legacy && !legacy.contains(id)) {
+            legacy.insert(id);
+            result.legacyIds << id;
+        } else if ((change == CopyChange::Changed || change == CopyChange::Replaced) && !seen.contains(id)) {
             seen.insert(id);
             result.changedIds << id;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/WorkspaceStamp.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -18,8 +20,9 @@ struct WorkspaceScanResult
 {
     // Ids of copies whose last-write time differs from their stamp, each once, in folder order.
     QList<int> changedIds;
-    // Full paths of copies without a find stamp.
-    QStringList unstampedCopies;
+    // Ids of files whose stamp was written before stamps named their owner: the workspace decides
+    // on the user-interface thread whether they are its copies.
+    QList<int> legacyIds;
     // The pass ended early because a stop was asked for.
     bool stopped = false;
     // Set by the workspace: copies were newly found waiting to be restored.
@@ -30,6 +33,8 @@ Q_DECLARE_METATYPE(WorkspaceScanResult)
 inline constexpr qint64 kSettleMs = 2000;
 
 // Reads the folder (ending with "/") and the stamps only: no database, no dialog, so it runs on
-// the scan thread. stopRequested is read between files; onEntry (tests) sees each file name first.
-WorkspaceScanResult ScanWorkspaceFolder(const QString& folder, const std::atomic_bool& stopRequested,
+// the scan thread. Only the copies stamped for library count. stopRequested is read between files;
+// onEntry (tests) sees each file name first.
+WorkspaceScanResult ScanWorkspaceFolder(const QString& folder, const LibraryIdentity& library,
+                                        const std::atomic_bool& stopRequested,
                                         const std::function<void(const QString&)>& onEntry = {});

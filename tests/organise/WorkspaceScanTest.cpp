@@ -50,7 +50,7 @@ TEST_F(WorkspaceScan, ChangedCopiesAreListedAndAnnouncedOnce)
     EditCopy(CheckOut(changed), "edited");
     const QString other = CheckOut(untouched);
     ASSERT_TRUE(SetModified(other, QDateTime::currentDateTimeUtc().addSecs(-60)));
-    ASSERT_TRUE(WriteFindStamp(other));
+    ASSERT_TRUE(workspace->WriteWorkspaceStamp(other));
     // Not a copy: no id.
     ASSERT_TRUE(WriteFile(workspaceFolder + QStringLiteral("notes.txt"), "x"));
 
@@ -106,16 +106,21 @@ TEST_F(WorkspaceScan, TypeOneRestoresChangedCopiesSilently)
     EXPECT_EQ(workspace->ChangedIds(), QList<int>{id});
 }
 
-TEST_F(WorkspaceScan, UnstampedCopyGetsItsStamps)
+// A file without its stamp may be anyone's: the scan neither stamps nor lists it.
+TEST_F(WorkspaceScan, AnUnstampedFileIsNoCopy)
 {
+    context.workspaceType = 3;
     const int id = AddFile(QStringLiteral("a.txt"), "a");
     const QString copy = CheckOut(id);
-    ASSERT_TRUE(SetModified(copy, QDateTime::currentDateTimeUtc().addSecs(-60)));
+    EditCopy(copy, "edited");
     RemoveWorkspaceStamps(copy);
 
     ASSERT_TRUE(ScanOnce());
-    EXPECT_EQ(CompareCopyWithStamp(copy), CopyChange::Unchanged);
-    EXPECT_TRUE(QFileInfo::exists(PropertyStampPath(copy)));
+    EXPECT_EQ(CompareCopyWithStamp(copy), CopyChange::Foreign);
+    EXPECT_FALSE(QFileInfo::exists(FindStampPath(copy)));
+    EXPECT_FALSE(QFileInfo::exists(PropertyStampPath(copy)));
+    EXPECT_TRUE(workspace->ChangedIds().isEmpty());
+    EXPECT_TRUE(notifier.shown.isEmpty());
 }
 
 TEST_F(WorkspaceScan, StopDuringAScanWaitsForIt)

@@ -58,8 +58,10 @@ TEST_P(WorkspaceStateTable, StateFollowsCopyAndType)
     const bool changed = c.copy == CopyCase::Changed;
     // Only type 1 puts a change into the repository by itself.
     EXPECT_EQ(ReadFile(RepositoryPath(id)), changed && c.workspaceType == 1 ? "edited copy" : "original");
+    // Without its stamp the file is no copy of this library's, and is never stamped again.
     if (c.copy == CopyCase::StampMissing) {
-        EXPECT_TRUE(QFileInfo::exists(FindStampPath(copy)));
+        EXPECT_FALSE(QFileInfo::exists(FindStampPath(copy)));
+        EXPECT_FALSE(workspace->IsInWorkspace(id));
     }
     // A change nobody restored or declined keeps its stamp, so it stays a change.
     if (changed && c.workspaceType != 1) {

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,12 @@ protected:
     QString CheckOut(int id)
     {
         return workspace->CheckOutToWorkspace(id, false) ? workspace->CopyPath(id) : QString();
+    }
+
+    // The copy against its stamp, as this library's copy of the row its name starts with.
+    CopyChange CompareCopyWithStamp(const QString& copy)
+    {
+        return ::CompareCopyWithStamp(copy, workspace->OwnerOf(WorkspaceFileId(QFileInfo(copy).fileName())));
     }
 
     // New content, written a minute ago: changed against its stamp and settled for the scan.
