@@ -31,6 +31,12 @@ bool WriteFile(const QString& path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class LibraryWorkspaceTest : public ::testing::Test
 {
 protected:
@@ -144,6 +150,65 @@ TEST_F(LibraryWorkspaceTest, DeletingACheckedOutFileTakesItsCopyBackFirst)
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(repositoryFile));
     EXPECT_EQ(fixture.doc->EntryCount(), 0);
+}
+
+// A library from elsewhere may name its workspace folder where the user keeps files, and its rows
+// like them: the commands on such a row never take the user's file for its copy.
+TEST_F(LibraryWorkspaceTest, TheUsersFileOfARowsNameIsNeverTouched)
+{
+    QDir().mkpath(workspace);
+    const QString usersFile = workspace + ".profile";
+    ASSERT_TRUE(WriteFile(usersFile, "the user's own"));
+    const QString repositoryFile = fixture.dir.path() + "/repository/.profile";
+    ASSERT_TRUE(WriteFile(repositoryFile, "library file"));
+    FixtureFile file;
+    file.path = repositoryFile;
+    file.name = ".profile";
+    const int id = fixture.Add(file);
+    fixture.view->RefreshLibraryView();
+    auto rowOf = [&] {
+        for (int row = 0; row < fixture.doc->EntryCount(); ++row) {
+            if (fixture.doc->Entry(row) && fixture.doc->Entry(row)->idFile == id)
+                return row;
+        }
+        return -1;
+    };
+    auto untouched = [&] {
+        EXPECT_EQ(ReadFileBytes(usersFile), "the user's own");
+        EXPECT_FALSE(QFileInfo::exists(FindStampPath(usersFile)));
+        EXPECT_FALSE(QFileInfo::exists(PropertyStampPath(usersFile)));
+        EXPECT_EQ(ReadFileBytes(repositoryFile), "library file");
+    };
+    ASSERT_GE(rowOf(), 0);
+    fixture.Model()->CacheHint(0, fixture.doc->EntryCount() - 1);
+    EXPECT_FALSE(
+        fixture.Model()->data(fixture.Model()->index(rowOf(), 0), FileListModel::CheckedOutRole).toBool());
+    fixture.List()->SelectRows({rowOf()});
+    fixture.storeHost.answer = IStoreHost::Yes;
+    fixture.storeHost.user.onRun = [](QDialog&) { return int(QDialog::Rejected); };
+
+    fixture.view->RouteCommand(Cmd::RenameFile);
+    untouched();
+    fixture.List()->SelectRows({rowOf()});
+    fixture.view->RouteCommand(Cmd::CloseSelectedFile);
+    untouched();
+    EXPECT_TRUE(fixture.storeHost.questions.isEmpty());
+
+    // Checked out beside it, under a name of its own; opened, and deleted with the row.
+    fixture.view->OpenFiles({rowOf()});
+    const QString copy = fixture.view->Workspace().CopyPath(id);
+    EXPECT_NE(copy, usersFile);
+    EXPECT_EQ(ReadFileBytes(copy), "library file");
+    EXPECT_FALSE(fixture.browserHost.opened.contains(usersFile));
+    untouched();
+    fixture.List()->SelectRows({rowOf()});
+    fixture.storeHost.questions.clear();
+    fixture.view->RouteCommand(Cmd::DeleteFiles);
+    ASSERT_EQ(fixture.storeHost.questions.size(), 1);
+    EXPECT_EQ(rowOf(), -1);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(ReadFileBytes(usersFile), "the user's own");
+    EXPECT_FALSE(QFileInfo::exists(FindStampPath(usersFile)));
 }
 
 TEST_F(LibraryWorkspaceTest, SettingsChangeWhileTheAssistantIsStoppedAndEveryCopyIsTakenBack)
