@@ -1,6 +1,7 @@
 // Which files the workspace takes for its copies: only those it checked out for this library and
 // this row. The user's own files in the workspace folder, named like rows, and another library's
-// copies in a shared folder are never opened, stamped, read in or removed.
+// copies in a shared folder are never opened, stamped, read in or removed; nor is a database
+// this process holds replaced or removed.
 
 #include "WorkspaceTestSupport.h"
 
@@ -276,6 +277,59 @@ TEST_F(WorkspaceFixture, AnOlderStampOnAFileNotNamedForItsRowIsNotTaken)
     EXPECT_TRUE(workspace->ConfirmWorkspaceRelease(id));
     EXPECT_EQ(ReadFile(userFile), "the user's own");
     EXPECT_TRUE(host.questions.isEmpty());
+}
+
+// A library kept as a repository file, open here: replacing or removing it by path would leave
+// its connection writing into a file nobody sees.
+TEST_F(WorkspaceFixture, ARestoreNeverReplacesAHeldDatabase)
+{
+    context.workspaceType = 3;
+    CTFiles probe(&context);
+    const QString path = repository + QString::asprintf("%06d_held.twk", probe.GetNextFileID());
+    CLibraryDatabase held;
+    ASSERT_TRUE(held.Open(path));
+    CTFiles record(&context);
+    record.Path = path;
+    record.Name = QStringLiteral("held.twk");
+    ASSERT_TRUE(ReadFindData(path, record.findData));
+    const int id = record.Insert();
+    const QString copy = CheckOut(id);
+    ASSERT_FALSE(copy.isEmpty());
+    EditCopy(copy, "not a library");
+
+    EXPECT_FALSE(workspace->RestoreToRepository(id));
+
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(path));
+    EXPECT_NE(ReadFile(path), "not a library");
+    EXPECT_EQ(ReadFile(copy), "not a library");
+    held.Close();
+}
+
+TEST_F(WorkspaceFixture, ACopyOpenAsALibraryIsNotRemoved)
+{
+    const QString path = repository + QStringLiteral("000001_kept.twk");
+    {
+        CLibraryDatabase library;
+        ASSERT_TRUE(library.Open(path));
+    }
+    CTFiles record(&context);
+    record.Path = path;
+    record.Name = QStringLiteral("kept.twk");
+    ASSERT_TRUE(ReadFindData(path, record.findData));
+    const int id = record.Insert();
+    ASSERT_EQ(id, 1);
+    const QString copy = CheckOut(id);
+    ASSERT_FALSE(copy.isEmpty());
+    CLibraryDatabase opened;
+    ASSERT_TRUE(opened.Open(copy));
+
+    EXPECT_FALSE(workspace->RemoveFromWorkspace(id));
+
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(copy));
+    opened.Close();
 }
 
 } // namespace
