@@ -123,6 +123,28 @@ TEST_F(WorkspaceScan, AnUnstampedFileIsNoCopy)
     EXPECT_TRUE(notifier.shown.isEmpty());
 }
 
+TEST_F(WorkspaceScan, AnotherLibrarysChangedCopyIsNotListed)
+{
+    context.workspaceType = 3;
+    EditCopy(CheckOut(AddFile(QStringLiteral("a.txt"), "a")), "edited");
+    // The same rows under another library file sharing the folder.
+    LibraryContext otherContext = context;
+    otherContext.libraryPath = m_dir.path() + QStringLiteral("/other.twk");
+    ASSERT_TRUE(WriteFile(otherContext.libraryPath, QByteArray()));
+    CWorkspace other(host, &notifier);
+    other.SetContext(&otherContext);
+    other.SetFolder(workspaceFolder);
+    QSignalSpy applied(&other, &CWorkspace::scanApplied);
+
+    other.OnTimerTick();
+    ASSERT_TRUE(applied.wait(10000));
+    EXPECT_TRUE(other.ChangedIds().isEmpty());
+    EXPECT_TRUE(notifier.shown.isEmpty());
+
+    ASSERT_TRUE(ScanOnce());
+    EXPECT_EQ(workspace->ChangedIds().size(), 1);
+}
+
 TEST_F(WorkspaceScan, StopDuringAScanWaitsForIt)
 {
     context.workspaceType = 3;
