@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 using namespace WorkspaceTest;
 
 namespace {
@@ -277,6 +279,58 @@ TEST_F(WorkspaceFixture, AnOlderStampOnAFileNotNamedForItsRowIsNotTaken)
     EXPECT_TRUE(workspace->ConfirmWorkspaceRelease(id));
     EXPECT_EQ(ReadFile(userFile), "the user's own");
     EXPECT_TRUE(host.questions.isEmpty());
+}
+
+// Many editors save by writing a new file and renaming it over the old one.
+class WorkspaceSavedByRename : public WorkspaceFixture, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(WorkspaceSavedByRename, IsStillTheCopyButOnlyARestoredOneIsRemoved)
+{
+    const int answer = GetParam();
+    context.workspaceType = 3;
+    const int id = AddFile(QStringLiteral("report.txt"), "original");
+    const QString copy = CheckOut(id);
+    ASSERT_FALSE(copy.isEmpty());
+    const QString saved = workspaceFolder + QStringLiteral(".report.txt.swp");
+    ASSERT_TRUE(WriteFile(saved, "saved by the editor"));
+    ASSERT_TRUE(SetModified(saved, QDateTime::currentDateTimeUtc().addSecs(-60)));
+    ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(copy).constData()), 0);
+
+    EXPECT_TRUE(workspace->IsInWorkspace(id));
+    EXPECT_EQ(workspace->GetWorkspaceState(id), 2);
+    host.answers = {answer};
+    EXPECT_TRUE(workspace->ConfirmWorkspaceRelease(id));
+
+    EXPECT_EQ(host.questions.size(), 1);
+    const bool restored = answer == IStoreHost::Yes;
+    EXPECT_EQ(ReadFile(RepositoryPath(id)), restored ? "saved by the editor" : "original");
+    // Declined, the file that took the copy's name stays where it is, no longer checked out.
+    EXPECT_EQ(QFileInfo::exists(copy), !restored);
+    EXPECT_FALSE(QFileInfo::exists(FindStampPath(copy)));
+    EXPECT_FALSE(workspace->IsInWorkspace(id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WorkspaceSavedByRename,
+                         ::testing::Values(int(IStoreHost::Yes), int(IStoreHost::No)));
+
+TEST_F(WorkspaceFixture, CheckOutRefusesWhenOtherFilesHoldEveryName)
+{
+    QDir().mkpath(workspaceFolder);
+    const int id = AddFile(QStringLiteral("report.txt"), "library file");
+    QStringList names{QStringLiteral("000001_report.txt")};
+    for (int k = 2; k <= 10; ++k)
+        names << QStringLiteral("000001_report (%1).txt").arg(k);
+    for (const QString& name : names)
+        ASSERT_TRUE(WriteFile(workspaceFolder + name, "the user's own"));
+
+    EXPECT_FALSE(workspace->CheckOutToWorkspace(id, false));
+
+    EXPECT_EQ(host.messages, QStringList{QStringLiteral("工作区中已有同名的其他文件，无法检出：") +
+                                         workspaceFolder + names.first()});
+    for (const QString& name : names)
+        EXPECT_EQ(ReadFile(workspaceFolder + name), "the user's own");
+    EXPECT_EQ(QDir(workspaceFolder).entryList(QDir::Files | QDir::Hidden).size(), names.size());
 }
 
 // A library kept as a repository file, open here: replacing or removing it by path would leave
