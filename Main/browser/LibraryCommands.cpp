@@ -21,7 +21,6 @@
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/IDData.h"
-#include "store/tables/PaneQueries.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
@@ -562,7 +561,7 @@ void Install(ILibraryWindow& view, CommandMap& commands)
         .on(Cmd::SearchBox, [v] { v->RefreshLibraryView(); })
         .onUpdate(Cmd::StatusPane,
                   [v](CommandState& s) {
-                      const int total = PaneQueries::CountAllFiles(v->Document()->Database());
+                      const int total = v->Document()->LibraryFileCount();
                       if (total >= 0)
                           s.setText(StatusText(total, v->Document()->EntryCount(), SelectedCount(*v)));
                   })

@@ -1,6 +1,7 @@
 #include "browser/LibraryDoc.h"
 
 #include "command/CommandIds.h"
+#include "store/tables/PaneQueries.h"
 #include "store/tables/TFExtensions.h"
 
 #include <QFileInfo>
@@ -34,6 +35,18 @@ _CTFiles_Entry* CLibraryDoc::Entry(int index)
     m_idOnly = _CTFiles_Entry();
     m_idOnly.idFile = m_rows.IdAt(index);
     return &m_idOnly;
+}
+
+int CLibraryDoc::LibraryFileCount()
+{
+    // Asked at every command-state update (focus and selection changes): a count of a large
+    // library on the window's thread each time would be felt.
+    const FileListRows::DataStamp stamp = FileListRows::Stamp(m_database);
+    if (m_fileCount < 0 || !stamp.Same(m_fileCountStamp)) {
+        m_fileCount = PaneQueries::CountAllFiles(m_database);
+        m_fileCountStamp = stamp;
+    }
+    return m_fileCount;
 }
 
 bool CLibraryDoc::IsConvertibleFileType(const QString& path)

@@ -51,6 +51,9 @@ public:
     FileListRows& Rows() { return m_rows; }
     const FileListRows& Rows() const { return m_rows; }
     int EntryCount() const { return m_rows.Count(); }
+    // The number of files in the library (-1 when it cannot be read), counted again only after
+    // something was written to the library, by this program or another.
+    int LibraryFileCount();
     // The row's entry: its texts while they are held, else only its idFile (loaded false). Valid
     // until the next call or the next load of rows; null outside the list.
     _CTFiles_Entry* Entry(int index);
@@ -89,6 +92,8 @@ private:
     QString m_title;
     bool m_opened = false;
     FileListRows m_rows;
+    int m_fileCount = -1;
+    FileListRows::DataStamp m_fileCountStamp;
     // What Entry gives for a row whose texts are not held.
     _CTFiles_Entry m_idOnly;
 };

@@ -533,6 +533,28 @@ TEST(LibraryViewStatus, TheSelectedCountFollowsEverySelectionChange)
     }
 }
 
+// The library's total is kept between updates and counted again once anything wrote to it.
+TEST(LibraryViewStatus, TheTotalFollowsWritesOfThisAndOtherConnections)
+{
+    ViewFixture fixture;
+    FixtureFile file;
+    file.name = "a.txt";
+    file.path = "/docs/a.txt";
+    fixture.Add(file);
+    ASSERT_TRUE(fixture.Open());
+    const auto total = [&] {
+        return fixture.view->StateOf(Cmd::StatusPane).text.section(QChar(0xFF5C), 0, 0);
+    };
+    EXPECT_EQ(total(), QString::fromUtf8("共1个文件"));
+    file.name = "b.txt";
+    file.path = "/docs/b.txt";
+    fixture.Add(file);
+    EXPECT_EQ(total(), QString::fromUtf8("共2个文件"));
+    ASSERT_TRUE(ExecuteStatement(&fixture.doc->Database(),
+                                 [] { return QStringLiteral("delete from Files where Name = 'a.txt';"); }));
+    EXPECT_EQ(total(), QString::fromUtf8("共1个文件"));
+}
+
 TEST(LibraryViewCommands, EnablingLooksAtEverySelectedRow)
 {
     struct Case
