@@ -214,6 +214,15 @@ CImportFolderDlg::CImportFolderDlg(LibraryContext* context, QWidget* parent)
 
 void CImportFolderDlg::accept()
 {
+    // A relative path would be taken against the program's working folder, and the rows would
+    // name paths that no later start finds.
+    const QString text = m_source->text();
+    if (!text.isEmpty() && QDir::isRelativePath(text)) {
+        m_context->host->message(tr("“%1”不是完整的文件夹路径，请输入以“/”开头的完整路径。").arg(text),
+                                 Caption(), IStoreHost::NoIcon);
+        m_source->setFocus();
+        return;
+    }
     if (!takeChoices(tr("无效的源文件路径")))
         return;
     IncludeSubfolders = m_subfolders->isChecked();
