@@ -372,3 +372,36 @@ TEST_F(TransferExportTest, ZipImportReportsSkippedEntries)
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.first().contains("bad.zip"));
 }
+
+// The folder import stays inside the chosen folder: links that lead out are named, not followed,
+// and a file that a link inside the folder names too is added once.
+TEST_F(TransferExportTest, FolderImportFollowsNoLinkOutOfTheFolder)
+{
+    const QString source = root.path() + "/chosen";
+    const QString outside = root.path() + "/outside";
+    ASSERT_TRUE(WriteFile(source + "/a.txt", "a"));
+    ASSERT_TRUE(WriteFile(source + "/sub/b.txt", "b"));
+    ASSERT_TRUE(WriteFile(outside + "/secret.txt", "s"));
+    ASSERT_TRUE(QFile::link(outside + "/secret.txt", source + "/out.txt"));
+    ASSERT_TRUE(QFile::link(outside, source + "/outdir"));
+    ASSERT_TRUE(QFile::link(source + "/a.txt", source + "/sub/again.txt"));
+    QDir().mkpath(root.path() + "/lib");
+    for (int repository : {0, 1}) {
+        SCOPED_TRACE(repository);
+        host.messages.clear();
+        TempLibrary library(host, root.path() + "/lib", QStringLiteral("links%1.twk").arg(repository));
+        library.context.repositoryFlag = repository;
+        RepositoryInfo info;
+        info.context = &library.context;
+        info.SetFolder(host.dataFolder(QStringLiteral("Repository/links%1").arg(repository)));
+        EXPECT_TRUE(ImportFolderIntoLibrary(info, source, true, AddFileOptions()));
+        EXPECT_EQ(StoreTest::QueryInt(library.database, "select count(*) from Files"), 2);
+        EXPECT_EQ(
+            StoreTest::QueryInt(library.database, "select count(*) from Files where Name like '%secret%'"),
+            0);
+        const QString said = host.messages.join('\n');
+        EXPECT_TRUE(said.contains(source + "/out.txt") && said.contains(source + "/outdir"))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("again.txt"))) << said.toStdString();
+    }
+}
