@@ -134,10 +134,12 @@ TEST_F(GetInfoDlgTest, OkStoresTheChangedRowAndTags)
     EXPECT_EQ(tagsOf(ids[0]), QStringList{QStringLiteral("chosen")});
 }
 
-// The summary page's changed texts go into the document as the several-file dialog writes them;
-// a text emptied there is gone from the document. A repository-mode library changes its rows only.
-TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsIntoTheDocument)
+// The summary page's changed texts and tags go into the document as the several-file dialog
+// writes them; a text emptied there is gone from the document. A repository-mode library changes
+// its rows only.
+TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsAndTagsIntoTheDocument)
 {
+    const int tag = addTag(QStringLiteral("海滩"));
     struct Case
     {
         int repositoryFlag;
@@ -152,10 +154,13 @@ TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsIntoTheDocument)
         CGetInfoDlg dialog(ids, context, seams);
         dialog.summaryPage()->title->setText(QStringLiteral("新的标题"));
         dialog.summaryPage()->author->clear();
+        dialog.batch().tags(0).Add(tag, QStringLiteral("海滩"));
         dialog.accept();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(row(ids[0])->Title, QStringLiteral("新的标题"));
+        EXPECT_EQ(tagsOf(ids[0]), QStringList{QStringLiteral("海滩")});
         const QString core = OrganiseTest::coreXmlOf(path(name));
+        EXPECT_EQ(core.contains(QStringLiteral("海滩")), c.written) << core.toStdString();
         EXPECT_EQ(core.contains(QStringLiteral("新的标题")), c.written) << core.toStdString();
         EXPECT_EQ(core.contains(QStringLiteral("Ann")), !c.written) << core.toStdString();
         EXPECT_EQ(core.contains(QStringLiteral("Old title")), !c.written) << core.toStdString();
