@@ -68,8 +68,9 @@ void CGetInfoInfoTabDlg::Fill(int file, CGetInfoPDFTabDlg* pdfPage)
 void CGetInfoInfoTabDlg::editTags()
 {
     CTagsSelectionDlg dialog(&m_batch.tags(m_file), m_context, m_seams, this);
-    if (m_seams.user->run(dialog) == QDialog::Accepted)
-        tags->setText(m_batch.tags(m_file).JoinNames());
+    // Also after Cancel: tags deleted meanwhile have left the set.
+    m_seams.user->run(dialog);
+    tags->setText(m_batch.tags(m_file).JoinNames());
 }
 
 bool CGetInfoInfoTabDlg::SavePage()

@@ -91,8 +91,11 @@ void CEditFilePropertiesDlg::updateEnabled()
 
 void CEditFilePropertiesDlg::editTags()
 {
-    if (pickTags && pickTags(this, m_workingTags))
+    // Also after Cancel: tags deleted meanwhile have left the set.
+    if (pickTags) {
+        pickTags(this, m_workingTags);
         m_texts[Tags]->setText(m_workingTags.JoinNames());
+    }
 }
 
 void CEditFilePropertiesDlg::accept()

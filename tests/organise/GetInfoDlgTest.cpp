@@ -3,6 +3,8 @@
 #include "organise/GetInfoPDFTabDlg.h"
 #include "organise/GetInfoSummaryTabDlg.h"
 #include "organise/InfoTabPage.h"
+#include "organise/ManageTagsDlg.h"
+#include "organise/TagsSelectionDlg.h"
 #include "pdf/dialogs/PDFPropertiesFrame.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/GetInfoBatch.h"
@@ -10,9 +12,11 @@
 
 #include "../store/IntakeTestSupport.h"
 #include "DialogTestSupport.h"
+#include "StoreTestSql.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -166,6 +170,31 @@ TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsAndTagsIntoTheDocument)
         EXPECT_EQ(core.contains(QStringLiteral("Old title")), !c.written) << core.toStdString();
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// A tag deleted in the picker's "管理标签", picker and manager both cancelled, is no longer shown
+// and is not linked again at OK, which left a link to no tag.
+TEST_F(GetInfoDlgTest, ATagDeletedFromThePickerIsNotLinkedAgain)
+{
+    const QList<int> ids = {addTypedFile(QStringLiteral("one.txt"), QStringLiteral("txt"), "x")};
+    AddTagToFile(m_database, ids[0], addTag(QStringLiteral("旧")));
+    CGetInfoDlg dialog(ids, context, seams);
+    ASSERT_EQ(dialog.summaryPage()->tags->text(), QStringLiteral("旧"));
+    runner = [](QDialog& shown) {
+        if (auto* picker = qobject_cast<CTagsSelectionDlg*>(&shown)) {
+            picker->onManageTags();
+            return int(QDialog::Rejected);
+        }
+        auto* manage = qobject_cast<CManageTagsDlg*>(&shown);
+        manage->list()->selectAll();
+        manage->onDelete();
+        return int(QDialog::Rejected);
+    };
+    dialog.summaryPage()->editTags();
+    EXPECT_TRUE(dialog.summaryPage()->tags->text().isEmpty());
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoreTest::QueryInt(m_database, "select count(*) from Files_has_Tags"), 0);
 }
 
 TEST_F(GetInfoDlgTest, CancelStoresNothing)
