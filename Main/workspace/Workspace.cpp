@@ -286,7 +286,9 @@ bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
         Q_EMIT fileRefreshed(idFile);
         return true;
     }
-    WriteRowProperties(row, row.Path, *m_context->properties);
+    row.fill.title = row.fill.subject = row.fill.author = true;
+    row.fill.category = row.fill.tags = row.fill.comments = true;
+    WriteSummaryProperties(row, *m_context->properties);
     // Stamps of an earlier copy would make the new one look changed.
     RemoveWorkspaceStamps(copy);
     if (!QDir().mkpath(folder) || !CopyFileKeepingLocks(row.Path, copy)) {
