@@ -268,7 +268,8 @@ bool CCollectionTree::RenameItem(QTreeWidgetItem* item, const QString& typed)
     const quint32 data = DataOf(item);
     if (!m_context || !(IsCollection(data) || IsSmartCollection(data)))
         return false;
-    const QString name = typed.trimmed();
+    // Stored as typed, blanks included, as every other name of the library is.
+    const QString name = typed;
     const bool ok = storeName(data, name);
     // Not while the edit's own change is being delivered: the item shows the stored name, and a
     // collection's level is sorted by it, once that is over.

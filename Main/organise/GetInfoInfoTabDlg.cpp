@@ -55,7 +55,8 @@ void CGetInfoInfoTabDlg::Fill(int file, CGetInfoPDFTabDlg* pdfPage)
     subject->setText(record.Subject);
     category->setText(record.Category);
     comments->setPlainText(record.Comments);
-    tags->setText(m_batch.tags(file).JoinNames());
+    m_shownTags = m_batch.tags(file);
+    tags->setText(m_shownTags.JoinNames());
     const bool pdf = pdfPage != nullptr;
     for (QWidget* control :
          {static_cast<QWidget*>(title), static_cast<QWidget*>(author), static_cast<QWidget*>(subject),
@@ -67,8 +68,9 @@ void CGetInfoInfoTabDlg::Fill(int file, CGetInfoPDFTabDlg* pdfPage)
 void CGetInfoInfoTabDlg::editTags()
 {
     CTagsSelectionDlg dialog(&m_batch.tags(m_file), m_context, m_seams, this);
-    if (m_seams.user->run(dialog) == QDialog::Accepted)
-        tags->setText(m_batch.tags(m_file).JoinNames());
+    // Also after Cancel: tags deleted meanwhile have left the set.
+    m_seams.user->run(dialog);
+    tags->setText(m_batch.tags(m_file).JoinNames());
 }
 
 bool CGetInfoInfoTabDlg::SavePage()
@@ -93,5 +95,12 @@ bool CGetInfoInfoTabDlg::SavePage()
     take(category->text(), record.Category, record.fill.category);
     take(subject->text(), record.Subject, record.fill.subject);
     take(comments->toPlainText(), record.Comments, record.fill.comments);
+    // Changed tags go into the document as its keywords, as the several-file dialog writes them;
+    // a PDF's keywords are written by its own page.
+    const CIDData& chosen = m_batch.tags(m_file);
+    if (!m_pdfPage && !chosen.SameIDs(m_shownTags)) {
+        record.Tags = chosen.JoinNames();
+        record.fill.tags = true;
+    }
     return true;
 }

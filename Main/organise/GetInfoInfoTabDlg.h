@@ -1,6 +1,7 @@
 #pragma once
 
 #include "organise/InfoTabPage.h"
+#include "store/tables/IDData.h"
 #include "ui/DialogSeams.h"
 
 class CGetInfoPDFTabDlg;
@@ -41,4 +42,6 @@ private:
     DialogSeams& m_seams;
     CGetInfoPDFTabDlg* m_pdfPage = nullptr;
     int m_file = 0;
+    // The file's tags as the page showed them first, to tell whether they were changed.
+    CIDData m_shownTags;
 };

@@ -117,8 +117,9 @@ void CMultipleProfileInformationDlg::loadCommonValues()
 void CMultipleProfileInformationDlg::editTags()
 {
     CTagsSelectionDlg dialog(&CommonTags, m_context, m_seams, this);
-    if (m_seams.user->run(dialog) == QDialog::Accepted)
-        m_edits[Tags]->setText(CommonTags.JoinNames());
+    // Also after Cancel: tags deleted meanwhile have left the set.
+    m_seams.user->run(dialog);
+    m_edits[Tags]->setText(CommonTags.JoinNames());
 }
 
 void CMultipleProfileInformationDlg::accept()

@@ -20,7 +20,8 @@ CRenameCollectionDlg::CRenameCollectionDlg(const QString& name, DialogSeams& sea
 void CRenameCollectionDlg::accept()
 {
     const QString text = m_edit->text();
-    if (text.isEmpty()) {
+    // A name of blanks shows as nothing in the tree.
+    if (text.trimmed().isEmpty()) {
         m_seams.user->message(tr("分类名称不能为空"), tr("重命名分类"), IStoreHost::Warning);
         m_edit->setFocus();
         return;

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -126,9 +127,14 @@ void CTagsSelectionDlg::moveToAvailable()
 void CTagsSelectionDlg::onManageTags()
 {
     CManageTagsDlg manage(m_context, m_seams, this);
-    if (m_seams.user->run(manage) != QDialog::Accepted)
-        return;
+    const bool accepted = m_seams.user->run(manage) == QDialog::Accepted;
+    // Deletions are stored at once, also when the manager is cancelled: deleted tags leave the
+    // lists and the caller's selection, which would otherwise link them to files.
     Fill(true);
+    if (m_selection)
+        dropDeleted(*m_selection);
+    if (!accepted)
+        return;
     m_available->clearSelection();
     for (const QString& piece : SplitAtLineBreaks(manage.LastNewText)) {
         if (piece.isEmpty())
@@ -138,6 +144,21 @@ void CTagsSelectionDlg::onManageTags()
                 m_available->item(row)->setSelected(true);
         }
     }
+}
+
+void CTagsSelectionDlg::dropDeleted(CIDData& tags) const
+{
+    QSet<int> listed;
+    for (const QListWidget* list : {m_available, m_chosen}) {
+        for (int row = 0; row < list->count(); ++row)
+            listed.insert(list->item(row)->data(Qt::UserRole).toInt());
+    }
+    CIDData kept;
+    for (int i = 0; i < tags.Count(); ++i) {
+        if (listed.contains(tags.ids[i]))
+            kept.Add(tags.ids[i], tags.names[i]);
+    }
+    tags = kept;
 }
 
 void CTagsSelectionDlg::accept()

@@ -32,6 +32,8 @@ public:
 
 private:
     void move(QListWidget* from, QListWidget* to);
+    // Leaves out of tags the ids that neither list holds: tags deleted meanwhile.
+    void dropDeleted(CIDData& tags) const;
 
     CIDData* m_selection;
     LibraryContext& m_context;

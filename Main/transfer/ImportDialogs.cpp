@@ -91,8 +91,11 @@ void CEditFilePropertiesDlg::updateEnabled()
 
 void CEditFilePropertiesDlg::editTags()
 {
-    if (pickTags && pickTags(this, m_workingTags))
+    // Also after Cancel: tags deleted meanwhile have left the set.
+    if (pickTags) {
+        pickTags(this, m_workingTags);
         m_texts[Tags]->setText(m_workingTags.JoinNames());
+    }
 }
 
 void CEditFilePropertiesDlg::accept()
@@ -214,6 +217,15 @@ CImportFolderDlg::CImportFolderDlg(LibraryContext* context, QWidget* parent)
 
 void CImportFolderDlg::accept()
 {
+    // A relative path would be taken against the program's working folder, and the rows would
+    // name paths that no later start finds.
+    const QString text = m_source->text();
+    if (!text.isEmpty() && QDir::isRelativePath(text)) {
+        m_context->host->message(tr("“%1”不是完整的文件夹路径，请输入以“/”开头的完整路径。").arg(text),
+                                 Caption(), IStoreHost::NoIcon);
+        m_source->setFocus();
+        return;
+    }
     if (!takeChoices(tr("无效的源文件路径")))
         return;
     IncludeSubfolders = m_subfolders->isChecked();

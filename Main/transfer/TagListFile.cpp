@@ -1,38 +1,19 @@
 #include "transfer/TagListFile.h"
 
+#include "transfer/UnmarkedText.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace {
-
-// iconv between the program's UTF-8 and GB18030; null on a conversion error.
-QByteArray convert(const char* to, const char* from, const QByteArray& input)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        return QByteArray();
-    QByteArray output;
-    output.resize(input.size() * 4 + 16);
-    char* in = const_cast<char*>(input.constData());
-    size_t inLeft = size_t(input.size());
-    char* out = output.data();
-    size_t outLeft = size_t(output.size());
-    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-    iconv_close(cd);
-    if (result == size_t(-1))
-        return QByteArray();
-    output.resize(output.size() - qsizetype(outLeft));
-    return output.isNull() ? QByteArray("") : output;
-}
 
 QString tr(const char* text)
 {
@@ -43,7 +24,7 @@ QString tr(const char* text)
 
 QByteArray EncodeTagList(const QStringList& names)
 {
-    return convert("GB18030", "UTF-8", names.join(QStringLiteral("\r\n")).toUtf8());
+    return ConvertEncoding("GB18030", "UTF-8", names.join(QStringLiteral("\r\n")).toUtf8());
 }
 
 bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error)
@@ -59,15 +40,8 @@ bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error)
             error = tr("文件不是有效的 UTF-16 文本");
             return false;
         }
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
     } else {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8(bytes);
-        if (utf8.hasError()) {
-            const QByteArray converted = convert("UTF-8", "GB18030", bytes);
-            text = converted.isNull() ? QString::fromLocal8Bit(bytes) : QString::fromUtf8(converted);
-        }
+        text = DecodeUnmarkedText(bytes);
     }
     QStringList read;
     qsizetype start = 0;

@@ -14,11 +14,11 @@ constexpr qint64 kMaxTagListBytes = 16 * 1024 * 1024;
 
 // The file's bytes for these names.
 QByteArray EncodeTagList(const QStringList& names);
-// The names of a file's bytes: UTF-16 when the file starts with a UTF-16 byte-order mark, UTF-8
-// when it starts with a UTF-8 one or is valid UTF-8, else GB18030. Lines end at CR LF, LF or CR;
-// lines that are empty or only blanks are left out, the rest keep their text. False with error
-// set (naming the line) when a name holds a control character other than a tab, or the UTF-16
-// text is broken; names is then left empty.
+// The names of a file's bytes: UTF-16 when the file starts with a UTF-16 byte-order mark, else
+// as DecodeUnmarkedText reads them (so the program's own GB18030 lists come back). Lines end at CR LF, LF or
+// CR; lines that are empty or only blanks are left out, the rest keep their text. False with error set
+// (naming the line) when a name holds a control character other than a tab, or the UTF-16 text is broken;
+// names is then left empty.
 bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error);
 
 // False with error set when the file cannot be read or written, is no regular file, is larger

@@ -11,7 +11,6 @@
 #include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
-#include "store/tables/TTags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,13 +181,8 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
         }
         // The library's properties go into the copy, never into the library's own file.
         CTFiles record(&context);
-        if (record.SelectByID(row.id) && record.rowLoaded()) {
-            CTTags tags(context.database);
-            tags.GetFileTagsText(row.id, record.Tags);
-            record.Path = target;
-            record.fill.title = record.fill.subject = record.fill.author = record.fill.tags = true;
-            WriteSummaryProperties(record, *context.properties);
-        }
+        if (record.SelectByID(row.id) && record.rowLoaded())
+            WriteRowProperties(record, target, *context.properties);
         ++report.exported;
     }
     return report;

@@ -269,8 +269,11 @@ void CWatchedFolderSettingsDlg::chooseTypes()
 
 void CWatchedFolderSettingsDlg::editTags()
 {
-    if (pickTags && pickTags(this, m_tags))
+    // Also after Cancel: tags deleted meanwhile have left the set.
+    if (pickTags) {
+        pickTags(this, m_tags);
         m_tagsText->setText(m_tags.JoinNames());
+    }
 }
 
 void CWatchedFolderSettingsDlg::accept()

@@ -1,15 +1,15 @@
 #include "transfer/ZipExtractor.h"
 
+#include "transfer/UnmarkedText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,31 +20,6 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("ZipExtractor", text);
-}
-
-QString FromCp936(const QByteArray& raw)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP936");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromUtf8(raw);
-    QByteArray out(raw.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(raw.constData());
-    size_t inLeft = size_t(raw.size());
-    char* dst = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t done = iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    if (done == size_t(-1))
-        return QString::fromUtf8(raw);
-    out.resize(out.size() - int(outLeft));
-    return QString::fromUtf8(out);
-}
-
-bool IsValidUtf8(const QByteArray& raw)
-{
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = decoder(raw);
-    return !decoder.hasError();
 }
 
 bool RemoveBelow(int parentFd, const char* name, unsigned char type = DT_UNKNOWN)
@@ -76,9 +51,7 @@ bool RemoveBelow(int parentFd, const char* name, unsigned char type = DT_UNKNOWN
 
 QString DecodeArchiveEntryName(const QByteArray& raw, bool flaggedUtf8)
 {
-    if (flaggedUtf8 || IsValidUtf8(raw))
-        return QString::fromUtf8(raw);
-    return FromCp936(raw);
+    return flaggedUtf8 ? QString::fromUtf8(raw) : DecodeUnmarkedText(raw);
 }
 
 QString SafeArchiveEntryPath(const QString& storedName)

@@ -77,8 +77,8 @@ struct ZipExtractOptions
 // components), or an empty text when the entry must not be extracted.
 QString SafeArchiveEntryPath(const QString& storedName);
 
-// The text of a raw entry name: UTF-8 when the archive flags it so or when the bytes are valid
-// UTF-8 (zip tools on Linux and macOS store UTF-8 without the flag), else CP936.
+// The text of a raw entry name: UTF-8 when the archive flags it so, else as DecodeUnmarkedText
+// reads it (Windows tools store CP936, those of Linux and macOS UTF-8, both without the flag).
 QString DecodeArchiveEntryName(const QByteArray& raw, bool flaggedUtf8);
 
 // The entries of an archive; false when it cannot be read.

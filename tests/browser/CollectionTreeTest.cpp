@@ -409,7 +409,8 @@ TEST_F(CollectionTreeTest, ARenameInPlaceStoresWhatEnterEndsItWithEvenEmptyAndEs
     };
     const Case cases[] = {
         {"zz", Qt::Key_Escape, "n", "m"},
-        {"a", Qt::Key_Return, "a", "a"}, // the level is sorted by the new name
+        {"a", Qt::Key_Return, "a", "a"},       // the level is sorted by the new name
+        {" b ", Qt::Key_Return, " b ", " b "}, // as typed, blanks included
         {"", Qt::Key_Return, "", ""},
     };
     CCollectionTree* tree = Panel()->CollectionTree();

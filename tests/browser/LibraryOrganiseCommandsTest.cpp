@@ -173,16 +173,19 @@ TEST_F(LibraryOrganiseCommandsTest, TheRenameDialogRefusesAnEmptyNameAndStoresTh
 
     QString shown;
     QString title;
-    bool keptOpen = false;
+    bool keptOpen = true;
     runner = [&](QDialog& dialog) {
         auto* rename = qobject_cast<CRenameCollectionDlg*>(&dialog);
         if (!rename)
             return int(QDialog::Rejected);
         title = rename->windowTitle();
         shown = rename->edit()->text();
-        rename->edit()->clear();
-        rename->accept();
-        keptOpen = rename->result() != QDialog::Accepted;
+        // Empty, and blanks only.
+        for (const char* typed : {"", "   "}) {
+            rename->edit()->setText(typed);
+            rename->accept();
+            keptOpen = keptOpen && rename->result() != QDialog::Accepted;
+        }
         rename->edit()->setText("王姓作者");
         rename->accept();
         return rename->result();

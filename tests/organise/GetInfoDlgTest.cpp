@@ -3,6 +3,8 @@
 #include "organise/GetInfoPDFTabDlg.h"
 #include "organise/GetInfoSummaryTabDlg.h"
 #include "organise/InfoTabPage.h"
+#include "organise/ManageTagsDlg.h"
+#include "organise/TagsSelectionDlg.h"
 #include "pdf/dialogs/PDFPropertiesFrame.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/GetInfoBatch.h"
@@ -10,9 +12,11 @@
 
 #include "../store/IntakeTestSupport.h"
 #include "DialogTestSupport.h"
+#include "StoreTestSql.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -134,10 +138,12 @@ TEST_F(GetInfoDlgTest, OkStoresTheChangedRowAndTags)
     EXPECT_EQ(tagsOf(ids[0]), QStringList{QStringLiteral("chosen")});
 }
 
-// The summary page's changed texts go into the document as the several-file dialog writes them;
-// a text emptied there is gone from the document. A repository-mode library changes its rows only.
-TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsIntoTheDocument)
+// The summary page's changed texts and tags go into the document as the several-file dialog
+// writes them; a text emptied there is gone from the document. A repository-mode library changes
+// its rows only.
+TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsAndTagsIntoTheDocument)
 {
+    const int tag = addTag(QStringLiteral("海滩"));
     struct Case
     {
         int repositoryFlag;
@@ -152,15 +158,43 @@ TEST_F(GetInfoDlgTest, OkWritesTheChangedTextsIntoTheDocument)
         CGetInfoDlg dialog(ids, context, seams);
         dialog.summaryPage()->title->setText(QStringLiteral("新的标题"));
         dialog.summaryPage()->author->clear();
+        dialog.batch().tags(0).Add(tag, QStringLiteral("海滩"));
         dialog.accept();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(row(ids[0])->Title, QStringLiteral("新的标题"));
+        EXPECT_EQ(tagsOf(ids[0]), QStringList{QStringLiteral("海滩")});
         const QString core = OrganiseTest::coreXmlOf(path(name));
+        EXPECT_EQ(core.contains(QStringLiteral("海滩")), c.written) << core.toStdString();
         EXPECT_EQ(core.contains(QStringLiteral("新的标题")), c.written) << core.toStdString();
         EXPECT_EQ(core.contains(QStringLiteral("Ann")), !c.written) << core.toStdString();
         EXPECT_EQ(core.contains(QStringLiteral("Old title")), !c.written) << core.toStdString();
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// A tag deleted in the picker's "管理标签", picker and manager both cancelled, is no longer shown
+// and is not linked again at OK, which left a link to no tag.
+TEST_F(GetInfoDlgTest, ATagDeletedFromThePickerIsNotLinkedAgain)
+{
+    const QList<int> ids = {addTypedFile(QStringLiteral("one.txt"), QStringLiteral("txt"), "x")};
+    AddTagToFile(m_database, ids[0], addTag(QStringLiteral("旧")));
+    CGetInfoDlg dialog(ids, context, seams);
+    ASSERT_EQ(dialog.summaryPage()->tags->text(), QStringLiteral("旧"));
+    runner = [](QDialog& shown) {
+        if (auto* picker = qobject_cast<CTagsSelectionDlg*>(&shown)) {
+            picker->onManageTags();
+            return int(QDialog::Rejected);
+        }
+        auto* manage = qobject_cast<CManageTagsDlg*>(&shown);
+        manage->list()->selectAll();
+        manage->onDelete();
+        return int(QDialog::Rejected);
+    };
+    dialog.summaryPage()->editTags();
+    EXPECT_TRUE(dialog.summaryPage()->tags->text().isEmpty());
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoreTest::QueryInt(m_database, "select count(*) from Files_has_Tags"), 0);
 }
 
 TEST_F(GetInfoDlgTest, CancelStoresNothing)

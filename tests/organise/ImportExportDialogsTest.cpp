@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,6 +68,30 @@ TEST_F(ImportExportDialogsTest, FolderImportRefusesMissingFoldersAndTakesTheChoi
     EXPECT_TRUE(dialog.IncludeSubfolders);
     EXPECT_TRUE(dialog.Options.acceptedTypes.IsEmpty()); // back to every type
     EXPECT_EQ(dialog.Options.collectionValue - dialog.Options.collectionOffset, collectionId);
+}
+
+// A relative folder would be found against the program's working folder and stored as relative
+// row paths that nothing else can find: it is refused, even where it exists.
+TEST_F(ImportExportDialogsTest, FolderImportRefusesRelativeFolders)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("docs")));
+    struct WorkingFolder
+    {
+        QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } workingFolder;
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    CImportFolderDlg dialog(&library->context);
+    for (const QString& path : {QStringLiteral("docs"), QStringLiteral("./docs"), QStringLiteral("lib")}) {
+        host.messages.clear();
+        dialog.sourceEdit()->setText(path);
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << path.toStdString();
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_TRUE(host.messages.first().contains(path) &&
+                    host.messages.first().contains(QStringLiteral("完整")))
+            << host.messages.first().toStdString();
+    }
 }
 
 TEST_F(ImportExportDialogsTest, ZipImportTakesThePasswordOnlyWhenChecked)

@@ -293,4 +293,33 @@ TEST_F(TagDialogs, ManagingTagsFromThePickerReloadsBothLists)
     EXPECT_EQ(selected(dialog.available()), QStringList{QStringLiteral("new")});
 }
 
+// A deletion stands at once, also when "管理标签" is then cancelled: the deleted tags leave both
+// lists and the selection, whether the picker then ends with OK or with Cancel.
+TEST_F(TagDialogs, TagsDeletedInACancelledManagerLeaveThePicker)
+{
+    addTag(QStringLiteral("c"));
+    runner = [this](QDialog& shown) {
+        auto* manage = qobject_cast<CManageTagsDlg*>(&shown);
+        selectOnly(manage->list(), {QStringLiteral("a"), QStringLiteral("b")});
+        manage->onDelete();
+        manage->reject();
+        return int(QDialog::Rejected);
+    };
+    for (bool ok : {true, false}) {
+        const int a = addTag(QStringLiteral("a"));
+        addTag(QStringLiteral("b"));
+        CIDData selection;
+        selection.Add(a, QStringLiteral("a"));
+        CTagsSelectionDlg dialog(&selection, context, seams);
+        dialog.onManageTags();
+        EXPECT_TRUE(listed(dialog.chosen()).isEmpty());
+        EXPECT_EQ(listed(dialog.available()), QStringList{QStringLiteral("c")});
+        if (ok)
+            dialog.accept();
+        else
+            dialog.reject();
+        EXPECT_TRUE(selection.ids.isEmpty()) << (ok ? "OK" : "Cancel");
+    }
+}
+
 } // namespace

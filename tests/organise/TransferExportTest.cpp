@@ -1,3 +1,4 @@
+#include "DialogTestSupport.h"
 #include "OrganiseTestSupport.h"
 #include "StoreTestSql.h"
 
@@ -8,8 +9,10 @@
 
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/schema/LibrarySchema.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
+#include "store/tables/TTags.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -180,6 +183,32 @@ TEST_F(TransferExportTest, FolderExportReportsFailedCopiesAndLeavesTheSourcesAlo
     EXPECT_EQ(Below(out), QStringList({"a.txt"}));
     EXPECT_EQ(ReadFile(out + "a.txt"), QByteArray("later"));
     EXPECT_EQ(ReadFile(root.path() + "/sources/x/a.txt"), QByteArray("first"));
+}
+
+// Each copy carries all six properties of its row, the library's tags as its keywords; the
+// library's own file keeps its own.
+TEST_F(TransferExportTest, FolderExportWritesTheRowsSixPropertiesIntoTheCopies)
+{
+    TempLibrary library(host, root.path() + "/lib");
+    const QString made = root.path() + "/made.docx";
+    ASSERT_TRUE(OrganiseTest::makeDocx(made, QStringLiteral("Old title"), QStringLiteral("Ann")));
+    const QList<int> ids = addFiles(library, {{"report.docx", ReadFile(made)}});
+    CTFiles row(&library.context);
+    ASSERT_TRUE(row.SelectByID(ids[0]) && row.rowLoaded());
+    row.Title = QStringLiteral("年度报告");
+    row.Subject = QStringLiteral("财务");
+    row.Author = QStringLiteral("王芳");
+    row.Category = QStringLiteral("内部资料");
+    row.Comments = QStringLiteral("第二稿");
+    ASSERT_TRUE(row.Update());
+    AddTagToFile(library.database, ids[0], CTTags(&library.database).FindOrAdd(QStringLiteral("海滩")));
+
+    const QString out = root.path() + "/out";
+    ASSERT_TRUE(ExportSelectionToFolder(library.context, ids, out).ok);
+    const QString core = OrganiseTest::coreXmlOf(out + "/report.docx");
+    for (const char* text : {"年度报告", "财务", "王芳", "内部资料", "第二稿", "海滩"})
+        EXPECT_TRUE(core.contains(QString::fromUtf8(text))) << text << ": " << core.toStdString();
+    EXPECT_TRUE(OrganiseTest::coreXmlOf(row.Path).contains(QStringLiteral("Old title")));
 }
 
 // A row whose file is a database this process holds open is copied through SQLite, and the look
@@ -371,4 +400,37 @@ TEST_F(TransferExportTest, ZipImportReportsSkippedEntries)
     EXPECT_FALSE(ImportZipIntoLibrary({}, info, archive, {}));
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.first().contains("bad.zip"));
+}
+
+// The folder import stays inside the chosen folder: links that lead out are named, not followed,
+// and a file that a link inside the folder names too is added once.
+TEST_F(TransferExportTest, FolderImportFollowsNoLinkOutOfTheFolder)
+{
+    const QString source = root.path() + "/chosen";
+    const QString outside = root.path() + "/outside";
+    ASSERT_TRUE(WriteFile(source + "/a.txt", "a"));
+    ASSERT_TRUE(WriteFile(source + "/sub/b.txt", "b"));
+    ASSERT_TRUE(WriteFile(outside + "/secret.txt", "s"));
+    ASSERT_TRUE(QFile::link(outside + "/secret.txt", source + "/out.txt"));
+    ASSERT_TRUE(QFile::link(outside, source + "/outdir"));
+    ASSERT_TRUE(QFile::link(source + "/a.txt", source + "/sub/again.txt"));
+    QDir().mkpath(root.path() + "/lib");
+    for (int repository : {0, 1}) {
+        SCOPED_TRACE(repository);
+        host.messages.clear();
+        TempLibrary library(host, root.path() + "/lib", QStringLiteral("links%1.twk").arg(repository));
+        library.context.repositoryFlag = repository;
+        RepositoryInfo info;
+        info.context = &library.context;
+        info.SetFolder(host.dataFolder(QStringLiteral("Repository/links%1").arg(repository)));
+        EXPECT_TRUE(ImportFolderIntoLibrary(info, source, true, AddFileOptions()));
+        EXPECT_EQ(StoreTest::QueryInt(library.database, "select count(*) from Files"), 2);
+        EXPECT_EQ(
+            StoreTest::QueryInt(library.database, "select count(*) from Files where Name like '%secret%'"),
+            0);
+        const QString said = host.messages.join('\n');
+        EXPECT_TRUE(said.contains(source + "/out.txt") && said.contains(source + "/outdir"))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("again.txt"))) << said.toStdString();
+    }
 }

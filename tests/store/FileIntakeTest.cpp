@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
+#include "store/properties/IDocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/tables/LibraryContext.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <QSet>
 
@@ -239,6 +241,54 @@ TEST_F(FileIntakeTest, UnattendedRunRefreshesKnownFilesInPlace)
     const IntakeResult paused = intake.addInPlace({make(QStringLiteral("c.txt"))});
     EXPECT_EQ(paused.added, 0);
     EXPECT_TRUE(paused.cancelled);
+}
+
+// Properties as the test sets them, for files of any type.
+class ScriptedProperties : public IDocumentPropertyAccess
+{
+public:
+    bool read(const QString& path, SummaryProperties& texts) override
+    {
+        texts = carried.value(path);
+        return true;
+    }
+    SummaryWrite write(const QString&, const SummaryProperties&, const SummaryFields&) override
+    {
+        return SummaryWrite::Unsupported;
+    }
+    QHash<QString, SummaryProperties> carried;
+};
+
+// A rewritten document of a watched folder gets the properties it now carries; what it carries
+// none of keeps the library's text, and its new keywords join its tags.
+TEST_F(FileIntakeTest, UnattendedRefreshTakesTheRewrittenDocumentsProperties)
+{
+    ScriptedProperties scripted;
+    context.properties = &scripted;
+    const QString a = make(QStringLiteral("a.docx"));
+    const QString b = make(QStringLiteral("b.docx"));
+    scripted.carried[a] = {QStringLiteral("旧标题"), QStringLiteral("旧主题"), QStringLiteral("Ann"),
+                           QStringLiteral("旧类别"), QStringLiteral("k1"),     QStringLiteral("旧备注")};
+    ASSERT_EQ(FileIntake(context, nullptr, IntakeRun::Unattended()).addInPlace({a, b}).added, 2);
+    StoreTest::Execute(
+        library.db(),
+        QStringLiteral("update Files set Title = '库标题', Author = '库作者' where Path = '%1'").arg(b));
+
+    scripted.carried[a] = {QStringLiteral("新标题"), QStringLiteral("新主题"),
+                           QStringLiteral("Bob"),    QString(),
+                           QStringLiteral("k2"),     QString()};
+    IntakeTest::writeFile(a, "rewritten a");
+    IntakeTest::writeFile(b, "rewritten b");
+    const IntakeResult result = FileIntake(context, nullptr, IntakeRun::Unattended()).addInPlace({a, b});
+    EXPECT_EQ(result.refreshed, 2);
+    EXPECT_EQ(
+        rows(QStringLiteral("select Title, Subject, Author, Category, Comments from Files order by idFile")),
+        (QStringList{QStringLiteral("新标题|新主题|Bob|旧类别|旧备注"), QStringLiteral("库标题||库作者||")}));
+    EXPECT_EQ(
+        rows(QStringLiteral("select t.Name from Tags t join Files_has_Tags l on l.Tags_idTag = t.idTag "
+                            "join Files f on f.idFile = l.Files_idFile where f.Path = '%1' order by t.Name")
+                 .arg(a)),
+        (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
 }
 
 } // namespace

@@ -213,6 +213,30 @@ int FileIntake::writeRecord(CTFiles& record)
     return id;
 }
 
+namespace {
+
+// The texts that a changed file now carries replace the row's; a property the file carries
+// none of, or that the run's options give, keeps the row's text. The file's keywords are returned.
+QString TakeCarriedProperties(CTFiles& record, IDocumentPropertyAccess& access, const DocumentFields& given)
+{
+    CTFiles carried;
+    carried.Path = record.Path;
+    carried.fill = given.inverted();
+    ReadDocumentInfo(carried, access);
+    auto take = [](bool fromFile, const QString& value, QString& field) {
+        if (fromFile && !value.isEmpty())
+            field = value;
+    };
+    take(!given.title, carried.Title, record.Title);
+    take(!given.subject, carried.Subject, record.Subject);
+    take(!given.author, carried.Author, record.Author);
+    take(!given.category, carried.Category, record.Category);
+    take(!given.comments, carried.Comments, record.Comments);
+    return given.tags ? QString() : carried.Tags;
+}
+
+} // namespace
+
 FileIntake::Outcome FileIntake::refreshKnown(int id)
 {
     if (m_run.knownPath != IntakeRun::KnownPath::Refresh)
@@ -238,17 +262,26 @@ FileIntake::Outcome FileIntake::refreshKnown(int id)
     record.flags =
         exists ? (record.flags & ~quint32(CTFiles::MissingOnDisk)) : (record.flags | CTFiles::MissingOnDisk);
     // The access time alone is no change worth a write.
-    const bool changed = record.flags != flagsBefore ||
-                         before.nFileSizeHigh != record.findData.nFileSizeHigh ||
-                         before.nFileSizeLow != record.findData.nFileSizeLow ||
-                         !(before.ftLastWriteTime == record.findData.ftLastWriteTime) ||
-                         !(before.ftCreationTime == record.findData.ftCreationTime) ||
+    const bool rewritten = exists && (before.nFileSizeHigh != record.findData.nFileSizeHigh ||
+                                      before.nFileSizeLow != record.findData.nFileSizeLow ||
+                                      !(before.ftLastWriteTime == record.findData.ftLastWriteTime) ||
+                                      !(before.ftCreationTime == record.findData.ftCreationTime));
+    const bool changed = rewritten || record.flags != flagsBefore ||
                          before.dwFileAttributes != record.findData.dwFileAttributes;
     if (!changed)
         return {Outcome::Known, id};
     if (beginWrite())
         return refreshKnown(id); // the row again, as it stands under the lock
-    return record.Update() ? Outcome{Outcome::Refreshed, id} : Outcome{Outcome::Failed, -1, databaseReason()};
+    // A rewritten document may carry other properties; its keywords join its tags, and no tag
+    // given in the library is taken away.
+    const QString keywords =
+        rewritten ? TakeCarriedProperties(record, *m_context.properties, m_options->texts.given) : QString();
+    SqlTransaction transaction(m_context.database->db());
+    if (!record.Update())
+        return {Outcome::Failed, -1, databaseReason()};
+    AddTagsFromString(*m_context.database, id, keywords);
+    transaction.commit();
+    return {Outcome::Refreshed, id};
 }
 
 FileIntake::Outcome FileIntake::addResolved(const QString& path, const QString& name,

@@ -186,3 +186,13 @@ bool WriteSummaryProperties(CTFiles& record, IDocumentPropertyAccess& access)
 {
     return WriteDocumentProperties(record, access) == SummaryWrite::Written;
 }
+
+SummaryWrite WriteRowProperties(CTFiles& row, const QString& path, IDocumentPropertyAccess& access)
+{
+    if (row.database())
+        CTTags(row.database()).GetFileTagsText(row.idFile, row.Tags);
+    row.Path = path;
+    row.fill.title = row.fill.subject = row.fill.author = true;
+    row.fill.category = row.fill.tags = row.fill.comments = true;
+    return WriteDocumentProperties(row, access);
+}

@@ -37,3 +37,6 @@ bool AutoGenerateMetadata(CTFiles& record, IDocumentPropertyAccess& access, ISto
 SummaryWrite WriteDocumentProperties(CTFiles& record, IDocumentPropertyAccess& access);
 // The same; true only when the file was written.
 bool WriteSummaryProperties(CTFiles& record, IDocumentPropertyAccess& access);
+// Writes all six properties of a loaded library row, its library tags as the keywords, into the
+// file at path: the row's own file, or a copy of it that has no row. The record then names path.
+SummaryWrite WriteRowProperties(CTFiles& row, const QString& path, IDocumentPropertyAccess& access);
