@@ -391,11 +391,8 @@ bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
                        tr("沛澜智慧文档管理"), IStoreHost::Error);
         return false;
     }
-    if (!IsHeldDatabaseFile(row.Path)) {
-        row.fill.title = row.fill.subject = row.fill.author = true;
-        row.fill.category = row.fill.tags = row.fill.comments = true;
-        WriteSummaryProperties(row, *m_context->properties);
-    }
+    if (!IsHeldDatabaseFile(row.Path))
+        WriteRowProperties(row, row.Path, *m_context->properties);
     // The copy never replaces a file that appeared meanwhile.
     if (!QDir().mkpath(m_folder) || !CopyFileKeepingLocks(row.Path, copy)) {
         host().message(tr("复制文件失败"), tr("沛澜智慧文档管理"), IStoreHost::Error);
