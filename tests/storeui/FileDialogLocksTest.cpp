@@ -1,0 +1,136 @@
+// An open library keeps SQLite's locks while the program's file dialogs and folder trees list its
+// folder. Qt guesses the type of a file whose name it does not know from the file's first bytes;
+// closing that descriptor drops every POSIX lock the process holds on the file.
+
+#include "HeldLockChecks.h"
+#include "StoreTestSupport.h"
+#include "organise/BrowseFolderDlg.h"
+#include "ui/FileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace StoreTest;
+
+namespace {
+
+// Shows the dialog without a modal loop until its model has listed the folder, reads every row
+// as a view would draw it, and closes the dialog.
+void listFolder(QDialog& dialog, QFileSystemModel& model, const QString& folder,
+                const std::function<void()>& afterShow = {})
+{
+    bool listed = false;
+    QObject::connect(&model, &QFileSystemModel::directoryLoaded, &dialog,
+                     [&](const QString& path) { listed = listed || QDir(path) == QDir(folder); });
+    dialog.show();
+    if (afterShow)
+        afterShow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 30000)) << "the dialog never listed the folder";
+    QCoreApplication::processEvents();
+    const QModelIndex parent = model.index(folder);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            const QModelIndex cell = model.index(row, column, parent);
+            model.data(cell, Qt::DisplayRole);
+            model.data(cell, Qt::DecorationRole);
+        }
+    }
+    dialog.reject();
+}
+
+void listInFileDialog(QFileDialog& dialog, const QString& folder)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr) << "not the program's own dialog";
+    listFolder(dialog, *model, folder);
+}
+
+struct Road
+{
+    const char* name;
+    std::function<void(const QString& path, const QString& folder)> run;
+    // Runs before the library is opened.
+    std::function<void(const QString& folder)> before = {};
+};
+
+std::function<void(const QString&, const QString&)> fileDialog(FileDialogKind kind, const char* filter,
+                                                               bool proposeLibrary = false)
+{
+    return [=](const QString& path, const QString& folder) {
+        const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(
+            kind, nullptr, QStringLiteral("选择"), QString::fromUtf8(filter), proposeLibrary ? path : folder);
+        listInFileDialog(*dialog, folder);
+    };
+}
+
+const Road kRoads[] = {
+    {"open", fileDialog(FileDialogKind::OpenOne, "TWK Files (*.twk);;All Files(*.*)")},
+    {"open several", fileDialog(FileDialogKind::OpenSeveral, "All files ( *.*)")},
+    {"save proposing the library", fileDialog(FileDialogKind::Save, "TWK Files (*.twk)", true)},
+    {"save", fileDialog(FileDialogKind::Save, "")},
+    {"folder", fileDialog(FileDialogKind::Folder, "")},
+    {"remembered folder",
+     [](const QString&, const QString& folder) {
+         const std::unique_ptr<QFileDialog> dialog =
+             MakeFileDialog(FileDialogKind::OpenSeveral, nullptr, QStringLiteral("添加文件"), {}, {});
+         ASSERT_EQ(QDir(dialog->directory()), QDir(folder)) << "the dialog did not start where it was last";
+         listInFileDialog(*dialog, folder);
+     },
+     [](const QString& folder) {
+         const std::unique_ptr<QFileDialog> visit =
+             MakeFileDialog(FileDialogKind::OpenOne, nullptr, QStringLiteral("打开"), {}, folder);
+         visit->show();
+         visit->reject();
+     }},
+    {"folder tree",
+     [](const QString&, const QString& folder) {
+         CBrowseFolderDlg browse;
+         browse.Path = folder;
+         auto* model = browse.findChild<QFileSystemModel*>();
+         ASSERT_NE(model, nullptr);
+         // The user opens the library's folder in the tree.
+         listFolder(browse, *model, folder, [&] { browse.tree()->expand(model->index(folder)); });
+     }},
+};
+
+void PrintTo(const Road& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
+class FileDialogLocksTest : public testing::TestWithParam<Road>
+{};
+
+TEST_P(FileDialogLocksTest, OpenLibraryKeepsItsLocksAndItsJournal)
+{
+    TempLibrary library;
+    if (GetParam().before)
+        GetParam().before(library.folder());
+    ASSERT_TRUE(PrepareProbe(library));
+    // A file of the user's beside it, and the library's own journals, are listed too.
+    QFile note(library.folder() + QStringLiteral("/note.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+
+    GetParam().run(library.path(), library.folder());
+
+    EXPECT_TRUE(KeepsItsLocksAndJournal(library));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FileDialogLocksTest, testing::ValuesIn(kRoads),
+                         [](const testing::TestParamInfo<Road>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.remove(QLatin1Char(' ')).toStdString();
+                         });
+
+} // namespace
