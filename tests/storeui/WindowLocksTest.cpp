@@ -1,10 +1,18 @@
-// An open library keeps SQLite's locks while the program's file dialogs and folder trees list its
-// folder. Qt guesses the type of a file whose name it does not know from the file's first bytes;
-// closing that descriptor drops every POSIX lock the process holds on the file.
+// An open library keeps SQLite's locks whatever the program's windows list or show: its file
+// dialogs and folder trees listing its folder (Qt guesses the type of a file whose name it does
+// not know from the file's first bytes), and the readers of a row's file that is in fact the
+// library, under another name (thumbnails, the PDF component, document properties, tag lists).
+// Closing any descriptor of the file drops every POSIX lock the process holds on it.
 
 #include "HeldLockChecks.h"
+#include "Platform/pdf/PdfComponent.h"
 #include "StoreTestSupport.h"
+#include "browser/ThumbnailExtractor.h"
 #include "organise/BrowseFolderDlg.h"
+#include "pdf/binding/PdfLibraryDispatch.h"
+#include "propertyreaders/DocumentPropertyAccess.h"
+#include "store/files/Shortcut.h"
+#include "transfer/TagListFile.h"
 #include "ui/FileDialogs.h"
 
 #include <QApplication>
@@ -16,6 +24,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -103,15 +113,81 @@ const Road kRoads[] = {
      }},
 };
 
+// A name in the library's folder that leads to the library, as a row's file may.
+QString linkToLibrary(const QString& path, const QString& folder, const char* name)
+{
+    const QString link = folder + QLatin1Char('/') + QLatin1String(name);
+    EXPECT_TRUE(QFile::link(path, link));
+    return link;
+}
+
+const Road kReaders[] = {
+    {"thumbnail of a picture",
+     [](const QString& path, const QString& folder) {
+         CThumbnailExtractor extractor;
+         extractor.SetPath(linkToLibrary(path, folder, "picture.png"));
+         extractor.SetSize(96, 96);
+         EXPECT_TRUE(extractor.ExtractThumbnail().isNull());
+     }},
+    {"thumbnail of a pdf",
+     [](const QString& path, const QString& folder) {
+         RegisterFullPdfComponent();
+         CThumbnailExtractor extractor;
+         extractor.SetPath(linkToLibrary(path, folder, "report.pdf"));
+         extractor.SetSize(96, 96);
+         EXPECT_TRUE(extractor.ExtractThumbnail().isNull());
+     }},
+    {"pdf component",
+     [](const QString& path, const QString& folder) {
+         RegisterFullPdfComponent();
+         const QString link = linkToLibrary(path, folder, "report.pdf");
+         CPdfLibraryDispatch pdf;
+         ASSERT_TRUE(pdf.Created());
+         EXPECT_EQ(pdf.DAOpenFile(link, QString()), 0);
+         EXPECT_EQ(pdf.LoadFromFile(link, QString()), 0);
+         EXPECT_EQ(pdf.AnalyseFile(link, QString()), 0);
+     }},
+    {"document properties",
+     [](const QString& path, const QString& folder) {
+         RegisterFullPdfComponent();
+         DocumentPropertyAccess properties;
+         for (const char* name : {"report.pdf", "report.docx", "report.doc"}) {
+             const QString link = linkToLibrary(path, folder, name);
+             SummaryProperties texts;
+             EXPECT_FALSE(properties.read(link, texts)) << name;
+             SummaryProperties values;
+             values.title = QStringLiteral("标题");
+             SummaryFields fields;
+             fields.title = true;
+             EXPECT_EQ(properties.write(link, values, fields), SummaryWrite::Failed) << name;
+         }
+     }},
+    {"tag list",
+     [](const QString& path, const QString& folder) {
+         const QString link = linkToLibrary(path, folder, "tags.csv");
+         QStringList names;
+         QString error;
+         EXPECT_FALSE(ReadTagListFile(link, names, error));
+         EXPECT_TRUE(error.contains(link)) << error.toStdString();
+     }},
+    {"desktop entry",
+     [](const QString& path, const QString&) {
+         // The library itself under a desktop entry's name (a second name of the file, not a link).
+         const QString entry = path + QStringLiteral(".desktop");
+         ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(entry).constData()), 0);
+         EXPECT_EQ(ResolveLinkTarget(entry), QString());
+     }},
+};
+
 void PrintTo(const Road& road, std::ostream* os)
 {
     *os << road.name;
 }
 
-class FileDialogLocksTest : public testing::TestWithParam<Road>
+class WindowLocksTest : public testing::TestWithParam<Road>
 {};
 
-TEST_P(FileDialogLocksTest, OpenLibraryKeepsItsLocksAndItsJournal)
+TEST_P(WindowLocksTest, OpenLibraryKeepsItsLocksAndItsJournal)
 {
     TempLibrary library;
     if (GetParam().before)
@@ -127,10 +203,13 @@ TEST_P(FileDialogLocksTest, OpenLibraryKeepsItsLocksAndItsJournal)
     EXPECT_TRUE(KeepsItsLocksAndJournal(library));
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, FileDialogLocksTest, testing::ValuesIn(kRoads),
-                         [](const testing::TestParamInfo<Road>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.remove(QLatin1Char(' ')).toStdString();
-                         });
+std::string roadName(const testing::TestParamInfo<Road>& info)
+{
+    QString name = QString::fromLatin1(info.param.name);
+    return name.remove(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, WindowLocksTest, testing::ValuesIn(kRoads), roadName);
+INSTANTIATE_TEST_SUITE_P(Readers, WindowLocksTest, testing::ValuesIn(kReaders), roadName);
 
 } // namespace
