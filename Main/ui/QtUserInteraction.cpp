@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -135,6 +136,10 @@ std::unique_ptr<IStoreProgress> QtUserInteraction::beginActivity(const QString& 
 
 int QtUserInteraction::run(QDialog& dialog)
 {
+    // A folder model of the dialog's own (a file name's completer) lists by name only, as the
+    // choosers do; what it lists reaches it once the dialog's loop runs.
+    for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+        ListByNameOnly(*model);
     return dialog.exec();
 }
 

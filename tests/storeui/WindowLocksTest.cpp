@@ -6,7 +6,9 @@
 
 #include "HeldLockChecks.h"
 #include "Platform/pdf/PdfComponent.h"
+#include "ScriptedUserInteraction.h"
 #include "StoreTestSupport.h"
+#include "app/PrintDialog.h"
 #include "browser/ThumbnailExtractor.h"
 #include "organise/BrowseFolderDlg.h"
 #include "pdf/binding/PdfLibraryDispatch.h"
@@ -14,19 +16,28 @@
 #include "store/files/Shortcut.h"
 #include "transfer/TagListFile.h"
 #include "ui/FileDialogs.h"
+#include "ui/QtUserInteraction.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -63,6 +74,17 @@ void listInFileDialog(QFileDialog& dialog, const QString& folder)
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr) << "not the program's own dialog";
     listFolder(dialog, *model, folder);
+}
+
+// Selects the dialog's file printer; its file name then takes input.
+QLineEdit* choosePrintToFile(QPrintDialog& dialog)
+{
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!printers || !file)
+        return nullptr;
+    printers->setCurrentIndex(printers->count() - 1);
+    return file->isEnabled() ? file : nullptr;
 }
 
 struct Road
@@ -110,6 +132,60 @@ const Road kRoads[] = {
          ASSERT_NE(model, nullptr);
          // The user opens the library's folder in the tree.
          listFolder(browse, *model, folder, [&] { browse.tree()->expand(model->index(folder)); });
+     }},
+    {"print to file typing its folder",
+     [](const QString&, const QString& folder) {
+         QtUserInteraction user;
+         QTimer::singleShot(0, [&] {
+             auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+             ASSERT_NE(print, nullptr);
+             auto* model = print->findChild<QFileSystemModel*>();
+             ASSERT_NE(model, nullptr) << "the file name has no completer";
+             // The user picks the PDF file printer and types the folder's name.
+             listFolder(*print, *model, folder, [&] {
+                 QLineEdit* file = choosePrintToFile(*print);
+                 ASSERT_NE(file, nullptr);
+                 file->clear();
+                 QTest::keyClicks(file, folder + QLatin1Char('/'));
+             });
+         });
+         PdfPrintChoice choice;
+         EXPECT_FALSE(ChoosePrinter(nullptr, user, choice, 1));
+     }},
+    {"print to the library's file",
+     [](const QString& path, const QString&) {
+         ScriptedUserInteraction user;
+         // Qt's own question about replacing the file is answered No.
+         QTimer answerer;
+         QObject::connect(&answerer, &QTimer::timeout, [] {
+             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                 box->reject();
+         });
+         answerer.start(0);
+         bool accepted = false;
+         user.onRun = [&](QDialog& dialog) {
+             auto* print = qobject_cast<QPrintDialog*>(&dialog);
+             if (!print)
+                 return int(QDialog::Rejected);
+             // Its printers are listed when it is shown.
+             print->show();
+             QLineEdit* file = choosePrintToFile(*print);
+             if (!file)
+                 return int(QDialog::Rejected);
+             file->setText(path);
+             auto* buttons = print->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+             if (!buttons)
+                 return int(QDialog::Rejected);
+             buttons->button(QDialogButtonBox::Ok)->click();
+             accepted = print->result() == QDialog::Accepted;
+             return print->result();
+         };
+         PdfPrintChoice choice;
+         EXPECT_FALSE(ChoosePrinter(nullptr, user, choice, 1));
+         EXPECT_FALSE(accepted);
+         ASSERT_EQ(user.boxes.size(), 1);
+         EXPECT_TRUE(user.boxes.constFirst().text.contains(path))
+             << user.boxes.constFirst().text.toStdString();
      }},
 };
 
@@ -205,8 +281,12 @@ TEST_P(WindowLocksTest, OpenLibraryKeepsItsLocksAndItsJournal)
 
 std::string roadName(const testing::TestParamInfo<Road>& info)
 {
-    QString name = QString::fromLatin1(info.param.name);
-    return name.remove(QLatin1Char(' ')).toStdString();
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    }
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, WindowLocksTest, testing::ValuesIn(kRoads), roadName);
