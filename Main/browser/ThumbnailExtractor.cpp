@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "pdf/binding/PdfLibraryDispatch.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
 
 struct CThumbnailExtractor::Pdf
 {
@@ -34,7 +35,8 @@ void CThumbnailExtractor::SetSize(int width, int height)
 
 QImage CThumbnailExtractor::ExtractThumbnail()
 {
-    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
+    // An open database is never read with a descriptor of our own (it would drop the locks on it).
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile() || IsHeldDatabaseFile(m_path))
         return {};
     // A cached picture too small for the cell (a HiDPI cell asks for more pixels) is made anew.
     QImage image = FromThumbnailCache(m_path, qMax(m_width, m_height));

@@ -1,6 +1,8 @@
 #include "organise/BrowseFolderDlg.h"
 
 #include "ui/DialogButtons.h"
+#include "ui/FileDialogs.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,6 +15,7 @@ CBrowseFolderDlg::CBrowseFolderDlg(QWidget* parent)
       m_subfolders(new QCheckBox(tr("包括子文件夹"), this))
 {
     setWindowTitle(tr("浏览文件夹"));
+    ListByNameOnly(*m_model);
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     m_model->setRootPath(QDir::rootPath());
     m_tree->setModel(m_model);

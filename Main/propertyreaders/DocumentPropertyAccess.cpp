@@ -3,6 +3,7 @@
 #include "pdf/binding/PdfProperties.h"
 #include "propertyreaders/SummaryPropertiesReader.h"
 #include "propertyreaders/SummaryPropertiesWriter.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/files/IntakeFilters.h"
 
 namespace {
@@ -39,6 +40,8 @@ SummaryWrite writePdf(const QString& path, const SummaryProperties& values, cons
 bool DocumentPropertyAccess::read(const QString& path, SummaryProperties& texts)
 {
     texts = SummaryProperties();
+    if (IsHeldDatabaseFile(path))
+        return false;
     if (HasPdfExtension(path)) {
         PdfInfoRecord info;
         ReadPdfInformation(path, info);
@@ -59,6 +62,8 @@ bool DocumentPropertyAccess::readOpensFile(const QString& path) const
 SummaryWrite DocumentPropertyAccess::write(const QString& path, const SummaryProperties& values,
                                            const SummaryFields& fields)
 {
+    if (IsHeldDatabaseFile(path))
+        return SummaryWrite::Failed;
     if (HasPdfExtension(path))
         return writePdf(path, values, fields);
     return WriteSummaryPropertiesToFile(path, values, fields);

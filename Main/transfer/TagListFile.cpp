@@ -1,5 +1,6 @@
 #include "transfer/TagListFile.h"
 
+#include "store/dbfiles/HeldDatabaseFiles.h"
 #include "transfer/UnmarkedText.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,12 @@ bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error)
 bool ReadTagListFile(const QString& path, QStringList& names, QString& error)
 {
     // Non-blocking, so that a named pipe cannot hold the window until something writes to it;
-    // only a regular file is read at all.
+    // only a regular file is read at all. An open database is not opened: closing the descriptor
+    // would drop the process's locks on it.
+    if (IsHeldDatabaseFile(path)) {
+        error = tr("无法打开文件 %1：它是打开的文件库").arg(path);
+        return false;
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = tr("无法打开文件 %1").arg(path);

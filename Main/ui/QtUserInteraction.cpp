@@ -1,10 +1,12 @@
 #include "ui/QtUserInteraction.h"
 
 #include "ui/DialogStoreProgress.h"
+#include "ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -46,6 +48,14 @@ QMessageBox::Icon boxIcon(IUserInteraction::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// What the user chose in the dialog; nothing when it was cancelled.
+QStringList chosen(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 int answer(QMessageBox::StandardButton button)
 {
     switch (button) {
@@ -84,33 +94,27 @@ QString QtUserInteraction::askText(QWidget* owner, const QString& caption, const
 
 QStringList QtUserInteraction::openFileNames(QWidget* owner, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(owner, caption, QString(), filter);
+    return chosen(*MakeFileDialog(FileDialogKind::OpenSeveral, owner, caption, filter, QString()));
 }
 
 QString QtUserInteraction::openFileName(QWidget* owner, const QString& caption, const QString& filter,
                                         const QString& start)
 {
-    // Only reads: the chooser offers no renaming or deleting of the files it shows.
-    return QFileDialog::getOpenFileName(owner, caption, start, filter, nullptr, QFileDialog::ReadOnly);
+    return chosen(*MakeFileDialog(FileDialogKind::OpenOne, owner, caption, filter, start)).value(0);
 }
 
 QString QtUserInteraction::saveFileName(QWidget* owner, const QString& caption, const QString& filter,
                                         const QString& proposed, const QString& suffix)
 {
-    if (proposed.isEmpty() && suffix.isEmpty())
-        return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
-    QFileDialog dialog(owner, caption, proposed, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // A proposed file is selected by the dialog itself; a proposed folder is where it starts.
-    dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    const std::unique_ptr<QFileDialog> dialog =
+        MakeFileDialog(FileDialogKind::Save, owner, caption, filter, proposed);
+    dialog->setDefaultSuffix(suffix);
+    return chosen(*dialog).value(0);
 }
 
 QString QtUserInteraction::folderName(QWidget* owner, const QString& caption, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(owner, caption, start);
+    return chosen(*MakeFileDialog(FileDialogKind::Folder, owner, caption, QString(), start)).value(0);
 }
 
 std::unique_ptr<IStoreProgress> QtUserInteraction::beginProgress(const QString& caption, int maximum)
@@ -132,6 +136,10 @@ std::unique_ptr<IStoreProgress> QtUserInteraction::beginActivity(const QString& 
 
 int QtUserInteraction::run(QDialog& dialog)
 {
+    // A folder model of the dialog's own (a file name's completer) lists by name only, as the
+    // choosers do; what it lists reaches it once the dialog's loop runs.
+    for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+        ListByNameOnly(*model);
     return dialog.exec();
 }
 

@@ -1,62 +1,21 @@
-// An open library keeps SQLite's locks whatever else the process does with the file. Closing any
-// descriptor of a file drops every POSIX lock the process holds on it; an outside reader then
-// becomes the last connection and deletes the "-wal" that the library still writes into.
+// An open library keeps SQLite's locks whatever else the process does with the file (the file
+// dialogs that list its folder are tested with the widgets, in tests/storeui).
 
+#include "HeldLockChecks.h"
 #include "StoreTestSupport.h"
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/dbfiles/LibraryBackup.h"
 #include "store/schema/LibraryFileCheck.h"
 #include "store/sql/CppSQLite3DB.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
 using namespace StoreTest;
 
 namespace {
-
-// SQLite's shared-lock range on a database file (the pending byte at 1 GiB, then two more).
-constexpr off_t kSharedFirst = 0x40000002;
-constexpr off_t kSharedSize = 510;
-
-// Whether another process could take the write lock a closing last connection needs; F_GETLK
-// ignores our own locks, so the question is asked from a child process.
-bool otherProcessCouldTakeExclusive(const QString& path)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-        struct flock lock
-        {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kSharedFirst;
-        lock.l_len = kSharedSize;
-        const bool free = fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
-        _exit(free ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-QString outsideQuery(const QString& path, const QString& sql)
-{
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {path, sql});
-    if (!shell.waitForFinished(30000) || shell.exitCode() != 0)
-        return QStringLiteral("<failed: %1>").arg(QString::fromUtf8(shell.readAllStandardError()));
-    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
-}
 
 struct Road
 {
@@ -88,7 +47,7 @@ const Road kRoads[] = {
      [](const QString& path, const QString& folder) {
          const QString copy = folder + QStringLiteral("/scratch.twk");
          EXPECT_TRUE(CopyLibraryFile(path, copy, CopyDurability::Scratch));
-         EXPECT_EQ(outsideQuery(copy, QStringLiteral("select count(*) from Probe;")), QStringLiteral("0"));
+         EXPECT_EQ(OutsideQuery(copy, QStringLiteral("select count(*) from Probe;")), QStringLiteral("0"));
      }},
 };
 
@@ -102,24 +61,12 @@ class HeldLocksTest : public testing::TestWithParam<Road>
 
 TEST_P(HeldLocksTest, OpenLibraryKeepsItsLocksAndItsJournal)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-        FAIL() << "the sqlite3 shell is needed (scripts/install-deps.sh installs it)";
     TempLibrary library;
-    ASSERT_TRUE(library.open());
-    ASSERT_EQ(RunScript(library.db(), QStringLiteral("create table Probe(n integer);")), QString());
-    ASSERT_TRUE(QFile::exists(library.path() + QStringLiteral("-wal")));
-    ASSERT_FALSE(otherProcessCouldTakeExclusive(library.path()));
+    ASSERT_TRUE(PrepareProbe(library));
 
     GetParam().run(library.path(), library.folder());
 
-    EXPECT_FALSE(otherProcessCouldTakeExclusive(library.path())) << "the process lost its shared lock";
-    EXPECT_EQ(outsideQuery(library.path(), QStringLiteral("select count(*) from Probe;")),
-              QStringLiteral("0"));
-    EXPECT_TRUE(QFile::exists(library.path() + QStringLiteral("-wal")))
-        << "an outside read deleted the journal";
-    ASSERT_EQ(RunScript(library.db(), QStringLiteral("insert into Probe values (7);")), QString());
-    EXPECT_EQ(outsideQuery(library.path(), QStringLiteral("select sum(n) from Probe;")), QStringLiteral("7"))
-        << "a write after the road is not seen from outside";
+    EXPECT_TRUE(KeepsItsLocksAndJournal(library));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HeldLocksTest, testing::ValuesIn(kRoads),

@@ -2,6 +2,7 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "Platform/pdf/PdfDeviceContext.h"
+#include "store/dbfiles/HeldDatabaseFiles.h"
 
 #include <QDebug>
 #include <QMetaMethod>
@@ -177,14 +178,20 @@ int CPdfLibraryDispatch::AddCJKFont(int fontCode)
     return ResultToInt();
 }
 
+// The component never reads a database this process holds (whatever its name): closing its
+// descriptor would drop the process's locks on it. Such a file does not open, as a missing one.
 int CPdfLibraryDispatch::AddImageFromFile(const QString& path)
 {
+    if (IsHeldDatabaseFile(path))
+        return 0;
     call("AddImageFromFile", path, 1);
     return ResultToInt();
 }
 
 int CPdfLibraryDispatch::AnalyseFile(const QString& path, const QString& password)
 {
+    if (IsHeldDatabaseFile(path))
+        return 0;
     call("AnalyseFile", path, password);
     return ResultToInt();
 }
@@ -227,6 +234,8 @@ double CPdfLibraryDispatch::DAGetPageWidth(int handle, int pageRef)
 
 int CPdfLibraryDispatch::DAOpenFile(const QString& path, const QString& password)
 {
+    if (IsHeldDatabaseFile(path))
+        return 0;
     call("DAOpenFile", path, password);
     return ResultToInt();
 }
@@ -410,6 +419,8 @@ int CPdfLibraryDispatch::Linearized()
 
 int CPdfLibraryDispatch::LoadFromFile(const QString& path, const QString& password)
 {
+    if (IsHeldDatabaseFile(path))
+        return 0;
     call("LoadFromFile", path, password);
     return ResultToInt();
 }

@@ -1,5 +1,7 @@
 #include "store/files/Shortcut.h"
 
+#include "store/dbfiles/HeldDatabaseFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -54,7 +56,7 @@ QString ResolveLinkTarget(const QString& path)
         const QString target = info.canonicalFilePath();
         return target.isEmpty() || !QFileInfo(target).isFile() ? QString() : target;
     }
-    if (IsDesktopEntryName(path) && info.isFile())
+    if (IsDesktopEntryName(path) && info.isFile() && !IsHeldDatabaseFile(path))
         return desktopLinkTarget(path);
     return QString();
 }
