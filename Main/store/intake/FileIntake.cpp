@@ -557,6 +557,24 @@ IntakeResult FileIntake::addInPlace(const QStringList& paths)
     return finish();
 }
 
+bool FileIntake::keepLibraryFields(CTFiles& record, int oldId)
+{
+    CTFiles old(&m_context);
+    if (!old.SelectByID(oldId) || !old.rowLoaded())
+        return false;
+    old.FinishQuery();
+    // The name shown, the time of adding and the flags are the library's own; so are a category
+    // and comments that the file gives none of (a PDF has no place for them).
+    record.Name = old.Name;
+    record.addedTime = old.addedTime;
+    record.flags = (old.flags & ~quint32(CTFiles::MissingOnDisk)) | (record.flags & CTFiles::MissingOnDisk);
+    if (record.Category.isEmpty())
+        record.Category = old.Category;
+    if (record.Comments.isEmpty())
+        record.Comments = old.Comments;
+    return true;
+}
+
 IntakeResult FileIntake::reimport(const QStringList& paths)
 {
     m_options = std::make_unique<AddFileOptions>(); // nothing given, no collection
@@ -575,7 +593,8 @@ IntakeResult FileIntake::reimport(const QStringList& paths)
             fillRecord(record, path, QString(), QString());
             // The new row, the moved links and the removal of the old row stand or fall together.
             SqlTransaction transaction(m_context.database->db());
-            const int newId = transaction.active() ? writeRecord(record) : -1;
+            const bool kept = transaction.active() && (oldId <= 0 || keepLibraryFields(record, oldId));
+            const int newId = kept ? writeRecord(record) : -1;
             if (newId <= 0 || (oldId > 0 && !MoveFileRow(*m_context.database, oldId, newId)) ||
                 !transaction.commit()) {
                 fail(path, databaseReason());
