@@ -329,6 +329,14 @@ QString FileIntake::bookkeepingReason(const QString& source, const FileIdentity*
     const QString suffix = info.suffix().toLower();
     if (suffix != QLatin1String("fdt") && suffix != QLatin1String("pdt"))
         return QString();
+    const QString& workspace = workspaceFolder();
+    if (!workspace.isEmpty() && info.absoluteFilePath().startsWith(workspace))
+        return tr("这是工作区副本的记录文件，不能添加到文件库");
+    return QString();
+}
+
+const QString& FileIntake::workspaceFolder()
+{
     if (!m_workspaceFolder) {
         QString folder;
         ReadLibrarySetting(*m_context.database, QString::fromLatin1(kSettingWorkspace), folder);
@@ -336,9 +344,7 @@ QString FileIntake::bookkeepingReason(const QString& source, const FileIdentity*
         m_workspaceFolder =
             folder.isEmpty() || folder == QLatin1String(".") ? QString() : folder + QLatin1Char('/');
     }
-    if (!m_workspaceFolder->isEmpty() && info.absoluteFilePath().startsWith(*m_workspaceFolder))
-        return tr("这是工作区副本的记录文件，不能添加到文件库");
-    return QString();
+    return *m_workspaceFolder;
 }
 
 void FileIntake::fail(const QString& path, const QString& reason)
@@ -589,6 +595,11 @@ IntakeResult FileIntake::reimport(const QStringList& paths)
         }
         try {
             const int oldId = known().find(path);
+            // A checked-out working copy is no file of its own: its changes reach its row when the
+            // workspace restores it.
+            if (oldId <= 0 && !workspaceFolder().isEmpty() &&
+                QFileInfo(path).absoluteFilePath().startsWith(workspaceFolder()))
+                continue;
             CTFiles record(&m_context);
             fillRecord(record, path, QString(), QString());
             // The new row, the moved links and the removal of the old row stand or fall together.
