@@ -4,7 +4,7 @@
 
 QString AssistantDataFolder(const QString& sub)
 {
-    return XdgDataFolder(QStringLiteral("Tarnwick/"), sub);
+    return StandardDataFolder(sub);
 }
 
 QString AssistantWatchFolder()

@@ -4,8 +4,6 @@
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/CppSQLite3Query.h"
 
-#include <QFileInfo>
-
 #include <sqlite3.h>
 
 bool WatchDatabase::OpenWatchDatabase(const QString& path)
@@ -78,12 +76,9 @@ QStringList WatchDatabase::OpenLibraries()
 {
     QStringList paths;
     CppSQLite3Query row = m_database.db().Query(QStringLiteral("select * from librarys where State=1"));
-    for (; !row.Eof(); row.NextRow()) {
-        const QString lib = row.ColumnText(1);
-        // A library deleted since it was reported would only fail to open in the main program.
-        if (!lib.isEmpty() && QFileInfo(lib).isFile())
-            paths.append(lib);
-    }
+    // Also a library whose file is gone: what became of it is for the main program to tell.
+    for (; !row.Eof(); row.NextRow())
+        paths.append(row.ColumnText(1));
     return paths;
 }
 

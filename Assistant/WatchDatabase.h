@@ -28,8 +28,8 @@ public:
     // The same with the database's error text.
     bool SetLibraryState(const QString& path, int mode, int state, QString& error);
 
-    // The libraries recorded as open whose file still exists, in the table's order. Raises
-    // CppSQLite3Exception when the query fails.
+    // The libraries recorded as open, in the table's order, also those whose file is gone.
+    // Raises CppSQLite3Exception when the query fails.
     QStringList OpenLibraries();
     // Every recorded library, open or closed. Raises CppSQLite3Exception.
     QList<WatchedLibrary> AllLibraries();

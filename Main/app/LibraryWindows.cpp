@@ -140,8 +140,13 @@ void LibraryWindows::openStartLibrary()
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return;
     }
-    if (openLibrary(path, Opening::Quiet))
-        m_settings.SetDefaultLibrary(path);
+    if (!openLibrary(path, Opening::Quiet))
+        return;
+    // The default library the user chose stays while its file is there.
+    QString recorded;
+    if (m_settings.GetDefaultLibrary(recorded) == 1 && !recorded.isEmpty() && QFileInfo::exists(recorded))
+        return;
+    m_settings.SetDefaultLibrary(path);
 }
 
 QObject* LibraryWindows::openLibraryFile(const QString& path, const QString& libraryPath)

@@ -1,12 +1,9 @@
 #include "app/ShellUtilities.h"
 
-#include <QFileInfo>
+#include "store/files/Path.h"
 
 int IsPdfPath(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return 0;
-    return name.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    // A name that only begins with a dot (".pdf") has no extension.
+    return CPath(path).GetExtension().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? 1 : 0;
 }

@@ -195,6 +195,33 @@ TEST_F(LibraryOpeningTest, TheStartLibraryIsMadeAndOpenedWhenNothingElseOpens)
     EXPECT_NE(registry().find(path), nullptr);
 }
 
+// The start library becomes the default library only where there is none to keep.
+TEST_F(LibraryOpeningTest, TheStartLibraryKeepsADefaultLibraryThatIsThere)
+{
+    ASSERT_TRUE(program->settings.Open(dir.path() + "/DefaultLibrary.twk", host));
+    const QString start = LibraryOpening::StartLibraryPath(host);
+    const QString chosen = Library("chosen.twk");
+    const struct
+    {
+        const char* label;
+        QString recorded;
+        QString after;
+    } cases[] = {
+        {"none recorded", QString(), start},
+        {"the chosen one", chosen, chosen},
+        {"one that is gone", dir.path() + "/gone.twk", start},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(program->settings.SetDefaultLibrary(c.recorded), 1) << c.label;
+        program->windows.openStartLibrary();
+        EXPECT_NE(registry().find(start), nullptr) << c.label;
+        QString now;
+        ASSERT_EQ(program->settings.GetDefaultLibrary(now), 1) << c.label;
+        EXPECT_EQ(now, c.after) << c.label;
+    }
+    program->settings.Close();
+}
+
 TEST_F(LibraryOpeningTest, TheAssistantsListSkipsFilesThatAreGoneOrForeign)
 {
     AssistantHandshake* handshake = program->handshake;

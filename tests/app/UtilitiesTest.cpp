@@ -46,6 +46,7 @@ TEST(IsPdfPathTest, ExtensionInAnyCase)
     } cases[] = {
         {"/docs/report.pdf", 1}, {"/docs/report.PDF", 1}, {"scan.PdF", 1},      {"/docs/report.pdf.txt", 0},
         {"/docs/pdf", 0},        {"/docs.pdf/readme", 0}, {"/docs/report.", 0}, {"", 0},
+        {"/x/.pdf", 0},          {"/x/.PDF", 0},          {"/x/..pdf", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPdfPath(QString::fromUtf8(c.path)), c.result) << c.path;

@@ -87,8 +87,9 @@ TEST_F(AssistantProgramTest, HandOverReturnsTheOpenLibrariesInTheWatchListOrder)
     const QString b = touch(QStringLiteral("libs/b.twk"));
     const QString a = touch(QStringLiteral("libs/a.twk"));
     const QString closed = touch(QStringLiteral("libs/closed.twk"));
-    recordLibraries(
-        {{b, 0, 1}, {closed, 0, 0}, {m_home.filePath(QStringLiteral("libs/gone.twk")), 0, 1}, {a, 1, 1}});
+    // On a disk that is not mounted: its row stays, and the answer names it.
+    const QString gone = m_home.filePath(QStringLiteral("unmounted/gone.twk"));
+    recordLibraries({{b, 0, 1}, {closed, 0, 0}, {gone, 0, 1}, {a, 1, 1}});
 
     FakeMainProgram main(m_bus, uniqueName("main"));
     ASSERT_TRUE(main.isReady());
@@ -96,7 +97,7 @@ TEST_F(AssistantProgramTest, HandOverReturnsTheOpenLibrariesInTheWatchListOrder)
     ASSERT_TRUE(assistant.start());
     ASSERT_TRUE(assistant.waitUntilServing(m_observer));
     ASSERT_TRUE(main.handOver());
-    EXPECT_EQ(main.openLibraries, (QStringList{b, a}));
+    EXPECT_EQ(main.openLibraries, (QStringList{b, gone, a}));
     EXPECT_FALSE(main.link().assistantAddress().isEmpty());
 }
 

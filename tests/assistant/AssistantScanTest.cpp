@@ -1,6 +1,8 @@
 #include "Assistant/WatchDatabase.h"
 #include "AssistantHarness.h"
 #include "Platform/bus/BusNames.h"
+#include "store/files/RepositoryFolder.h"
+#include "store/host/StoreHost.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -346,10 +348,13 @@ TEST_F(AssistantScanTest, TablesTheAssistantMakesCarryAllFourSettings)
                         10000));
     EXPECT_EQ(
         library.queryInt(QStringLiteral("select count(*) from SetInfo where InfoName = 'WorkspaceType'")), 1);
-    // Its folders lie in the assistant's own data root.
+    // Its folders lie in the main program's data folder, whose imports take them.
+    const QString repository = library.repositoryFolder();
     EXPECT_TRUE(
-        library.repositoryFolder().startsWith(m_home.filePath(QStringLiteral("Tarnwick/Repository/"))))
-        << library.repositoryFolder().toStdString();
+        repository.startsWith(m_home.filePath(QStringLiteral("Pellam Software/Pellam Document/Repository/"))))
+        << repository.toStdString();
+    DefaultStoreHost host;
+    EXPECT_TRUE(IsRepositoryFolderAllowed(repository, host)) << repository.toStdString();
 }
 
 TEST_F(AssistantScanTest, StopDoesNotWaitForARunningImport)

@@ -49,7 +49,8 @@ TEST_F(WatchDatabaseTest, FirstReportInsertsIdOneAndLaterReportsUpdateIt)
     EXPECT_EQ(rows.first().state, 0);
 }
 
-TEST_F(WatchDatabaseTest, OpenLibrariesKeepTheTableOrderAndSkipMissingFiles)
+// A library whose file is gone stays in the answer, for the main program to tell of it.
+TEST_F(WatchDatabaseTest, OpenLibrariesKeepTheTableOrderAndListMissingFiles)
 {
     const QString b = existingFile(QStringLiteral("b.twk"));
     const QString a = existingFile(QStringLiteral("a.twk"));
@@ -59,7 +60,7 @@ TEST_F(WatchDatabaseTest, OpenLibrariesKeepTheTableOrderAndSkipMissingFiles)
     ASSERT_TRUE(m_watch.SetLibraryState(gone, 0, 1));
     ASSERT_TRUE(m_watch.SetLibraryState(closed, 1, 0));
     ASSERT_TRUE(m_watch.SetLibraryState(a, 1, 1));
-    EXPECT_EQ(m_watch.OpenLibraries(), (QStringList{b, a}));
+    EXPECT_EQ(m_watch.OpenLibraries(), (QStringList{b, gone, a}));
 }
 
 TEST_F(WatchDatabaseTest, NoOpenLibraryGivesAnEmptyAnswer)

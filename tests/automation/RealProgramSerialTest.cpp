@@ -3,6 +3,8 @@
 #include "Platform/bus/BusNames.h"
 #include "PrivateBus.h"
 
+#include "store/host/StoreHost.h"
+#include "store/schema/GlobalSettings.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -110,10 +113,12 @@ protected:
         return false;
     }
 
-    bool libraryHasFile()
+    QString dataFolder() const { return home.data() + QStringLiteral("/Pellam Software/Pellam Document/"); }
+
+    bool libraryHasFile(const QString& library = QString())
     {
         CLibraryDatabase database;
-        if (!database.Open(home.data() + QStringLiteral("/Pellam Software/Pellam Document/开始.db")))
+        if (!database.Open(library.isEmpty() ? dataFolder() + QStringLiteral("开始.db") : library))
             return false;
         LibraryContext context;
         context.database = &database;
@@ -156,6 +161,41 @@ TEST_F(RealProgramSerialTest, ARunningProgramShowsAndAddsFiles)
                     .contains(QStringLiteral("int32 0")));
     ASSERT_TRUE(addUntilAdded());
     EXPECT_TRUE(libraryHasFile());
+}
+
+// The default library chosen in the library settings outlives a start that opens the start
+// library, and the menu's AddFile (Show, then AddFile) adds to it.
+TEST_F(RealProgramSerialTest, AStartWithNothingToReopenKeepsTheChosenDefaultLibrary)
+{
+    const QString chosen = home.dir.filePath(QStringLiteral("选定.twk"));
+    DefaultStoreHost host;
+    {
+        CLibraryDatabase library;
+        ASSERT_TRUE(library.Open(chosen, host));
+        library.Close();
+        GlobalSettings settings;
+        ASSERT_TRUE(settings.Open(dataFolder() + QStringLiteral("DefaultLibrary.twk"), host));
+        ASSERT_EQ(settings.SetDefaultLibrary(chosen), 1);
+        settings.Close();
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    program.setProcessEnvironment(environment);
+    program.start(kProgram, {});
+    ASSERT_TRUE(waitFor([&] { return ownerPid(TarnwickBus::kApplicationService) > 0; }, 30000));
+    // Nothing to reopen: the start library opens.
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo(dataFolder() + QStringLiteral("开始.db")).size() > 0; }, 60000));
+
+    EXPECT_FALSE(call(TarnwickBus::kShowMember).isEmpty());
+    ASSERT_TRUE(addUntilAdded());
+    EXPECT_TRUE(libraryHasFile(chosen));
+    EXPECT_FALSE(libraryHasFile());
+    GlobalSettings settings;
+    ASSERT_TRUE(settings.Open(dataFolder() + QStringLiteral("DefaultLibrary.twk"), host));
+    QString recorded;
+    EXPECT_EQ(settings.GetDefaultLibrary(recorded), 1);
+    EXPECT_EQ(recorded, chosen);
 }
 
 TEST_F(RealProgramSerialTest, TheBusStartsAHiddenProgramThatShowKeepsAfterItsClientLeft)

@@ -127,6 +127,59 @@ TEST_F(DocumentPropertiesTest, ReimportWithAKeywordTagTheOldRowHad)
               QStringList{QString::number(newIds.value(0))});
 }
 
+// What the library alone holds of a PDF (its name, category, comments, time of adding, tags and
+// collections) outlives both roads that read the changed file again: the re-import of the PDF
+// window and the refresh after a tag was written into the file.
+TEST_F(DocumentPropertiesTest, ReadingAChangedPdfAgainKeepsWhatOnlyTheLibraryHolds)
+{
+    const QString path = make(QStringLiteral("p.pdf"), pdf(QStringLiteral("Old"), false));
+    CTFiles record(&context);
+    QList<int> ids;
+    ASSERT_EQ(AddFiles(record, &ids, {path}), 1);
+    ASSERT_EQ(
+        StoreTest::RunScript(
+            library.db(),
+            QStringLiteral("insert into Collections values (NULL, 'Mine', NULL, -1);"
+                           "insert into Tags values (NULL, 'mine', NULL);"
+                           "insert into Collections_has_Files select max(idCollection), %1 from Collections;"
+                           "insert into Files_has_Tags select %1, max(idTag) from Tags;")
+                .arg(ids[0])),
+        QString());
+    // Given to the row before each road, so that each one shows what it keeps by itself.
+    auto giveLibraryFields = [&] {
+        return StoreTest::RunScript(library.db(),
+                                    QStringLiteral("update Files set Name = '报告.pdf', Category = '财务', "
+                                                   "Comments = '第二稿', AddedHi = 7, AddedLo = 8;"));
+    };
+    const QString kept = QStringLiteral("报告.pdf|财务|第二稿|7|8");
+    const QString fields =
+        QStringLiteral("select Title, Name, Category, Comments, AddedHi, AddedLo from Files");
+
+    ASSERT_EQ(giveLibraryFields(), QString());
+    ASSERT_TRUE(IntakeTest::writeFile(path, pdf(QStringLiteral("New"), false)));
+    QList<int> newIds;
+    ASSERT_EQ(ReimportFile(record, {path}, &newIds), 1);
+    EXPECT_EQ(rows(QStringLiteral("select idFile from Files")),
+              QStringList{QString::number(newIds.value(0))});
+    EXPECT_EQ(rows(fields), QStringList{QStringLiteral("New|") + kept});
+    EXPECT_EQ(
+        rows(QStringLiteral("select (select count(*) from Collections_has_Files where Files_idFile = "
+                            "idFile), (select group_concat(Name) from Tags, Files_has_Tags where idTag = "
+                            "Tags_idTag and Files_idFile = idFile) from Files")),
+        QStringList{QStringLiteral("1|mine")});
+
+    // A tag written into the file as its keywords: the row is refreshed from the changed file.
+    ASSERT_EQ(giveLibraryFields(), QString());
+    ASSERT_TRUE(
+        IntakeTest::writeFile(path, pdf(QStringLiteral("Newer"), false, QString(), QStringLiteral("mine"))));
+    CTFiles row(&context);
+    ASSERT_TRUE(row.SelectByID(newIds.value(0)) && row.rowLoaded());
+    row.FinishQuery();
+    row.RefreshFromDisk([](CTFiles& r) { ReadDocumentInfo(r, IntakeTest::properties()); });
+    ASSERT_TRUE(row.Update());
+    EXPECT_EQ(rows(fields), QStringList{QStringLiteral("Newer|") + kept});
+}
+
 // The document information as qpdf writes it out uncompressed.
 QByteArray QpdfText(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "store/intake/FilesIntake.h"
 #include "store/properties/IDocumentPropertyAccess.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/schema/SetInfo.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
@@ -195,6 +196,28 @@ TEST_F(FileIntakeTest, ReimportKeepsCollectionsAndTagsUnderTheNewId)
               QStringList{QString::number(newIds[0])});
     EXPECT_EQ(rows(QStringLiteral("select Files_idFile from Collections_has_Files")),
               QStringList{QString::number(newIds[0])});
+}
+
+// The PDF window of a repository library shows the file's working copy: saving it is no new file.
+TEST_F(FileIntakeTest, AReimportedWorkingCopyAddsNoRowOfItsOwn)
+{
+    const QString stored = make(QStringLiteral("repository/000001_a.txt"));
+    QList<int> ids;
+    ASSERT_EQ(addFiles({stored}, &ids), 1);
+    ASSERT_EQ(SetLibrarySetting(library.db(), QString::fromLatin1(kSettingWorkspace),
+                                files.filePath(QStringLiteral("workspace"))),
+              1);
+    const QString copy = make(QStringLiteral("workspace/000001_a.txt"), "changed in the copy");
+    const QString beside = make(QStringLiteral("elsewhere/000001_a.txt"));
+
+    CTFiles record(&context);
+    QList<int> newIds;
+    EXPECT_EQ(ReimportFile(record, {copy}, &newIds), 0);
+    EXPECT_EQ(rows(QStringLiteral("select idFile, Path from Files")),
+              QStringList{QStringLiteral("%1|%2").arg(ids[0]).arg(stored)});
+    // A file of that name elsewhere is a file of its own.
+    EXPECT_EQ(ReimportFile(record, {beside}, &newIds), 1);
+    EXPECT_EQ(count(QStringLiteral("Files")), 2);
 }
 
 // When the new row cannot be written the old one stays with all its links.

@@ -362,6 +362,14 @@ QString FileIntake::bookkeepingReason(const QString& source, const FileIdentity*
     const QString suffix = info.suffix().toLower();
     if (suffix != QLatin1String("fdt") && suffix != QLatin1String("pdt"))
         return QString();
+    const QString& workspace = workspaceFolder();
+    if (!workspace.isEmpty() && info.absoluteFilePath().startsWith(workspace))
+        return tr("这是工作区副本的记录文件，不能添加到文件库");
+    return QString();
+}
+
+const QString& FileIntake::workspaceFolder()
+{
     if (!m_workspaceFolder) {
         QString folder;
         ReadLibrarySetting(*m_context.database, QString::fromLatin1(kSettingWorkspace), folder);
@@ -369,9 +377,7 @@ QString FileIntake::bookkeepingReason(const QString& source, const FileIdentity*
         m_workspaceFolder =
             folder.isEmpty() || folder == QLatin1String(".") ? QString() : folder + QLatin1Char('/');
     }
-    if (!m_workspaceFolder->isEmpty() && info.absoluteFilePath().startsWith(*m_workspaceFolder))
-        return tr("这是工作区副本的记录文件，不能添加到文件库");
-    return QString();
+    return *m_workspaceFolder;
 }
 
 void FileIntake::fail(const QString& path, const QString& reason)
@@ -590,6 +596,24 @@ IntakeResult FileIntake::addInPlace(const QStringList& paths)
     return finish();
 }
 
+bool FileIntake::keepLibraryFields(CTFiles& record, int oldId)
+{
+    CTFiles old(&m_context);
+    if (!old.SelectByID(oldId) || !old.rowLoaded())
+        return false;
+    old.FinishQuery();
+    // The name shown, the time of adding and the flags are the library's own; so are a category
+    // and comments that the file gives none of (a PDF has no place for them).
+    record.Name = old.Name;
+    record.addedTime = old.addedTime;
+    record.flags = (old.flags & ~quint32(CTFiles::MissingOnDisk)) | (record.flags & CTFiles::MissingOnDisk);
+    if (record.Category.isEmpty())
+        record.Category = old.Category;
+    if (record.Comments.isEmpty())
+        record.Comments = old.Comments;
+    return true;
+}
+
 IntakeResult FileIntake::reimport(const QStringList& paths)
 {
     m_options = std::make_unique<AddFileOptions>(); // nothing given, no collection
@@ -604,11 +628,17 @@ IntakeResult FileIntake::reimport(const QStringList& paths)
         }
         try {
             const int oldId = known().find(path);
+            // A checked-out working copy is no file of its own: its changes reach its row when the
+            // workspace restores it.
+            if (oldId <= 0 && !workspaceFolder().isEmpty() &&
+                QFileInfo(path).absoluteFilePath().startsWith(workspaceFolder()))
+                continue;
             CTFiles record(&m_context);
             fillRecord(record, path, QString(), QString());
             // The new row, the moved links and the removal of the old row stand or fall together.
             SqlTransaction transaction(m_context.database->db());
-            const int newId = transaction.active() ? writeRecord(record) : -1;
+            const bool kept = transaction.active() && (oldId <= 0 || keepLibraryFields(record, oldId));
+            const int newId = kept ? writeRecord(record) : -1;
             if (newId <= 0 || (oldId > 0 && !MoveFileRow(*m_context.database, oldId, newId)) ||
                 !transaction.commit()) {
                 fail(path, databaseReason());

@@ -90,6 +90,11 @@ private:
                     const WIN32_FIND_DATAW* found = nullptr);
     // The row and its links, inside the caller's transaction; the new id or -1.
     int writeRecord(CTFiles& record);
+    // Gives a re-imported file's new record what the library keeps of its old row and the file
+    // does not carry; false when that row cannot be read.
+    bool keepLibraryFields(CTFiles& record, int oldId);
+    // The library's workspace folder with "/" at its end; empty when it has none.
+    const QString& workspaceFolder();
     Outcome refreshKnown(int id);
     void count(const Outcome& outcome, const QString& path);
     void fail(const QString& path, const QString& reason);

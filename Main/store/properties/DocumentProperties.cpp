@@ -51,11 +51,10 @@ bool ReadDocumentInfo(CTFiles& record, IDocumentPropertyAccess& access)
     record.Title.clear();
     record.Subject.clear();
     record.Author.clear();
-    record.Category.clear();
     record.Tags.clear();
-    record.Comments.clear();
     SummaryProperties properties;
     const bool read = access.read(record.Path, properties);
+    // A PDF has no place for a category or comments: a row read again keeps the library's.
     if (HasPdfExtension(record.Path)) {
         record.Title = properties.title;
         record.Author = properties.author;
@@ -63,6 +62,8 @@ bool ReadDocumentInfo(CTFiles& record, IDocumentPropertyAccess& access)
         record.Tags = properties.keywords;
         return true;
     }
+    record.Category.clear();
+    record.Comments.clear();
     if (!read)
         return false;
     if (record.fill.title)

@@ -22,8 +22,8 @@ bool FillFromDisk(CTFiles& record, IDocumentPropertyAccess& access, IStoreHost& 
                   QHash<QString, int>* typeIds = nullptr, const WIN32_FIND_DATAW* found = nullptr,
                   const QString& namedAs = QString());
 // Empties the six texts and reads them from the file: PDF files (".pdf" in any letter case)
-// through the access, others from their summary properties. False when a non-PDF file
-// has no readable property storage.
+// through the access, others from their summary properties. A PDF carries no category or
+// comments: the record keeps its own. False when a non-PDF file has no readable property storage.
 bool ReadDocumentInfo(CTFiles& record, IDocumentPropertyAccess& access);
 // Title from the file name, author from the login name, tags and subject from the folders, as
 // the "AutoGenerate" options say. True when the generated texts were handed on to be written
