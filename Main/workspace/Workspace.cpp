@@ -7,6 +7,7 @@
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/dbfiles/LibraryBackup.h"
 #include "store/files/FindData.h"
+#include "store/files/IntakeFilters.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/tables/LibraryContext.h"
@@ -450,9 +451,12 @@ bool CWorkspace::restore(int idFile, bool reportFailures)
         row.Title = current.title;
         row.Author = current.author;
         row.Subject = current.subject;
-        row.Category = current.category;
         row.Tags = current.tags;
-        row.Comments = current.comments;
+        // A PDF carries no category or comments: the row keeps its own.
+        if (!HasPdfExtension(copy)) {
+            row.Category = current.category;
+            row.Comments = current.comments;
+        }
     }
     // Size and times from the restored file, even where the clock's grain hides the new write; the
     // texts are those decided above.

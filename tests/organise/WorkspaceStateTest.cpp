@@ -2,6 +2,9 @@
 
 #include "WorkspaceTestSupport.h"
 
+#include "store/properties/IDocumentPropertyAccess.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 using namespace WorkspaceTest;
@@ -218,6 +221,50 @@ TEST_F(WorkspaceFixture, RestoreReplacesTheRepositoryFileAndRefreshesTheRow)
     EXPECT_EQ(QDir(repository).entryList(QDir::Files), QStringList{QFileInfo(RepositoryPath(id)).fileName()});
     EXPECT_EQ(CompareCopyWithStamp(copy), CopyChange::Unchanged);
     EXPECT_FALSE(workspace->ChangedIds().contains(id));
+}
+
+// A PDF's texts as the file's first line gives them ("title=..."); it carries no category or
+// comments, as a PDF never does.
+class FirstLineTitleAccess : public IDocumentPropertyAccess
+{
+public:
+    bool read(const QString& path, SummaryProperties& texts) override
+    {
+        texts = {};
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            texts.title = QString::fromUtf8(file.readLine()).trimmed().section(QLatin1Char('='), 1);
+        return true;
+    }
+    SummaryWrite write(const QString&, const SummaryProperties&, const SummaryFields&) override
+    {
+        return SummaryWrite::Unchanged;
+    }
+};
+
+TEST_F(WorkspaceFixture, RestoreOfAnEditedPdfKeepsTheRowsCategoryAndComments)
+{
+    FirstLineTitleAccess access;
+    context.properties = &access;
+    const int id = AddFile(QStringLiteral("paper.pdf"), "title=old\n");
+    {
+        CTFiles row(&context);
+        ASSERT_TRUE(row.SelectByID(id));
+        row.Category = QStringLiteral("论文");
+        row.Comments = QStringLiteral("只在文件库中");
+        ASSERT_TRUE(row.Update());
+    }
+    const QString copy = CheckOut(id);
+    ASSERT_FALSE(copy.isEmpty());
+    EditCopy(copy, "title=new\n");
+
+    ASSERT_TRUE(workspace->RestoreToRepository(id));
+
+    CTFiles row(&context);
+    ASSERT_TRUE(row.SelectByID(id));
+    EXPECT_EQ(row.Title, QStringLiteral("new"));
+    EXPECT_EQ(row.Category, QStringLiteral("论文"));
+    EXPECT_EQ(row.Comments, QStringLiteral("只在文件库中"));
 }
 
 TEST_F(WorkspaceFixture, RestoreOfADeletedRowSaysSo)
