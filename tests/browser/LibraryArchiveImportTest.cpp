@@ -629,6 +629,32 @@ INSTANTIATE_TEST_SUITE_P(BothModes, HostileLibraryArchive, ::testing::Bool(),
                              return info.param ? "Repository" : "Direct";
                          });
 
+// A library file copied from another names the other's workspace folder: opened while the other
+// is open, it gets a folder of its own and keeps it; the original keeps its own.
+TEST(CopiedLibrary, OpenedBesideItsOriginalItGetsAWorkspaceOfItsOwn)
+{
+    ViewFixture original;
+    ViewFixture copy;
+    ASSERT_TRUE(QFile::remove(copy.libraryPath));
+    ASSERT_TRUE(QFile::copy(original.libraryPath, copy.libraryPath));
+    ASSERT_TRUE(original.Open());
+    const QString shared = original.view->Settings().workspaceFolder;
+    ASSERT_FALSE(shared.isEmpty());
+
+    ASSERT_TRUE(copy.Open());
+    const QString own = copy.view->Settings().workspaceFolder;
+    EXPECT_NE(own, shared);
+    EXPECT_TRUE(own.startsWith(copy.storeHost.dataFolder("Workspace/"))) << own.toStdString();
+
+    // Both keep their folders when they are opened again, in either order.
+    original.Close();
+    copy.Close();
+    ASSERT_TRUE(copy.Open());
+    EXPECT_EQ(copy.view->Settings().workspaceFolder, own);
+    ASSERT_TRUE(original.Open());
+    EXPECT_EQ(original.view->Settings().workspaceFolder, shared);
+}
+
 TEST(ArchiveEntryNames, UnflaggedNamesReadAsCp936AndFlaggedOnesAsUtf8)
 {
     const QByteArray gbk("\xce\xc4\xb5\xb5.txt"); // 文档.txt in CP936
