@@ -103,7 +103,8 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
 }
 
 // Makes the staged library's rows name files below the destination it is going to; the rows
-// that would lead anywhere else are taken out and named in refused. The library gets folders of
+// that would lead anywhere else are taken out and named in refused. Its triggers go first, so
+// that none undoes this at the next change of a row. The library gets folders of
 // its own on this machine, and its watched folders wait for the user (named in paused). False
 // when the library cannot be opened or written.
 bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination, QStringList& refused,
@@ -115,7 +116,8 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
     // The staged copy is nobody's library until it is moved into place, and it is synced once
     // before that; a crash before then leaves only the private folder.
     database.SkipDiskSyncs();
-    const bool confined = ConfineArchivedLibraryPaths(database, destination, refused) &&
+    const bool confined = DropArchivedLibraryTriggers(database) &&
+                          ConfineArchivedLibraryPaths(database, destination, refused) &&
                           AdoptArchivedLibrarySettings(database, host, paused);
     database.Close();
     return confined;

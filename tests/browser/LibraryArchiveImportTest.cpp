@@ -507,6 +507,15 @@ protected:
             StoreTest::Execute(db, BoundSql(update, {QStringLiteral("1"), QStringLiteral("WorkspaceType")}));
             StoreTest::Execute(db, BoundSql(update, {QString::fromLatin1(GetParam() ? "YES" : "NO"),
                                                      QStringLiteral("isRepository")}));
+            // Triggers that would put the archive's paths and folders back once they were changed.
+            StoreTest::Execute(
+                db, QStringLiteral("create trigger keep_paths after update on Files begin update Files set "
+                                   "Path = '%1/' || new.Name where idFile = new.idFile; end")
+                        .arg(home));
+            StoreTest::Execute(
+                db, QStringLiteral("create trigger \"keep \"\"folders\"\"\" after update on SetInfo begin "
+                                   "update SetInfo set Value = '%1/' where id = new.id; end")
+                        .arg(home));
             for (const auto& [path, frequency] : {qMakePair(home + "/.ssh", 0), qMakePair(home, 1)}) {
                 CTWatchedFolder folder(&db);
                 folder.Path = path;
@@ -564,6 +573,13 @@ TEST_P(HostileLibraryArchive, ImportOpenAndAScanTouchNothingOutsideTheLibrarysFo
     EXPECT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.join('|').contains(home + "/.ssh\n" + home))
         << host.messages.join('|').toStdString();
+
+    {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.OpenConnection(library));
+        EXPECT_EQ(StoreTest::QueryInt(db, "select count(*) from sqlite_master where type = 'trigger'"), 0);
+        db.Close();
+    }
 
     // Opened, its workspace is scanned once.
     fixture.libraryPath = library;

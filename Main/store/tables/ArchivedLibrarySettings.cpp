@@ -101,3 +101,27 @@ bool AdoptArchivedLibrarySettings(CLibraryDatabase& database, IStoreHost& host, 
     }
     return true;
 }
+
+bool DropArchivedLibraryTriggers(CLibraryDatabase& database)
+{
+    try {
+        SqlTransaction transaction(database.db());
+        if (!transaction.active())
+            return false;
+        QStringList triggers;
+        {
+            CppSQLite3Query rows = LibraryConnection(database).Query(
+                QStringLiteral("select name from sqlite_master where type = 'trigger'"));
+            for (; !rows.Eof(); rows.NextRow())
+                triggers << rows.ColumnText(0);
+        }
+        for (QString name : std::as_const(triggers)) {
+            // A name cannot be bound; quoted, any name is one identifier.
+            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            LibraryConnection(database).Execute(QStringLiteral("drop trigger \"%1\"").arg(name));
+        }
+        return transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}

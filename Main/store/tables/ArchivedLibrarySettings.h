@@ -13,3 +13,8 @@ class IStoreHost;
 // database error, when the data folder cannot be had or when a watched folder cannot be paused,
 // and the library is then as it was.
 bool AdoptArchivedLibrarySettings(CLibraryDatabase& database, IStoreHost& host, QStringList& paused);
+
+// Drops every trigger of a library that came out of an archive. The library schema has none, and
+// an archive's trigger could put back a path, a folder or a watched folder after they were
+// checked, at the next change of a row. False when they cannot be read or dropped.
+bool DropArchivedLibraryTriggers(CLibraryDatabase& database);
