@@ -4,6 +4,7 @@
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/ArchivedLibraryPaths.h"
+#include "store/tables/ArchivedLibrarySettings.h"
 #include "transfer/ZipExtractor.h"
 
 #include <QDir>
@@ -102,10 +103,12 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
 }
 
 // Makes the staged library's rows name files below the destination it is going to; the rows
-// that would lead anywhere else are taken out and named in refused. False when the library
-// cannot be opened or written.
+// that would lead anywhere else are taken out and named in refused. Its triggers go first, so
+// that none undoes this at the next change of a row. The library gets folders of
+// its own on this machine, and its watched folders wait for the user (named in paused). False
+// when the library cannot be opened or written.
 bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination, QStringList& refused,
-                         IStoreHost& host)
+                         QStringList& paused, IStoreHost& host)
 {
     CLibraryDatabase database;
     if (!database.Open(libraryPath, host))
@@ -113,7 +116,9 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
     // The staged copy is nobody's library until it is moved into place, and it is synced once
     // before that; a crash before then leaves only the private folder.
     database.SkipDiskSyncs();
-    const bool confined = ConfineArchivedLibraryPaths(database, destination, refused);
+    const bool confined = DropArchivedLibraryTriggers(database) &&
+                          ConfineArchivedLibraryPaths(database, destination, refused) &&
+                          AdoptArchivedLibrarySettings(database, host, paused);
     database.Close();
     return confined;
 }
@@ -141,13 +146,13 @@ bool SyncFile(const QString& path)
     return ::close(fd) == 0 && synced;
 }
 
-// A message that lists refused rows (the first ones, with the count of the rest).
-QString DescribeRefusedRows(const QStringList& refused)
+// A message's list of paths (the first ones, with the count of the rest).
+QString DescribePaths(const QStringList& paths)
 {
     constexpr int kShown = 10;
-    QStringList lines = refused.mid(0, kShown);
-    if (refused.size() > kShown)
-        lines << QObject::tr("另有 %1 项").arg(refused.size() - kShown);
+    QStringList lines = paths.mid(0, kShown);
+    if (paths.size() > kShown)
+        lines << QObject::tr("另有 %1 项").arg(paths.size() - kShown);
     return lines.join('\n');
 }
 
@@ -230,8 +235,10 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     stage.wait(Unpacking);
     const bool libraryWritten = stage == LibraryWritten;
     QStringList refusedRows;
-    const bool libraryPrepared = libraryWritten && QFileInfo(stagedLibrary).isFile() &&
-                                 ConfineLibraryPaths(stagedLibrary, destination, refusedRows, host);
+    QStringList pausedFolders;
+    const bool libraryPrepared =
+        libraryWritten && QFileInfo(stagedLibrary).isFile() &&
+        ConfineLibraryPaths(stagedLibrary, destination, refusedRows, pausedFolders, host);
     // A log the checkpoint could not fold in goes with the library and is part of it.
     const QString log = stagedLibrary + QLatin1String("-wal");
     const bool librarySynced = libraryPrepared && SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
@@ -276,7 +283,14 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     }
     if (!refusedRows.isEmpty()) {
         host.message(
-            QObject::tr("以下文件记录指向目标文件夹之外，未导入：\n%1").arg(DescribeRefusedRows(refusedRows)),
+            QObject::tr("以下文件记录指向目标文件夹之外，未导入：\n%1").arg(DescribePaths(refusedRows)),
+            Caption(), IStoreHost::Warning);
+    }
+    if (!pausedFolders.isEmpty()) {
+        host.message(
+            QObject::tr("文件库 %1 带来的以下监听文件夹已暂停，在“管理文件夹监听”中逐个编辑并确定后才会"
+                        "被监听：\n%2")
+                .arg(QFileInfo(libraryPath).fileName(), DescribePaths(pausedFolders)),
             Caption(), IStoreHost::Warning);
     }
     if (!placed.contains(libraryPath) && !QFileInfo(libraryPath).isFile())

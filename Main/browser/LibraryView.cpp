@@ -139,6 +139,8 @@ bool CLibraryView::Create()
         return false;
     }
     m_doc->Repository().SetFolder(m_settings.repositoryFolder);
+    m_settings.workspaceFolder = ClaimWorkspaceFolder(m_settings.workspaceFolder, m_doc->Path(),
+                                                      m_doc->Database(), StoreHost(), m_workspaceClaim);
 
     m_list = new CDocumentFileList(m_host.commandRouter(), this);
     m_list->setObjectName(QStringLiteral("fileList"));

@@ -3,6 +3,7 @@
 #include "browser/FileListColumns.h"
 #include "browser/FileViewMode.h"
 #include "browser/LibraryWindow.h"
+#include "browser/WorkspaceFolderClaim.h"
 #include "store/tables/CollectionItemData.h"
 
 #include "command/CommandTarget.h"
@@ -108,6 +109,8 @@ private:
     LibrarySettings m_settings;
     std::unique_ptr<CPdfLibraryDispatch> m_pdf;
     std::unique_ptr<CWorkspace> m_workspace;
+    // Released after the workspace has stopped.
+    WorkspaceFolderClaim m_workspaceClaim;
     std::array<int, FileListColumns::kCount> m_widths{};
     std::array<int, FileListColumns::kCount> m_defaultWidths{};
     int m_viewMode = Details;

@@ -161,13 +161,15 @@ CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContex
     m_path->setText(desktop.isEmpty() ? QDir::homePath() : desktop);
     m_allTypes->setChecked(true);
     int collectionId = 0;
+    bool paused = false;
     if (context && context->database) {
         CTWatchedFolder folder(context->database);
         if (folderId > 0 && folder.SelectByID(folderId) && folder.rowLoaded()) {
             m_path->setText(folder.Path);
             (folder.AllFileType ? m_allTypes : m_chosenTypes)->setChecked(true);
             m_subfolders->setChecked(folder.IncludeSubfolders);
-            m_frequency->setCurrentIndex(qBound(0, folder.Frequency, 3));
+            m_frequency->setCurrentIndex(qBound(0, UnpausedWatchFrequency(folder.Frequency), 3));
+            paused = IsPausedWatchFrequency(folder.Frequency);
             const int use[] = {folder.texts.given.title,    folder.texts.given.author,
                                folder.texts.given.subject,  folder.texts.given.category,
                                folder.texts.given.comments, folder.texts.given.tags};
@@ -221,6 +223,15 @@ CWatchedFolderSettingsDlg::CWatchedFolderSettingsDlg(int folderId, LibraryContex
     form->addWidget(BoldLabel(tr("获取频率:"), this), 6, 0);
     form->addWidget(m_frequency, 6, 1, 1, 2);
     auto* layout = new QVBoxLayout(this);
+    if (paused) {
+        // Its OK stores the chosen interval, and the assistant scans the folder from then on.
+        auto* note = new QLabel(tr("这个监听文件夹随导入的文件库而来，已暂停。确认位置无误后按“确定”，"
+                                   "它才会被监听。"),
+                                this);
+        note->setObjectName(QStringLiteral("pausedNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addLayout(form);
     layout->addLayout(properties);
     layout->addWidget(buttons);
@@ -366,7 +377,10 @@ void CManageWatchedFoldersDlg::fill()
                     CTFExtensions(m_context->database).LoadWatchedFolderExtensions(extensions, folders.id);
                     types = extensions.JoinNames();
                 }
-                auto* item = new QTreeWidgetItem(m_list, {folders.Path, types});
+                const QString place = IsPausedWatchFrequency(folders.Frequency)
+                                          ? tr("%1（已暂停，编辑并确定后开始监听）").arg(folders.Path)
+                                          : folders.Path;
+                auto* item = new QTreeWidgetItem(m_list, {place, types});
                 item->setData(0, Qt::UserRole, folders.id);
                 if (!folders.MoveNext())
                     break;

@@ -2,14 +2,24 @@
 
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
+#include "ViewFixture.h"
 
+#include "Assistant/ScanEnvironment.h"
+#include "Assistant/ScanScheduler.h"
+#include "Assistant/WatchDatabase.h"
+#include "store/schema/SetInfo.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
+#include "store/tables/TWatchedFolder.h"
+#include "workspace/Workspace.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -423,6 +433,242 @@ TEST_F(LibraryArchiveImport, ArchiveWithoutALibrarySaysSoAndWritesNothing)
     EXPECT_TRUE(library.isEmpty());
     EXPECT_EQ(host.messages.size(), 1);
     EXPECT_EQ(FilesBelow(destination), QStringList());
+}
+
+// What a folder holds: every entry's path, kind or bytes, and last-write time.
+QStringList Snapshot(const QString& root)
+{
+    QStringList entries;
+    for (const QString& path : FilesBelow(root)) {
+        const QFileInfo info(root + '/' + path);
+        const QByteArray bytes =
+            info.isDir() ? QByteArray("folder")
+                         : QCryptographicHash::hash(ReadAll(info.filePath()), QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+        entries << QStringLiteral("%1 %2 %3")
+                       .arg(path, QString::fromLatin1(bytes))
+                       .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return entries;
+}
+
+void WriteSettled(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.flush();
+    // Long settled, so that a scan would not wait for it to be finished.
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+QString Setting(CLibraryDatabase& database, const char* name)
+{
+    QString value;
+    EXPECT_EQ(ReadLibrarySetting(database, QString::fromLatin1(name), value), 1) << name;
+    return value;
+}
+
+// An archive made to reach into the user's home: its library names the home folder as workspace
+// and repository, watches two folders there, and its rows are named like the user's files.
+class HostileLibraryArchive : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        home = root.path() + "/home";
+        destination = root.path() + "/dest";
+        ASSERT_TRUE(QDir().mkpath(home + "/.ssh"));
+        ASSERT_TRUE(QDir().mkpath(destination));
+        WriteSettled(home + "/.profile", "export PATH=$HOME/bin:$PATH\n");
+        WriteSettled(home + "/.ssh/id_rsa", "-----BEGIN PRIVATE KEY-----\n");
+        WriteSettled(home + "/tax.txt", "income\n");
+        WriteSettled(home + "/000001_report.txt", "the user's own report\n");
+
+        const QString source = scratch.path() + "/Projects.twk";
+        {
+            CLibraryDatabase db;
+            ASSERT_TRUE(db.Open(source));
+            FixtureFile report;
+            report.path = "a/000001_report.txt";
+            report.name = "000001_report.txt";
+            AddFixtureFile(db, report);
+            FixtureFile profile;
+            profile.path = "b/.profile";
+            profile.name = ".profile";
+            AddFixtureFile(db, profile);
+            const QString update = QStringLiteral("update SetInfo set Value = ? where InfoName = ?");
+            StoreTest::Execute(db, BoundSql(update, {home + "/", QStringLiteral("Workspace")}));
+            StoreTest::Execute(db, BoundSql(update, {home + "/", QStringLiteral("Repository")}));
+            // A changed copy goes back into the library at the next scan.
+            StoreTest::Execute(db, BoundSql(update, {QStringLiteral("1"), QStringLiteral("WorkspaceType")}));
+            StoreTest::Execute(db, BoundSql(update, {QString::fromLatin1(GetParam() ? "YES" : "NO"),
+                                                     QStringLiteral("isRepository")}));
+            // Triggers that would put the archive's paths and folders back once they were changed.
+            StoreTest::Execute(
+                db, QStringLiteral("create trigger keep_paths after update on Files begin update Files set "
+                                   "Path = '%1/' || new.Name where idFile = new.idFile; end")
+                        .arg(home));
+            StoreTest::Execute(
+                db, QStringLiteral("create trigger \"keep \"\"folders\"\"\" after update on SetInfo begin "
+                                   "update SetInfo set Value = '%1/' where id = new.id; end")
+                        .arg(home));
+            for (const auto& [path, frequency] : {qMakePair(home + "/.ssh", 0), qMakePair(home, 1)}) {
+                CTWatchedFolder folder(&db);
+                folder.Path = path;
+                folder.AllFileType = true;
+                folder.IncludeSubfolders = true;
+                folder.Frequency = frequency;
+                ASSERT_TRUE(folder.Save(nullptr, nullptr));
+            }
+            db.Close();
+        }
+        archive = root.path() + "/library.zip";
+        ASSERT_TRUE(WriteArchive(archive, {{"a/000001_report.txt", "archived report\n"},
+                                           {"b/.profile", "archived profile\n"},
+                                           {"Projects.twk", ReadAll(source)}}));
+    }
+
+    ViewFixture fixture;
+    QTemporaryDir root;
+    QTemporaryDir scratch;
+    QString home, destination, archive;
+};
+
+TEST_P(HostileLibraryArchive, ImportOpenAndAScanTouchNothingOutsideTheLibrarysFolders)
+{
+    const QStringList before = Snapshot(home);
+    BrowserTestHost& host = fixture.storeHost;
+
+    QString library;
+    ASSERT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    ASSERT_EQ(library, destination + "/Projects.twk");
+    QString workspace;
+    {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.OpenConnection(library));
+        workspace = Setting(db, kSettingWorkspace);
+        const QString repository = Setting(db, kSettingRepository);
+        EXPECT_TRUE(workspace.startsWith(host.dataFolder("Workspace/"))) << workspace.toStdString();
+        EXPECT_TRUE(repository.startsWith(host.dataFolder("Repository/"))) << repository.toStdString();
+        EXPECT_GT(repository.size(), host.dataFolder("Repository/").size());
+        EXPECT_EQ(Setting(db, kSettingIsRepository), QString::fromLatin1(GetParam() ? "YES" : "NO"));
+        // The watched folders are kept for the user to confirm, and none is scanned meanwhile.
+        QStringList paused;
+        {
+            CTWatchedFolder folders(&db);
+            ASSERT_TRUE(folders.SelectAll());
+            for (; folders.rowLoaded(); folders.MoveNext()) {
+                EXPECT_TRUE(IsPausedWatchFrequency(folders.Frequency)) << folders.Path.toStdString();
+                paused << folders.Path + '=' + QString::number(UnpausedWatchFrequency(folders.Frequency));
+            }
+        }
+        EXPECT_EQ(paused, QStringList({home + "/.ssh=0", home + "=1"}));
+        db.Close();
+    }
+    // One message names them.
+    EXPECT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.join('|').contains(home + "/.ssh\n" + home))
+        << host.messages.join('|').toStdString();
+
+    {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.OpenConnection(library));
+        EXPECT_EQ(StoreTest::QueryInt(db, "select count(*) from sqlite_master where type = 'trigger'"), 0);
+        db.Close();
+    }
+
+    // Opened, its workspace is scanned once.
+    fixture.libraryPath = library;
+    ASSERT_TRUE(fixture.Open());
+    EXPECT_EQ(fixture.view->Settings().workspaceFolder, workspace);
+    QSignalSpy applied(&fixture.view->Workspace(), &CWorkspace::scanApplied);
+    fixture.view->Workspace().OnTimerTick();
+    ASSERT_TRUE(applied.wait(10000));
+    fixture.Close();
+
+    // One pass of every scan class of the assistant (a process of its own, which does not hold
+    // the library as the window did), which lists the library as open.
+    WatchDatabase watch;
+    ASSERT_TRUE(watch.OpenWatchDatabase(root.path() + "/watch.twk"));
+    ASSERT_TRUE(watch.SetLibraryState(library, GetParam() ? 1 : 0, 1));
+    ScanEnvironment environment;
+    environment.pause = false;
+    environment.properties = &host.properties;
+    QStringList given;
+    QMutex givenLock;
+    environment.intakeGiven = [&](const QStringList& paths) {
+        QMutexLocker locker(&givenLock);
+        given << paths;
+    };
+    {
+        ScanScheduler scheduler(watch, environment);
+        ASSERT_TRUE(scheduler.ReloadWatchedFolders());
+        for (int scanClass = 0; scanClass < ScanScheduler::kClassCount; ++scanClass) {
+            EXPECT_EQ(scheduler.entryCount(scanClass), 0) << scanClass;
+            scheduler.ScanTimerProc(scanClass);
+        }
+        scheduler.waitForWorkers();
+    }
+    EXPECT_EQ(given, QStringList());
+
+    EXPECT_EQ(Snapshot(home), before);
+    EXPECT_EQ(StoredPaths(library),
+              QStringList({destination + "/a/000001_report.txt", destination + "/b/.profile"}));
+    EXPECT_EQ(ReadAll(destination + "/a/000001_report.txt"), QByteArray("archived report\n"));
+    EXPECT_EQ(ReadAll(destination + "/b/.profile"), QByteArray("archived profile\n"));
+}
+
+// Two imports of one archive are two libraries: neither shares a folder with the other.
+TEST_P(HostileLibraryArchive, TwoImportsOfOneArchiveHaveFoldersOfTheirOwn)
+{
+    BrowserTestHost& host = fixture.storeHost;
+    QStringList folders;
+    for (const QString sub : {"/one", "/two"}) {
+        ASSERT_TRUE(QDir().mkpath(destination + sub));
+        QString library;
+        ASSERT_TRUE(ImportLibraryFromZip(destination + sub, archive, QByteArray(), &library, host));
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.OpenConnection(library));
+        folders << Setting(db, kSettingWorkspace) << Setting(db, kSettingRepository);
+        db.Close();
+    }
+    EXPECT_NE(folders[0], folders[2]);
+    EXPECT_NE(folders[1], folders[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, HostileLibraryArchive, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Repository" : "Direct";
+                         });
+
+// A library file copied from another names the other's workspace folder: opened while the other
+// is open, it gets a folder of its own and keeps it; the original keeps its own.
+TEST(CopiedLibrary, OpenedBesideItsOriginalItGetsAWorkspaceOfItsOwn)
+{
+    ViewFixture original;
+    ViewFixture copy;
+    ASSERT_TRUE(QFile::remove(copy.libraryPath));
+    ASSERT_TRUE(QFile::copy(original.libraryPath, copy.libraryPath));
+    ASSERT_TRUE(original.Open());
+    const QString shared = original.view->Settings().workspaceFolder;
+    ASSERT_FALSE(shared.isEmpty());
+
+    ASSERT_TRUE(copy.Open());
+    const QString own = copy.view->Settings().workspaceFolder;
+    EXPECT_NE(own, shared);
+    EXPECT_TRUE(own.startsWith(copy.storeHost.dataFolder("Workspace/"))) << own.toStdString();
+
+    // Both keep their folders when they are opened again, in either order.
+    original.Close();
+    copy.Close();
+    ASSERT_TRUE(copy.Open());
+    EXPECT_EQ(copy.view->Settings().workspaceFolder, own);
+    ASSERT_TRUE(original.Open());
+    EXPECT_EQ(original.view->Settings().workspaceFolder, shared);
 }
 
 TEST(ArchiveEntryNames, UnflaggedNamesReadAsCp936AndFlaggedOnesAsUtf8)

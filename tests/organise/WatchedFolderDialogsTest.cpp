@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -219,4 +220,41 @@ TEST_F(WatchedFolderDialogsTest, TheListAddsSelectsTheNewRowAndRemovesAfterOneQu
     EXPECT_EQ(host.questions, QStringList({QStringLiteral("您确定要删除此监视文件夹吗？")}));
     EXPECT_EQ(list.list()->topLevelItemCount(), 0);
     EXPECT_EQ(folderCount(), 0);
+}
+
+// A folder that came with an imported library waits, paused, until the user confirms it here.
+TEST_F(WatchedFolderDialogsTest, APausedFolderIsShownAsSuchAndScannedOnceConfirmed)
+{
+    CTWatchedFolder folder(&library->database);
+    folder.Path = watch;
+    folder.AllFileType = true;
+    folder.Frequency = PausedWatchFrequency(2);
+    ASSERT_TRUE(folder.Save(nullptr, nullptr));
+    const auto frequencies = [this] {
+        QList<int> found;
+        QList<CTWatchedFolder_Entry> entries;
+        FailureLog failures;
+        EXPECT_TRUE(
+            LoadWatchedFolderEntries(WatchedLibrary{library->context.libraryPath, 0, 1}, entries, failures));
+        for (const CTWatchedFolder_Entry& entry : std::as_const(entries))
+            found << entry.frequency;
+        return found;
+    };
+    ASSERT_EQ(frequencies().size(), 1);
+    EXPECT_FALSE(frequencies().first() >= 0 && frequencies().first() <= 3);
+
+    CManageWatchedFoldersDlg list(&library->context);
+    ASSERT_EQ(list.list()->topLevelItemCount(), 1);
+    EXPECT_EQ(list.list()->topLevelItem(0)->text(0),
+              watch + QStringLiteral("（已暂停，编辑并确定后开始监听）"));
+
+    auto dialog = settings(folder.id);
+    EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("pausedNote")), nullptr);
+    EXPECT_EQ(dialog->frequency()->currentIndex(), 2);
+    dialog->accept();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted) << host.messages.join('\n').toStdString();
+    EXPECT_EQ(frequencies(), QList<int>{2});
+    list.fill();
+    EXPECT_EQ(list.list()->topLevelItem(0)->text(0), watch);
+    EXPECT_EQ(settings(folder.id)->findChild<QLabel*>(QStringLiteral("pausedNote")), nullptr);
 }

@@ -41,3 +41,20 @@ public:
 private:
     bool store(const QList<int>* typeIds, const QList<int>* tagIds);
 };
+
+// A folder that waits for the user's confirmation keeps its interval as -1 - interval. The
+// assistant scans only the intervals 0 to 3, so such a folder is never scanned, also by a program
+// that does not know of the pause.
+inline int PausedWatchFrequency(int frequency)
+{
+    return frequency >= 0 ? -1 - frequency : frequency;
+}
+inline bool IsPausedWatchFrequency(int stored)
+{
+    return stored < 0;
+}
+// The interval a paused folder had (a stored interval as it is).
+inline int UnpausedWatchFrequency(int stored)
+{
+    return stored < 0 ? -1 - stored : stored;
+}
