@@ -3,8 +3,10 @@
 
 #include "store/query/NameOrder.h"
 #include "StoreTestSupport.h"
+#include "store/tables/FileListQuery.h"
 #include "store/tables/IDData.h"
 #include "store/tables/PaneQueries.h"
+#include "store/tables/SelectBuilder.h"
 #include "store/tables/TTags.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@ TEST(NameOrderTest, TheLibrarysListsComeInThatOrder)
     // A new library's own tags go: the test's names alone are listed.
     StoreTest::Execute(db, QStringLiteral("delete from Files_has_Tags;"));
     StoreTest::Execute(db, QStringLiteral("delete from Tags;"));
+    QList<int> expectedFiles;
     for (const QString& name : kStored) {
         StoreTest::Execute(db, BoundSql(QStringLiteral("insert into Tags (Name) values (?);"), {name}));
         const int tag = int(StoreTest::LastInsertRowId(db));
@@ -49,6 +52,10 @@ TEST(NameOrderTest, TheLibrarysListsComeInThatOrder)
         const int file = int(StoreTest::LastInsertRowId(db));
         StoreTest::Execute(
             db, BoundSql(QStringLiteral("insert into Files_has_Tags values (?, ?);"), {file, tag}));
+    }
+    for (const QString& name : kOrdered) {
+        expectedFiles << StoreTest::QueryInt(
+            db, BoundSql(QStringLiteral("select idFile from Files where Author = ?;"), {name}));
     }
 
     // The 添加至标签 menu and the tag pickers.
@@ -66,6 +73,18 @@ TEST(NameOrderTest, TheLibrarysListsComeInThatOrder)
     QStringList authors;
     ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, BoundSql(), {}, PaneQueries::Author, authors));
     EXPECT_EQ(authors, kOrdered);
+    // The file list by author, both ways.
+    for (const bool ascending : {true, false}) {
+        FileListFilter filter;
+        filter.sortColumn = 2;
+        filter.ascending = ascending;
+        CSelectBuilder builder;
+        ComposeFileListQuery(builder, filter, nullptr);
+        QList<int> expected = expectedFiles;
+        if (!ascending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(StoreTest::QueryInts(db, builder.Build()), expected) << ascending;
+    }
     // Nothing of the order is in the schema: any reader of the file reads it.
     for (const QString& row : StoreTest::SchemaRows(db))
         EXPECT_FALSE(row.contains(QLatin1String(NameOrder::kCollation), Qt::CaseInsensitive))
