@@ -1,12 +1,12 @@
 #include "browser/CollectionPanel.h"
 
 #include "browser/PaneImages.h"
-#include "store/query/NameOrder.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TSmartColl.h"
+#include "ui/NameOrderItems.h"
 
 #include <QDrag>
 #include <QLabel>
@@ -22,20 +22,10 @@ namespace {
 // Deeper than any real tree: a damaged library whose parents form a cycle stops here.
 constexpr int kMostDepth = 1000;
 
-// Collections sort as the library lists names, not by their UTF-16 units.
-class NameItem : public QTreeWidgetItem
-{
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        return NameOrder::less(text(0), other.text(0));
-    }
-};
-
 QTreeWidgetItem* MakeItem(const QString& text, quint32 data, const QIcon& icon)
 {
-    auto* item = new NameItem(QStringList(text));
+    // Collections sort as the library lists names.
+    auto* item = new NameTreeItem(QStringList(text));
     item->setData(0, CCollectionTree::kDataRole, data);
     item->setIcon(0, icon);
     return item;
