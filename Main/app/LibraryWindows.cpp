@@ -179,6 +179,16 @@ QObject* LibraryWindows::openLibraryFile(const QString& path, const QString& lib
     return child->document();
 }
 
+bool LibraryWindows::recentFileIsThere(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    RecentFileList::remove(path);
+    m_host.message(trText("找不到文件：%1\n已将它从最近文档中移除。").arg(path), CMainFrame::kTitle,
+                   IUserInteraction::Error);
+    return false;
+}
+
 CLibraryView* LibraryWindows::activeLibraryView() const
 {
     CChildFrame* child = m_frame ? m_frame->activeChild() : nullptr;

@@ -60,6 +60,9 @@ public:
     // Opens a library's file for the user: a PDF in the program's PDF window (returned, with the
     // library path kept on it), any other file in its own program (null is returned).
     QObject* openLibraryFile(const QString& path, const QString& libraryPath);
+    // Whether the file of a "最近文档" entry is still there; a gone one is named in a message and
+    // taken off the list.
+    bool recentFileIsThere(const QString& path);
     // How the library commands ask for a file or folder: the dialogs, owned by the frame, unless
     // a chooser is set (tests set one).
     void setChooser(LibraryOpening::Chooser chooser) { m_chooser = std::move(chooser); }

@@ -241,8 +241,10 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     m_libraryWindows->setFrame(m_frame);
     m_started = true;
     connect(m_instance.get(), &SingleInstance::activationRequested, m_frame, &CMainFrame::showAndActivate);
-    connect(m_frame, &CMainFrame::recentFileChosen, this,
-            [this](const QString& path) { OpenDocumentFile(path); });
+    connect(m_frame, &CMainFrame::recentFileChosen, this, [this](const QString& path) {
+        if (m_libraryWindows->recentFileIsThere(path))
+            OpenDocumentFile(path);
+    });
     connect(m_frame, &CMainFrame::filesDropped, this, [this](const QStringList& paths) {
         for (const QString& path : paths)
             OpenDocumentFile(path);

@@ -164,6 +164,10 @@ bool CBrowserPanel::OnInitPanel()
         fillCombo(c);
         QComboBox* combo = m_combos[size_t(c)];
         connect(combo, &QComboBox::activated, this, [this, c] {
+            // The column's old values mean nothing under its new dimension, and the columns to its
+            // right lose their selection: the list is read again at once with what stays selected.
+            m_lists[size_t(c)]->SetValues({tr("- 所有 -")});
+            selectAllFrom(c);
             loadColumns(c, c);
             for (int o = 0; o < kColumns; ++o) {
                 if (o != c)
@@ -399,14 +403,20 @@ void CBrowserPanel::SelectAllItems()
 {
     if (!isInitialized())
         return;
+    selectAllFrom(0);
+    loadColumns(1, 1);
+}
+
+void CBrowserPanel::selectAllFrom(int from)
+{
     m_loading = true;
-    for (CTWKListCtrl* list : m_lists) {
+    for (int c = from; c < kColumns; ++c) {
+        CTWKListCtrl* list = m_lists[size_t(c)];
         list->clearSelection();
         if (list->count() > 0)
             list->SetSelected(0, true);
     }
     m_loading = false;
-    loadColumns(1, 1);
 }
 
 BoundSql CBrowserPanel::ColumnCriteria(int column) const

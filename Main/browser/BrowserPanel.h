@@ -95,6 +95,8 @@ private:
     // Reloads the columns from `from` on; columns listed in `reset` lose their selection.
     void loadColumns(int from, int reset = kColumns);
     void applyColumn(const ColumnValues& result);
+    // The columns from `from` on show "- 所有 -" alone as selected.
+    void selectAllFrom(int from);
     void fillCombo(int column);
     void onSelectionChanged(int column);
     QStringList selectedTexts(int column) const;

@@ -6,6 +6,7 @@
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TSmartColl.h"
+#include "ui/NameOrderItems.h"
 
 #include <QDrag>
 #include <QLabel>
@@ -23,7 +24,8 @@ constexpr int kMostDepth = 1000;
 
 QTreeWidgetItem* MakeItem(const QString& text, quint32 data, const QIcon& icon)
 {
-    auto* item = new QTreeWidgetItem(QStringList(text));
+    // Collections sort as the library lists names.
+    auto* item = new NameTreeItem(QStringList(text));
     item->setData(0, CCollectionTree::kDataRole, data);
     item->setIcon(0, icon);
     return item;

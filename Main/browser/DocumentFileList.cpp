@@ -5,6 +5,7 @@
 
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
+#include "ui/OwnDrag.h"
 
 #include <QAction>
 #include <QApplication>
@@ -329,6 +330,7 @@ QMimeData* FilesMimeData(const QStringList& paths)
     for (const QUrl& url : urls)
         copied += '\n' + url.toEncoded();
     data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    MarkOwnDrag(*data);
     return data;
 }
 

@@ -10,6 +10,7 @@
 
 #include "browser/FileSizeText.h"
 #include "store/tables/TFiles.h"
+#include "ui/OwnDrag.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -381,6 +382,7 @@ QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const
         urls << QUrl::fromLocalFile(path);
     auto* data = new QMimeData;
     data->setUrls(urls);
+    MarkOwnDrag(*data);
     return data;
 }
 

@@ -515,9 +515,11 @@ void Install(ILibraryWindow& view, CommandMap& commands)
 {
     ILibraryWindow* v = &view;
     auto anySelected = [v](CommandState& s) { s.enable(SelectedCount(*v) > 0); };
+    // The workspace knows, also for rows whose texts are not held.
     auto checkedOutSelected = [v](CommandState& s) {
-        s.enable(RepositoryMode(*v) &&
-                 AnySelected(*v, [](const _CTFiles_Entry& entry) { return entry.checkedOut; }));
+        s.enable(RepositoryMode(*v) && AnySelected(*v, [v](const _CTFiles_Entry& entry) {
+                     return v->Workspace().IsInWorkspace(entry.idFile);
+                 }));
     };
     commands.on(Cmd::AddFiles, [v] { AddFilesFromDialog(*v); })
         .on(Cmd::NewCollection, [v] { NewCollection(*v, false); })

@@ -1,5 +1,6 @@
 #include "browser/LibraryPanes.h"
 
+#include "browser/BrowserHost.h"
 #include "browser/BrowserPanel.h"
 #include "browser/CollectionPanel.h"
 #include "browser/DocumentFileList.h"
@@ -56,6 +57,17 @@ LibraryPanes::LibraryPanes(ILibraryWindow& view, QMainWindow* dockHost)
         return m_browser->isVisible() ? m_browser->Criteria(true) : BoundSql();
     };
     hooks.tagsCriteria = [this] { return m_tags->isVisible() ? m_tags->Criteria() : QString(); };
+    hooks.tagsListed = [this] { return m_listedTags = m_tags->ListsAnyTag(); };
+    // The counts arrive after the list was read: a search over all fields that took the tags
+    // pane's old state is read again once the pane starts or stops listing tags.
+    connect(m_tags, &CTagsPanel::loaded, this, [this] {
+        if (m_tags->ListsAnyTag() == m_listedTags)
+            return;
+        m_listedTags = m_tags->ListsAnyTag();
+        IBrowserHost& host = m_view.Host();
+        if (host.searchField() == 0 && !host.searchText().isEmpty())
+            m_view.LoadFileList();
+    });
     hooks.refreshBrowser = [this] {
         refreshScope();
         m_browser->Refresh();

@@ -43,4 +43,6 @@ private:
     CBrowserPanel* m_browser = nullptr;
     CTagsPanel* m_tags = nullptr;
     CPreviewPanel* m_preview = nullptr;
+    // What the file list was last told of the tags pane's rows.
+    bool m_listedTags = false;
 };

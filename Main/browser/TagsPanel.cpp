@@ -204,6 +204,11 @@ void CTagsPanel::SetMatchAll(bool all)
         (all ? m_all : m_any)->setChecked(true);
 }
 
+bool CTagsPanel::ListsAnyTag() const
+{
+    return isInitialized() && m_list->topLevelItemCount() > 0;
+}
+
 QString CTagsPanel::Criteria() const
 {
     if (!isInitialized() || (!m_all->isChecked() && !m_any->isChecked()))

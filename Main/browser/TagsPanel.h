@@ -65,6 +65,8 @@ public:
     void SelectTagIds(const QList<int>& ids);
     bool MatchAll() const;
     void SetMatchAll(bool all);
+    // The list has at least one row.
+    bool ListsAnyTag() const;
     // The list's criteria for the selection; empty without a selection.
     QString Criteria() const;
 

@@ -14,6 +14,7 @@
 #include "frame/RibbonLayout.h"
 #include "options/Registry.h"
 #include "options/ServerAddress.h"
+#include "ui/OwnDrag.h"
 
 #include "Platform/shell/DesktopShell.h"
 
@@ -499,12 +500,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    // The program's own trees and list drag their files out to other programs, never to open them.
+    if (event->mimeData()->hasUrls() && !IsOwnDrag(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
+    if (IsOwnDrag(event->mimeData()))
+        return event->ignore();
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile())

@@ -9,6 +9,7 @@
 #include "store/tables/TTags.h"
 #include "transfer/TagListFile.h"
 #include "ui/DialogButtons.h"
+#include "ui/NameOrderItems.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -62,7 +63,7 @@ CManageTagsDlg::CManageTagsDlg(LibraryContext& context, DialogSeams& seams, QWid
     CIDData tags;
     CTTags(m_context.database).GetAllTags(tags);
     for (int i = 0; i < tags.Count(); ++i) {
-        auto* item = new QListWidgetItem(tags.names[i]);
+        auto* item = new NameListItem(tags.names[i]);
         item->setData(Qt::UserRole, tags.ids[i]);
         m_list->addItem(item);
     }
@@ -100,7 +101,7 @@ bool CManageTagsDlg::addPendingNames(const QStringList& candidates, int itemData
     for (const QString& name : candidates) {
         if (name.trimmed().isEmpty() || isListed(name))
             continue;
-        auto* item = new QListWidgetItem(name);
+        auto* item = new NameListItem(name);
         item->setData(Qt::UserRole, itemData);
         m_list->addItem(item);
         item->setSelected(select);
@@ -151,7 +152,7 @@ void CManageTagsDlg::onEdit()
     }
     const QVariant data = item->data(Qt::UserRole);
     delete m_list->takeItem(m_list->row(item));
-    auto* edited = new QListWidgetItem(name);
+    auto* edited = new NameListItem(name);
     edited->setData(Qt::UserRole, data);
     m_list->addItem(edited);
     updateButtons();

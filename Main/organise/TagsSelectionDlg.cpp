@@ -5,6 +5,7 @@
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TTags.h"
 #include "ui/DialogButtons.h"
+#include "ui/NameOrderItems.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -74,7 +75,7 @@ void CTagsSelectionDlg::Fill(bool reload)
     CIDData tags;
     CTTags(m_context.database).GetAllTags(tags);
     for (int i = 0; i < tags.Count(); ++i) {
-        auto* item = new QListWidgetItem(tags.names[i]);
+        auto* item = new NameListItem(tags.names[i]);
         item->setData(Qt::UserRole, tags.ids[i]);
         m_available->addItem(item);
     }

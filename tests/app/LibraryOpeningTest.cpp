@@ -6,16 +6,26 @@
 #include "app/LibraryOpening.h"
 #include "command/CommandIds.h"
 #include "frame/ChildFrame.h"
+#include "frame/RecentFileList.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
+#include "browser/CollectionPanel.h"
+#include "browser/DocumentFileList.h"
+#include "browser/FileListModel.h"
 #include "browser/LibraryDoc.h"
+#include "browser/LibraryPanes.h"
 #include "browser/LibraryView.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +192,74 @@ TEST_F(LibraryOpeningTest, TheAssistantsChangeReloadsOnlyTheActiveLibrary)
     EXPECT_EQ(handshake->OnLibraryChanged(second), 1);
     EXPECT_EQ(active->Document()->EntryCount(), 1);
     EXPECT_EQ(other->Document()->EntryCount(), 0);
+}
+
+TEST_F(LibraryOpeningTest, FilesDraggedOutOfTheProgramsTreeOrListOpenNothingWhenDroppedOnTheFrame)
+{
+    const QString path = Library("drag.twk");
+    const QString file = dir.path() + "/report.txt";
+    QFile(file).open(QIODevice::WriteOnly);
+    {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.OpenConnection(path));
+        const int id = AddFixtureFile(db, FixtureFile{file, "report.txt"});
+        StoreTest::Execute(
+            db, "insert into Collections (idCollection, Name, idParentCollection) values (7, '项目', -1);");
+        StoreTest::Execute(
+            db, BoundSql(QStringLiteral("insert into Collections_has_Files values (7, ?);"), {id}));
+        db.Close();
+    }
+    ASSERT_TRUE(OpenLibrary(path));
+    CLibraryView* view = registry().find(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Document()->EntryCount(), 1);
+    FileListModel* model = view->FileList()->Model();
+    const auto fromOutside = [&] {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(file)});
+        return data;
+    };
+    const struct
+    {
+        const char* source;
+        QMimeData* data;
+        bool opens;
+    } drops[] = {
+        {"collection tree", view->PaneSet()->Collections()->CollectionTree()->DragDataFor(8), false},
+        {"file list", model->mimeData({model->index(0, 0)}), false},
+        {"file manager", fromOutside(), true},
+    };
+    QSignalSpy dropped(frame, &CMainFrame::filesDropped);
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.source);
+        ASSERT_NE(drop.data, nullptr);
+        std::unique_ptr<QMimeData> data(drop.data);
+        ASSERT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
+        const QPoint inFrame(frame->width() / 2, 5);
+        QDragEnterEvent enter(inFrame, Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(frame, &enter);
+        EXPECT_EQ(enter.isAccepted(), drop.opens);
+        QDropEvent release(QPointF(inFrame), Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton,
+                           Qt::NoModifier);
+        dropped.clear();
+        QCoreApplication::sendEvent(frame, &release);
+        EXPECT_EQ(dropped.size(), drop.opens ? 1 : 0);
+    }
+}
+
+TEST_F(LibraryOpeningTest, ARecentEntryWhoseFileIsGoneIsNamedAndTakenOffTheList)
+{
+    const QString kept = dir.path() + "/kept.pdf";
+    const QString gone = dir.path() + "/gone.pdf";
+    QFile(kept).open(QIODevice::WriteOnly);
+    RecentFileList::save({gone, kept});
+    EXPECT_TRUE(program->windows.recentFileIsThere(kept));
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_FALSE(program->windows.recentFileIsThere(gone));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(gone));
+    EXPECT_EQ(RecentFileList::load(), QStringList{kept});
 }
 
 TEST_F(LibraryOpeningTest, TheStartLibraryIsMadeAndOpenedWhenNothingElseOpens)

@@ -4,8 +4,10 @@
 #include "frame/CollectionsComboBox.h"
 #include "frame/RibbonFindEdit.h"
 
+#include "StoreTestSql.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
+#include "ui/CollectionChoices.h"
 
 #include <QTemporaryDir>
 
@@ -123,6 +125,35 @@ TEST(CollectionsComboTest, ReadsANewLibrarysCollections)
         EXPECT_EQ(combo.itemIndent(i), 1);
     }
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()), (QSet<QString>{"通用", "工作", "财务", "个人"}));
+    database.Close();
+}
+
+TEST(CollectionsComboTest, ThePickersListCollectionsByNameAsTheTreeDoes)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    CLibraryDatabase database;
+    ASSERT_TRUE(database.Open(home.filePath("Projects.twk")));
+    StoreTest::Execute(database, "insert into Collections (Name, idParentCollection) values ('projR', -1);");
+    LibraryContext context;
+    context.database = &database;
+    context.libraryPath = home.filePath("Projects.twk");
+    // Latin before Han, Han by pinyin: cai, ge, gong, tong.
+    const QStringList byName{"projR", "财务", "个人", "工作", "通用"};
+
+    // The search dialog's and the export dialog's picker.
+    CCollectionsComboBox combo;
+    combo.setLibraryContext(&context);
+    combo.FillCollectionsCombo(0, CCollectionsComboBox::CollectionTree);
+    QStringList listed;
+    for (int i = 0; i < combo.count(); ++i)
+        listed << combo.itemText(i);
+    EXPECT_EQ(listed, byName);
+    // The import dialog's.
+    listed.clear();
+    for (const CollectionChoice& choice : LoadCollectionChoices(&context))
+        listed << choice.text;
+    EXPECT_EQ(listed, byName);
     database.Close();
 }
 

@@ -56,7 +56,8 @@ TEST(BrowserPaneValues, EachDimensionIsGroupedAndComesInTheValuesOrder)
     };
     const Case cases[] = {
         {PaneQueries::FileType, "group by FExtensions.Name", {"c", "docx", "jpg", "pdf", "png", "txt"}},
-        {PaneQueries::Title, "group by Files.Title", {"B", "a", "b", "c", "d"}},
+        // Titles in the order of names: letters whatever their case, a capital first.
+        {PaneQueries::Title, "group by Files.Title", {"a", "B", "b", "c", "d"}},
         {PaneQueries::CreatedYear,
          "group by strftime('%Y', Files.Created_TmStmp)",
          {"2018", "2019", "2020", "2021", "2022"}},

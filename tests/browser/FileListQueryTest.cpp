@@ -92,22 +92,26 @@ const Case kCases[] = {
      "in (select Tags.idTag from Tags where Tags.Name LIKE '%a%') order by lower(Files.Name) asc ;"},
     {"search field 9 adds nothing", Search(9, false, "a"), "from Files order by lower(Files.Name) asc ;"},
     {"empty search adds nothing", Search(0, true, ""), "from Files order by lower(Files.Name) asc ;"},
-    {"sort title desc", Sorted(1, false), "from Files order by lower(Files.Title) desc ;"},
-    {"sort author", Sorted(2, true), "from Files order by lower(Files.Author) asc ;"},
-    {"sort subject", Sorted(3, true), "from Files order by lower(Files.Subject) asc ;"},
-    {"sort tags", Sorted(4, true), "from Files order by lower(TagsStr) asc ;"},
-    {"sort collections", Sorted(5, false), "from Files order by lower(CollectionsStr) desc ;"},
+    {"sort title desc", Sorted(1, false),
+     "from Files order by lower(Files.Title) collate PELLAM_NAMES desc ;"},
+    {"sort author", Sorted(2, true), "from Files order by lower(Files.Author) collate PELLAM_NAMES asc ;"},
+    {"sort subject", Sorted(3, true), "from Files order by lower(Files.Subject) collate PELLAM_NAMES asc ;"},
+    {"sort tags", Sorted(4, true), "from Files order by lower(TagsStr) collate PELLAM_NAMES asc ;"},
+    {"sort collections", Sorted(5, false),
+     "from Files order by lower(CollectionsStr) collate PELLAM_NAMES desc ;"},
     {"sort type", Sorted(6, true), nullptr},
     {"sort size desc", Sorted(7, false), "from Files order by Files.SizeHi desc, Files.SizeLo desc ;"},
-    {"sort category", Sorted(8, true), "from Files order by lower(Files.Category) asc ;"},
-    {"sort path", Sorted(9, true), "from Files order by lower(Files.Path) asc ;"},
+    {"sort category", Sorted(8, true),
+     "from Files order by lower(Files.Category) collate PELLAM_NAMES asc ;"},
+    {"sort path", Sorted(9, true), "from Files order by lower(Files.Path) collate PELLAM_NAMES asc ;"},
     {"sort created", Sorted(10, true), "from Files order by Files.CreatedHi asc, Files.CreatedLo asc ;"},
     {"sort modified", Sorted(11, false),
      "from Files order by Files.ModifiedHi desc, Files.ModifiedLo desc ;"},
     {"sort added", Sorted(12, true), "from Files order by Files.AddedHi asc, Files.AddedLo asc ;"},
     {"sort accessed", Sorted(13, true), "from Files order by Files.AccessedHi asc, Files.AccessedLo asc ;"},
     {"sort attributes", Sorted(14, false), "from Files order by Files.Attributes desc ;"},
-    {"sort comments", Sorted(15, true), "from Files order by lower(Files.Comments) asc ;"},
+    {"sort comments", Sorted(15, true),
+     "from Files order by lower(Files.Comments) collate PELLAM_NAMES asc ;"},
     {"sort 16 is by name", Sorted(16, false), "from Files order by lower(Files.Name) desc ;"},
 };
 
@@ -128,7 +132,7 @@ TEST_P(FileListQueryGolden, GivesTheExactStatement)
         expected = QStringLiteral("select Files.idFile, ") + kTags + QStringLiteral(", ") + kColls +
                    QStringLiteral(", FExtensions.Name from Files, FExtensions where "
                                   "Files.FExtensions_idFExtension = FExtensions.idFExtension order by "
-                                  "lower(FExtensions.Name) asc ;");
+                                  "lower(FExtensions.Name) collate PELLAM_NAMES asc ;");
     }
     EXPECT_EQ(ShownSql(builder.Build()).toStdString(), expected.toStdString());
 }
@@ -200,11 +204,12 @@ TEST(FileListQuery, TheIdStatementKeepsOnlyTheColumnsItsOrderReads)
     };
     const IdCase cases[] = {
         {0, QString(), "from Files order by lower(Files.Name) asc ;"},
-        {4, QStringLiteral(", ") + kTags, "from Files order by lower(TagsStr) asc ;"},
-        {5, QStringLiteral(", ") + kColls, "from Files order by lower(CollectionsStr) asc ;"},
+        {4, QStringLiteral(", ") + kTags, "from Files order by lower(TagsStr) collate PELLAM_NAMES asc ;"},
+        {5, QStringLiteral(", ") + kColls,
+         "from Files order by lower(CollectionsStr) collate PELLAM_NAMES asc ;"},
         {6, QStringLiteral(", FExtensions.Name"),
          "from Files, FExtensions where Files.FExtensions_idFExtension = FExtensions.idFExtension order by "
-         "lower(FExtensions.Name) asc ;"},
+         "lower(FExtensions.Name) collate PELLAM_NAMES asc ;"},
     };
     for (const IdCase& c : cases) {
         CSelectBuilder builder;

@@ -105,6 +105,26 @@ TEST_F(LibraryWorkspaceTest, OpensThroughTheCopyAndMarksTheRow)
     EXPECT_TRUE(Cell(0, FileListModel::CheckedOutRole).toBool());
 }
 
+TEST_F(LibraryWorkspaceTest, TheReleaseCommandsAskTheWorkspaceAlsoForRowsWhoseTextsAreNotHeld)
+{
+    fixture.storeHost.answer = IStoreHost::No;
+    fixture.view->OpenFiles({0});
+    fixture.List()->SelectRows({0});
+    const auto enabled = [&](int id) {
+        // Only the row's id is known, as for a row never shown.
+        fixture.doc->Rows().Forget(1);
+        return fixture.view->StateOf(id).enabled;
+    };
+    EXPECT_TRUE(enabled(Cmd::CloseSelectedFile));
+    EXPECT_TRUE(enabled(Cmd::RemoveFromWorkspace));
+    EXPECT_FALSE(enabled(Cmd::AddToWorkspace));
+    ASSERT_TRUE(fixture.view->onCommand(Cmd::RemoveFromWorkspace));
+    fixture.List()->SelectRows({0});
+    EXPECT_FALSE(enabled(Cmd::CloseSelectedFile));
+    EXPECT_FALSE(enabled(Cmd::RemoveFromWorkspace));
+    EXPECT_TRUE(enabled(Cmd::AddToWorkspace));
+}
+
 TEST_F(LibraryWorkspaceTest, ReleasedChangeShowsTheNewSize)
 {
     EXPECT_EQ(Cell(FileListColumns::Size).toString(), FormatFileSize(0, 5));

@@ -266,6 +266,22 @@ TEST_F(TagDialogs, SelectionStartsWithTheGivenIdsAndReturnsLastItemFirst)
     EXPECT_EQ(tagNames().size(), 5);
 }
 
+// Both lists keep the order of names (digits, Latin, then Han by pinyin), also for a new tag.
+TEST_F(TagDialogs, TheListsShowTagsInTheOrderOfNames)
+{
+    for (const char* name : {"朋友", "生活", "个人", "2008", "娱乐"})
+        addTag(QString::fromUtf8(name));
+    const QStringList ordered{"2008", "个人", "朋友", "生活", "娱乐"};
+    CIDData none;
+    CTagsSelectionDlg picker(&none, context, seams);
+    EXPECT_EQ(listed(picker.available()), ordered);
+    CManageTagsDlg dialog(context, seams);
+    EXPECT_EQ(listed(dialog.list()), ordered);
+    answerNew(QStringLiteral("家庭"));
+    dialog.onNew();
+    EXPECT_EQ(listed(dialog.list()), (QStringList{"2008", "个人", "家庭", "朋友", "生活", "娱乐"}));
+}
+
 // "管理标签" inside the picker: a deleted chosen tag leaves both lists, new names are selected.
 TEST_F(TagDialogs, ManagingTagsFromThePickerReloadsBothLists)
 {

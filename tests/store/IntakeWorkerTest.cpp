@@ -7,6 +7,7 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
 #include "store/intake/FilesIntake.h"
+#include "store/intake/IntakeHostRelay.h"
 #include "store/intake/IntakeRun.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/sql/SqlTransaction.h"
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -361,6 +363,87 @@ TEST_F(IntakeWorkerTest, WorkWaitingForTheRunGoesOnceItEnded)
     EXPECT_EQ(called, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(called, 2);
+}
+
+// What the window's progress showed and, once clicked, how far it showed the run when its check
+// saw the click.
+struct Clicks
+{
+    int shown = 0;
+    bool clicked = false;
+    int shownAtClick = -1;
+    bool made = false;
+};
+
+class ClickedProgress : public IStoreProgress
+{
+public:
+    explicit ClickedProgress(Clicks& clicks) : m_clicks(clicks) {}
+    void setCaption(const QString&) override {}
+    void setRange(int) override {}
+    void setText(const QString&) override {}
+    void setPos(int pos) override { m_clicks.shown = pos; }
+    void step() override { ++m_clicks.shown; }
+    bool cancelled() override
+    {
+        if (m_clicks.clicked && m_clicks.shownAtClick < 0)
+            m_clicks.shownAtClick = m_clicks.shown;
+        return m_clicks.clicked;
+    }
+
+private:
+    Clicks& m_clicks;
+};
+
+class ClickHost : public DefaultStoreHost
+{
+public:
+    std::unique_ptr<IStoreProgress> beginProgress(const QString&, int) override
+    {
+        clicks.made = true;
+        return std::make_unique<ClickedProgress>(clicks);
+    }
+    Clicks clicks;
+};
+
+TEST(IntakeHostRelayTest, CancelStopsTheWorkerWithinAFewFilesOfWhatTheWindowShowedWhateverWasQueued)
+{
+    // The updates the worker would have queued (three a file) while the window did not look.
+    for (const int queued : {30, 300, 3000, 30000}) {
+        SCOPED_TRACE(queued);
+        ClickHost host;
+        LibraryContext context;
+        IntakeHostRelay relay(host, context);
+        std::atomic_int done{0};
+        std::thread worker([&] {
+            {
+                std::unique_ptr<IStoreProgress> progress =
+                    relay.beginProgress(QStringLiteral("导入文件..."), 1000000);
+                for (int file = 0; file < 1000000; ++file) {
+                    progress->setText(QString::number(file));
+                    progress->step();
+                    if (progress->cancelled())
+                        break;
+                    ++done;
+                }
+            }
+            relay.workerEnded();
+        });
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::processEvents();
+            return host.clicks.made;
+        }));
+        // The window is busy elsewhere while the worker goes on, or waits for it.
+        ASSERT_TRUE(waitFor([&] { return done.load() >= queued / 3 || relay.workerWaits(); }));
+        host.clicks.clicked = true;
+        while (!relay.ended())
+            QCoreApplication::processEvents();
+        worker.join();
+        relay.finish();
+        const int shownAtClick = host.clicks.shownAtClick;
+        ASSERT_GE(shownAtClick, 0);
+        EXPECT_LE(done.load() - shownAtClick, 50);
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 namespace {
 
 const QEvent::Type kUpdatesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// About twenty files' updates: the most the worker may be ahead of the window, which takes
+// them all at once.
+constexpr size_t kMostQueued = 60;
 
 } // namespace
 
@@ -202,7 +205,12 @@ std::unique_ptr<IStoreProgress> IntakeHostRelay::startProgress(Update::Kind kind
 
 void IntakeHostRelay::post(Update update)
 {
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
+    if (QThread::currentThread() != m_receiver.thread()) {
+        m_workerWaits = true;
+        m_room.wait(guard, [this] { return m_updates.size() < kMostQueued; });
+        m_workerWaits = false;
+    }
     m_updates.push_back(std::move(update));
     if (!m_posted)
         wake();
@@ -220,6 +228,12 @@ void IntakeHostRelay::workerEnded()
     std::lock_guard guard(m_lock);
     m_ended = true;
     wake();
+}
+
+bool IntakeHostRelay::workerWaits()
+{
+    std::lock_guard guard(m_lock);
+    return m_workerWaits && m_updates.size() >= kMostQueued;
 }
 
 bool IntakeHostRelay::ended()
@@ -242,12 +256,67 @@ void IntakeHostRelay::applyUpdates()
             updates.swap(m_updates);
             m_posted = false;
         }
+        m_room.notify_all();
         if (updates.empty())
             break;
-        for (const Update& update : updates)
+        for (const Update& update : updates) {
+            if (coalesce(update))
+                continue;
+            applyCoalesced();
             apply(update);
+        }
+        applyCoalesced();
     }
     m_applying = false;
+}
+
+bool IntakeHostRelay::coalesce(const Update& update)
+{
+    Coalesced* shown = nullptr;
+    switch (update.kind) {
+    case Update::Text:
+    case Update::Pos:
+    case Update::Step:
+    case Update::Check:
+        shown = &m_coalesced[update.progress];
+        break;
+    default:
+        return false;
+    }
+    if (update.kind == Update::Text) {
+        shown->text = true;
+        shown->textValue = update.text;
+    } else if (update.kind == Update::Pos) {
+        shown->pos = true;
+        shown->posValue = update.value;
+        shown->steps = 0;
+    } else if (update.kind == Update::Step) {
+        ++shown->steps;
+    } else {
+        shown->check = true;
+    }
+    return true;
+}
+
+void IntakeHostRelay::applyCoalesced()
+{
+    // The window is asked after it shows where the worker is: a click then stops the worker there.
+    std::map<int, Coalesced> pending;
+    pending.swap(m_coalesced);
+    for (const auto& [id, shown] : pending) {
+        const auto found = m_windows.find(id);
+        if (found == m_windows.end() || !found->second.progress)
+            continue;
+        IStoreProgress* progress = found->second.progress.get();
+        if (shown.pos)
+            progress->setPos(shown.posValue);
+        for (int i = 0; i < shown.steps; ++i)
+            progress->step();
+        if (shown.text)
+            progress->setText(shown.textValue);
+        if (shown.check && progress->cancelled())
+            found->second.cancelled->store(true);
+    }
 }
 
 void IntakeHostRelay::apply(const Update& update)

@@ -20,7 +20,9 @@
 // run. Questions, messages, choosers and dialogs are asked through the window's host on the
 // window's thread while the worker waits for the answer; the window's thread never waits for the
 // worker. Progress windows live on the window's thread and follow the worker's calls as queued
-// updates in their order; a cancel is seen by the worker at its next check. The information
+// updates in their order, the newest state of a batch drawn once; the worker stays within a few
+// files of what the window shows, so that a cancel stops it close to where the user clicked, at
+// its next check. The information
 // dialogs wait for the end of the run and then open for the window's own context.
 class IntakeHostRelay : public IStoreHost
 {
@@ -59,6 +61,8 @@ public:
     // On the window's thread once the worker has ended: the last progress updates, the progress
     // windows closed, then the information dialogs the run asked for.
     void finish();
+    // Whether the worker waits for the window to take its updates.
+    bool workerWaits();
     // Whether a progress window of the run is shown now (window's thread).
     bool showsProgress() const { return !m_windows.empty(); }
 
@@ -105,6 +109,9 @@ private:
     void wake();
     void applyUpdates();
     void apply(const Update& update);
+    // Merges a frequent update (text, position, step, check) into what the batch shows at its end.
+    bool coalesce(const Update& update);
+    void applyCoalesced();
 
     IStoreHost& m_host;
     LibraryContext& m_context;
@@ -123,14 +130,27 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_answer;
+    // Signalled when the window took the queued updates.
+    std::condition_variable m_room;
     bool m_ended = false;
     std::deque<Update> m_updates;
     bool m_posted = false;
+    bool m_workerWaits = false;
     int m_nextProgress = 1;
     QHash<QString, QVariant> m_options;
     QList<Information> m_information;
 
     // Window's thread only.
+    struct Coalesced
+    {
+        bool pos = false;
+        int posValue = 0;
+        int steps = 0;
+        bool text = false;
+        QString textValue;
+        bool check = false;
+    };
+    std::map<int, Coalesced> m_coalesced;
     bool m_applying = false;
     std::map<int, Window> m_windows;
 };

@@ -1,5 +1,6 @@
 #include "store/sql/CppSQLite3DB.h"
 
+#include "store/query/NameOrder.h"
 #include "store/sql/CppSQLite3Exception.h"
 
 #include <QFile>
@@ -42,6 +43,27 @@ QByteArray readFileHeader(sqlite3* db, int size)
     return bytes;
 }
 
+int CompareUtf16Names(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    return NameOrder::compareUtf16le(left, leftBytes, right, rightBytes);
+}
+
+int CompareUtf8Names(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    return NameOrder::compareUtf8(static_cast<const char*>(left), leftBytes, static_cast<const char*>(right),
+                                  rightBytes);
+}
+
+// The order of names, for the queries that name it. Libraries keep UTF-16le texts and lower()
+// gives UTF-8: each reaches the order as SQLite holds it, never converted or copied for a
+// comparison.
+void AddNameCollation(sqlite3* db)
+{
+    sqlite3_create_collation_v2(db, NameOrder::kCollation, SQLITE_UTF16LE, nullptr, CompareUtf16Names,
+                                nullptr);
+    sqlite3_create_collation_v2(db, NameOrder::kCollation, SQLITE_UTF8, nullptr, CompareUtf8Names, nullptr);
+}
+
 } // namespace
 
 CppSQLite3DB::CppSQLite3DB() = default;
@@ -68,6 +90,7 @@ void CppSQLite3DB::open(const QString& path)
     }
     m_db = db;
     m_held = HeldDatabaseFile(db);
+    AddNameCollation(db);
     setBusyTimeout(m_busyTimeout);
 }
 
@@ -88,6 +111,7 @@ void CppSQLite3DB::openReadOnly(const QString& path)
     }
     m_db = db;
     m_held = HeldDatabaseFile(db);
+    AddNameCollation(db);
     setBusyTimeout(m_busyTimeout);
 }
 

@@ -24,10 +24,9 @@ QList<CollectionListEntry> readEntries(CLibraryDatabase* database, const QString
 
 QList<CollectionListEntry> ListChildCollections(CLibraryDatabase* database, int parent)
 {
-    return readEntries(
-        database,
-        FormatSql("SELECT idCollection, Name FROM Collections WHERE idParentCollection = %d ORDER BY Name",
-                  {parent}));
+    return readEntries(database, FormatSql("SELECT idCollection, Name FROM Collections WHERE "
+                                           "idParentCollection = %d ORDER BY Name collate PELLAM_NAMES",
+                                           {parent}));
 }
 
 QList<CollectionListEntry> ListSmartCollections(CLibraryDatabase* database)

@@ -1,6 +1,7 @@
 #include "store/tables/FileListQuery.h"
 
 #include "store/host/StoreHost.h"
+#include "store/query/NameOrder.h"
 #include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -160,40 +161,44 @@ void BuildSortOrder(CSelectBuilder& builder, int column, bool ascending)
 {
     const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
     auto single = [&](const char* key) { builder.AddOrderBy(QString::fromLatin1(key) + direction); };
+    // Texts in the order of names, not of their UTF-16 bytes.
+    auto text = [&](const char* key) {
+        builder.AddOrderBy(NameOrder::collated(QString::fromLatin1(key)) + direction);
+    };
     auto halves = [&](const char* high, const char* low) {
         builder.AddOrderBy(QString::fromLatin1(high) + direction + QStringLiteral(", ") +
                            QString::fromLatin1(low) + direction);
     };
     switch (column) {
     case 1:
-        single("lower(Files.Title)");
+        text("lower(Files.Title)");
         break;
     case 2:
-        single("lower(Files.Author)");
+        text("lower(Files.Author)");
         break;
     case 3:
-        single("lower(Files.Subject)");
+        text("lower(Files.Subject)");
         break;
     case 4:
-        single("lower(TagsStr)");
+        text("lower(TagsStr)");
         break;
     case 5:
-        single("lower(CollectionsStr)");
+        text("lower(CollectionsStr)");
         break;
     case 6:
         builder.AddColumn(QStringLiteral("FExtensions.Name"));
         builder.AddTable(QStringLiteral("FExtensions"));
         builder.AddCondition(QStringLiteral("Files.FExtensions_idFExtension = FExtensions.idFExtension"));
-        single("lower(FExtensions.Name)");
+        text("lower(FExtensions.Name)");
         break;
     case 7:
         halves("Files.SizeHi", "Files.SizeLo");
         break;
     case 8:
-        single("lower(Files.Category)");
+        text("lower(Files.Category)");
         break;
     case 9:
-        single("lower(Files.Path)");
+        text("lower(Files.Path)");
         break;
     case 10:
         halves("Files.CreatedHi", "Files.CreatedLo");
@@ -211,9 +216,11 @@ void BuildSortOrder(CSelectBuilder& builder, int column, bool ascending)
         single("Files.Attributes");
         break;
     case 15:
-        single("lower(Files.Comments)");
+        text("lower(Files.Comments)");
         break;
     default:
+        // By its bytes: the index on lower(Name) gives a million files' first screen without a sort
+        // of them all, which takes ten times as long in any order.
         single("lower(Files.Name)");
         break;
     }

@@ -1,5 +1,6 @@
 #include "store/tables/PaneQueries.h"
 
+#include "store/query/NameOrder.h"
 #include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -18,27 +19,26 @@ struct DimensionSql
 {
     int code;
     const char* value;     // the values column, without "distinct"
-    const char* order;     // may be null
+    bool text;             // values in the order of names (else of the grouping)
     const char* condition; // one selected value: its "?" is bound, the file type's "%d" is its id
 };
 
 const DimensionSql kDimensionSql[] = {
-    {Author, "Files.Author", "Files.Author asc", "(Files.Author = ?)"},
-    {Category, "Files.Category", "Files.Category asc", "(Files.Category = ?)"},
-    {CreatedDay, "strftime('%d', Files.Created_TmStmp)", nullptr,
-     "(strftime('%d', Files.Created_TmStmp) = ?)"},
-    {ModifiedDay, "strftime('%d', Files.Modified_TmStmp)", nullptr,
+    {Author, "Files.Author", true, "(Files.Author = ?)"},
+    {Category, "Files.Category", true, "(Files.Category = ?)"},
+    {CreatedDay, "strftime('%d', Files.Created_TmStmp)", false, "(strftime('%d', Files.Created_TmStmp) = ?)"},
+    {ModifiedDay, "strftime('%d', Files.Modified_TmStmp)", false,
      "(strftime('%d', Files.Modified_TmStmp) = ?)"},
-    {FileType, "FExtensions.Name", nullptr, "(Files.FExtensions_idFExtension = %d)"},
-    {CreatedMonth, "strftime('%m', Files.Created_TmStmp)", nullptr,
+    {FileType, "FExtensions.Name", true, "(Files.FExtensions_idFExtension = %d)"},
+    {CreatedMonth, "strftime('%m', Files.Created_TmStmp)", false,
      "(strftime('%m', Files.Created_TmStmp) = ?)"},
-    {ModifiedMonth, "strftime('%m', Files.Modified_TmStmp)", nullptr,
+    {ModifiedMonth, "strftime('%m', Files.Modified_TmStmp)", false,
      "(strftime('%m', Files.Modified_TmStmp) = ?)"},
-    {Subject, "Files.Subject", "Files.Subject asc", "(Files.Subject = ?)"},
-    {Title, "Files.Title", nullptr, "(Files.Title = ?)"},
-    {CreatedYear, "strftime('%Y', Files.Created_TmStmp)", nullptr,
+    {Subject, "Files.Subject", true, "(Files.Subject = ?)"},
+    {Title, "Files.Title", true, "(Files.Title = ?)"},
+    {CreatedYear, "strftime('%Y', Files.Created_TmStmp)", false,
      "(strftime('%Y', Files.Created_TmStmp) = ?)"},
-    {ModifiedYear, "strftime('%Y', Files.Modified_TmStmp)", nullptr,
+    {ModifiedYear, "strftime('%Y', Files.Modified_TmStmp)", false,
      "(strftime('%Y', Files.Modified_TmStmp) = ?)"},
 };
 
@@ -121,8 +121,8 @@ BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& 
         builder.AddCondition(condition);
     // The grouping gives each value once, in the value's order, whatever order the rows lie in.
     builder.AddGroupBy(QString::fromLatin1(d->value));
-    if (d->order)
-        builder.AddOrderBy(QString::fromLatin1(d->order));
+    if (d->text)
+        builder.AddOrderBy(NameOrder::collated(QString::fromLatin1(d->value)) + QStringLiteral(" asc"));
     return builder.Build();
 }
 
@@ -215,7 +215,9 @@ bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const Boun
     AddBrowserCriteria(browserCriteria, builder);
     builder.AddGroupBy(QStringLiteral("Tags.idTag"));
     const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
-    builder.AddOrderBy((sortColumn == 1 ? QStringLiteral("total") : QStringLiteral("Tags.Name")) + direction);
+    builder.AddOrderBy(
+        (sortColumn == 1 ? QStringLiteral("total") : NameOrder::collated(QStringLiteral("Tags.Name"))) +
+        direction);
     try {
         CppSQLite3Query query = LibraryConnection(database).Query(builder.Build());
         while (!query.Eof()) {

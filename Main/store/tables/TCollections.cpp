@@ -22,9 +22,10 @@ bool CTCollections::LoadRow()
 bool CTCollections::SelectChildren(int parent)
 {
     if (parent == kAllCollections)
-        return Select(QStringLiteral("select * from Collections order by Name;"));
-    return Select(
-        FormatSql("select * from Collections where idParentCollection = %d order by Name;", {parent}));
+        return Select(QStringLiteral("select * from Collections order by Name collate PELLAM_NAMES;"));
+    return Select(FormatSql(
+        "select * from Collections where idParentCollection = %d order by Name collate PELLAM_NAMES;",
+        {parent}));
 }
 
 bool CTCollections::SelectByName(const QString& name)

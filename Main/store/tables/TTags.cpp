@@ -114,12 +114,13 @@ bool CTTags::GetTagsOfFiles(const QList<int>& fileIds, CIDData& record)
     return AppendIdNameRowsOfIds(
         m_database,
         "select distinct * from Tags, Files_has_Tags where Tags.idTag = Files_has_Tags.Tags_idTag "
-        "AND (%s) group by Files_has_Tags.Tags_idTag order by Name;",
+        "AND (%s) group by Files_has_Tags.Tags_idTag order by Name collate PELLAM_NAMES;",
         QStringLiteral("Files_has_Tags.Files_idFile"), fileIds, record);
 }
 
 bool CTTags::GetAllTags(CIDData& record)
 {
     return AppendIdNameRows(
-        m_database, [] { return QStringLiteral("select * from Tags order by Name;"); }, record);
+        m_database, [] { return QStringLiteral("select * from Tags order by Name collate PELLAM_NAMES;"); },
+        record);
 }

@@ -5,6 +5,8 @@
 
 #include "store/query/BoundSql.h"
 
+#include <QList>
+
 class CLibraryDatabase;
 
 namespace StoreTest {
@@ -13,6 +15,8 @@ namespace StoreTest {
 int Execute(CLibraryDatabase& database, const BoundSql& sql);
 // The first column of the first row as an integer; database errors raise.
 int QueryInt(CLibraryDatabase& database, const BoundSql& sql);
+// The first column of every row, in order; database errors raise.
+QList<int> QueryInts(CLibraryDatabase& database, const BoundSql& sql);
 // The row id of the connection's last insert.
 qint64 LastInsertRowId(CLibraryDatabase& database);
 
