@@ -534,7 +534,14 @@ IntakeResult FileIntake::addInPlace(const QStringList& paths)
 {
     beginProgress(paths.size());
     m_batching = true;
+    // Added where they lie, files are not filtered by type or place; an editor's passing
+    // temporary file is still no document.
+    const bool skipTemporary = IgnoreOptions::Read(*m_context.host).tmpFiles;
     for (const QString& given : paths) {
+        if (skipTemporary && IsTemporaryFileName(given)) {
+            skip(given, tr("按选项忽略临时文件"));
+            continue;
+        }
         if (!confirmLibraryFile(given, Question::AddFiles))
             continue;
         const QString path = resolved(given);
