@@ -33,6 +33,12 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return m_mounted; }
+    // Mounted again read-only: a folder nobody, root included, may write to.
+    bool makeReadOnly()
+    {
+        return m_mounted &&
+               ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
 
 private:
     QByteArray m_folder;

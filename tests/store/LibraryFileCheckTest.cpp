@@ -1,4 +1,5 @@
 #include "store/schema/LibraryFileCheck.h"
+#include "SmallDisk.h"
 #include "StoreTestSupport.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/SchemaUpgrade.h"
@@ -284,4 +285,18 @@ TEST(LibraryFileCheck, ANewerSchemaTakesWritesANewerFileFormatOnlyReads)
     ASSERT_TRUE(db.Open(format));
     EXPECT_TRUE(db.IsReadOnly());
     EXPECT_GT(db.db().QueryInt(QStringLiteral("select count(*) from Tags;")), 0);
+}
+
+TEST(LibraryFileCheck, ALibraryInAReadOnlyFolderIsToldSo)
+{
+    TempLibrary place;
+    const QString folder = place.folder() + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallDisk disk(folder, 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root and mount namespaces)";
+    const QString path = folder + QStringLiteral("/lib.twk");
+    makeLibrary(path);
+    ASSERT_TRUE(disk.makeReadOnly());
+    EXPECT_EQ(CheckLibraryTrouble(path), LibraryTrouble::ReadOnlyFolder);
 }
