@@ -163,6 +163,42 @@ TEST_F(RepositoryImportTest, AFullDiskIsToldAsSuchAndLeavesNoHalfCopy)
     EXPECT_EQ(count(QStringLiteral("Files")), result.added);
 }
 
+TEST_F(RepositoryImportTest, AFullDiskUnderTheLibraryIsToldAsSuch)
+{
+    const QString folder = files.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const SmallDisk disk(folder, 512);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root and mount namespaces)";
+    library.close();
+    const QString path = folder + QStringLiteral("/full.twk");
+    ASSERT_TRUE(QFile::copy(library.path(), path));
+    CLibraryDatabase database;
+    ASSERT_TRUE(database.Open(path));
+    context.database = &database;
+    context.libraryPath = path;
+    context.repositoryFlag = 0;
+    QStringList sources;
+    for (int i = 0; i < 300; ++i)
+        sources << make(QStringLiteral("f%1.txt").arg(i));
+    {
+        QFile filler(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    FileIntake intake(context, nullptr, IntakeRun::Unattended());
+    const IntakeResult result = intake.addInPlace(sources);
+    ASSERT_GT(result.failed, 0);
+    for (const QString& failure : result.failures) {
+        EXPECT_TRUE(failure.contains(QStringLiteral("磁盘已满")) && failure.contains(folder))
+            << failure.toStdString();
+    }
+    QFile::remove(folder + QStringLiteral("/filler"));
+    EXPECT_EQ(StoreTest::QueryRows(database, QStringLiteral("PRAGMA integrity_check;")), QStringList{"ok"});
+}
+
 // A source record that cannot be written takes its row and copy with it; when even the row cannot
 // be taken out again, the whole batch goes rather than leave a row without its record.
 TEST_F(RepositoryImportTest, AFailedSourceRecordLeavesNoRowBehind)

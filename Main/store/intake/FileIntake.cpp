@@ -43,7 +43,11 @@ QString tr(const char* text)
 // A database error as the user reads it: a full disk names the library's folder.
 QString databaseFailure(const CppSQLite3Exception& e, const CLibraryDatabase* database)
 {
-    if ((e.errorCode() & 0xff) == SQLITE_FULL && database)
+    // The connection keeps the step's own code, where the wrapper may give a generic one.
+    const bool full =
+        (e.errorCode() & 0xff) == SQLITE_FULL ||
+        (database && database->db().handle() && sqlite3_errcode(database->db().handle()) == SQLITE_FULL);
+    if (full && database)
         return DiskFullMessage(QFileInfo(database->path()).absolutePath());
     return e.errorMessage();
 }

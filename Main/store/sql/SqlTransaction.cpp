@@ -18,8 +18,10 @@ bool run(CppSQLite3DB& db, const QString& sql, int* error = nullptr)
     try {
         return db.Cached(sql).Execute() == SQLITE_OK;
     } catch (const CppSQLite3Exception& e) {
+        // The connection keeps the step's own code, where the wrapper may give a generic one.
         if (error)
-            *error = e.errorCode();
+            *error = db.handle() && sqlite3_errcode(db.handle()) != SQLITE_OK ? sqlite3_errcode(db.handle())
+                                                                              : e.errorCode();
         return false;
     }
 }
