@@ -19,7 +19,9 @@ bool CollectFolderFiles(const QString& folder, bool includeSubfolders, QList<Wal
                         const std::atomic<bool>& pause);
 
 // Keeps only the files whose extension (the text after the name's last '.', or the whole name
-// without one) is one of names, in any letter case; the order stays.
+// without one) is one of names, in any letter case; the order stays. Any case, as the main
+// program's chosen types are: scanners and cameras name their files SCAN0001.PDF or IMG_0001.JPG,
+// and a folder limited to pdf is meant to take them.
 void FilterByExtensions(QStringList& files, const QStringList& names);
 void FilterByExtensions(QList<WalkedFile>& files, const QStringList& names);
 

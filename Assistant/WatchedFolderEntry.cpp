@@ -44,6 +44,10 @@ bool LoadWatchedFolderEntries(const WatchedLibrary& library, QList<CTWatchedFold
         failures.report(library.lib, why);
         return false;
     }
+    // A newer program's library or a read-only one takes no file: its folders are not scanned,
+    // rather than every file failing again at every pass.
+    if (database.IsReadOnly())
+        return true;
     CTWatchedFolder folders(&database);
     if (!folders.SelectAll()) {
         failures.report(library.lib,

@@ -10,6 +10,8 @@
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "store/files/PathCompare.h"
+#include "store/host/StoreHost.h"
+#include "store/schema/LibraryFileCheck.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -74,15 +76,35 @@ int AssistantHandshake::OnAssistantHwnd(const QString& assistantAddress)
 int AssistantHandshake::OnOpenLibraries(const QStringList& paths)
 {
     QStringList opened;
+    QStringList forgotten;
+    QStringList troubles;
+    QStringList seen;
     for (const QString& path : paths.mid(0, TarnwickBus::kMaxOpenLibraries)) {
-        if (path.isEmpty())
+        if (path.isEmpty() || seen.contains(path))
             continue;
+        seen << path;
+        const LibraryTrouble trouble = CheckLibraryTrouble(path);
+        if (trouble != LibraryTrouble::None)
+            troubles << LibraryOpening::TroubleText(trouble, path);
+        if (trouble != LibraryTrouble::None && trouble != LibraryTrouble::NewerFormat) {
+            if (LibraryOpening::DropsFromReopenList(trouble))
+                forgotten << path;
+            continue;
+        }
         auto found = LibraryOpening::FileKind::Library;
         if (m_windows.openLibrary(path, LibraryWindows::Opening::FromAssistant, &found))
             opened << path;
         else if (found != LibraryOpening::FileKind::Library)
-            notifyLibraryState(path, 0, 0); // never created or written here: the assistant forgets it
+            forgotten << path; // never created or written here
     }
+    // The assistant forgets them, so that they are not listed again.
+    for (const QString& path : forgotten)
+        notifyLibraryState(path, 0, 0);
+    if (!troubles.isEmpty())
+        m_windows.storeHost().message(
+            tr("上次打开的以下文件库未能照常打开：\n%1").arg(troubles.join(QLatin1Char('\n'))),
+            CMainFrame::kTitle, IStoreHost::Warning);
+    Q_EMIT librariesForgotten(forgotten);
     Q_EMIT librariesOpened(opened);
     return 1;
 }

@@ -32,7 +32,8 @@ public:
     // The assistant's records, by their code.
     int OnAssistantHwnd(const QString& assistantAddress);
     // Opens the listed libraries in order (at most 256); a listed file that is gone or is not a
-    // library is skipped and reported closed, so that it is not listed again.
+    // library is skipped and reported closed, so that it is not listed again. Those that do not
+    // open (or open read-only) are named in one message, each with its reason.
     int OnOpenLibraries(const QStringList& paths);
     // 0 without an active child window; else 1, after reloading the active library when it is
     // this one.
@@ -43,6 +44,8 @@ public:
 
 Q_SIGNALS:
     void librariesOpened(const QStringList& paths);
+    // The listed libraries reported closed because they are gone or are no libraries.
+    void librariesForgotten(const QStringList& paths);
 
 private:
     LibraryWindows& m_windows;

@@ -4,10 +4,20 @@
 #include "store/host/UserInteraction.h"
 #include "store/schema/LibraryFileCheck.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 namespace LibraryOpening {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LibraryOpening", text);
+}
+
+} // namespace
 
 FileKind CheckLibraryFile(const QString& path)
 {
@@ -22,6 +32,30 @@ FileKind CheckLibraryFile(const QString& path)
         break;
     }
     return FileKind::NotLibrary;
+}
+
+QString TroubleText(LibraryTrouble trouble, const QString& path)
+{
+    switch (trouble) {
+    case LibraryTrouble::None:
+        break;
+    case LibraryTrouble::Missing:
+        return tr("找不到文件库：%1").arg(path);
+    case LibraryTrouble::NotLibrary:
+        return tr("这个文件不是文件库，无法打开：%1").arg(path);
+    case LibraryTrouble::Damaged:
+        return tr("文件库已损坏，无法打开：%1").arg(path);
+    case LibraryTrouble::ReadOnlyFolder:
+        return tr("文件库所在的文件夹是只读的，无法打开：%1").arg(path);
+    case LibraryTrouble::NewerFormat:
+        return tr("此文件库由较新版本的程序创建，本程序只能查看，不能修改：%1").arg(path);
+    }
+    return {};
+}
+
+bool DropsFromReopenList(LibraryTrouble trouble)
+{
+    return trouble == LibraryTrouble::Missing || trouble == LibraryTrouble::NotLibrary;
 }
 
 QString StartLibraryPath(IStoreHost& host)

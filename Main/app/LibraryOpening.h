@@ -4,6 +4,7 @@
 
 #include <functional>
 
+enum class LibraryTrouble;
 class IStoreHost;
 class IUserInteraction;
 class QWidget;
@@ -22,6 +23,13 @@ enum class FileKind
 // What lies at the path: a library database, an empty file (a new library), nothing, or a file
 // that is not a library (which must not get the library's tables written into it).
 FileKind CheckLibraryFile(const QString& path);
+
+// The user's words for why the library at path does not open, or opens read-only, naming it.
+QString TroubleText(LibraryTrouble trouble, const QString& path);
+// A library left open last time that cannot be reopened is dropped from the list of libraries to
+// reopen only when it is gone or is no library; a damaged one or one in a read-only folder may
+// open again once the user mended it.
+bool DropsFromReopenList(LibraryTrouble trouble);
 
 // The start library "开始.db" in the host's data folder.
 QString StartLibraryPath(IStoreHost& host);

@@ -20,6 +20,7 @@
 #include "browser/LibraryView.h"
 #include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"
+#include "store/schema/LibraryFileCheck.h"
 
 #include "Platform/bus/BusNames.h"
 #include "Platform/bus/BusPeer.h"
@@ -111,9 +112,9 @@ bool LibraryWindows::openLibrary(const QString& path, Opening how, LibraryOpenin
         *found = kind;
     switch (kind) {
     case FileKind::Missing:
-        return refuse(trText("找不到文件库：%1").arg(path));
+        return refuse(LibraryOpening::TroubleText(LibraryTrouble::Missing, path));
     case FileKind::NotLibrary:
-        return refuse(trText("这个文件不是文件库，无法打开：%1").arg(path));
+        return refuse(LibraryOpening::TroubleText(LibraryTrouble::NotLibrary, path));
     case FileKind::Empty:
         // An empty file becomes a new library only when the user asks for it.
         if (how == Opening::FromAssistant)
@@ -129,6 +130,10 @@ bool LibraryWindows::openLibrary(const QString& path, Opening how, LibraryOpenin
         m_registry.release(path);
         return false;
     }
+    // Said once, when the user opens it; the libraries reopened at the start are told together.
+    if (how == Opening::Interactive && IsNewerWriteFormat(path))
+        m_host.message(LibraryOpening::TroubleText(LibraryTrouble::NewerFormat, path), CMainFrame::kTitle,
+                       IUserInteraction::Information);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "store/dbfiles/DatabaseSideFiles.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibraryFileCheck.h"
 #include "store/tables/ArchivedLibraryPaths.h"
 #include "store/tables/ArchivedLibrarySettings.h"
 #include "transfer/ZipExtractor.h"
@@ -121,6 +122,20 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
                           AdoptArchivedLibrarySettings(database, host, paused);
     database.Close();
     return confined;
+}
+
+// Another library the archive holds is a file like the others, but its rows too must not lead
+// out of the destination should the user ever open it. False when one cannot be prepared.
+bool ConfineOtherLibraries(const QStringList& files, const QString& chosen, const QString& destination,
+                           QStringList& refused, IStoreHost& host)
+{
+    bool ok = true;
+    for (const QString& file : files) {
+        if (file != chosen && file.endsWith(QLatin1String(".twk"), Qt::CaseInsensitive) &&
+            IsLibraryFile(file))
+            ok = ConfineLibraryPaths(file, destination, refused, host) && ok;
+    }
+    return ok;
 }
 
 // The library's own file, or one of the files SQLite keeps beside it.
@@ -253,7 +268,10 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
                          return order.value(a.name) < order.value(b.name);
                      });
     const bool libraryExtracted = extraction.files.contains(stagedLibrary);
-    const bool confined = extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared;
+    const bool othersConfined =
+        ConfineOtherLibraries(extraction.files, stagedLibrary, destination, refusedRows, host);
+    const bool confined =
+        extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared && othersConfined;
     QStringList placed;
     QStringList refused;
     const bool moved = confined && librarySynced && MoveInto(staging, destination, placed, refused);

@@ -8,6 +8,7 @@
 #include "browser/LibraryOrganiseCommands.h"
 #include "browser/LibraryPanes.h"
 #include "browser/LibrarySettingsCommand.h"
+#include "browser/LibraryWrites.h"
 #include "browser/MissingFileResolver.h"
 #include "browser/MissingRows.h"
 #include "browser/PreviewPanel.h"
@@ -181,6 +182,22 @@ bool CLibraryView::createDocks()
     return m_paneSet->Initialize();
 }
 
+bool CLibraryView::onCommand(int id)
+{
+    if (m_doc->Database().IsReadOnly() && CommandWritesLibrary(id))
+        return true;
+    return CommandTargetBase::onCommand(id);
+}
+
+bool CLibraryView::onUpdateCommand(CommandState& state)
+{
+    if (m_doc->Database().IsReadOnly() && CommandWritesLibrary(state.id)) {
+        state.enable(false);
+        return true;
+    }
+    return CommandTargetBase::onUpdateCommand(state);
+}
+
 void CLibraryView::RouteCommand(int id)
 {
     if (!onCommand(id))
@@ -344,6 +361,8 @@ bool ILibraryWindow::FileExistsOnDisk(const QString& path)
 
 int CLibraryView::ImportDroppedFiles(const QStringList& paths)
 {
+    if (m_doc->Database().IsReadOnly())
+        return 0;
     QStringList files;
     for (const QString& dropped : paths) {
         const QString target = ResolveLinkTarget(dropped);

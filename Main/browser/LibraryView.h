@@ -56,6 +56,9 @@ public:
     LibraryPanes* PaneSet() const override { return m_paneSet; }
     IBrowserHost& Host() const override { return m_host; }
     void RouteCommand(int id) override;
+    // A library opened read-only greys and refuses the commands that write to it.
+    bool onCommand(int id) override;
+    bool onUpdateCommand(CommandState& state) override;
     // The state this window gives a command; a command without a handler is disabled.
     CommandState StateOf(int id);
 

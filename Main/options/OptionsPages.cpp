@@ -126,8 +126,9 @@ COptionsCheckForUpdatesDlg::COptionsCheckForUpdatesDlg(QWidget* parent)
 
 bool COptionsCheckForUpdatesDlg::SaveOptions()
 {
-    // The same default as the page shows, so that confirming the shown state moves nothing.
-    const int old = OptionValues::readInt(QStringLiteral("CheckForUpdates"), 0);
+    // Nothing stored counts as weekly here: the first confirm of the shown "Every day" schedules
+    // the next check a day from now.
+    const int old = OptionValues::readInt(QStringLiteral("CheckForUpdates"), 1);
     const int now = check->isChecked() ? every->currentIndex() : -1;
     bool ok = OptionValues::write(QStringLiteral("CheckForUpdates"), now);
     if (now != old && now != -1)
@@ -237,13 +238,22 @@ COptionsPDFDlg::COptionsPDFDlg(const OptionsHooks& hooks, QWidget* parent)
     fontSubset = new QCheckBox(tr("只嵌入字体的子集"));
     fontSubset->setObjectName(QStringLiteral("check1257"));
     making->addWidget(fontSubset);
-    // What LibreOffice's PDF export cannot do is grey; the values are kept all the same.
+    // What LibreOffice's PDF export cannot do is grey, and says why; the values are kept all the same.
+    const QString cannot = tr("转换使用 LibreOffice 的 PDF 导出，它不能做到这一点，此项不起作用。");
     if (auto* items = qobject_cast<QStandardItemModel*>(graphics->model())) {
-        for (int i = 0; i < items->rowCount(); ++i)
-            items->item(i)->setEnabled(PrintProfile::GraphicsChoiceActs(i));
+        for (int i = 0; i < items->rowCount(); ++i) {
+            const bool acts = PrintProfile::GraphicsChoiceActs(i);
+            items->item(i)->setEnabled(acts);
+            if (!acts)
+                items->item(i)->setToolTip(cannot);
+        }
     }
     analyzeUrl->setEnabled(PrintProfile::kAnalyzeUrlActs);
     fontSubset->setEnabled(PrintProfile::kFontSubsetChoiceActs);
+    for (QCheckBox* box : {analyzeUrl, fontSubset}) {
+        if (!box->isEnabled())
+            box->setToolTip(cannot);
+    }
     making->addWidget(new QLabel(tr("PDF 输出文件夹")));
     auto* folderRow = new QHBoxLayout;
     outputFolder = new QLineEdit;

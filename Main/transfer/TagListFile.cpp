@@ -21,6 +21,9 @@ QString tr(const char* text)
     return QCoreApplication::translate("TagListFile", text);
 }
 
+// A line longer than this is no tag anybody typed: a wrong or hostile file.
+constexpr qsizetype kMaxTagNameLength = 255;
+
 } // namespace
 
 QByteArray EncodeTagList(const QStringList& names)
@@ -60,6 +63,11 @@ bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error)
                 error = tr("第 %1 行的标签名称含有控制字符").arg(lineNumber);
                 return false;
             }
+        }
+        if (line.size() > kMaxTagNameLength) {
+            error =
+                tr("第 %1 行的标签名称过长：标签名称最多 %2 个字符").arg(lineNumber).arg(kMaxTagNameLength);
+            return false;
         }
         if (!line.trimmed().isEmpty())
             read << line;

@@ -4,6 +4,7 @@
 
 #include "store/dbfiles/LibraryBackup.h"
 #include "store/files/DataFolder.h"
+#include "store/files/DiskFull.h"
 #include "store/host/StoreError.h"
 #include "store/host/StoreHost.h"
 #include "store/properties/DocumentProperties.h"
@@ -176,7 +177,8 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
             continue;
         }
         if (!CopyReplacing(row.path, target)) {
-            report.failed << Failure(row.name, tr("无法写入 %1").arg(target));
+            report.failed << Failure(row.name, CopyFailureMessage(root, QFileInfo(row.path).size(),
+                                                                  tr("无法写入 %1").arg(target)));
             continue;
         }
         // The library's properties go into the copy, never into the library's own file.

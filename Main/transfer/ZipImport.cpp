@@ -168,8 +168,12 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     QStringList paths;
     GatherFilesForImport(folder, true, paths, *info.context->host);
     IntakeResult intake;
+    // The messages name the archive's entries, not where they were unpacked.
+    IntakeRun run = IntakeRun::Interactive();
+    run.unpackedFolder = folder;
+    run.unpackedFrom = QFileInfo(archivePath).fileName();
     if (!paths.isEmpty())
-        ImportFilesToRepository(paths, &options, info, false, &intake);
+        ImportFilesToRepository(paths, &options, info, run, &intake);
     outcome.added = intake.added;
     outcome.failed = intake.failed;
     outcome.failures = intake.failures;

@@ -7,6 +7,12 @@
 
 namespace PdfFileCheck {
 
+namespace {
+
+constexpr qint64 kHeaderSearchBytes = 1 << 20;
+
+} // namespace
+
 int check(const QString& path)
 {
     const QFileInfo info(path);
@@ -15,7 +21,9 @@ int check(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return PdfCodes::FileNotReadable;
-    return file.read(1024).contains("%PDF-") ? PdfCodes::NoError : PdfCodes::NotPdf;
+    // Mail gateways and download scripts put their headers before the PDF; both libraries find the
+    // file's objects behind them all the same, so the header is looked for well past 1024 bytes.
+    return file.read(kHeaderSearchBytes).contains("%PDF-") ? PdfCodes::NoError : PdfCodes::NotPdf;
 }
 
 } // namespace PdfFileCheck

@@ -4,7 +4,7 @@
 
 namespace PdfFileCheck {
 
-// PdfCodes::NoError for a readable regular file with "%PDF-" in its first 1024 bytes, else
+// PdfCodes::NoError for a readable regular file with "%PDF-" in its first MiB, else
 // FileNotReadable or NotPdf. Both libraries refuse other files before parsing them.
 int check(const QString& path);
 

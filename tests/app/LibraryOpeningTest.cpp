@@ -313,7 +313,11 @@ TEST_F(LibraryOpeningTest, TheAssistantsListSkipsFilesThatAreGoneOrForeign)
     EXPECT_EQ(Windows(), 1);
     EXPECT_FALSE(QFile::exists(dir.path() + "/gone.twk"));
     EXPECT_EQ(QFileInfo(text).size(), 4);
-    EXPECT_TRUE(host.messages.isEmpty()); // the list is taken quietly
+    // One message names both, after the list was taken.
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(dir.path() + "/gone.twk"));
+    EXPECT_TRUE(host.messages.first().contains(text));
+    EXPECT_FALSE(host.messages.first().contains(good));
 }
 
 TEST(OpenLibraryRegistryTest, AFreeSlotBeforeTheLibrarysOwnDoesNotLetItInTwice)

@@ -91,8 +91,8 @@ TEST_F(OptionsDlgTest, AFreshProfileShowsTheDefaultsAndOkStoresThem)
     };
     for (const auto& e : expected)
         EXPECT_EQ(stored(e.name).toInt(), e.value) << e.name;
-    // Confirming the shown schedule does not move it.
-    EXPECT_FALSE(stored("NextCheckForUpdates").isValid());
+    // A first confirm of the shown daily schedule sets the next check.
+    EXPECT_TRUE(stored("NextCheckForUpdates").isValid());
     EXPECT_EQ(printerValue("Graphics Configuration"), "0");
     EXPECT_EQ(printerValue("AnalyzeUrl"), "0");
     EXPECT_EQ(printerValue("Embed Font Subset"), "0");
@@ -160,7 +160,7 @@ TEST_F(OptionsDlgTest, StoredValuesAreShownAndChangesReadBack)
     EXPECT_EQ(printerValue("BorderType"), "1");
 }
 
-// What LibreOffice's PDF export cannot do on this system is grey.
+// What LibreOffice's PDF export cannot do on this system is grey, and its tooltip says why.
 TEST_F(OptionsDlgTest, PdfChoicesTheConversionCannotMakeAreGrey)
 {
     COptionsDlg dialog(Hooks());
@@ -169,10 +169,15 @@ TEST_F(OptionsDlgTest, PdfChoicesTheConversionCannotMakeAreGrey)
     ASSERT_NE(items, nullptr);
     const bool acts[] = {true, true, false, false,
                          true}; // Compression, Downsample, Greyscale, Monochrome, None
-    for (int i = 0; i < 5; ++i)
+    const QString why = QStringLiteral("LibreOffice");
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(items->item(i)->isEnabled(), acts[i]) << i;
+        EXPECT_EQ(items->item(i)->toolTip().contains(why), !acts[i]) << i;
+    }
     EXPECT_FALSE(pdf->analyzeUrl->isEnabled());
     EXPECT_FALSE(pdf->fontSubset->isEnabled());
+    EXPECT_TRUE(pdf->analyzeUrl->toolTip().contains(why));
+    EXPECT_TRUE(pdf->fontSubset->toolTip().contains(why));
 }
 
 TEST_F(OptionsDlgTest, CancelStoresNothing)
@@ -240,7 +245,7 @@ TEST_F(OptionsDlgTest, UpdateScheduleMovesOnlyWhenTheChoiceChanges)
         int expectedSetting;
         QVariant expectedNext; // invalid: left alone
     } cases[] = {
-        {QVariant(), true, 0, 0, QVariant()},     {QVariant(0), true, 1, 1, now + 604800},
+        {QVariant(), true, 0, 0, now + 86400},    {QVariant(0), true, 1, 1, now + 604800},
         {QVariant(1), true, 0, 0, now + 86400},   {QVariant(0), false, 0, -1, QVariant()},
         {QVariant(-1), true, 1, 1, now + 604800}, {QVariant(1), true, 1, 1, QVariant()},
     };

@@ -11,6 +11,10 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "browser/LibraryDoc.h"
+#include "browser/LibraryView.h"
+#include "command/CommandIds.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Query.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,11 +23,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +93,9 @@ protected:
     {
         if (program)
             DropProgram(program);
+        // A folder a test made read-only is emptied with the rest.
+        QFile::setPermissions(dir.path() + "/readonly",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         assistant.terminate();
         assistant.waitForFinished(5000);
         bus.unregisterService(TarnwickBus::kApplicationService);
@@ -141,6 +151,129 @@ TEST_F(ReopenBusTest, LibrariesLeftOpenReopenAtTheNextStart)
     // The missing one was reported closed and is not listed again.
     Start();
     ASSERT_TRUE(WaitFor([&] { return OpenPaths(*program->frame) == QStringList({kept}); }));
+}
+
+// What is done to a library between two runs, and what the next start says of it. (A library
+// whose file is gone is told too, when the assistant lists it: LibraryOpeningTest.)
+struct Damage
+{
+    const char* name;
+    std::function<void(const QString& path)> apply;
+    const char* reason; // in the one message of the next start; null: not named
+    bool opens;
+    bool staysListed;
+};
+
+void Rewrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void SetVersion12(const QString& path)
+{
+    CppSQLite3DB db;
+    db.open(path);
+    db.Execute(QStringLiteral("update DBVersion set version = 12;"));
+    db.close();
+}
+
+// The header's write version past what SQLite writes (its read version left at the rollback
+// journal's 1).
+void SetNewerWriteFormat(const QString& path)
+{
+    SetVersion12(path);
+    {
+        CppSQLite3DB db;
+        db.open(path);
+        {
+            const CppSQLite3Query mode = db.Query(QStringLiteral("PRAGMA journal_mode = DELETE;"));
+        }
+        db.close();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(18));
+    file.write(QByteArray(1, 3));
+}
+
+const Damage kDamages[] = {
+    {"truncated", [](const QString& p) { ASSERT_TRUE(QFile::resize(p, 3000)); }, "文件库已损坏", false, true},
+    {"random",
+     [](const QString& p) {
+         QByteArray bytes(8192, 0);
+         for (char& byte : bytes)
+             byte = char(QRandomGenerator::global()->bounded(256));
+         Rewrite(p, bytes);
+     },
+     "不是文件库", false, false},
+    {"foreign",
+     [](const QString& p) {
+         ASSERT_TRUE(QFile::remove(p));
+         CppSQLite3DB db;
+         db.open(p);
+         db.Execute(QStringLiteral("create table Notes (x);"));
+         db.close();
+     },
+     "不是文件库", false, false},
+    {"readonly",
+     [](const QString& p) {
+         ASSERT_TRUE(QFile::setPermissions(QFileInfo(p).path(), QFile::ReadOwner | QFile::ExeOwner));
+     },
+     "文件夹是只读的", false, true},
+    // A file format this SQLite reads but does not write: opened read-only.
+    {"newer", SetNewerWriteFormat, "较新版本的程序创建", true, true},
+    // A higher schema version alone opens as any library.
+    {"schema12", SetVersion12, nullptr, true, true},
+};
+
+TEST_F(ReopenBusTest, LibrariesThatCannotBeReopenedAreNamedInOneMessage)
+{
+    QStringList paths;
+    QList<const Damage*> damages;
+    for (const Damage& damage : kDamages) {
+        if (QLatin1String(damage.name) == QLatin1String("readonly") && geteuid() == 0)
+            continue; // file permissions do not bind root
+        const QString folder = dir.path() + "/" + QLatin1String(damage.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        paths << folder + "/" + QLatin1String(damage.name) + ".twk";
+        damages << &damage;
+        ASSERT_TRUE(CreateFixtureLibrary(paths.last()));
+    }
+    Start();
+    for (const QString& path : paths)
+        ASSERT_TRUE(program->windows.openLibrary(path));
+    DropProgram(program);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        damages[i]->apply(paths[i]);
+
+    for (const bool firstStart : {true, false}) {
+        host.messages.clear();
+        Start();
+        ASSERT_TRUE(WaitFor([&] { return host.messages.size() == 1; })) << firstStart;
+        const QString message = host.messages.first();
+        QStringList opened;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const Damage& damage = *damages[i];
+            const bool named = damage.reason && (firstStart || damage.staysListed);
+            EXPECT_EQ(message.contains(paths[i]), named) << damage.name << " " << message.toStdString();
+            if (named) {
+                EXPECT_TRUE(message.contains(QString::fromUtf8(damage.reason))) << damage.name;
+            }
+            if (damage.opens)
+                opened << paths[i];
+        }
+        opened.sort();
+        ASSERT_TRUE(WaitFor([&] { return OpenPaths(*program->frame) == opened; }))
+            << OpenPaths(*program->frame).join(", ").toStdString();
+        EXPECT_FALSE(program->registry.find(paths[damages.size() - 2])->StateOf(Cmd::AddFiles).enabled);
+        EXPECT_TRUE(program->registry.find(paths.last())->StateOf(Cmd::AddFiles).enabled);
+        DropProgram(program);
+    }
+    if (geteuid() != 0)
+        QFile::setPermissions(dir.path() + "/readonly",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(ReopenBusTest, AnAssistantThatStartsLaterIsGreetedAgain)

@@ -202,6 +202,38 @@ TEST_F(AssistantScanTest, RepositoryModeCopiesEachSourceOnce)
     EXPECT_TRUE(QFileInfo::exists(watched + QStringLiteral("/report.pdf")));
 }
 
+TEST_F(AssistantScanTest, TheDesktopsTemporaryAndLockFilesAreLeftOutInBothModes)
+{
+    TestLibrary direct(m_home.filePath(QStringLiteral("libs/tempdirect.twk")));
+    TestLibrary repository(m_home.filePath(QStringLiteral("libs/temprepo.twk")));
+    const QString directFolder = folder(QStringLiteral("tempdirect"));
+    const QString repositoryFolder = folder(QStringLiteral("temprepo"));
+    direct.addWatchedFolder(directFolder, 0);
+    repository.addWatchedFolder(repositoryFolder, 0);
+    record(direct.path(), 0);
+    record(repository.path(), 1);
+    startAssistant();
+    dropAtOnce([&] {
+        for (const QString& watched : {directFolder, repositoryFolder}) {
+            for (const char* name : {".~lock.report.docx#", "report.docx~", ".goutputstream-2KX9Q1",
+                                     ".report.docx.swp", ".#report.docx", "report.docx"})
+                WriteSettledFile(watched + QLatin1Char('/') + QString::fromLatin1(name));
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return direct.fileCount() == 1 && repository.fileCount() == 1; }, 10000))
+        << direct.fileCount() << " " << repository.fileCount();
+    letPassesRun(4);
+    for (TestLibrary* library : {&direct, &repository}) {
+        EXPECT_EQ(library->fileCount(), 1);
+        EXPECT_EQ(
+            library->queryInt(QStringLiteral("select count(*) from Files where Name like '%report.docx'")),
+            1);
+    }
+    const QStringList copies = QDir(repository.repositoryFolder()).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.first().endsWith(QLatin1String("_report.docx"))) << copies.first().toStdString();
+}
+
 TEST_F(AssistantScanTest, OnlyTheFolderTypesAreTakenInAnyLetterCase)
 {
     TestLibrary library(m_home.filePath(QStringLiteral("libs/typed.twk")));

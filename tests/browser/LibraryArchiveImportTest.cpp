@@ -214,6 +214,29 @@ TEST_F(LibraryArchiveImport, LibraryRowsAreConfinedToTheDestination)
     EXPECT_EQ(FilesBelow(destination), QStringList({"000001_a", "000001_a/a.pdf", "Projects.twk"}));
 }
 
+TEST_F(LibraryArchiveImport, ALibraryNotChosenIsAFileWhoseRowsStayInsideTheDestination)
+{
+    FixtureFile inside;
+    inside.path = "docs/a.pdf";
+    inside.name = "a.pdf";
+    FixtureFile escaping;
+    escaping.path = "/etc/shadow";
+    escaping.name = "shadow";
+    const QByteArray other = LibraryBytes(scratch.path(), {inside, escaping});
+    const QByteArray chosen = LibraryBytes(scratch.path(), {inside});
+    ASSERT_TRUE(
+        WriteArchive(archive, {{"Other.twk", other}, {"docs/a.pdf", "%PDF-1.4"}, {"Projects.twk", chosen}}));
+
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    EXPECT_EQ(library, destination + "/Projects.twk");
+    EXPECT_EQ(StoredPaths(library), QStringList({destination + "/docs/a.pdf"}));
+    // The other library lies beside it, its rows as confined as the chosen one's.
+    EXPECT_EQ(StoredPaths(destination + "/Other.twk"), QStringList({destination + "/docs/a.pdf"}));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains("/etc/shadow"));
+}
+
 // A library that cannot be prepared takes the archive's other files with it.
 TEST_F(LibraryArchiveImport, ALibraryThatCannotBePreparedLeavesNothing)
 {

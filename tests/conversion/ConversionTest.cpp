@@ -341,7 +341,8 @@ TEST_F(ConversionTest, ClosingTheDialogKillsTheRunningConverterAndStopsTheRun)
     ASSERT_TRUE(dialog.run()->service().IsRunning());
     dialog.reject();
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    // A run took place: OK, so that the library's list is shown anew.
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(host.messages.contains(QStringLiteral("转换已取消")));
     // The second file was never started: its values never reached the profile.
     EXPECT_EQ(PrintProfile::Read(*profile).path, files.filePath(QStringLiteral("a.pdf")));

@@ -124,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                                            "a\0b",
                                            5),
                                 "UTF-16"},
-                    RefusedCase{"Utf16LoneSurrogate", QByteArray("\xFF\xFE\x00\xD8", 4), "UTF-16"}),
+                    RefusedCase{"Utf16LoneSurrogate", QByteArray("\xFF\xFE\x00\xD8", 4), "UTF-16"},
+                    // One name of ten million characters.
+                    RefusedCase{"LongLine", QByteArray("a\r\n") + QByteArray(10'000'000, 'x'),
+                                "第 2 行的标签名称过长"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // Only a regular file of a bounded size is read: a pipe would block, a huge file fill the memory.

@@ -14,6 +14,8 @@
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
 
+#include "SmallDisk.h"
+
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
@@ -209,6 +211,32 @@ TEST_F(TransferExportTest, FolderExportWritesTheRowsSixPropertiesIntoTheCopies)
     for (const char* text : {"年度报告", "财务", "王芳", "内部资料", "第二稿", "海滩"})
         EXPECT_TRUE(core.contains(QString::fromUtf8(text))) << text << ": " << core.toStdString();
     EXPECT_TRUE(OrganiseTest::coreXmlOf(row.Path).contains(QStringLiteral("Old title")));
+}
+
+TEST_F(TransferExportTest, AFolderExportToAFullDiskSaysSoAndLeavesOnlyWholeFiles)
+{
+    TempLibrary library(host, root.path());
+    constexpr int kSize = 20 * 1024;
+    QList<QPair<QString, QByteArray>> files;
+    for (int i = 0; i < 6; ++i)
+        files.append({QStringLiteral("big%1.txt").arg(i), QByteArray(kSize, char('a' + i))});
+    const QList<int> ids = addFiles(library, files);
+    const QString out = root.path() + "/out";
+    ASSERT_TRUE(QDir().mkpath(out));
+    const SmallDisk disk(out, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root and mount namespaces)";
+
+    const ExportReport report = ExportSelectionToFolder(library.context, ids, out);
+    EXPECT_GT(report.exported, 0);
+    ASSERT_FALSE(report.failed.isEmpty());
+    for (const QString& failure : report.failed)
+        EXPECT_TRUE(failure.contains(QStringLiteral("磁盘已满")) && failure.contains(out))
+            << failure.toStdString();
+    const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(written.size(), report.exported) << written.join(' ').toStdString();
+    for (const QString& name : written)
+        EXPECT_EQ(QFileInfo(out + '/' + name).size(), kSize) << name.toStdString();
 }
 
 // A row whose file is a database this process holds open is copied through SQLite, and the look
@@ -432,5 +460,35 @@ TEST_F(TransferExportTest, FolderImportFollowsNoLinkOutOfTheFolder)
         EXPECT_TRUE(said.contains(source + "/out.txt") && said.contains(source + "/outdir"))
             << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("again.txt"))) << said.toStdString();
+    }
+}
+
+TEST_F(TransferExportTest, ZipImportMessagesNameTheArchivesEntries)
+{
+    const QString archive = root.path() + "/named.zip";
+    ASSERT_TRUE(WriteFile(root.path() + "/parts/a.txt", "a"));
+    ASSERT_TRUE(WriteFile(root.path() + "/parts/Makefile", "all:"));
+    {
+        ZipWriter writer;
+        ASSERT_TRUE(writer.Create(archive, {}));
+        ASSERT_TRUE(writer.AddFile("docs/a.txt", root.path() + "/parts/a.txt"));
+        ASSERT_TRUE(writer.AddFile("docs/Makefile", root.path() + "/parts/Makefile"));
+        ASSERT_TRUE(writer.Close());
+    }
+    for (int repository : {0, 1}) {
+        host.messages.clear();
+        TempLibrary library(host, root.path() + "/lib", QStringLiteral("named%1.twk").arg(repository));
+        library.context.repositoryFlag = repository;
+        RepositoryInfo info;
+        info.context = &library.context;
+        info.SetFolder(host.dataFolder("Repository/named"));
+        ZipImportResult result;
+        EXPECT_TRUE(ImportZipIntoLibrary(AddFileOptions(), info, archive, {}, &result));
+        // The file left out for having no extension is named by its entry in the archive.
+        ASSERT_EQ(host.messages.size(), 1) << host.messages.join('\n').toStdString();
+        EXPECT_TRUE(host.messages.first().contains("named.zip 中的 docs/Makefile"))
+            << host.messages.first().toStdString();
+        EXPECT_FALSE(host.messages.first().contains(QDir::tempPath() + "/"));
+        EXPECT_FALSE(host.messages.first().contains(host.dataFolder(QString())));
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,7 +56,107 @@ void readEverything(PdfComponent& pdf, const QString& file)
     pdf.DACloseFile(h);
 }
 
+// The page count qpdf's own recovery gives a file, or -1 when qpdf cannot read it either.
+int QpdfPageCount(const QString& qpdf, const QString& file)
+{
+    QProcess process;
+    process.start(qpdf, {QStringLiteral("--show-npages"), file});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    // 3 is qpdf's exit code for "done, with warnings": a repaired file.
+    if (process.exitCode() != 0 && process.exitCode() != 3)
+        return -1;
+    bool ok = false;
+    const int count = process.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? count : -1;
+}
+
+struct Damage
+{
+    const char* name;
+    QByteArray (*apply)(const QByteArray& good);
+};
+
+const Damage kDamages[] = {
+    {"junk before the header",
+     [](const QByteArray& good) {
+         QByteArray junk(2000, '\0');
+         for (qsizetype i = 0; i < junk.size(); ++i)
+             junk[i] = char((i * 37 + 11) % 251);
+         return junk.replace("%PDF", "%PDx") + good;
+     }},
+    {"no cross-reference table",
+     [](const QByteArray& good) {
+         const qsizetype xref = good.lastIndexOf("\nxref\n");
+         const qsizetype trailer = good.indexOf("trailer", xref);
+         return good.left(xref + 1) + good.mid(trailer);
+     }},
+    {"startxref past the end",
+     [](const QByteArray& good) {
+         const qsizetype at = good.lastIndexOf("startxref\n") + 10;
+         const qsizetype end = good.indexOf('\n', at);
+         return good.left(at) + QByteArray::number(good.size() * 10) + good.mid(end);
+     }},
+    {"flipped bytes throughout",
+     [](const QByteArray& good) {
+         QByteArray bytes = good;
+         for (qsizetype i = 300; i < bytes.size(); i += 211)
+             bytes[i] = char(bytes[i] ^ 0x55);
+         return bytes;
+     }},
+    {"broken startxref",
+     [](const QByteArray& good) {
+         const qsizetype at = good.lastIndexOf("startxref\n") + 10;
+         const qsizetype end = good.indexOf('\n', at);
+         return good.left(at) + QByteArray::number(good.size() / 3) + good.mid(end);
+     }},
+    {"flipped bytes",
+     [](const QByteArray& good) {
+         QByteArray bytes = good;
+         // The offsets of the cross-reference table no longer point at their objects.
+         const qsizetype table = bytes.lastIndexOf("\nxref\n") + 6;
+         for (qsizetype i = table + 30; i < table + 120 && i < bytes.size(); i += 7)
+             bytes[i] = char(bytes[i] ^ 0x04);
+         return bytes;
+     }},
+};
+
 } // namespace
+
+TEST(PdfBadInput, DamagedCopiesOpenAsQpdfsRecoveryReadsThem)
+{
+    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+    if (qpdf.isEmpty())
+        GTEST_SKIP() << "qpdf is not installed";
+    QTemporaryDir dir;
+    PdfFixture::Spec spec;
+    spec.pages = {{612, 792, 0, "one"}, {612, 792, 0, "two"}, {595, 842, 90, "three"}};
+    const QString good = dir.filePath("good.pdf");
+    ASSERT_TRUE(PdfFixture::write(good, spec));
+    const QByteArray bytes = PdfFixture::readAll(good);
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        const QString copy = dir.filePath(QString::fromLatin1(damage.name) + ".pdf");
+        ASSERT_TRUE(PdfFixture::writeBytes(copy, damage.apply(bytes)));
+        const int pages = QpdfPageCount(qpdf, copy);
+        ASSERT_GT(pages, 0) << "qpdf reads it";
+        PdfComponent pdf;
+        ASSERT_EQ(pdf.LoadFromFile(copy, QString()), 1) << pdf.LastErrorCode();
+        EXPECT_EQ(pdf.PageCount(), pages);
+        const int h = pdf.DAOpenFile(copy, QString());
+        ASSERT_NE(h, 0) << pdf.LastErrorCode();
+        EXPECT_EQ(pdf.DAGetPageCount(h), pages);
+        pdf.DACloseFile(h);
+    }
+    // A file that neither reads is still refused with its answer.
+    const QString text = dir.filePath("text.pdf");
+    ASSERT_TRUE(PdfFixture::writeBytes(text, QByteArray(4000, 'x')));
+    PdfComponent pdf;
+    EXPECT_EQ(pdf.LoadFromFile(text, QString()), 0);
+    EXPECT_EQ(pdf.LastErrorCode(), PdfCodes::NotPdf);
+    EXPECT_EQ(pdf.DAOpenFile(text, QString()), 0);
+    EXPECT_EQ(pdf.LastErrorCode(), PdfCodes::NotPdf);
+}
 
 TEST(PdfBadInput, DamagedFixturesAnswerWithoutCrashing)
 {

@@ -48,6 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoreCase{"/home/me/app.desktop", false, true}, IgnoreCase{"/home/me/Makefile", false, true},
         IgnoreCase{"/home/me/.hidden", true, true}, IgnoreCase{"/usr/share/doc/a.txt", false, true},
         IgnoreCase{"/opt/tool/readme.pdf", false, true},
+        // The desktop editors' lock, backup and half-saved files.
+        IgnoreCase{"/home/me/.~lock.report.docx#", false, true},
+        IgnoreCase{"/home/me/report.docx~", false, true}, IgnoreCase{"/home/me/.report.txt.swp", false, true},
+        IgnoreCase{"/home/me/.report.txt.swx", false, true},
+        IgnoreCase{"/home/me/.goutputstream-2KX9Q1", false, true},
+        IgnoreCase{"/home/me/.#notes.org", false, true}, IgnoreCase{"/home/me/report.swp", true, true},
+        IgnoreCase{"/home/me/lock#.txt", true, true},
         // Only whole folders count: these are user folders.
         IgnoreCase{"/usrdata/a.txt", true, true}, IgnoreCase{"/home/me/usr/a.txt", true, true},
         IgnoreCase{"relative.txt", false, false}, IgnoreCase{"", false, false}));

@@ -1,4 +1,5 @@
 #include "store/schema/LibraryFileCheck.h"
+#include "SmallDisk.h"
 #include "StoreTestSupport.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/SchemaUpgrade.h"
@@ -201,4 +202,101 @@ TEST(LibraryFileCheck, AnUpgradedLibraryGetsTheIndex)
     ASSERT_TRUE(db.Open(path));
     for (const char* index : kLibraryIndexes)
         EXPECT_EQ(IndexCount(db.db(), index), 1) << index;
+}
+
+namespace {
+
+struct TroubleCase
+{
+    const char* name;
+    std::function<void(const QString& path)> make;
+    LibraryTrouble trouble;
+};
+
+class LibraryTroubles : public testing::TestWithParam<TroubleCase>
+{};
+
+void setWriteVersion3(const QString& path)
+{
+    makeLibrary(path, QStringLiteral("update DBVersion set version = 12;"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(18));
+    file.write(QByteArray(1, 3));
+}
+
+} // namespace
+
+TEST_P(LibraryTroubles, AreToldApart)
+{
+    TempLibrary place;
+    const QString path = place.folder() + QStringLiteral("/case.twk");
+    GetParam().make(path);
+    EXPECT_EQ(CheckLibraryTrouble(path), GetParam().trouble);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LibraryFileCheck, LibraryTroubles,
+    testing::Values(TroubleCase{"Whole", [](const QString& p) { makeLibrary(p); }, LibraryTrouble::None},
+                    TroubleCase{"Missing", [](const QString&) {}, LibraryTrouble::Missing},
+                    TroubleCase{"Truncated",
+                                [](const QString& p) {
+                                    makeLibrary(p);
+                                    ASSERT_TRUE(QFile::resize(p, 3000));
+                                },
+                                LibraryTrouble::Damaged},
+                    TroubleCase{"Text",
+                                [](const QString& p) {
+                                    QFile file(p);
+                                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                                    file.write(QByteArray(5000, 'x'));
+                                },
+                                LibraryTrouble::NotLibrary},
+                    TroubleCase{"OtherProgramsDatabase",
+                                [](const QString& p) {
+                                    ASSERT_EQ(
+                                        RunScript(p, QStringLiteral("CREATE TABLE notes (id INTEGER);")),
+                                        QString());
+                                },
+                                LibraryTrouble::NotLibrary},
+                    TroubleCase{"NewerFileFormat", setWriteVersion3, LibraryTrouble::NewerFormat},
+                    TroubleCase{"NewerSchemaOnly",
+                                [](const QString& p) {
+                                    makeLibrary(p, QStringLiteral("update DBVersion set version = 12;"));
+                                },
+                                LibraryTrouble::None}),
+    [](const testing::TestParamInfo<TroubleCase>& info) { return std::string(info.param.name); });
+
+TEST(LibraryFileCheck, ANewerSchemaTakesWritesANewerFileFormatOnlyReads)
+{
+    TempLibrary place;
+    const QString schema = place.folder() + QStringLiteral("/schema12.twk");
+    const QString format = place.folder() + QStringLiteral("/format.twk");
+    makeLibrary(schema, QStringLiteral("update DBVersion set version = 12;"));
+    setWriteVersion3(format);
+    {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.Open(schema));
+        EXPECT_FALSE(db.IsReadOnly());
+        db.db().Execute(QStringLiteral("insert into Tags (Name) values ('new');"));
+        EXPECT_EQ(GetSchemaVersion(db), 12);
+    }
+    CLibraryDatabase db;
+    ASSERT_TRUE(db.Open(format));
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_GT(db.db().QueryInt(QStringLiteral("select count(*) from Tags;")), 0);
+}
+
+TEST(LibraryFileCheck, ALibraryInAReadOnlyFolderIsToldSo)
+{
+    TempLibrary place;
+    const QString folder = place.folder() + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SmallDisk disk(folder, 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root and mount namespaces)";
+    const QString path = folder + QStringLiteral("/lib.twk");
+    makeLibrary(path);
+    ASSERT_TRUE(disk.makeReadOnly());
+    EXPECT_EQ(CheckLibraryTrouble(path), LibraryTrouble::ReadOnlyFolder);
 }

@@ -10,6 +10,8 @@
 #include "store/tables/TFiles.h"
 
 #include "IntakeFixture.h"
+#include "SmallDisk.h"
+#include "store/intake/RepositoryCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +133,70 @@ TEST_F(RepositoryImportTest, FailedCopiesAndRefusedFilesLeaveNothing)
     ASSERT_EQ(StoreTest::RunScript(library.db(), QStringLiteral("DROP TRIGGER refuse;")), QString());
     EXPECT_EQ(ImportFilesToRepository({a}, nullptr, info, true), 1);
     EXPECT_EQ(repositoryFiles(), QStringList{QStringLiteral("000001_it's_100%.txt")});
+}
+
+TEST_F(RepositoryImportTest, AFullDiskIsToldAsSuchAndLeavesNoHalfCopy)
+{
+    ASSERT_TRUE(QDir().mkpath(info.folder));
+    const SmallDisk disk(info.folder, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root and mount namespaces)";
+    constexpr int kSize = 20 * 1024;
+    QStringList sources;
+    for (int i = 0; i < 6; ++i)
+        sources << make(QStringLiteral("big%1.txt").arg(i), QByteArray(kSize, char('a' + i)));
+    // On this thread, which alone sees the small disk.
+    FileIntake intake(context, nullptr, IntakeRun::Unattended());
+    const IntakeResult result = intake.importSources(sources, info);
+    EXPECT_GT(result.added, 0);
+    ASSERT_GT(result.failed, 0);
+    for (const QString& failure : result.failures) {
+        EXPECT_TRUE(failure.contains(QStringLiteral("磁盘已满")) && failure.contains(info.folder))
+            << failure.toStdString();
+    }
+    const QStringList copies = repositoryFiles();
+    EXPECT_EQ(copies.size(), result.added);
+    for (const QString& copy : copies) {
+        EXPECT_FALSE(IsTemporaryCopyName(copy)) << copy.toStdString();
+        EXPECT_EQ(QFileInfo(info.folder + copy).size(), kSize) << copy.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("Files")), result.added);
+}
+
+TEST_F(RepositoryImportTest, AFullDiskUnderTheLibraryIsToldAsSuch)
+{
+    const QString folder = files.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const SmallDisk disk(folder, 512);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root and mount namespaces)";
+    library.close();
+    const QString path = folder + QStringLiteral("/full.twk");
+    ASSERT_TRUE(QFile::copy(library.path(), path));
+    CLibraryDatabase database;
+    ASSERT_TRUE(database.Open(path));
+    context.database = &database;
+    context.libraryPath = path;
+    context.repositoryFlag = 0;
+    QStringList sources;
+    for (int i = 0; i < 300; ++i)
+        sources << make(QStringLiteral("f%1.txt").arg(i));
+    {
+        QFile filler(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    FileIntake intake(context, nullptr, IntakeRun::Unattended());
+    const IntakeResult result = intake.addInPlace(sources);
+    ASSERT_GT(result.failed, 0);
+    for (const QString& failure : result.failures) {
+        EXPECT_TRUE(failure.contains(QStringLiteral("磁盘已满")) && failure.contains(folder))
+            << failure.toStdString();
+    }
+    QFile::remove(folder + QStringLiteral("/filler"));
+    EXPECT_EQ(StoreTest::QueryRows(database, QStringLiteral("PRAGMA integrity_check;")), QStringList{"ok"});
 }
 
 // A source record that cannot be written takes its row and copy with it; when even the row cannot

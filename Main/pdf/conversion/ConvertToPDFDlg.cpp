@@ -205,13 +205,11 @@ void CConvertToPDFDlg::ConvertFilesToPdf()
     m_remove->setEnabled(false);
     m_list->setEnabled(false);
     m_collections->setEnabled(false);
+    // Every run ends with OK, also one the user stopped by closing the dialog: the files converted
+    // until then are in the library, whose list the caller then shows anew.
     connect(m_run.get(), &ConversionRun::finished, this, [this] {
-        const bool closeOnly = m_closeAfterRun;
         m_run.release()->deleteLater();
-        if (closeOnly)
-            QDialog::reject();
-        else
-            QDialog::accept();
+        QDialog::accept();
     });
     m_run->Start();
 }
@@ -220,7 +218,6 @@ void CConvertToPDFDlg::reject()
 {
     if (m_run) {
         // Closing while converting stops the converter; the run's end closes the dialog.
-        m_closeAfterRun = true;
         m_run->Cancel();
         return;
     }

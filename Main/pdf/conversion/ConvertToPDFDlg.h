@@ -75,5 +75,4 @@ private:
     std::unique_ptr<ConversionRun> m_run;
     QString m_converter;
     int m_timeoutMs = 0;
-    bool m_closeAfterRun = false;
 };

@@ -19,6 +19,22 @@ bool optionOn(IStoreHost& host, const char* key)
 
 } // namespace
 
+bool IsTemporaryFileName(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toLower();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+    if (name.startsWith(QLatin1Char('~')) || name.endsWith(QLatin1Char('~')) ||
+        extension == QLatin1String("tmp"))
+        return true;
+    if (name.startsWith(QLatin1String(".~lock.")) && name.endsWith(QLatin1Char('#')))
+        return true;
+    if (name.startsWith(QLatin1String(".goutputstream-")) || name.startsWith(QLatin1String(".#")))
+        return true;
+    return name.startsWith(QLatin1Char('.')) &&
+           (extension == QLatin1String("swp") || extension == QLatin1String("swx"));
+}
+
 IgnoreOptions IgnoreOptions::Read(IStoreHost& host)
 {
     IgnoreOptions options;
@@ -48,7 +64,7 @@ QString IgnoredBecause(const QString& path, const IgnoreOptions& options)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
 
-    if (options.tmpFiles && (name.startsWith(QLatin1Char('~')) || extension == QLatin1String("tmp")))
+    if (options.tmpFiles && IsTemporaryFileName(name))
         return tr("按选项忽略临时文件");
     if (options.lnkFiles && (extension == QLatin1String("lnk") || extension == QLatin1String("desktop")))
         return tr("按选项忽略快捷方式");

@@ -6,7 +6,8 @@ class IStoreHost;
 
 // The filters that decide which found files enter a library.
 
-// The host's "Ignore" options, each on by default: temporary files ("~" names, ".tmp"), links
+// The host's "Ignore" options, each on by default: temporary files ("~" names, ".tmp", the desktop
+// editors' lock, backup and half-saved files), links
 // (".lnk" and ".desktop"), names without extension, and files inside the system folders.
 struct IgnoreOptions
 {
@@ -26,6 +27,11 @@ bool PassesIgnoreOptions(const QString& path, const IgnoreOptions& options);
 QString IgnoredBecause(const QString& path, const IgnoreOptions& options);
 // The same with the options read from the host at this call.
 bool PassesIgnoreOptions(const QString& path, IStoreHost& host);
+
+// Windows' temporary names ("~" names, ".tmp") and the lock, backup and half-saved files of the
+// Linux desktop's editors (LibreOffice, Vim, Emacs, GIO), which come and go beside the documents
+// they belong to. By the file's name only.
+bool IsTemporaryFileName(const QString& path);
 
 // The progress range of work whose number of steps is not known beforehand.
 int GetProgressRangeMax();

@@ -1,6 +1,7 @@
 #include "store/intake/FileIntake.h"
 
 #include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/files/DiskFull.h"
 #include "store/files/FindData.h"
 #include "store/files/IntakeFilters.h"
 #include "store/files/RepositoryFolder.h"
@@ -37,6 +38,18 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("FileIntake", text);
+}
+
+// A database error as the user reads it: a full disk names the library's folder.
+QString databaseFailure(const CppSQLite3Exception& e, const CLibraryDatabase* database)
+{
+    // The connection keeps the step's own code, where the wrapper may give a generic one.
+    const bool full =
+        (e.errorCode() & 0xff) == SQLITE_FULL ||
+        (database && database->db().handle() && sqlite3_errcode(database->db().handle()) == SQLITE_FULL);
+    if (full && database)
+        return DiskFullMessage(QFileInfo(database->path()).absolutePath());
+    return e.errorMessage();
 }
 
 QString resolved(const QString& path)
@@ -345,7 +358,7 @@ FileIntake::Outcome FileIntake::addFile(const QString& path, const QString& name
     try {
         return addResolved(resolved(path), name, withRow);
     } catch (const CppSQLite3Exception& e) {
-        return {Outcome::Failed, -1, e.errorMessage()};
+        return {Outcome::Failed, -1, databaseFailure(e, m_context.database)};
     } catch (...) {
         return {Outcome::Failed, -1, databaseReason()};
     }
@@ -380,16 +393,28 @@ const QString& FileIntake::workspaceFolder()
     return *m_workspaceFolder;
 }
 
+QString FileIntake::shownName(const QString& path) const
+{
+    const QString& folder = m_run.unpackedFolder;
+    if (folder.isEmpty() || !path.startsWith(folder) || path.size() <= folder.size() ||
+        (!folder.endsWith(QLatin1Char('/')) && path.at(folder.size()) != QLatin1Char('/')))
+        return path;
+    QString entry = path.mid(folder.size());
+    while (entry.startsWith(QLatin1Char('/')))
+        entry.remove(0, 1);
+    return tr("%1 中的 %2").arg(m_run.unpackedFrom, entry);
+}
+
 void FileIntake::fail(const QString& path, const QString& reason)
 {
     ++m_result.failed;
-    m_result.failures << tr("%1：%2").arg(path, reason.isEmpty() ? databaseReason() : reason);
+    m_result.failures << tr("%1：%2").arg(shownName(path), reason.isEmpty() ? databaseReason() : reason);
 }
 
 void FileIntake::skip(const QString& path, const QString& reason)
 {
     ++m_result.skipped;
-    m_result.skips << tr("%1：%2").arg(path, reason);
+    m_result.skips << tr("%1：%2").arg(shownName(path), reason);
 }
 
 void FileIntake::count(const Outcome& outcome, const QString& path)
@@ -511,6 +536,7 @@ void FileIntake::endBatch(bool store)
     if (!m_batch)
         return;
     const bool stored = store && m_batch->commit();
+    const bool diskFull = (m_batch->commitError() & 0xff) == SQLITE_FULL;
     if (!stored)
         m_batch->rollback();
     m_batch.reset();
@@ -530,7 +556,9 @@ void FileIntake::endBatch(bool store)
                 FinishRepositoryCopy(pending.copy);
             count(pending.outcome, pending.path);
         } else {
-            fail(pending.path, tr("文件库未能保存这一批文件"));
+            fail(pending.path, diskFull
+                                   ? DiskFullMessage(QFileInfo(m_context.database->path()).absolutePath())
+                                   : tr("文件库未能保存这一批文件"));
             DiscardRepositoryCopy(pending.copy); // its row went with the batch
         }
     }
@@ -573,7 +601,14 @@ IntakeResult FileIntake::addInPlace(const QStringList& paths)
 {
     beginProgress(paths.size());
     m_batching = true;
+    // Added where they lie, files are not filtered by type or place; an editor's passing
+    // temporary file is still no document.
+    const bool skipTemporary = IgnoreOptions::Read(*m_context.host).tmpFiles;
     for (const QString& given : paths) {
+        if (skipTemporary && IsTemporaryFileName(given)) {
+            skip(given, tr("按选项忽略临时文件"));
+            continue;
+        }
         if (!confirmLibraryFile(given, Question::AddFiles))
             continue;
         const QString path = resolved(given);
@@ -588,7 +623,7 @@ IntakeResult FileIntake::addInPlace(const QStringList& paths)
                 continue;
             keep(addResolved(path, QString(), {}), path);
         } catch (const CppSQLite3Exception& e) {
-            fail(path, e.errorMessage()); // one bad file never ends the run
+            fail(path, databaseFailure(e, m_context.database)); // one bad file never ends the run
         } catch (...) {
             fail(path, QString());
         }
@@ -646,7 +681,7 @@ IntakeResult FileIntake::reimport(const QStringList& paths)
             }
             count({Outcome::Added, newId}, path);
         } catch (const CppSQLite3Exception& e) {
-            fail(path, e.errorMessage());
+            fail(path, databaseFailure(e, m_context.database));
         } catch (...) {
             fail(path, QString());
         }
@@ -772,7 +807,9 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
                 },
                 &sourceFolder, folderLock ? &folderLock->folder() : nullptr, &copied);
             if (copy.isNull()) {
-                fail(source, tr("无法复制到存储库文件夹 %1").arg(info.folder)); // no row, no source record
+                // no row, no source record
+                fail(source, WriteFailureMessage(errno, info.folder,
+                                                 tr("无法复制到存储库文件夹 %1").arg(info.folder)));
                 continue;
             }
             // A copy that is a shortcut is recorded by its target, as a file added in place would
@@ -790,7 +827,7 @@ IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInf
             }
             keep(remember(outcome), source, copy);
         } catch (const CppSQLite3Exception& e) {
-            fail(source, e.errorMessage());
+            fail(source, databaseFailure(e, m_context.database));
             DiscardRepositoryCopy(copy);
         } catch (...) {
             fail(source, QString());

@@ -97,6 +97,8 @@ private:
     const QString& workspaceFolder();
     Outcome refreshKnown(int id);
     void count(const Outcome& outcome, const QString& path);
+    // The source as the messages name it.
+    QString shownName(const QString& path) const;
     void fail(const QString& path, const QString& reason);
     // Why a source is not a document but the bookkeeping of a library (a database this process
     // has open, with its journals; a repository copy under its temporary name; a working copy's

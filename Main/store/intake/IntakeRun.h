@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <atomic>
@@ -32,6 +33,10 @@ struct IntakeRun
     bool sourcesTakenOnce = false;
     // Tested before each file; when set the run stops (files added so far stay).
     const std::atomic_bool* pause = nullptr;
+    // Sources unpacked from an archive into unpackedFolder are named in the messages by
+    // unpackedFrom (the archive) and their entry, not by the temporary path they were taken from.
+    QString unpackedFolder;
+    QString unpackedFrom;
 
     static IntakeRun Interactive() { return IntakeRun(); }
     // No window, no question: the assistant's intake.

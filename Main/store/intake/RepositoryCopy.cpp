@@ -206,7 +206,9 @@ PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function
             (!copied ||
              ReadFindDataOfCreatedFile(to.get(), temporary.fd, QFile::decodeName(temporary.name), *copied));
         if (!to.close() || !written) {
+            const int error = errno; // the caller tells a full disk from the rest
             ::unlinkat(temporary.fd, temporary.name.constData(), 0);
+            errno = error;
             return {};
         }
         if (copied)

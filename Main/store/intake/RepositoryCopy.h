@@ -62,9 +62,10 @@ bool IsTemporaryCopyName(const QString& fileName);
 // Copies a source file into the repository under the temporary name of the first candidate
 // from nextName whose final name and temporary name are both free; the temporary is created
 // exclusively (O_EXCL), so no other process can take the same candidate at the same time. The copy
-// keeps the source's modification time. A null result when the copy failed; a failed copy leaves
-// no file behind. sourceFolder and repository, when given, are the open folders the source and the
-// names from nextName lie in; copied, when given, receives the find data of the finished temporary.
+// keeps the source's modification time. A null result when the copy failed, with errno telling
+// why; a failed copy leaves no file behind. sourceFolder and repository, when given, are the open folders the
+// source and the names from nextName lie in; copied, when given, receives the find data of the finished
+// temporary.
 PendingCopy CopyIntoRepositoryPending(const QString& source, const std::function<QString()>& nextName,
                                       const OpenFolder* sourceFolder = nullptr,
                                       const OpenFolder* repository = nullptr,

@@ -46,6 +46,12 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
         run.showProgress = false;
         run.showInformationDialogs = false;
     }
+    return ImportFilesToRepository(sources, options, info, run, result);
+}
+
+int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
+                            const IntakeRun& run, IntakeResult* result)
+{
     // A run that shows its progress goes off the window's thread where it can, so the window stays
     // alive; the events it lets through are those the progress window let through before.
     std::optional<IntakeResult> offThread;

@@ -8,6 +8,7 @@
 class IStoreHost;
 struct AddFileOptions;
 struct IntakeResult;
+struct IntakeRun;
 struct LibraryContext;
 struct RepositoryInfo;
 
@@ -17,6 +18,9 @@ struct RepositoryInfo;
 // (when given) receives the whole account of the run.
 int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
                             bool quiet, IntakeResult* result = nullptr);
+// The same with the run's settings given (an interactive run's, with changes).
+int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* options, RepositoryInfo& info,
+                            const IntakeRun& run, IntakeResult* result = nullptr);
 
 // Collects the files of folder (and its sub-folders) for an import into paths, under the host's
 // options and with its activity window. Always true.

@@ -116,16 +116,30 @@ bool CLibraryDatabase::Open(const QString& path, IStoreHost& host)
 try {
     setPath(path);
     m_createdNew = 0;
+    m_readOnly = false;
     // Nothing is written, not even the journal mode, before the file is known to be a library
     // or to be free to become one.
     const LibraryFileKind kind = CheckLibraryFile(path);
     if (kind == LibraryFileKind::NotLibrary)
         return false;
-    if (kind == LibraryFileKind::Library &&
-        (!QFileInfo(path).isWritable() || StoredLibraryVersion(path) > kLibrarySchemaVersion)) {
-        // A newer program's library, or one the user may only read: opened without any write.
+    // A file format this SQLite cannot write, and a file the user may only read, open without
+    // any write.
+    if (kind == LibraryFileKind::Library && (!QFileInfo(path).isWritable() || IsNewerWriteFormat(path))) {
+        m_readOnly = true;
         try {
             m_db->openReadOnly(path);
+        } catch (const CppSQLite3Exception&) {
+            return false;
+        }
+        applyConnectionSettings(*m_db);
+        return true;
+    }
+    // A newer program's library takes files as any other (later versions add tables, columns and
+    // rows that this program leaves alone), but its journal and schema stay as that program left
+    // them.
+    if (kind == LibraryFileKind::Library && StoredLibraryVersion(path) > kLibrarySchemaVersion) {
+        try {
+            m_db->open(path);
         } catch (const CppSQLite3Exception&) {
             return false;
         }

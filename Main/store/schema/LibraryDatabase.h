@@ -47,6 +47,8 @@ public:
     // A failure only leaves it slower.
     void SkipDiskSyncs();
 
+    // Opened without any write: the file is read-only or a newer program's format.
+    bool IsReadOnly() const { return m_readOnly; }
     // 1 when this open created the library's tables.
     int createdNew() const { return m_createdNew; }
     void setCreatedNew(int createdNew) { m_createdNew = createdNew; }
@@ -69,6 +71,7 @@ public:
 
 private:
     int m_createdNew = 0;
+    bool m_readOnly = false;
     QString m_path;
     QString m_name;
     std::unique_ptr<CppSQLite3DB> m_db;

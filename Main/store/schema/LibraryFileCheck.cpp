@@ -50,6 +50,25 @@ bool tableNames(CppSQLite3DB& db, QStringList& names)
     }
 }
 
+// A file that begins as a SQLite database whose pages or tables cannot be read: a library cut
+// short or overwritten, told from another program's database that reads whole.
+bool looksDamaged(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    try {
+        CppSQLite3DB db;
+        db.openReadOnly(path);
+        if (!db.fileHeader(16).startsWith(QByteArray("SQLite format 3\0", 16)))
+            return false;
+        QStringList names;
+        return !hasWholeSqliteHeader(db, info.size()) || !tableNames(db, names);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 LibraryFileKind CheckLibraryFile(const QString& path)
@@ -91,6 +110,35 @@ LibraryFileKind CheckLibraryFile(const QString& path)
 bool IsLibraryFile(const QString& path)
 {
     return CheckLibraryFile(path) == LibraryFileKind::Library;
+}
+
+LibraryTrouble CheckLibraryTrouble(const QString& path)
+{
+    switch (CheckLibraryFile(path)) {
+    case LibraryFileKind::Missing:
+        return LibraryTrouble::Missing;
+    case LibraryFileKind::NotLibrary:
+        return looksDamaged(path) ? LibraryTrouble::Damaged : LibraryTrouble::NotLibrary;
+    case LibraryFileKind::Empty:
+    case LibraryFileKind::Library:
+        break;
+    }
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable())
+        return LibraryTrouble::ReadOnlyFolder;
+    return IsNewerWriteFormat(path) ? LibraryTrouble::NewerFormat : LibraryTrouble::None;
+}
+
+bool IsNewerWriteFormat(const QString& path)
+{
+    try {
+        CppSQLite3DB db;
+        db.openReadOnly(path);
+        // Byte 18 is the file format's write version: 1 rollback journal, 2 WAL.
+        const QByteArray header = db.fileHeader(100);
+        return header.size() == 100 && quint8(header[18]) > 2;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
 }
 
 int StoredLibraryVersion(const QString& path)

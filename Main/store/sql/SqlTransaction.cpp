@@ -13,11 +13,15 @@ const QString kSavepoint = QStringLiteral("SAVEPOINT pellam_savepoint;");
 const QString kRelease = QStringLiteral("RELEASE pellam_savepoint;");
 const QString kRollbackTo = QStringLiteral("ROLLBACK TO pellam_savepoint;");
 
-bool run(CppSQLite3DB& db, const QString& sql)
+bool run(CppSQLite3DB& db, const QString& sql, int* error = nullptr)
 {
     try {
         return db.Cached(sql).Execute() == SQLITE_OK;
-    } catch (const CppSQLite3Exception&) {
+    } catch (const CppSQLite3Exception& e) {
+        // The connection keeps the step's own code, where the wrapper may give a generic one.
+        if (error)
+            *error = db.handle() && sqlite3_errcode(db.handle()) != SQLITE_OK ? sqlite3_errcode(db.handle())
+                                                                              : e.errorCode();
         return false;
     }
 }
@@ -45,7 +49,8 @@ bool SqlTransaction::commit()
 {
     if (!m_active)
         return true;
-    const bool ok = m_nested ? run(m_db, kRelease) : run(m_db, QStringLiteral("COMMIT;"));
+    const bool ok =
+        m_nested ? run(m_db, kRelease, &m_commitError) : run(m_db, QStringLiteral("COMMIT;"), &m_commitError);
     if (!ok) {
         rollback();
         return false;

@@ -17,9 +17,12 @@ public:
     // True when the work is stored (or, with no transaction, was run statement by statement).
     bool commit();
     void rollback();
+    // The SQLite result code of a commit that failed (SQLITE_FULL for a full disk), else 0.
+    int commitError() const { return m_commitError; }
 
 private:
     CppSQLite3DB& m_db;
     bool m_active = false;
     bool m_nested = false;
+    int m_commitError = 0;
 };
