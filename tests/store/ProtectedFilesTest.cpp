@@ -4,7 +4,7 @@
 
 #include "store/dbfiles/ProtectedFiles.h"
 #include "StoreTestSupport.h"
-#include "store/dbfiles/FileIdentity.h"
+#include "store/dbfiles/PathIdentity.h"
 #include "store/dbfiles/ReplacingWrite.h"
 #include "store/tables/RowFileRefusal.h"
 
@@ -98,12 +98,12 @@ TEST_F(ProtectedFilesTest, EverySpellingOfAKeptFileIsRefusedAndNamed)
 
 TEST_F(ProtectedFilesTest, TwoSpellingsOfOneFileHaveOneIdentity)
 {
-    const FileIdentity direct = FileIdentity::of(library.path());
-    EXPECT_EQ(direct, FileIdentity::of(folder + QStringLiteral("link.twk")));
-    EXPECT_EQ(FileIdentity::of(folder + QStringLiteral("sub/../new.twk")),
-              FileIdentity::of(folder + "new.twk"));
-    EXPECT_FALSE(direct == FileIdentity::of(folder + QStringLiteral("foreign.txt")));
-    EXPECT_FALSE(FileIdentity() == FileIdentity());
+    const PathIdentity direct = PathIdentity::of(library.path());
+    EXPECT_EQ(direct, PathIdentity::of(folder + QStringLiteral("link.twk")));
+    EXPECT_EQ(PathIdentity::of(folder + QStringLiteral("sub/../new.twk")),
+              PathIdentity::of(folder + "new.twk"));
+    EXPECT_FALSE(direct == PathIdentity::of(folder + QStringLiteral("foreign.txt")));
+    EXPECT_FALSE(PathIdentity() == PathIdentity());
 }
 
 TEST_F(ProtectedFilesTest, AReplacingWriteTouchesTheTargetOnlyWhenItSucceeds)

@@ -1,8 +1,8 @@
 #include "store/dbfiles/ProtectedFiles.h"
 
 #include "store/dbfiles/DatabaseSideFiles.h"
-#include "store/dbfiles/FileIdentity.h"
 #include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/dbfiles/PathIdentity.h"
 #include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
@@ -18,12 +18,12 @@ QString tr(const char* text)
 // The database path names, or one of its journals; false for a path of neither.
 bool namesDatabase(const QString& path, const QString& database)
 {
-    const FileIdentity target = FileIdentity::of(path);
-    if (target == FileIdentity::of(database))
+    const PathIdentity target = PathIdentity::of(path);
+    if (target == PathIdentity::of(database))
         return true;
     for (const QLatin1String suffix : kDatabaseSideFileSuffixes) {
         if (path.endsWith(suffix) &&
-            FileIdentity::of(path.chopped(suffix.size())) == FileIdentity::of(database))
+            PathIdentity::of(path.chopped(suffix.size())) == PathIdentity::of(database))
             return true;
     }
     return false;

@@ -1,6 +1,6 @@
 #include "store/tables/RowFileRefusal.h"
 
-#include "store/dbfiles/FileIdentity.h"
+#include "store/dbfiles/PathIdentity.h"
 #include "store/dbfiles/ProtectedFiles.h"
 #include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
@@ -23,7 +23,7 @@ QString RowFileRefusal(CLibraryDatabase& database, const QString& path, int exce
 {
     if (path.isEmpty())
         return QString();
-    const FileIdentity target = FileIdentity::of(path);
+    const PathIdentity target = PathIdentity::of(path);
     const QString shown = QDir::toNativeSeparators(path);
     try {
         // The rows that can name the file: by its spellings, and by its name (a row kept under
@@ -41,7 +41,7 @@ QString RowFileRefusal(CLibraryDatabase& database, const QString& path, int exce
             if (query.ColumnInt(0) == exceptId)
                 continue;
             const QString rowPath = query.ColumnText(1);
-            if (rowPath == path || FileIdentity::of(rowPath) == target)
+            if (rowPath == path || PathIdentity::of(rowPath) == target)
                 return tr("“%1”是文件库中“%2”所记录的文件，不能覆盖、替换或删除它。")
                     .arg(shown, query.ColumnText(2));
         }

@@ -5,7 +5,7 @@
 // Which file a path names, whatever its spelling (links, "..", "./", a second hard link): the
 // device and inode of an existing file, else its canonical folder followed by its name, so that
 // two spellings of one file not made yet compare equal too.
-struct FileIdentity
+struct PathIdentity
 {
     bool exists = false;
     unsigned long long device = 0;
@@ -14,8 +14,8 @@ struct FileIdentity
     // cleaned absolute path when even the folder is missing).
     QString canonicalPath;
 
-    static FileIdentity of(const QString& path);
+    static PathIdentity of(const QString& path);
     bool isNull() const { return canonicalPath.isEmpty(); }
     // Equal identities name one file; a null one is equal to none.
-    bool operator==(const FileIdentity& other) const;
+    bool operator==(const PathIdentity& other) const;
 };

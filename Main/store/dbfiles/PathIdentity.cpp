@@ -1,4 +1,4 @@
-#include "store/dbfiles/FileIdentity.h"
+#include "store/dbfiles/PathIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,9 +6,9 @@
 
 #include <sys/stat.h>
 
-FileIdentity FileIdentity::of(const QString& path)
+PathIdentity PathIdentity::of(const QString& path)
 {
-    FileIdentity identity;
+    PathIdentity identity;
     if (path.isEmpty())
         return identity;
     const QFileInfo info(path);
@@ -28,7 +28,7 @@ FileIdentity FileIdentity::of(const QString& path)
     return identity;
 }
 
-bool FileIdentity::operator==(const FileIdentity& other) const
+bool PathIdentity::operator==(const PathIdentity& other) const
 {
     if (isNull() || other.isNull())
         return false;
