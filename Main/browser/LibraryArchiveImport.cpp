@@ -1,6 +1,7 @@
 #include "browser/LibraryArchiveImport.h"
 
 #include "store/dbfiles/DatabaseSideFiles.h"
+#include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/ArchivedLibraryPaths.h"
@@ -44,9 +45,11 @@ bool Exists(const QString& path)
 }
 
 // Moves what the staging folder holds into the destination by renaming (one file system). A
-// folder that exists already is merged; an existing file is replaced; a symbolic link in the
-// destination is never written through. placed receives what was put into the destination.
-bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused)
+// folder that exists already is merged; an existing file is replaced, unless no write may replace
+// it (kept receives why); a symbolic link in the destination is never written through. placed
+// receives what was put into the destination.
+bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused,
+              QStringList& kept)
 {
     // The names are read first: the folder is not changed under its own listing. Each move then
     // looks up one name on either side.
@@ -86,7 +89,11 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
         }
         const QFileInfo item(source);
         if (item.isDir() && QFileInfo(target).isDir()) {
-            ok = MoveInto(source, target, placed, refused) && ok;
+            ok = MoveInto(source, target, placed, refused, kept) && ok;
+            continue;
+        }
+        if (const QString refusal = ProtectedFileRefusal(target); !refusal.isEmpty()) {
+            kept << refusal;
             continue;
         }
         if (QFileInfo(target).isDir() ||
@@ -181,6 +188,12 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         return false;
     }
     const QString libraryPath = destination + '/' + libraryEntry;
+    // An open library (of this process, in whatever spelling) or the program's own databases are
+    // never replaced: the window would go on writing into the removed file.
+    if (const QString refusal = ProtectedFileRefusal(libraryPath); !refusal.isEmpty()) {
+        host.message(QObject::tr("文件库未导入：%1").arg(refusal), Caption(), IStoreHost::Warning);
+        return false;
+    }
     if (Exists(libraryPath) && host.ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
                                         IStoreHost::OkCancel, IStoreHost::Warning) != IStoreHost::Ok)
         return true; // the existing library stays as it is, and nothing else is written
@@ -249,7 +262,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     const bool confined = extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared;
     QStringList placed;
     QStringList refused;
-    const bool moved = confined && librarySynced && MoveInto(staging, destination, placed, refused);
+    QStringList kept;
+    const bool moved = confined && librarySynced && MoveInto(staging, destination, placed, refused, kept);
     if (!moved) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
@@ -267,6 +281,17 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         return false;
     }
     RemoveFolderTree(staging);
+    // Journals an old library left beside the one now replaced are not the new one's: SQLite would
+    // take them into it when it opens.
+    if (placed.contains(libraryPath)) {
+        for (const QLatin1String suffix : kDatabaseSideFileSuffixes) {
+            if (!placed.contains(libraryPath + suffix))
+                QFile::remove(libraryPath + suffix);
+        }
+    }
+    if (!kept.isEmpty())
+        host.message(QObject::tr("以下文件未被替换：\n%1").arg(DescribeRefusedRows(kept)), Caption(),
+                     IStoreHost::Warning);
     QList<ZipEntryReport> skipped = extraction.skipped;
     for (const QString& path : refused)
         skipped << ZipEntryReport{QDir(destination).relativeFilePath(path), ZipEntryFault::UnsafeName};
