@@ -1,5 +1,7 @@
 #include "transfer/TagListFile.h"
 
+#include "store/tables/RowFileRefusal.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -141,8 +143,13 @@ bool ReadTagListFile(const QString& path, QStringList& names, QString& error)
     return true;
 }
 
-bool WriteTagListFile(const QString& path, const QStringList& names, QString& error)
+bool WriteTagListFile(const QString& path, const QStringList& names, QString& error,
+                      CLibraryDatabase* library)
 {
+    if (const QString refusal = WriteTargetRefusal(library, path); !refusal.isEmpty()) {
+        error = refusal;
+        return false;
+    }
     const QByteArray bytes = EncodeTagList(names);
     QSaveFile file(path);
     if (bytes.isNull() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
