@@ -21,6 +21,8 @@
 #include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RowFileRefusal.h"
 
 #include "Platform/bus/BusNames.h"
 #include "Platform/bus/BusPeer.h"
@@ -181,6 +183,21 @@ CLibraryView* LibraryWindows::activeLibraryView() const
     return child ? qobject_cast<CLibraryView*>(child->view()) : nullptr;
 }
 
+QString LibraryWindows::writeTargetRefusal(const QString& path) const
+{
+    if (const QString refusal = ProtectedFileRefusal(path); !refusal.isEmpty())
+        return refusal;
+    for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
+        LibraryContext* context =
+            entry.view && entry.view->Document() ? entry.view->Document()->Context() : nullptr;
+        if (context && context->database) {
+            if (const QString refusal = RowFileRefusal(*context->database, path); !refusal.isEmpty())
+                return refusal;
+        }
+    }
+    return QString();
+}
+
 CLibraryView* LibraryWindows::viewOfContext(const LibraryContext* context) const
 {
     for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
@@ -303,7 +320,7 @@ void OnNewLibrary(LibraryWindows& windows)
                                     IUserInteraction::Warning);
         return;
     }
-    const QString refusal = ProtectedFileRefusal(path);
+    const QString refusal = windows.writeTargetRefusal(path);
     if (!refusal.isEmpty()) {
         windows.storeHost().message(refusal, CMainFrame::kTitle, IUserInteraction::Warning);
         return;

@@ -49,7 +49,7 @@ bool Exists(const QString& path)
 // it (kept receives why); a symbolic link in the destination is never written through. placed
 // receives what was put into the destination.
 bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused,
-              QStringList& kept)
+              QStringList& kept, const WriteRefusal& refusal)
 {
     // The names are read first: the folder is not changed under its own listing. Each move then
     // looks up one name on either side.
@@ -89,11 +89,11 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
         }
         const QFileInfo item(source);
         if (item.isDir() && QFileInfo(target).isDir()) {
-            ok = MoveInto(source, target, placed, refused, kept) && ok;
+            ok = MoveInto(source, target, placed, refused, kept, refusal) && ok;
             continue;
         }
-        if (const QString refusal = ProtectedFileRefusal(target); !refusal.isEmpty()) {
-            kept << refusal;
+        if (const QString why = refusal(target); !why.isEmpty()) {
+            kept << why;
             continue;
         }
         if (QFileInfo(target).isDir() ||
@@ -161,8 +161,10 @@ QString DescribeRefusedRows(const QStringList& refused)
 } // namespace
 
 bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
-                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host)
+                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host,
+                          const WriteRefusal& givenRefusal)
 {
+    const WriteRefusal refusal = givenRefusal ? givenRefusal : WriteRefusal(ProtectedFileRefusal);
     if (libraryToOpen)
         libraryToOpen->clear();
     QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
@@ -190,8 +192,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     const QString libraryPath = destination + '/' + libraryEntry;
     // An open library (of this process, in whatever spelling) or the program's own databases are
     // never replaced: the window would go on writing into the removed file.
-    if (const QString refusal = ProtectedFileRefusal(libraryPath); !refusal.isEmpty()) {
-        host.message(QObject::tr("文件库未导入：%1").arg(refusal), Caption(), IStoreHost::Warning);
+    if (const QString why = refusal(libraryPath); !why.isEmpty()) {
+        host.message(QObject::tr("文件库未导入：%1").arg(why), Caption(), IStoreHost::Warning);
         return false;
     }
     if (Exists(libraryPath) && host.ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
@@ -263,7 +265,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     QStringList placed;
     QStringList refused;
     QStringList kept;
-    const bool moved = confined && librarySynced && MoveInto(staging, destination, placed, refused, kept);
+    const bool moved =
+        confined && librarySynced && MoveInto(staging, destination, placed, refused, kept, refusal);
     if (!moved) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
