@@ -579,6 +579,15 @@ bool CPDFView::PrintPages(const PdfPrintChoice& choice)
     } else if (choice.range == PdfPrintChoice::CurrentPage) {
         first = last = std::clamp(CurrentPage, 1, PageCount);
     }
+    // A print to a file never replaces a row's file, an open database or the program's own.
+    if (!choice.outputFile.isEmpty()) {
+        if (const QString refusal =
+                PdfFileWrites::targetRefusal(m_services, m_doc->LibraryPath(), choice.outputFile);
+            !refusal.isEmpty()) {
+            m_services.message(refusal);
+            return true;
+        }
+    }
     PdfPrintJob::Target target;
     target.outputFile = choice.outputFile;
     target.printerName = choice.printerName;
