@@ -4,6 +4,7 @@
 
 #include "store/dbfiles/ProtectedFiles.h"
 #include "StoreTestSupport.h"
+#include "store/dbfiles/LibraryBackup.h"
 #include "store/dbfiles/PathIdentity.h"
 #include "store/dbfiles/ReplacingWrite.h"
 #include "store/tables/RowFileRefusal.h"
@@ -133,6 +134,10 @@ TEST_F(ProtectedFilesTest, AReplacingWriteTouchesTheTargetOnlyWhenItSucceeds)
     EXPECT_FALSE(CopyFileReplacing(target, folder + QStringLiteral("link.twk")));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("link.twk")).isSymLink());
     EXPECT_EQ(readAll(library.path()).size(), libraryBytes.size());
+
+    // Nor by a consistent copy of a database, which removes its target's journals first.
+    EXPECT_FALSE(CopyLibraryFile(library.path(), GlobalSettingsDatabasePath()));
+    EXPECT_EQ(readAll(GlobalSettingsDatabasePath()), settings);
 
     // Missing source: nothing written, nothing left.
     EXPECT_FALSE(CopyFileReplacing(folder + QStringLiteral("none.txt"), target));
