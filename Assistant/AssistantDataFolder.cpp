@@ -1,5 +1,6 @@
 #include "Assistant/AssistantDataFolder.h"
 
+#include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 
 QString AssistantDataFolder(const QString& sub)
@@ -9,5 +10,5 @@ QString AssistantDataFolder(const QString& sub)
 
 QString AssistantWatchFolder()
 {
-    return StandardDataFolder(QStringLiteral("Watch"));
+    return StandardDataFolder(kWatchFolderName);
 }

@@ -3,6 +3,7 @@
 #include "Assistant/AssistantDataFolder.h"
 #include "Assistant/ScanScheduler.h"
 #include "Platform/bus/BusNames.h"
+#include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ bool CTarnwickAssistantApp::InitInstance()
     const QString watchFolder = AssistantWatchFolder();
     if (watchFolder.isEmpty())
         return false;
-    if (!m_watch.OpenWatchDatabase(watchFolder + QStringLiteral("watch.twk"))) {
+    if (!m_watch.OpenWatchDatabase(watchFolder + kWatchDatabaseFileName)) {
         qCritical().noquote() << "Error occured while initializing application1222";
         m_exitCode = 1;
         return false;

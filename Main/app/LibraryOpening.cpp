@@ -1,8 +1,13 @@
 #include "app/LibraryOpening.h"
 
+#include "store/dbfiles/DatabaseSideFiles.h"
+#include "store/dbfiles/ReplacingWrite.h"
 #include "store/files/DataFolder.h"
+#include "store/host/StoreError.h"
 #include "store/host/UserInteraction.h"
+#include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryFileCheck.h"
+#include "store/tables/RowFileRefusal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,6 +61,30 @@ QString TroubleText(LibraryTrouble trouble, const QString& path)
 bool DropsFromReopenList(LibraryTrouble trouble)
 {
     return trouble == LibraryTrouble::Missing || trouble == LibraryTrouble::NotLibrary;
+}
+
+bool CreateEmptyLibraryFile(const QString& path)
+{
+    ReplacingWrite write(path);
+    if (!write.open() || !write.commit())
+        return false;
+    const QString created = QFileInfo(path).canonicalFilePath();
+    for (const QLatin1String suffix : kDatabaseSideFileSuffixes)
+        QFile::remove(created + suffix);
+    return true;
+}
+
+QString TargetRefusalInLibrary(const QString& libraryPath, const QString& target)
+{
+    CLibraryDatabase library;
+    if (libraryPath.isEmpty() || !library.OpenReader(libraryPath))
+        return WriteTargetRefusal(nullptr, target);
+    const QString refusal = WriteTargetRefusal(&library, target);
+    try {
+        library.Close();
+    } catch (const StoreError&) {
+    }
+    return refusal;
 }
 
 QString StartLibraryPath(IStoreHost& host)

@@ -31,6 +31,17 @@ QString TroubleText(LibraryTrouble trouble, const QString& path);
 // open again once the user mended it.
 bool DropsFromReopenList(LibraryTrouble trouble);
 
+// Puts an empty file (a new library) at path, replacing what is there only once the empty file is
+// ready; the journals an old database left beside it go, so that SQLite does not take them into
+// the new one. The caller has asked WriteTargetRefusal first. False, with path as it was, on
+// failure.
+bool CreateEmptyLibraryFile(const QString& path);
+
+// WriteTargetRefusal (store/tables/RowFileRefusal.h) with the rows of the library at libraryPath,
+// read through a connection of its own; without a library (or when it cannot be read), only the
+// files no write may replace.
+QString TargetRefusalInLibrary(const QString& libraryPath, const QString& target);
+
 // The start library "开始.db" in the host's data folder.
 QString StartLibraryPath(IStoreHost& host);
 

@@ -18,9 +18,12 @@
 #include "app/TransferCommands.h"
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryView.h"
+#include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"
 #include "store/schema/LibraryFileCheck.h"
+#include "store/tables/LibraryContext.h"
+#include "store/tables/RowFileRefusal.h"
 
 #include "Platform/bus/BusNames.h"
 #include "Platform/bus/BusPeer.h"
@@ -200,6 +203,21 @@ CLibraryView* LibraryWindows::activeLibraryView() const
     return child ? qobject_cast<CLibraryView*>(child->view()) : nullptr;
 }
 
+QString LibraryWindows::writeTargetRefusal(const QString& path) const
+{
+    if (const QString refusal = ProtectedFileRefusal(path); !refusal.isEmpty())
+        return refusal;
+    for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
+        LibraryContext* context =
+            entry.view && entry.view->Document() ? entry.view->Document()->Context() : nullptr;
+        if (context && context->database) {
+            if (const QString refusal = RowFileRefusal(*context->database, path); !refusal.isEmpty())
+                return refusal;
+        }
+    }
+    return QString();
+}
+
 CLibraryView* LibraryWindows::viewOfContext(const LibraryContext* context) const
 {
     for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
@@ -315,25 +333,28 @@ void OnNewLibrary(LibraryWindows& windows)
                                         ProposedFolder(windows.settings()));
     if (path.isEmpty())
         return;
-    if (QFileInfo::exists(path)) {
-        // A library open in this program is in use: it is never replaced under its window.
-        if (windows.registry().contains(path)) {
-            windows.storeHost().message(trText("这个库已经存在并且是开放的,请关闭库并重试"),
-                                        CMainFrame::kTitle, IUserInteraction::Warning);
-            return;
-        }
-        if (windows.storeHost().ask(QStringLiteral("This library already exists, are you sure?"),
-                                    QStringLiteral("Warning"), IUserInteraction::OkCancel,
-                                    IUserInteraction::Warning) != IUserInteraction::Ok)
-            return;
+    // A library open in this program is in use: it is never replaced under its window, whatever
+    // the spelling; nor is any database the process holds, or the program's own settings.
+    if (windows.registry().contains(path)) {
+        windows.storeHost().message(trText("这个库已经存在并且是开放的,请关闭库并重试"), CMainFrame::kTitle,
+                                    IUserInteraction::Warning);
+        return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString refusal = windows.writeTargetRefusal(path);
+    if (!refusal.isEmpty()) {
+        windows.storeHost().message(refusal, CMainFrame::kTitle, IUserInteraction::Warning);
+        return;
+    }
+    if (QFileInfo::exists(path) &&
+        windows.storeHost().ask(QStringLiteral("This library already exists, are you sure?"),
+                                QStringLiteral("Warning"), IUserInteraction::OkCancel,
+                                IUserInteraction::Warning) != IUserInteraction::Ok)
+        return;
+    if (!LibraryOpening::CreateEmptyLibraryFile(path)) {
         windows.storeHost().message(trText("无法创建数据库文件"), CMainFrame::kTitle,
                                     IUserInteraction::Error);
         return;
     }
-    file.close();
     windows.openLibrary(path);
     RememberFolder(windows.settings(), path);
 }

@@ -69,6 +69,9 @@ public:
     QString choose(LibraryOpening::Choice choice, const QString& title, const QString& folder);
     // The library window that is active in the main frame, or null.
     CLibraryView* activeLibraryView() const;
+    // Why no write of the program may replace or remove path (WriteTargetRefusal): an open
+    // database, the program's own, or a file of a row of any open library; empty when it may.
+    QString writeTargetRefusal(const QString& path) const;
     // The window whose library has this context, or null once it closed.
     CLibraryView* viewOfContext(const LibraryContext* context) const;
 

@@ -5,10 +5,27 @@
 
 OpenLibraryRegistry::OpenLibraryRegistry(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+// One library file: the same inode, or the same canonical path for a file not made yet.
+bool sameLibrary(const PathIdentity& a, const PathIdentity& b)
+{
+    if (a.exists && b.exists)
+        return a == b;
+    return !a.isNull() && a.canonicalPath == b.canonicalPath;
+}
+
+} // namespace
+
 int OpenLibraryRegistry::indexOf(const QString& path) const
 {
     for (int i = 0; i < m_entries.size(); ++i) {
         if (SamePath(m_entries.at(i).path, path))
+            return i;
+    }
+    const PathIdentity identity = PathIdentity::of(path);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (sameLibrary(m_entries.at(i).identity, identity))
             return i;
     }
     return -1;
@@ -18,7 +35,7 @@ bool OpenLibraryRegistry::reserve(const QString& path)
 {
     if (path.isEmpty() || indexOf(path) >= 0 || m_entries.size() >= kSlots)
         return false;
-    m_entries.append({path, 0, nullptr});
+    m_entries.append({path, 0, nullptr, PathIdentity::of(path)});
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/dbfiles/PathIdentity.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -8,8 +10,9 @@
 class CLibraryView;
 
 // The libraries open in this program: 256 slots of a library path, its mode and the view that
-// shows it. A path is compared exactly (letter case significant); a library is open at most once
-// and nothing opens when every slot is taken. User-interface thread only.
+// shows it. A path names its library by the file's identity (device and inode; its canonical path
+// while it does not exist), so a library is open at most once whatever the spelling ("A.twk" and
+// "a.twk" stay two files); nothing opens when every slot is taken. User-interface thread only.
 class OpenLibraryRegistry : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,7 @@ public:
         QString path;
         int mode = 0;
         QPointer<CLibraryView> view;
+        PathIdentity identity;
     };
 
     explicit OpenLibraryRegistry(QObject* parent = nullptr);

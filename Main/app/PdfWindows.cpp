@@ -1,5 +1,6 @@
 #include "app/PdfWindows.h"
 
+#include "app/LibraryOpening.h"
 #include "app/LibraryWindows.h"
 #include "app/PrintDialog.h"
 #include "command/CommandRouter.h"
@@ -150,6 +151,9 @@ PdfViewServices PdfWindows::servicesFor(CChildFrame* frame)
     };
     s.reimportFile = [this](const QString& libraryPath, const QString& path) {
         return ReimportIntoLibrary(m_windows, libraryPath, path);
+    };
+    s.targetRefusal = [](const QString& libraryPath, const QString& target) {
+        return LibraryOpening::TargetRefusalInLibrary(libraryPath, target);
     };
     s.openFileWithViewer = [this](const QString& path, const QString& libraryPath) {
         m_windows.openLibraryFile(path, libraryPath);

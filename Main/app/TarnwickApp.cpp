@@ -22,6 +22,7 @@
 
 #include "Platform/shell/DesktopShell.h"
 #include "browser/LibraryView.h"
+#include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 
 #include <QApplication>
@@ -187,7 +188,7 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
                                       Cmd::LookDefault);
 
     // The program goes on without the global settings database; only the default library is lost.
-    m_globalSettings.Open(StandardDataFolder() + QStringLiteral("DefaultLibrary.twk"), m_storeHost);
+    m_globalSettings.Open(StandardDataFolder() + kGlobalSettingsFileName, m_storeHost);
 
     // The commands and the library windows exist before any window that shows them.
     m_router = std::make_unique<CommandRouter>();

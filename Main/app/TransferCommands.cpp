@@ -189,7 +189,8 @@ void InstallTransferCommands(CommandMap& appCommands, LibraryWindows& windows)
         QDir().mkdir(dialog.DestinationFolder);
         QString library;
         ImportLibraryFromZip(dialog.DestinationFolder, dialog.ArchivePath, ZipPasswordBytes(dialog.Password),
-                             &library, windows.storeHost());
+                             &library, windows.storeHost(),
+                             [&windows](const QString& path) { return windows.writeTargetRefusal(path); });
         if (!library.isEmpty())
             windows.openLibrary(library);
     });

@@ -1,6 +1,7 @@
 #include "browser/LibraryArchiveImport.h"
 
 #include "store/dbfiles/DatabaseSideFiles.h"
+#include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryFileCheck.h"
@@ -46,9 +47,11 @@ bool Exists(const QString& path)
 }
 
 // Moves what the staging folder holds into the destination by renaming (one file system). A
-// folder that exists already is merged; an existing file is replaced; a symbolic link in the
-// destination is never written through. placed receives what was put into the destination.
-bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused)
+// folder that exists already is merged; an existing file is replaced, unless no write may replace
+// it (kept receives why); a symbolic link in the destination is never written through. placed
+// receives what was put into the destination.
+bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStringList& refused,
+              QStringList& kept, const WriteRefusal& refusal)
 {
     // The names are read first: the folder is not changed under its own listing. Each move then
     // looks up one name on either side.
@@ -88,7 +91,11 @@ bool MoveInto(const QString& from, const QString& to, QStringList& placed, QStri
         }
         const QFileInfo item(source);
         if (item.isDir() && QFileInfo(target).isDir()) {
-            ok = MoveInto(source, target, placed, refused) && ok;
+            ok = MoveInto(source, target, placed, refused, kept, refusal) && ok;
+            continue;
+        }
+        if (const QString why = refusal(target); !why.isEmpty()) {
+            kept << why;
             continue;
         }
         if (QFileInfo(target).isDir() ||
@@ -174,8 +181,10 @@ QString DescribePaths(const QStringList& paths)
 } // namespace
 
 bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
-                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host)
+                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host,
+                          const WriteRefusal& givenRefusal)
 {
+    const WriteRefusal refusal = givenRefusal ? givenRefusal : WriteRefusal(ProtectedFileRefusal);
     if (libraryToOpen)
         libraryToOpen->clear();
     QString destination = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
@@ -201,6 +210,12 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         return false;
     }
     const QString libraryPath = destination + '/' + libraryEntry;
+    // An open library (of this process, in whatever spelling) or the program's own databases are
+    // never replaced: the window would go on writing into the removed file.
+    if (const QString why = refusal(libraryPath); !why.isEmpty()) {
+        host.message(QObject::tr("文件库未导入：%1").arg(why), Caption(), IStoreHost::Warning);
+        return false;
+    }
     if (Exists(libraryPath) && host.ask(QObject::tr("您正在尝试覆盖现有的库文件，您确定吗？"), Caption(),
                                         IStoreHost::OkCancel, IStoreHost::Warning) != IStoreHost::Ok)
         return true; // the existing library stays as it is, and nothing else is written
@@ -274,7 +289,9 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared && othersConfined;
     QStringList placed;
     QStringList refused;
-    const bool moved = confined && librarySynced && MoveInto(staging, destination, placed, refused);
+    QStringList kept;
+    const bool moved =
+        confined && librarySynced && MoveInto(staging, destination, placed, refused, kept, refusal);
     if (!moved) {
         for (const QString& path : placed) {
             if (QFileInfo(path).isDir() && !IsLink(path))
@@ -292,6 +309,17 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         return false;
     }
     RemoveFolderTree(staging);
+    // Journals an old library left beside the one now replaced are not the new one's: SQLite would
+    // take them into it when it opens.
+    if (placed.contains(libraryPath)) {
+        for (const QLatin1String suffix : kDatabaseSideFileSuffixes) {
+            if (!placed.contains(libraryPath + suffix))
+                QFile::remove(libraryPath + suffix);
+        }
+    }
+    if (!kept.isEmpty())
+        host.message(QObject::tr("以下文件未被替换：\n%1").arg(DescribeRefusedRows(kept)), Caption(),
+                     IStoreHost::Warning);
     QList<ZipEntryReport> skipped = extraction.skipped;
     for (const QString& path : refused)
         skipped << ZipEntryReport{QDir(destination).relativeFilePath(path), ZipEntryFault::UnsafeName};

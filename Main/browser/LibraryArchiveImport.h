@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class IStoreHost;
 
 // The entry names are read and checked by the transfer area's extractor.
@@ -16,6 +18,10 @@ class IStoreHost;
 // library, one that does not fit on the disk or whose library cannot be read or prepared writes
 // nothing and says so. When the library is ready, its
 // path is left in libraryToOpen (the caller opens it); otherwise that stays empty. Returns false
-// when the library could not be prepared. Questions and reports go to the host.
+// when the library could not be prepared. Questions and reports go to the host. No file that
+// refusal names a reason for is replaced: the library's (nothing is imported then, and the reason
+// is shown) or any other (it is kept and named); unset, ProtectedFileRefusal is asked.
+using WriteRefusal = std::function<QString(const QString& path)>;
 bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
-                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host);
+                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host,
+                          const WriteRefusal& refusal = {});

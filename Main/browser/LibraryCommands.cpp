@@ -13,6 +13,7 @@
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "command/CommandTarget.h"
+#include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
@@ -101,9 +102,16 @@ bool DeleteFileRows(ILibraryWindow& view, const QList<RowFile>& files)
                 continue;
             // The repository copy goes to the trash first: a copy that cannot go there keeps its row,
             // so nothing is left on disk that the library no longer knows.
-            if (plan.trashFiles && QFileInfo::exists(file.path) && !DeleteToRecycleBin({file.path})) {
-                kept << file.path;
-                continue;
+            // A row that names an open database or one of the program's own keeps it, and its row.
+            if (plan.trashFiles && QFileInfo::exists(file.path)) {
+                if (const QString refusal = ProtectedFileRefusal(file.path); !refusal.isEmpty()) {
+                    kept << refusal;
+                    continue;
+                }
+                if (!DeleteToRecycleBin({file.path})) {
+                    kept << file.path;
+                    continue;
+                }
             }
             record.DeleteByID(file.id);
         }

@@ -68,7 +68,8 @@ MissingFileResolver::Outcome MissingFileResolver::resolve(const Entry& entry) co
         m_context->host->message(tr("文件名不匹配！ 操作取消"), QString(), IStoreHost::Warning);
         return Outcome::Cancelled;
     }
-    switch (RelocateMissingFile(m_context, entry.idFile, chosen)) {
+    QString refusal;
+    switch (RelocateMissingFile(m_context, entry.idFile, chosen, &refusal)) {
     case RelocationResult::Done:
         return Outcome::Relocated;
     case RelocationResult::NotAFile:
@@ -76,6 +77,9 @@ MissingFileResolver::Outcome MissingFileResolver::resolve(const Entry& entry) co
         break;
     case RelocationResult::CopyFailed:
         m_context->host->message(tr("无法将文件复制回存储库。"), QString(), IStoreHost::Error);
+        break;
+    case RelocationResult::Refused:
+        m_context->host->message(refusal, QString(), IStoreHost::Warning);
         break;
     case RelocationResult::NoSuchRow:
     case RelocationResult::DatabaseError:

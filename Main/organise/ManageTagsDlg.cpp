@@ -209,7 +209,7 @@ void CManageTagsDlg::onExport()
     if (path.isEmpty())
         return;
     QString error;
-    if (!WriteTagListFile(path, names(), error))
+    if (!WriteTagListFile(path, names(), error, m_context.database))
         m_seams.user->message(error, QString(), IStoreHost::Error);
     updateButtons();
 }

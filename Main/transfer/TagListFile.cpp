@@ -2,6 +2,7 @@
 
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "transfer/UnmarkedText.h"
+#include "store/tables/RowFileRefusal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -129,8 +130,13 @@ bool ReadTagListFile(const QString& path, QStringList& names, QString& error)
     return true;
 }
 
-bool WriteTagListFile(const QString& path, const QStringList& names, QString& error)
+bool WriteTagListFile(const QString& path, const QStringList& names, QString& error,
+                      CLibraryDatabase* library)
 {
+    if (const QString refusal = WriteTargetRefusal(library, path); !refusal.isEmpty()) {
+        error = refusal;
+        return false;
+    }
     const QByteArray bytes = EncodeTagList(names);
     QSaveFile file(path);
     if (bytes.isNull() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||

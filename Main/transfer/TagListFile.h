@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class CLibraryDatabase;
+
 // The tag list text file: one tag name per line, lines ended by CR LF, no break after the last
 // name. Names are stored in GB18030, which is CP936 (GBK) for every character that CP936 has and
 // keeps the few it lacks instead of losing them.
@@ -23,6 +25,8 @@ bool DecodeTagList(const QByteArray& bytes, QStringList& names, QString& error);
 
 // False with error set when the file cannot be read or written, is no regular file, is larger
 // than kMaxTagListBytes or does not decode; a failed write leaves any file that was there as it
-// was.
+// was. A write never replaces a file of the library's rows (when library is given), an open
+// database or the program's own; error then says which.
 bool ReadTagListFile(const QString& path, QStringList& names, QString& error);
-bool WriteTagListFile(const QString& path, const QStringList& names, QString& error);
+bool WriteTagListFile(const QString& path, const QStringList& names, QString& error,
+                      CLibraryDatabase* library = nullptr);

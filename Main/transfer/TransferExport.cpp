@@ -3,6 +3,8 @@
 #include "transfer/ZipWriter.h"
 
 #include "store/dbfiles/LibraryBackup.h"
+#include "store/dbfiles/PathIdentity.h"
+#include "store/dbfiles/ReplacingWrite.h"
 #include "store/files/DataFolder.h"
 #include "store/files/DiskFull.h"
 #include "store/host/StoreError.h"
@@ -11,6 +13,7 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/FileLocations.h"
 #include "store/tables/LibraryContext.h"
+#include "store/tables/RowFileRefusal.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
@@ -84,22 +87,6 @@ QList<FileRow> LoadRows(LibraryContext& context, const QList<int>& fileIds)
     return rows;
 }
 
-// Replaces target by a copy of source, through a temporary name beside it, so that a failed copy
-// leaves neither a half file nor the old one damaged.
-bool CopyReplacing(const QString& source, const QString& target)
-{
-    const QString part = target + QStringLiteral(".pellam-part");
-    QFile::remove(part);
-    if (!CopyFileKeepingLocks(source, part))
-        return false;
-    QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::WriteOwner);
-    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString SafeOutputName(const QString& name)
@@ -168,7 +155,7 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
             break;
         }
         const QString target = root + '/' + SafeOutputName(row.name);
-        if (QFileInfo(target).absoluteFilePath() == QFileInfo(row.path).absoluteFilePath()) {
+        if (PathIdentity::of(target) == PathIdentity::of(row.path)) {
             report.failed << Failure(row.name, tr("源文件与目标相同"));
             continue;
         }
@@ -176,7 +163,13 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
             report.failed << Failure(row.name, tr("无法读取 %1").arg(row.path));
             continue;
         }
-        if (!CopyReplacing(row.path, target)) {
+        // A file of that name is replaced, unless it is a row's file (another's, or this row's own
+        // under another spelling), an open database or one of the program's own.
+        if (const QString refusal = WriteTargetRefusal(context.database, target); !refusal.isEmpty()) {
+            report.failed << Failure(row.name, refusal);
+            continue;
+        }
+        if (!CopyFileReplacing(row.path, target)) {
             report.failed << Failure(row.name, CopyFailureMessage(root, QFileInfo(row.path).size(),
                                                                   tr("无法写入 %1").arg(target)));
             continue;
@@ -195,6 +188,10 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
 {
     ExportReport report;
     const QString path = ZipArchivePath(archivePath);
+    if (const QString refusal = WriteTargetRefusal(context.database, path); !refusal.isEmpty()) {
+        report.error = refusal;
+        return report;
+    }
     const QList<FileRow> rows = LoadRows(context, fileIds);
     const auto progress = context.host->beginProgress(tr("将文件导出到 ZIP 存档中..."), int(rows.size()) + 1);
     ZipWriter writer;
@@ -240,6 +237,10 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     struct stat st = {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT) {
         report.error = tr("无法创建 ZIP 文件");
+        return report;
+    }
+    if (const QString refusal = WriteTargetRefusal(context.database, path); !refusal.isEmpty()) {
+        report.error = refusal;
         return report;
     }
     if (!context.database || !context.database->isOpen()) {

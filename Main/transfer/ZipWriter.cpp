@@ -4,6 +4,7 @@
 
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/dbfiles/LibraryBackup.h"
+#include "store/dbfiles/ProtectedFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -541,6 +542,12 @@ bool ZipWriter::Close(const std::function<bool(double)>& progress)
     if (::close(fd) != 0 && ok) {
         ok = false;
         m_error = tr("写入失败");
+    }
+    // The last look before the archive takes the name: an open database or one of the program's
+    // own is never replaced, whoever asked for it.
+    if (ok && !ProtectedFileRefusal(path).isEmpty()) {
+        ok = false;
+        m_error = ProtectedFileRefusal(path);
     }
     if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
         ok = false;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -144,17 +145,17 @@ void PdfPrintJob::afterCut()
 void PdfPrintJob::deliver()
 {
     if (!m_target.outputFile.isEmpty()) {
-        // A print to a file is the document itself.
+        // A print to a file is the document itself, written under a name of its own beside the
+        // target and renamed over it only when whole.
         const QString out = m_target.outputFile;
-        const QString partial = out + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(m_document, partial)) {
-            end(false, tr("无法写入 %1").arg(out));
-            return;
+        QFile in(m_document);
+        QSaveFile file(out);
+        bool written = in.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly);
+        while (written && !in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            written = !chunk.isEmpty() && file.write(chunk) == chunk.size();
         }
-        QFile::remove(out);
-        if (!QFile::rename(partial, out)) {
-            QFile::remove(partial);
+        if (!written || !file.commit()) {
             end(false, tr("无法写入 %1").arg(out));
             return;
         }

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -77,6 +78,23 @@ TEST_F(LibraryOpeningTest, ALibraryOpensOnceAndPathsDifferingInCaseAreTwo)
     EXPECT_EQ(child->windowTitle(), QStringLiteral("a"));
     EXPECT_NE(qobject_cast<CLibraryView*>(child->view()), nullptr);
     EXPECT_EQ(registry().find(lower), qobject_cast<CLibraryView*>(child->view()));
+}
+
+TEST_F(LibraryOpeningTest, ALibraryOpensOnceWhateverItsSpelling)
+{
+    const QString path = Library("one.twk");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/sub"));
+    ASSERT_TRUE(QFile::link(path, dir.path() + "/link.twk"));
+    ASSERT_TRUE(OpenLibrary(path));
+    for (const QString& spelling : {dir.path() + "/link.twk", dir.path() + "/sub/../one.twk"}) {
+        SCOPED_TRACE(spelling.toStdString());
+        EXPECT_TRUE(registry().contains(spelling));
+        EXPECT_TRUE(OpenLibrary(spelling));
+        EXPECT_EQ(Windows(), 1);
+    }
+    // A library not made yet is known by its canonical path.
+    EXPECT_TRUE(registry().reserve(dir.path() + "/later.twk"));
+    EXPECT_FALSE(registry().reserve(dir.path() + "/sub/../later.twk"));
 }
 
 TEST_F(LibraryOpeningTest, ClosingAWindowFreesItsLibrary)

@@ -420,6 +420,43 @@ TEST_F(LibraryArchiveImport, DecliningTheOverwriteLeavesTheExistingLibraryUntouc
     EXPECT_EQ(StoredPaths(library), QStringList({destination + "/x/y.pdf"}));
 }
 
+// The library an import replaces may have left its log beside it (a crash, another program's
+// copy): SQLite would take that log's pages into the imported library.
+TEST_F(LibraryArchiveImport, AReplacedLibrarysLogIsNotTakenIntoTheImportedOne)
+{
+    const QString old = scratch.path() + "/old.twk";
+    QByteArray oldBytes, oldLog;
+    {
+        CLibraryDatabase db;
+        ASSERT_TRUE(db.Open(old));
+        db.db().Execute("PRAGMA wal_autocheckpoint=0;");
+        FixtureFile row;
+        row.path = "/old/row.pdf";
+        row.name = "row.pdf";
+        AddFixtureFile(db, row);
+        oldBytes = ReadAll(old);
+        oldLog = ReadAll(old + "-wal");
+        db.Close();
+    }
+    ASSERT_FALSE(oldLog.isEmpty());
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("/Projects.twk"), oldBytes},
+                                      std::pair{QStringLiteral("/Projects.twk-wal"), oldLog}}) {
+        QFile file(destination + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    FixtureFile f;
+    f.path = "x/y.pdf";
+    f.name = "y.pdf";
+    ASSERT_TRUE(WriteArchive(archive, {{"Projects.twk", LibraryBytes(root.path(), {f})}}));
+
+    host.answer = IStoreHost::Ok;
+    QString library;
+    EXPECT_TRUE(ImportLibraryFromZip(destination, archive, QByteArray(), &library, host));
+    ASSERT_EQ(library, destination + "/Projects.twk");
+    EXPECT_EQ(StoredPaths(library), QStringList({destination + "/x/y.pdf"}));
+}
+
 TEST_F(LibraryArchiveImport, EncryptedEntriesNeedTheirPassword)
 {
     ASSERT_TRUE(

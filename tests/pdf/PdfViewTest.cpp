@@ -8,10 +8,12 @@
 #include "pdf/binding/PdfLibraryDispatch.h"
 #include "pdf/view/PDFDoc.h"
 #include "pdf/view/PdfRibbon.h"
+#include "store/dbfiles/ProtectedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -462,6 +464,43 @@ TEST_F(PdfViewTest, ExportOverwritesAndReportsAFailedCopy)
     rec.chosen = dir.filePath(QStringLiteral("missing-folder/exported.pdf"));
     view->onCommand(Cmd::PdfExport);
     EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.closes, 0);
+}
+
+TEST_F(PdfViewTest, WritesNeverTouchAKeptFileNorAFixedPartName)
+{
+    const QString source = write(pagesOf(1));
+    auto view = open(source);
+    // A file of the user's named like a fixed temporary name stays as it is.
+    const QString target = dir.filePath(QStringLiteral("exported.pdf"));
+    QFile part(target + QStringLiteral(".part"));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("mine");
+    part.close();
+    rec.chosen = target;
+    view->onCommand(Cmd::PdfExport);
+    EXPECT_EQ(QFileInfo(target).size(), QFileInfo(source).size());
+    EXPECT_EQ(QFileInfo(target + QStringLiteral(".part")).size(), 4);
+
+    // The program's own settings database is refused by Save As, Export and a print to a file.
+    const QString settings = GlobalSettingsDatabasePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    QFile kept(settings);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("settings");
+    kept.close();
+    rec.chosen = settings;
+    view->onCommand(Cmd::PdfExport);
+    view->onCommand(Cmd::PdfSaveAs);
+    PdfPrintChoice choice;
+    choice.outputFile = settings;
+    ASSERT_TRUE(view->OnPreparePrinting(choice));
+    view->PrintPages(choice);
+    EXPECT_EQ(QFileInfo(settings).size(), 8);
+    ASSERT_EQ(rec.messages.size(), 3);
+    for (const QString& message : rec.messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("DefaultLibrary.twk"))) << message.toStdString();
+    EXPECT_TRUE(rec.reimported.isEmpty());
     EXPECT_EQ(rec.closes, 0);
 }
 

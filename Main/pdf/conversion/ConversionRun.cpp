@@ -11,15 +11,24 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+
 namespace {
 
-// Moves a file, also across file systems; never onto an existing file.
+// Moves a file, also across file systems; never onto an existing file, not even one that
+// appeared since its name was found free.
 bool moveFile(const QString& from, const QString& to)
 {
     if (QFile::exists(to))
         return false;
-    if (QFile::rename(from, to))
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
         return true;
+    if (errno == EEXIST)
+        return false;
     if (!QFile::copy(from, to))
         return false;
     QFile::remove(from);
@@ -122,11 +131,13 @@ void ConversionRun::printed(const PrintToPdfService::Result& result)
         filed.Subject = result.profile.subject;
         filed.Keywords = result.profile.keywords;
         const bool repositoryMode = m_target.context->repositoryFlag == 1;
-        const QString output = repositoryMode
-                                   ? ConvertedPdfFiling::OutputPath(result.profile.path, record.Name, true)
-                                   : ConvertedPdfFiling::FreePdfPath(
-                                         QFileInfo(result.profile.path).absolutePath() + QLatin1Char('/'),
-                                         QFileInfo(result.profile.path).completeBaseName());
+        const QString output =
+            repositoryMode
+                ? ConvertedPdfFiling::OutputPath(result.profile.path, record.Name, true,
+                                                 m_target.context->database)
+                : ConvertedPdfFiling::FreePdfPath(
+                      QFileInfo(result.profile.path).absolutePath() + QLatin1Char('/'),
+                      QFileInfo(result.profile.path).completeBaseName(), m_target.context->database);
         if (!output.isEmpty() && moveFile(result.pdfPath, output)) {
             ConvertedPdfFiling::FileInLibrary(output, filed, result.profile.collectionId, m_target, m_host);
             ++m_converted;

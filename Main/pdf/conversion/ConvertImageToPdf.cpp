@@ -37,7 +37,8 @@ int ConvertImageToPdf(const QString& sourcePath, const PdfInfoRecord& record, in
         return 0;
 
     const bool repositoryMode = target.context->repositoryFlag == 1;
-    const QString output = ConvertedPdfFiling::OutputPath(sourcePath, record.Name, repositoryMode);
+    const QString output =
+        ConvertedPdfFiling::OutputPath(sourcePath, record.Name, repositoryMode, target.context->database);
     if (output.isEmpty()) {
         host.message(tr("无法保存 PDF 文档"), QString(), IStoreHost::Error);
         return 0;

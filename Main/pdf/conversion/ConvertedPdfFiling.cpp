@@ -10,6 +10,7 @@
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
+#include "store/tables/RowFileRefusal.h"
 #include "store/tables/TFiles.h"
 
 #include <QCoreApplication>
@@ -24,18 +25,18 @@ QString tr(const char* text)
     return QCoreApplication::translate("CConvertToPDFDlg", text);
 }
 
-bool taken(const QString& path)
+bool taken(const QString& path, CLibraryDatabase* library)
 {
     const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return info.exists() || info.isSymLink() || !WriteTargetRefusal(library, path).isEmpty();
 }
 
 } // namespace
 
-QString FreePdfPath(const QString& folder, const QString& title)
+QString FreePdfPath(const QString& folder, const QString& title, CLibraryDatabase* library)
 {
     QString candidate = folder + title + QStringLiteral(".pdf");
-    for (int n = 1; taken(candidate); ++n)
+    for (int n = 1; taken(candidate, library); ++n)
         candidate = folder + title + QStringLiteral("(%1).pdf").arg(n);
     return candidate;
 }
@@ -45,7 +46,8 @@ QString ConversionFolder()
     return XdgDataFolder(QStringLiteral("Pellam Document/"), QStringLiteral("Conversion/"));
 }
 
-QString OutputPath(const QString& sourcePath, const QString& name, bool repositoryMode)
+QString OutputPath(const QString& sourcePath, const QString& name, bool repositoryMode,
+                   CLibraryDatabase* library)
 {
     const QString title = QFileInfo(name).completeBaseName();
     QString folder;
@@ -58,7 +60,7 @@ QString OutputPath(const QString& sourcePath, const QString& name, bool reposito
     }
     if (folder.isEmpty() || title.isEmpty())
         return QString();
-    return FreePdfPath(folder, title);
+    return FreePdfPath(folder, title, library);
 }
 
 int FileInLibrary(const QString& pdfPath, const PdfInfoRecord& record, int collectionId,

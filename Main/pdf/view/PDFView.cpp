@@ -5,6 +5,7 @@
 #include "command/CommandIds.h"
 #include "pdf/binding/PdfLibraryDispatch.h"
 #include "pdf/view/PDFDoc.h"
+#include "pdf/view/PdfFileWrites.h"
 #include "pdf/view/PdfRibbon.h"
 
 #include <QFile>
@@ -482,6 +483,13 @@ void CPDFView::OnSaveAs()
     // Kept before the window goes.
     const QString libraryPath = m_doc->LibraryPath();
     const bool sameFile = samePath(target, Path);
+    if (!sameFile) {
+        if (const QString refusal = PdfFileWrites::targetRefusal(m_services, libraryPath, target);
+            !refusal.isEmpty()) {
+            m_services.message(refusal);
+            return;
+        }
+    }
     // Onto its own path the file is already there: writing it over itself could only lose it.
     if (!sameFile && Pdf->DASaveAsFile(FileHandle, target) == 0) {
         m_services.message(tr("创建PDF错误"));
@@ -508,17 +516,9 @@ void CPDFView::OnExport()
     if (target.isEmpty() || samePath(target, Path))
         return;
     // The dialog asked before overwriting; the old file goes only once the copy is complete.
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    bool copied = QFile::copy(Path, partial);
-    if (copied) {
-        QFile::remove(target);
-        copied = QFile::rename(partial, target);
-    }
-    if (!copied) {
-        QFile::remove(partial);
-        m_services.message(tr("导出文件失败：%1").arg(target));
-    }
+    if (const QString error = PdfFileWrites::exportCopy(m_services, Path, target, m_doc->LibraryPath());
+        !error.isEmpty())
+        m_services.message(error);
 }
 
 void CPDFView::OnProperties()
@@ -578,6 +578,15 @@ bool CPDFView::PrintPages(const PdfPrintChoice& choice)
         last = std::clamp(choice.toPage, first, PageCount);
     } else if (choice.range == PdfPrintChoice::CurrentPage) {
         first = last = std::clamp(CurrentPage, 1, PageCount);
+    }
+    // A print to a file never replaces a row's file, an open database or the program's own.
+    if (!choice.outputFile.isEmpty()) {
+        if (const QString refusal =
+                PdfFileWrites::targetRefusal(m_services, m_doc->LibraryPath(), choice.outputFile);
+            !refusal.isEmpty()) {
+            m_services.message(refusal);
+            return true;
+        }
     }
     PdfPrintJob::Target target;
     target.outputFile = choice.outputFile;

@@ -43,6 +43,10 @@ struct PdfViewServices
     std::function<bool(const QString& path, const QString& startPage)> runPropertiesDialog;
     // The path's file becomes a file of the library anew; false when the library did not open.
     std::function<bool(const QString& libraryPath, const QString& path)> reimportFile;
+    // Why the window may not write its file to target: a file of the library's rows, an open
+    // database or one of the program's own, as a message naming it; empty when it may. Unset, the
+    // store's rule without the library's rows is asked.
+    std::function<QString(const QString& libraryPath, const QString& target)> targetRefusal;
     // Opens the file in a new PDF window with that library path.
     std::function<void(const QString& path, const QString& libraryPath)> openFileWithViewer;
     // Hands the file to the desktop's default reader.

@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -54,9 +55,14 @@ int main(int argc, char** argv)
     document.setHtml(html);
 
     const QString output = args.at(2);
-    const QString partial = output + QStringLiteral(".part");
+    // Only a whole guide takes the final name, through a temporary name of its own.
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "MakeGuide: cannot write %s\n", qPrintable(output));
+        return 1;
+    }
     {
-        QPdfWriter writer(partial);
+        QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
         writer.setResolution(150);
@@ -64,9 +70,7 @@ int main(int argc, char** argv)
         writer.setCreator(QStringLiteral("Pellam Document"));
         document.print(&writer);
     }
-    // Only a whole guide takes the final name.
-    QFile::remove(output);
-    if (!QFile::rename(partial, output)) {
+    if (!file.commit()) {
         std::fprintf(stderr, "MakeGuide: cannot write %s\n", qPrintable(output));
         return 1;
     }

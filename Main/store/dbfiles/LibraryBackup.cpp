@@ -2,6 +2,7 @@
 
 #include "store/dbfiles/DatabaseSideFiles.h"
 #include "store/dbfiles/HeldDatabaseFiles.h"
+#include "store/dbfiles/ProtectedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,8 @@ void removeDatabaseFiles(const QString& path)
 
 bool CopyLibraryFile(const QString& source, const QString& target, CopyDurability durability)
 {
-    if (!QFile::exists(source))
+    // The target and its journals are removed first: never those of a database no write may replace.
+    if (!QFile::exists(source) || !ProtectedFileRefusal(target).isEmpty())
         return false;
     Connection from = openConnection(source, SQLITE_OPEN_READONLY);
     if (!from)

@@ -4,7 +4,8 @@
 
 // Copies a library (or any SQLite file) through SQLite's backup API, so that a file open in
 // another connection, with its WAL, is copied in a consistent state. The copy is a single file in
-// rollback-journal mode; an existing target is replaced. False (and no target left behind) on failure.
+// rollback-journal mode; an existing target is replaced, unless no write may replace it
+// (ProtectedFileRefusal). False (and no target left behind) on failure.
 // A scratch copy, read once and removed, is written without waiting for the disk: a crash loses
 // nothing anyone keeps.
 enum class CopyDurability

@@ -76,6 +76,14 @@ void DefaultStoreHost::fatalExit(int code)
 
 QString XdgDataFolder(const QString& root, const QString& sub)
 {
+    const QString folder = XdgDataPath(root, sub);
+    if (!QDir().mkpath(folder))
+        return QString();
+    return folder;
+}
+
+QString XdgDataPath(const QString& root, const QString& sub)
+{
     QString base = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
@@ -87,12 +95,10 @@ QString XdgDataFolder(const QString& root, const QString& sub)
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
     }
-    if (!QDir().mkpath(folder))
-        return QString();
     return folder;
 }
 
 QString StandardDataFolder(const QString& sub)
 {
-    return XdgDataFolder(QStringLiteral("Pellam Software/Pellam Document/"), sub);
+    return XdgDataFolder(kStandardDataRoot, sub);
 }

@@ -2,6 +2,7 @@
 
 #include "store/host/UserInteraction.h"
 
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,11 @@ private:
 // root (and sub, when given) under $XDG_DATA_HOME, with "/" at its end, created when missing;
 // empty when it cannot be made.
 QString XdgDataFolder(const QString& root, const QString& sub = QString());
+// The same path, not created.
+QString XdgDataPath(const QString& root, const QString& sub = QString());
+
+// The program's data folder below $XDG_DATA_HOME.
+inline constexpr QLatin1String kStandardDataRoot("Pellam Software/Pellam Document/");
 
 // The data folder under $XDG_DATA_HOME ("Pellam Software/Pellam Document/" and sub), created when
 // missing; empty when it cannot be made.

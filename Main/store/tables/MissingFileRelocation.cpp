@@ -3,13 +3,15 @@
 #include "store/dbfiles/LibraryBackup.h"
 #include "store/files/FindData.h"
 #include "store/tables/LibraryContext.h"
+#include "store/tables/RowFileRefusal.h"
 #include "store/tables/TFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-RelocationResult RelocateMissingFile(LibraryContext* context, int idFile, const QString& newPath)
+RelocationResult RelocateMissingFile(LibraryContext* context, int idFile, const QString& newPath,
+                                     QString* refusal)
 {
     if (!context || !context->database)
         return RelocationResult::DatabaseError;
@@ -23,7 +25,16 @@ RelocationResult RelocateMissingFile(LibraryContext* context, int idFile, const 
         return RelocationResult::NoSuchRow;
 
     QString path = picked.absoluteFilePath();
-    if (context->repositoryFlag == 1 && !record.Path.isEmpty() && record.Path != path) {
+    const auto refused = [&](const QString& target) {
+        const QString why = WriteTargetRefusal(context->database, target, idFile);
+        if (refusal)
+            *refusal = why;
+        return !why.isEmpty();
+    };
+    const bool intoRepository = context->repositoryFlag == 1 && !record.Path.isEmpty() && record.Path != path;
+    if (refused(intoRepository ? record.Path : path))
+        return RelocationResult::Refused;
+    if (intoRepository) {
         // Put back under its recorded name; an existing file there is never overwritten.
         if (QFileInfo::exists(record.Path))
             return RelocationResult::CopyFailed;
