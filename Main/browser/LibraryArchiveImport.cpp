@@ -2,6 +2,7 @@
 
 #include "store/dbfiles/DatabaseSideFiles.h"
 #include "store/dbfiles/ProtectedFiles.h"
+#include "store/files/DiskFull.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryFileCheck.h"
@@ -28,6 +29,9 @@
 #include <thread>
 
 namespace {
+
+// Less room than this left on the destination's disk after a failed import: the disk is full.
+constexpr qint64 kRoomToGoOn = 1024 * 1024;
 
 QString Caption()
 {
@@ -299,10 +303,12 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
             else
                 QFile::remove(path);
         }
-        RemoveFolderTree(staging);
+        // Asked before the staged files go, while a full disk is still full.
         QString text = extraction.opened && !extraction.stopped && libraryExtracted && !confined
                            ? QObject::tr("数据库创建失败")
-                           : QObject::tr("文件库导入失败，未留下任何文件。");
+                           : CopyFailureMessage(destination, kRoomToGoOn,
+                                                QObject::tr("文件库导入失败，未留下任何文件。"));
+        RemoveFolderTree(staging);
         if (!extraction.skipped.isEmpty())
             text += '\n' + DescribeSkippedEntries(extraction.skipped);
         host.message(text, Caption(), IStoreHost::Error);

@@ -6,6 +6,7 @@
 
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/dbfiles/LibraryBackup.h"
+#include "store/files/DiskFull.h"
 #include "store/files/FindData.h"
 #include "store/files/IntakeFilters.h"
 #include "store/host/StoreHost.h"
@@ -396,7 +397,8 @@ bool CWorkspace::CheckOutToWorkspace(int idFile, bool ask)
         WriteRowProperties(row, row.Path, *m_context->properties);
     // The copy never replaces a file that appeared meanwhile.
     if (!QDir().mkpath(m_folder) || !CopyFileKeepingLocks(row.Path, copy)) {
-        host().message(tr("复制文件失败"), tr("沛澜智慧文档管理"), IStoreHost::Error);
+        host().message(CopyFailureMessage(m_folder, QFileInfo(row.Path).size(), tr("复制文件失败")),
+                       tr("沛澜智慧文档管理"), IStoreHost::Error);
         return false;
     }
     // Unstamped, it would be no copy of this library's: it goes again.
@@ -441,7 +443,10 @@ bool CWorkspace::restore(int idFile, bool reportFailures)
     const CopyOwner owner = OwnerOf(idFile);
     const QString copy = findCopy(owner);
     if (copy.isEmpty() || !replaceWithCopy(copy, row.Path)) {
-        report(reportFailures, tr("复制文件失败"));
+        report(reportFailures, copy.isEmpty()
+                                   ? tr("复制文件失败")
+                                   : CopyFailureMessage(QFileInfo(row.Path).absolutePath(),
+                                                        QFileInfo(copy).size(), tr("复制文件失败")));
         return false;
     }
     const WorkspaceProperties current = ReadCopyProperties(copy, *m_context->properties);

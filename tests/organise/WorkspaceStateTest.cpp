@@ -2,6 +2,7 @@
 
 #include "WorkspaceTestSupport.h"
 
+#include "SmallDisk.h"
 #include "store/properties/IDocumentPropertyAccess.h"
 
 #include <QFile>
@@ -265,6 +266,22 @@ TEST_F(WorkspaceFixture, RestoreOfAnEditedPdfKeepsTheRowsCategoryAndComments)
     EXPECT_EQ(row.Title, QStringLiteral("new"));
     EXPECT_EQ(row.Category, QStringLiteral("论文"));
     EXPECT_EQ(row.Comments, QStringLiteral("只在文件库中"));
+}
+
+TEST_F(WorkspaceFixture, ACheckOutOntoAFullDiskSaysSoAndLeavesNoHalfCopy)
+{
+    const int id = AddFile(QStringLiteral("big.txt"), QByteArray(200 * 1024, 'x'));
+    ASSERT_TRUE(QDir().mkpath(workspaceFolder));
+    const SmallDisk disk(workspaceFolder, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root and mount namespaces)";
+
+    EXPECT_FALSE(workspace->CheckOutToWorkspace(id, false));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(QStringLiteral("磁盘已满")) &&
+                host.messages.first().contains(workspaceFolder))
+        << host.messages.first().toStdString();
+    EXPECT_EQ(QDir(workspaceFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(WorkspaceFixture, RestoreOfADeletedRowSaysSo)
