@@ -7,6 +7,7 @@
 #include "frame/QuickAccessDlg.h"
 #include "frame/RibbonBar.h"
 #include "frame/RibbonFindEdit.h"
+#include "pdf/view/PDFView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -150,6 +152,26 @@ TEST_F(MainFrameTest, ZoomBoxHoldsItsItemsWithSeventyFivePercentSelected)
         EXPECT_EQ(zoom->itemData(i).toInt(), data[i]);
     }
     EXPECT_EQ(zoom->currentText(), QStringLiteral("75%"));
+}
+
+// The PDF view reads the box's selected index as its zoom step: item i must say step i.
+TEST_F(MainFrameTest, EveryZoomBoxItemSaysThePdfViewsZoomStepOfItsIndex)
+{
+    QComboBox* zoom = frame->zoomBox();
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_EQ(zoom->count(), int(CPDFView::ZoomTable.size()));
+    const int fits[] = {CPDFView::ZOOM_FIT, CPDFView::ZOOM_FIT_WIDTH, CPDFView::ZOOM_FIT_HEIGHT};
+    const QStringList fitTexts{"适合页面", "适合宽度", "适合高度"};
+    for (int i = 0; i < zoom->count(); ++i) {
+        const int step = CPDFView::ZoomTable[size_t(i)];
+        const auto fit = std::find(std::begin(fits), std::end(fits), step);
+        if (fit != std::end(fits)) {
+            EXPECT_EQ(zoom->itemText(i), fitTexts[fit - std::begin(fits)]) << i;
+        } else {
+            EXPECT_EQ(zoom->itemText(i), QStringLiteral("%1%").arg(step)) << i;
+            EXPECT_EQ(zoom->itemData(i).toInt(), step) << i;
+        }
+    }
 }
 
 TEST_F(MainFrameTest, ApplicationMenuAndTrayMenuCarryTheirCommands)
