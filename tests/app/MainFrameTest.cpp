@@ -431,7 +431,7 @@ TEST_F(MainFrameTest, CategoriesNotInViewAreBuiltAfterTheFirstPaintingAndKeepThe
     ASSERT_NE(pages, nullptr);
     frame->show();
     const int height = pages->sizeHint().height();
-    QTRY_VERIFY_WITH_TIMEOUT(zoomBox() != nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zoomBox() != nullptr; }, 5000));
     EXPECT_EQ(pages->sizeHint().height(), height);
     EXPECT_FALSE(frame->findChild<QLineEdit*>(QStringLiteral("pageBox35020")) == nullptr);
 
@@ -507,14 +507,14 @@ TEST_F(MainFrameTest, Screenshot)
     const QString target = QString::fromLocal8Bit(qgetenv("PELLAM_SCREENSHOT"));
     frame->resize(1280, 800);
     frame->show();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     const QPixmap shot = frame->grab();
     EXPECT_FALSE(shot.isNull());
     // The import menu of the application button, with its descriptions.
     QMenu* import = frame->applicationMenu()->actions().at(1)->menu();
     ASSERT_NE(import, nullptr);
     import->popup(frame->mapToGlobal(QPoint(20, 40)));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(import));
     const QPixmap menuShot = import->grab();
     import->hide();
     if (!target.isEmpty()) {
