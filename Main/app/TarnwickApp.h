@@ -65,6 +65,8 @@ public:
     // Starts the assistant program from this program's folder (never by a search of PATH); true
     // when it started. Never waits: the handshake greets the assistant once it is on the bus.
     static bool StartAssistant(const QString& programFolder);
+    // Whether this start has asked for the assistant yet (it comes up on a thread of its own).
+    bool assistantStartAsked() const { return m_assistantStarted; }
 
     // The framework's opening of a file (recent-file list, dropped files): a PDF file opens in
     // the PDF window, anything else in its own program.

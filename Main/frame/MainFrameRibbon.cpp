@@ -11,6 +11,7 @@
 #include "frame/RibbonFindEdit.h"
 #include "frame/RibbonLayout.h"
 #include "options/Registry.h"
+#include "pdf/view/ZoomSteps.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -179,9 +180,10 @@ void CMainFrame::buildCategory(int index)
                 m_zoomBox->setObjectName(QStringLiteral("zoomBox35021"));
                 m_zoomBox->setEditable(true);
                 m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
-                for (const auto& item : RibbonLayout::ZoomItems())
-                    m_zoomBox->addItem(QString::fromUtf8(item.text), item.data);
-                m_zoomBox->setCurrentIndex(RibbonLayout::kZoomSelected);
+                // The PDF view reads the selected index against the same steps.
+                for (const ZoomSteps::Step& step : ZoomSteps::kSteps)
+                    m_zoomBox->addItem(QString::fromUtf8(step.text), step.boxData);
+                m_zoomBox->setCurrentIndex(ZoomSteps::kSelected);
                 m_zoomBox->setMinimumContentsLength(5);
                 const int id = e.id;
                 connect(m_zoomBox, &QComboBox::activated, this, [this, id] { m_router.route(id); });

@@ -105,15 +105,6 @@ const Panel& WorkspacePanel()
     return panel;
 }
 
-const std::vector<ZoomItem>& ZoomItems()
-{
-    static const std::vector<ZoomItem> items = {
-        {"10%", 10},   {"25%", 25},   {"50%", 50},   {"75%", 75},       {"100%", 100},     {"125%", 125},
-        {"150%", 150}, {"200%", 200}, {"400%", 400}, {"适合页面", 400}, {"适合宽度", 400}, {"适合高度", 400},
-    };
-    return items;
-}
-
 const std::vector<MainMenuItem>& MainMenu()
 {
     using E = MenuEntry;

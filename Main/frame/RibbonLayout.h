@@ -53,15 +53,6 @@ enum
 // The panel "工作区", present only while a repository-mode library is open.
 const Panel& WorkspacePanel();
 
-// The zoom box's items: text and item data; the selected one is "75%".
-struct ZoomItem
-{
-    const char* text;
-    int data;
-};
-const std::vector<ZoomItem>& ZoomItems();
-constexpr int kZoomSelected = 3;
-
 // The application button's menu.
 struct MenuEntry
 {

@@ -143,10 +143,10 @@ TEST_F(AppObjectTest, AssistantIsStartedFromTheGivenFolderOnly)
 {
     StubAssistant stub(home.filePath("bin"));
     EXPECT_TRUE(CTarnwickApp::StartAssistant(stub.folder));
-    QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stub.starts() == 1; }, 5000));
     EXPECT_EQ(stub.lines(), "started " + QFileInfo(stub.folder).canonicalFilePath().toUtf8() + '\n');
     // Once it has ended, it is not left behind as a zombie of this process.
-    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zombieChildren() == 0; }, 5000));
     // Nothing there: nothing started, nothing searched for.
     EXPECT_FALSE(CTarnwickApp::StartAssistant(home.filePath("empty")));
 }

@@ -115,7 +115,9 @@ TEST(DialogBarTest, FailedInitialisationNeverLaysOut)
     EXPECT_FALSE(bar.initialize());
     bar.resize(300, 200);
     bar.show();
-    QTest::qWait(20);
+    // Laid out or not, it is once its panel has been given the bar's size.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.panel()->width() > 0; }, 5000));
     EXPECT_TRUE(bar.layouts.isEmpty());
     EXPECT_EQ(bar.refreshes, 0);
     EXPECT_EQ(bar.memDC().allocations(), 0);
@@ -129,7 +131,9 @@ TEST(DialogBarTest, InitialisationRefreshesAndLaysOutThenResizesFollow)
     EXPECT_EQ(bar.layouts, QList<bool>{true});
     bar.resize(300, 200);
     bar.show();
-    QTest::qWait(20);
+    // Laid out or not, it is once its panel has been given the bar's size.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.panel()->width() > 0; }, 5000));
     EXPECT_GE(bar.layouts.size(), 2);
     EXPECT_FALSE(bar.layouts.last());
     EXPECT_EQ(bar.memDC().allocations(), 1);

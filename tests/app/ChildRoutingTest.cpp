@@ -103,8 +103,9 @@ TEST_F(ChildRoutingTest, ActiveViewThenDocumentThenFrame)
     EXPECT_TRUE(router.action(Cmd::ExportLibraryToZip)->isEnabled());
 
     // Closing the child tells its template, once, and takes it out of the chain.
+    const QPointer<CChildFrame> closed = child;
     child->close();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 5000));
     EXPECT_EQ(closings, 1);
     g_log.clear();
     router.route(91001);
@@ -150,7 +151,9 @@ TEST_F(ChildRoutingTest, CtrlWRunsTheWatchedFoldersAndLeavesTheLibraryWindowOpen
     view->setFocusPolicy(Qt::StrongFocus);
     view->setFocus();
     QTest::keySequence(view, QKeySequence(QStringLiteral("Ctrl+W")));
-    QTest::qWait(50);
+    // A close that Ctrl+W asked for would be queued: run what it queued, a deferred delete too.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(watched, 1);
     ASSERT_FALSE(child.isNull());
     EXPECT_EQ(closings, 0);

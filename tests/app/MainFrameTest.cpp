@@ -7,6 +7,7 @@
 #include "frame/QuickAccessDlg.h"
 #include "frame/RibbonBar.h"
 #include "frame/RibbonFindEdit.h"
+#include "pdf/view/PDFView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -150,6 +152,26 @@ TEST_F(MainFrameTest, ZoomBoxHoldsItsItemsWithSeventyFivePercentSelected)
         EXPECT_EQ(zoom->itemData(i).toInt(), data[i]);
     }
     EXPECT_EQ(zoom->currentText(), QStringLiteral("75%"));
+}
+
+// The PDF view reads the box's selected index as its zoom step: item i must say step i.
+TEST_F(MainFrameTest, EveryZoomBoxItemSaysThePdfViewsZoomStepOfItsIndex)
+{
+    QComboBox* zoom = frame->zoomBox();
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_EQ(zoom->count(), int(CPDFView::ZoomTable.size()));
+    const int fits[] = {CPDFView::ZOOM_FIT, CPDFView::ZOOM_FIT_WIDTH, CPDFView::ZOOM_FIT_HEIGHT};
+    const QStringList fitTexts{"适合页面", "适合宽度", "适合高度"};
+    for (int i = 0; i < zoom->count(); ++i) {
+        const int step = CPDFView::ZoomTable[size_t(i)];
+        const auto fit = std::find(std::begin(fits), std::end(fits), step);
+        if (fit != std::end(fits)) {
+            EXPECT_EQ(zoom->itemText(i), fitTexts[fit - std::begin(fits)]) << i;
+        } else {
+            EXPECT_EQ(zoom->itemText(i), QStringLiteral("%1%").arg(step)) << i;
+            EXPECT_EQ(zoom->itemData(i).toInt(), step) << i;
+        }
+    }
 }
 
 TEST_F(MainFrameTest, ApplicationMenuAndTrayMenuCarryTheirCommands)
@@ -409,7 +431,7 @@ TEST_F(MainFrameTest, CategoriesNotInViewAreBuiltAfterTheFirstPaintingAndKeepThe
     ASSERT_NE(pages, nullptr);
     frame->show();
     const int height = pages->sizeHint().height();
-    QTRY_VERIFY_WITH_TIMEOUT(zoomBox() != nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zoomBox() != nullptr; }, 5000));
     EXPECT_EQ(pages->sizeHint().height(), height);
     EXPECT_FALSE(frame->findChild<QLineEdit*>(QStringLiteral("pageBox35020")) == nullptr);
 
@@ -485,14 +507,14 @@ TEST_F(MainFrameTest, Screenshot)
     const QString target = QString::fromLocal8Bit(qgetenv("PELLAM_SCREENSHOT"));
     frame->resize(1280, 800);
     frame->show();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     const QPixmap shot = frame->grab();
     EXPECT_FALSE(shot.isNull());
     // The import menu of the application button, with its descriptions.
     QMenu* import = frame->applicationMenu()->actions().at(1)->menu();
     ASSERT_NE(import, nullptr);
     import->popup(frame->mapToGlobal(QPoint(20, 40)));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(import));
     const QPixmap menuShot = import->grab();
     import->hide();
     if (!target.isEmpty()) {

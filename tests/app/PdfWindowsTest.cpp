@@ -60,8 +60,8 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
         ASSERT_NE(child, nullptr);
         auto* view = qobject_cast<CPDFView*>(child->view());
         ASSERT_NE(view, nullptr);
-        QTRY_COMPARE(view->PageCount, 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->PageBitmap.isNull(), 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->PageCount == 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->PageBitmap.isNull(); }, 20000));
         // The zoom box's 75 %.
         EXPECT_EQ(view->ZoomPercent, 75);
 
@@ -81,8 +81,9 @@ TEST(PdfWindowsTest, LibraryFileOpensOnceInAPdfWindowDrivenByTheRibbon)
         // Keys go through the router: the commands' states follow at the next turn of the event
         // loop, without anyone forcing them.
         view->setFocus();
-        QTRY_VERIFY(view->hasFocus());
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 5000));
+        // What the focus change queued runs first, so that each key's turn of the loop is its own.
+        QCoreApplication::processEvents();
         struct Key
         {
             Qt::Key key;

@@ -41,11 +41,14 @@ TEST(SecondStartSerialTest, SecondStartLeavesOneProcessAndTheAssistantStartsOnce
     first.setProcessEnvironment(env);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(QStringLiteral("Tarnwick.Application")),
-                             30000);
-    QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFile::exists(home.filePath("data/Pellam Software/Pellam Document/DefaultLibrary.twk")), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bus.interface()->isServiceRegistered(QStringLiteral("Tarnwick.Application")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stub.starts() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFile::exists(home.filePath("data/Pellam Software/Pellam Document/DefaultLibrary.twk"));
+        },
+        10000));
 
     QProcess second;
     second.setProcessEnvironment(env);

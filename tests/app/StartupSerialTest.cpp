@@ -66,9 +66,11 @@ TEST_F(StartupSerialTest, NormalStartShowsTheFrameStartsTheAssistantOnceAndOpens
     EXPECT_EQ(app->mainFrame()->windowTitle(), QStringLiteral("沛澜智慧文档管理"));
     EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(AppBus::kApplicationService));
     // The assistant waits for the window's first painting, which waits for the event loop.
-    QThread::msleep(300);
+    EXPECT_FALSE(app->assistantStartAsked());
     EXPECT_EQ(stub.starts(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stub.starts() >= 1; }, 5000));
+    // A second start would be one more detached process writing its line, and nothing here tells
+    // that one never asked for has not come: this wait stays.
     QTest::qWait(300);
     EXPECT_EQ(stub.starts(), 1);
     EXPECT_TRUE(QFile::exists(home.filePath("data/Pellam Software/Pellam Document/DefaultLibrary.twk")));
@@ -112,16 +114,19 @@ TEST_F(StartupSerialTest, TheWindowIsUpBeforeTheAssistantAnswersAndTheHandshakeF
     AssistantLink* link = app->handshake()->link();
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->assistantAddress().isEmpty()); // nobody answered yet
-    QTRY_VERIFY_WITH_TIMEOUT(!link->assistantAddress().isEmpty(), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->assistantAddress().isEmpty(); }, 15000));
 
     QFile pid(pidFile);
     ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
     const int assistantPid = pid.readAll().trimmed().toInt();
     ASSERT_GT(assistantPid, 0);
     ::kill(assistantPid, SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !QDBusConnection::sessionBus().interface()->isServiceRegistered(TarnwickBus::kAssistantService),
-        10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                TarnwickBus::kAssistantService);
+        },
+        10000));
 }
 
 TEST_F(StartupSerialTest, RegisterWritesTheActivationFileAndUnregisterRemovesItWithoutAMainWindow)
@@ -156,7 +161,7 @@ TEST_F(StartupSerialTest, AutomationStartKeepsTheFrameHidden)
     EXPECT_FALSE(app->mainFrame()->isVisible());
     EXPECT_TRUE(app->isAutomationStart());
     // Without a window to paint, the assistant starts all the same.
-    QTRY_COMPARE_WITH_TIMEOUT(stub.starts(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stub.starts() == 1; }, 5000));
 }
 
 // The update check loads the network libraries: a start that shows the window checks once the
@@ -183,7 +188,7 @@ TEST_F(StartupSerialTest, TheUpdateCheckOfAStartWaitsForTheFirstPainting)
         auto app = start(arguments, &started);
         ASSERT_TRUE(started);
         EXPECT_EQ(checked(), c.checkedAtOnce);
-        QTRY_VERIFY_WITH_TIMEOUT(checked(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return checked(); }, 5000));
         app.reset();
     }
 }
@@ -200,7 +205,9 @@ TEST_F(StartupSerialTest, HandOverShowsRestoresAndRaisesTheFirstWindow)
             frame->showMinimized();
         else
             frame->hide();
-        QTest::qWait(50);
+        // The platform's answer to the change is queued: deliver it before the hand-over.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(minimise ? frame->isMinimized() : !frame->isVisible());
         // The later start runs on its own connection and thread while this one serves it.
         QFuture<bool> handedOver = QtConcurrent::run([] {
             QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "laterStart");
@@ -213,7 +220,7 @@ TEST_F(StartupSerialTest, HandOverShowsRestoresAndRaisesTheFirstWindow)
             QDBusConnection::disconnectFromBus("laterStart");
             return answered;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(handedOver.isFinished(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.isFinished(); }, 10000));
         EXPECT_TRUE(handedOver.result());
         EXPECT_TRUE(frame->isVisible());
         EXPECT_FALSE(frame->isMinimized());
@@ -234,7 +241,7 @@ TEST_F(StartupSerialTest, HandOverFromAnotherProgramIsRefused)
     caller.start(gdbus, {"call", "--session", "--dest", AppBus::kApplicationService, "--object-path",
                          AppBus::kInstancePath, "--method",
                          AppBus::kInstanceInterface + "." + AppBus::kCommandLineMember, "x"});
-    QTRY_VERIFY_WITH_TIMEOUT(caller.state() == QProcess::NotRunning, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caller.state() == QProcess::NotRunning; }, 10000));
     EXPECT_NE(caller.exitCode(), 0);
     EXPECT_TRUE(caller.readAllStandardError().contains("AccessDenied"));
     EXPECT_FALSE(app->mainFrame()->isVisible());

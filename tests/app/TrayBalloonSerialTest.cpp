@@ -57,7 +57,6 @@ TEST(TrayBalloonSerialTest, BalloonFromAWorkerThreadReachesTheNotificationServic
 
     // The option is off: nothing.
     frame.ShowTrayBalloon("t", "x");
-    QTest::qWait(200);
     EXPECT_TRUE(service.summaries.isEmpty());
 
     CRegistry::WriteProfileValue("Options", "ShowIconInSystemTray", 1);
@@ -65,9 +64,10 @@ TEST(TrayBalloonSerialTest, BalloonFromAWorkerThreadReachesTheNotificationServic
     worker->start();
     worker->wait();
     delete worker;
-    QTRY_COMPARE_WITH_TIMEOUT(service.summaries.size(), 1, 5000);
-    EXPECT_EQ(service.summaries[0], longTitle.left(63));
-    EXPECT_EQ(service.bodies[0], longText.left(255));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.summaries.isEmpty(); }, 5000));
+    // The bus keeps one sender's calls in order: a balloon shown while off would have come first.
+    EXPECT_EQ(service.summaries, QStringList{longTitle.left(63)});
+    EXPECT_EQ(service.bodies, QStringList{longText.left(255)});
 
     serviceBus.unregisterService("org.freedesktop.Notifications");
     QDBusConnection::disconnectFromBus("notifications");

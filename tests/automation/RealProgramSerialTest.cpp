@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -97,7 +98,16 @@ protected:
         send.start(QStringLiteral("dbus-send"), arguments);
         if (!send.waitForFinished(90000) || send.exitCode() != 0)
             return QString();
-        return QString::fromUtf8(send.readAllStandardOutput());
+        lastReply = QString::fromUtf8(send.readAllStandardOutput());
+        return lastReply;
+    }
+
+    // The bus name of the client that made the last call: dbus-send prints it as the destination.
+    QString lastCaller() const
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("destination=(\\S+)")).match(lastReply);
+        return match.hasMatch() ? match.captured(1) : QString();
     }
 
     // AddFile until the start library is open and took the file (it opens a moment after start).
@@ -146,6 +156,7 @@ protected:
     QDBusConnection observer{QStringLiteral("none")};
     QProcess program;
     QString file;
+    QString lastReply;
 };
 
 TEST_F(RealProgramSerialTest, ARunningProgramShowsAndAddsFiles)
@@ -222,8 +233,16 @@ TEST_F(RealProgramSerialTest, TheBusStartsAHiddenProgramThatShowKeepsAfterItsCli
     ASSERT_GT(started, 0u);
     ASSERT_TRUE(addUntilAdded());
     EXPECT_TRUE(libraryHasFile());
-    // Shown: its clients are gone, and it stays.
-    QThread::msleep(1500);
+    // Shown: its clients are gone, and it stays. The bus tells the program that the last client
+    // left before it says so to us, so a call made after that reaches the program behind the notice.
+    const QString client = lastCaller();
+    ASSERT_FALSE(client.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !observer.interface()->isServiceRegistered(client); }, 20000));
+    const QDBusMessage reply = observer.call(
+        QDBusMessage::createMethodCall(TarnwickBus::kApplicationService, TarnwickBus::kApplicationPath,
+                                       TarnwickBus::kApplicationInterface, TarnwickBus::kShowMember),
+        QDBus::Block, 60000);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << "the program ended with its last client";
     EXPECT_EQ(ownerPid(TarnwickBus::kApplicationService), started);
 }
 

@@ -61,7 +61,8 @@ TEST(DialogBarPanes, TheTagsPaneLoadsAndLaysOutOnceInitialisedAndFollowsEveryRes
 
     pane.resize(260, 520);
     pane.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.size() == QSize(260, 520); }, 5000));
     ASSERT_GT(pane.panel()->width(), 0);
     EXPECT_EQ(pane.memDC().image().size(), pane.panel()->size());
     EXPECT_EQ(pane.memDC().allocations(), 1);
@@ -69,7 +70,8 @@ TEST(DialogBarPanes, TheTagsPaneLoadsAndLaysOutOnceInitialisedAndFollowsEveryRes
 
     // The same size again makes no new surface; a panel of no width leaves surface and layout.
     pane.resize(260, 520);
-    QTest::qWait(20);
+    // The platform's answer to a resize is queued: one turn of the loop delivers whatever it said.
+    QCoreApplication::processEvents();
     EXPECT_EQ(pane.memDC().allocations(), 1);
     const QSize before = pane.panel()->size();
     const QRect listBefore = pane.List()->geometry();
@@ -78,7 +80,7 @@ TEST(DialogBarPanes, TheTagsPaneLoadsAndLaysOutOnceInitialisedAndFollowsEveryRes
     EXPECT_EQ(pane.List()->geometry(), listBefore);
 
     pane.resize(340, 600);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.size() == QSize(340, 600); }, 5000));
     EXPECT_EQ(pane.memDC().allocations(), 2);
     EXPECT_EQ(pane.memDC().image().size(), pane.panel()->size());
     ExpectTagsLayout(pane);

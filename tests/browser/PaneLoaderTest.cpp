@@ -137,6 +137,8 @@ TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)
             [&](const int&) { applied = true; });
         while (!started)
             QThread::msleep(1);
+        // SQLite forgets an interrupt that comes before the statement's first step, and nothing
+        // outside tells when that step has begun: give the worker a moment to get into it.
         QThread::msleep(50);
         timer.start();
     }

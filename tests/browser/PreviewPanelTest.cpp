@@ -264,8 +264,7 @@ TEST_F(PreviewPaneInWindow, ThePictureIsDrawnThroughTheSurfaceThatFollowsThePane
     const int made = pane->memDC().allocations();
     const QSize before = pane->panel()->size();
     fixture.host->resize(fixture.host->width() + 200, fixture.host->height() + 150);
-    QTest::qWait(50);
-    ASSERT_NE(pane->panel()->size(), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->panel()->size() != before; }, 5000));
     EXPECT_GT(pane->memDC().allocations(), made);
     expectFollows();
 }

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -327,7 +328,9 @@ TEST_F(ConversionTest, WithoutTheConverterTheDialogStaysOpenWithItsMessage)
 TEST_F(ConversionTest, ClosingTheDialogKillsTheRunningConverterAndStopsTheRun)
 {
     const QString script = scratch.filePath(QStringLiteral("hang.sh"));
-    IntakeTest::writeFile(script, "#!/bin/sh\nsleep 60\n");
+    const QString startedMark = scratch.filePath(QStringLiteral("started"));
+    IntakeTest::writeFile(script,
+                          QStringLiteral("#!/bin/sh\necho > '%1'\nsleep 60\n").arg(startedMark).toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString a = make(QStringLiteral("a.doc"), "doc");
     const QString b = make(QStringLiteral("b.doc"), "doc");
@@ -335,9 +338,7 @@ TEST_F(ConversionTest, ClosingTheDialogKillsTheRunningConverterAndStopsTheRun)
     dialog.setConverter(script, 60000);
     dialog.accept();
     ASSERT_NE(dialog.run(), nullptr);
-    QEventLoop loop;
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    loop.exec();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(startedMark); }, 20000));
     ASSERT_TRUE(dialog.run()->service().IsRunning());
     dialog.reject();
     QCoreApplication::processEvents();

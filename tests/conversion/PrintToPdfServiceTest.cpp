@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,9 @@ TEST_F(PrintToPdfServiceTest, AConverterAtItsLimitIsKilledWithWhatItStarted)
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const int child = pidFile.readAll().trimmed().toInt();
     ASSERT_GT(child, 0);
-    QThread::msleep(200);
-    EXPECT_FALSE(alive(child)) << "the converter's child outlived the limit";
+    // Killed, it ends within moments; left alive, it would run for a minute.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive(child); }, 10000))
+        << "the converter's child outlived the limit";
 }
 
 TEST_F(PrintToPdfServiceTest, CancelStopsTheRunningConverter)
@@ -118,7 +119,9 @@ TEST_F(PrintToPdfServiceTest, CancelStopsTheRunningConverter)
                      [&](const PrintToPdfService::Result& r) { result = r; });
     ASSERT_TRUE(service.Print(dir.filePath(QStringLiteral("a.txt")), *profile));
     EXPECT_FALSE(service.Print(dir.filePath(QStringLiteral("a.txt")), *profile)); // one job at a time
-    QThread::msleep(300);
+    // Running: the converter has started its child.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(dir.filePath(QStringLiteral("child.pid"))).size() > 0; }, 10000));
     service.Cancel();
     EXPECT_FALSE(service.IsRunning());
     EXPECT_EQ(result.status, PrintToPdfService::Status::Cancelled);

@@ -50,12 +50,12 @@ TEST(DesktopNotifier, NotifiesOnlyWhileTheProgramIconIsShown)
     DesktopNotifier notifier(host);
 
     notifier.notify("off", "text");
-    QTest::qWait(200);
     EXPECT_TRUE(service.summaries.isEmpty());
 
     host.shown = 1;
     notifier.notify("Tarnwick Workspace", "text");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !service.summaries.isEmpty(); }, 5000));
+    // The bus keeps one sender's calls in order: a first notice would have come before this one.
     EXPECT_EQ(service.summaries, QStringList{"Tarnwick Workspace"});
 
     serviceBus.unregisterService("org.freedesktop.Notifications");

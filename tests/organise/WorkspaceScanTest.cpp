@@ -156,6 +156,7 @@ TEST_F(WorkspaceScan, StopDuringAScanWaitsForIt)
     workspace->SetScanEntryHook([&](const QString&) {
         ++entries;
         inside = true;
+        // A slow file, not a wait: the stop must outwait it rather than leave the scan running.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         left = true;
     });
@@ -170,7 +171,8 @@ TEST_F(WorkspaceScan, StopDuringAScanWaitsForIt)
     EXPECT_FALSE(workspace->IsScanning());
     // The scan ended at the next file instead of going through the folder.
     EXPECT_LE(entries.load(), 2);
-    QTest::qWait(50);
+    // The joined scan's result is queued by now: deliver it.
+    QCoreApplication::sendPostedEvents(workspace.get(), QEvent::MetaCall);
     EXPECT_EQ(applied.count(), 0);
     EXPECT_TRUE(workspace->ChangedIds().isEmpty());
     EXPECT_TRUE(notifier.shown.isEmpty());
@@ -193,7 +195,9 @@ TEST_F(WorkspaceScan, TickWhileAScanRunsStartsNothing)
     workspace->OnTimerTick();
     release = true;
     ASSERT_TRUE(applied.wait(10000));
-    QTest::qWait(50);
+    // A second scan, had the tick started one, would run until its result is applied.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace->IsScanning(); }, 10000));
+    QCoreApplication::sendPostedEvents(workspace.get(), QEvent::MetaCall);
     EXPECT_EQ(applied.count(), 1);
     // The copy and its two stamps, one pass.
     EXPECT_EQ(entries.load(), 3);

@@ -160,11 +160,11 @@ TEST_F(PdfPageRendererTest, OnlyTheNewestRequestIsRendered)
     renderer.Suspend();
     for (quint64 serial = 1; serial <= 5; ++serial)
         renderer.Request({serial, path, 0, 1, 96, QRect(0, 0, 100, 100)});
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Idle(); }, 20000));
     EXPECT_EQ(count(), 0u) << "rendered while suspended";
     renderer.Resume();
     EXPECT_EQ(waitForTile(1).request.serial, 5u);
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.Idle(); }, 20000));
     EXPECT_EQ(count(), 1u);
     EXPECT_EQ(renderer.DroppedRequests(), 4);
 }

@@ -41,7 +41,7 @@ TEST(ShowInFolderSerialTest, TheFileManagerShowsTheFileSelected)
 
     EXPECT_FALSE(ShowInFolder(home.filePath("missing.pdf")));
     EXPECT_TRUE(ShowInFolder(path));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.shown.size() == 1; }, 5000));
     EXPECT_EQ(QUrl(manager.shown[0]).toLocalFile(), path);
 
     bus.unregisterService("org.freedesktop.FileManager1");

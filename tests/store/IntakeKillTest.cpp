@@ -79,6 +79,7 @@ protected:
             importInChild(library.path(), context.repositoryFlag, info.folder, sources);
         EXPECT_GT(child, 0);
         if (delayMs >= 0) {
+            // The time picks the point of the import to die at: no event marks one from outside.
             usleep(useconds_t(delayMs * 1000));
             kill(child, SIGKILL);
         }

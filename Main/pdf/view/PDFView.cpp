@@ -284,8 +284,7 @@ int CPDFView::ComputeFitZoom()
 {
     const int current = int(std::lround(ZoomFactor * 100));
     int requested = 0;
-    const int index = m_ribbon ? m_ribbon->zoomIndex()
-                               : int(std::find(ZoomTable.begin(), ZoomTable.end(), 75) - ZoomTable.begin());
+    const int index = m_ribbon ? m_ribbon->zoomIndex() : ZoomSteps::kSelected;
     if (index >= 0 && index < int(ZoomTable.size()))
         requested = ZoomTable[index];
     else if (m_ribbon)

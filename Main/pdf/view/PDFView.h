@@ -3,6 +3,7 @@
 #include "command/CommandTarget.h"
 #include "pdf/view/PdfPageRenderer.h"
 #include "pdf/view/PdfViewServices.h"
+#include "pdf/view/ZoomSteps.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -30,14 +31,18 @@ class CPDFView : public QAbstractScrollArea, public CommandTargetBase
     Q_OBJECT
 
 public:
-    static constexpr int ZOOM_FIT = 10000;
-    static constexpr int ZOOM_FIT_WIDTH = 10001;
-    static constexpr int ZOOM_FIT_HEIGHT = 10002;
+    static constexpr int ZOOM_FIT = ZoomSteps::kFit;
+    static constexpr int ZOOM_FIT_WIDTH = ZoomSteps::kFitWidth;
+    static constexpr int ZOOM_FIT_HEIGHT = ZoomSteps::kFitHeight;
     static constexpr int kMinZoom = 10;
     static constexpr int kMaxZoom = 400;
-    // Parallel to the zoom box's items.
-    static constexpr std::array<int, 12> ZoomTable = {
-        10, 25, 50, 75, 100, 125, 150, 200, 400, ZOOM_FIT, ZOOM_FIT_WIDTH, ZOOM_FIT_HEIGHT};
+    // The zoom box's steps, by the box's index.
+    static constexpr std::array<int, ZoomSteps::kSteps.size()> ZoomTable = [] {
+        std::array<int, ZoomSteps::kSteps.size()> table{};
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = ZoomSteps::kSteps[i].zoom;
+        return table;
+    }();
     // The most pixels a page bitmap (screen or printer) may have; a larger page is rendered at a
     // lower resolution and drawn scaled, so no zoom or printer asks for gigabytes.
     static constexpr qint64 kMaxBitmapPixels = 40'000'000;

@@ -32,6 +32,7 @@ void PdfPageRenderer::Request(const PdfTileRequest& request)
         std::lock_guard lock(m_mutex);
         if (m_pending)
             ++m_dropped;
+        ++m_calls;
         m_pending = request;
         m_newest = request.serial;
     }
@@ -44,6 +45,7 @@ void PdfPageRenderer::Suspend()
         std::lock_guard lock(m_mutex);
         m_suspended = true;
         m_closeFile = true;
+        ++m_calls;
     }
     m_wake.notify_all();
 }
@@ -53,6 +55,7 @@ void PdfPageRenderer::Resume()
     {
         std::lock_guard lock(m_mutex);
         m_suspended = false;
+        ++m_calls;
     }
     m_wake.notify_all();
 }
@@ -61,6 +64,12 @@ int PdfPageRenderer::DroppedRequests() const
 {
     std::lock_guard lock(m_mutex);
     return m_dropped;
+}
+
+bool PdfPageRenderer::Idle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting && m_seenCalls == m_calls;
 }
 
 qint64 PdfPageRenderer::SidePixels(double points, int dpi)
@@ -106,7 +115,11 @@ void PdfPageRenderer::work()
     };
     for (;;) {
         std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_stop || m_closeFile || (m_pending && !m_suspended); });
+        m_wake.wait(lock, [this] {
+            m_seenCalls = m_calls;
+            m_waiting = !(m_stop || m_closeFile || (m_pending && !m_suspended));
+            return !m_waiting;
+        });
         if (m_stop)
             break;
         if (m_closeFile) {

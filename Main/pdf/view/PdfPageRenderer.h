@@ -54,6 +54,8 @@ public:
     void Resume();
     // Requests replaced before they started or overtaken while they ran.
     int DroppedRequests() const;
+    // The worker waits, having seen every call so far and found nothing it may start.
+    bool Idle() const;
 
     // The part rect of the page at dpi, painted by pdf as the window would paint the whole page.
     static QImage RenderPart(CPdfLibraryDispatch& pdf, int handle, int pageRef, int dpi, const QRect& rect);
@@ -75,6 +77,9 @@ private:
     std::optional<PdfTileRequest> m_pending;
     quint64 m_newest = 0;
     int m_dropped = 0;
+    quint64 m_calls = 0;     // Request, Suspend and Resume so far
+    quint64 m_seenCalls = 0; // as many as the worker looked at when it last woke
+    bool m_waiting = false;
     bool m_suspended = false;
     bool m_closeFile = false;
     bool m_stop = false;
