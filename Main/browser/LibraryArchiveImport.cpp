@@ -138,13 +138,13 @@ bool ConfineLibraryPaths(const QString& libraryPath, const QString& destination,
 // Another library the archive holds is a file like the others, but its rows too must not lead
 // out of the destination should the user ever open it. False when one cannot be prepared.
 bool ConfineOtherLibraries(const QStringList& files, const QString& chosen, const QString& destination,
-                           QStringList& refused, IStoreHost& host)
+                           QStringList& refused, QStringList& paused, IStoreHost& host)
 {
     bool ok = true;
     for (const QString& file : files) {
         if (file != chosen && file.endsWith(QLatin1String(".twk"), Qt::CaseInsensitive) &&
             IsLibraryFile(file))
-            ok = ConfineLibraryPaths(file, destination, refused, host) && ok;
+            ok = ConfineLibraryPaths(file, destination, refused, paused, host) && ok;
     }
     return ok;
 }
@@ -288,7 +288,7 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
                      });
     const bool libraryExtracted = extraction.files.contains(stagedLibrary);
     const bool othersConfined =
-        ConfineOtherLibraries(extraction.files, stagedLibrary, destination, refusedRows, host);
+        ConfineOtherLibraries(extraction.files, stagedLibrary, destination, refusedRows, pausedFolders, host);
     const bool confined =
         extraction.opened && !extraction.stopped && libraryExtracted && libraryPrepared && othersConfined;
     QStringList placed;

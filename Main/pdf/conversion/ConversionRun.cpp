@@ -3,6 +3,7 @@
 #include "pdf/conversion/ConvertImageToPdf.h"
 #include "pdf/conversion/ConvertedPdfFiling.h"
 
+#include "store/files/DiskFull.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 
@@ -142,24 +143,28 @@ void ConversionRun::printed(const PrintToPdfService::Result& result)
             ConvertedPdfFiling::FileInLibrary(output, filed, result.profile.collectionId, m_target, m_host);
             ++m_converted;
         } else {
-            itemFailed();
+            itemFailed(output.isEmpty() ? QString() : QFileInfo(output).absolutePath(),
+                       QFileInfo(result.pdfPath).size());
         }
     } else if (result.status == PrintToPdfService::Status::Cancelled) {
         m_cancelRequested = true;
     } else {
-        itemFailed();
+        // The converter writes below the temporary folder first.
+        itemFailed(QDir::tempPath(), QFileInfo(m_records[m_index].Path).size());
     }
     advance();
 }
 
-void ConversionRun::itemFailed()
+void ConversionRun::itemFailed(const QString& folder, qint64 size)
 {
     ++m_failed;
-    m_host.message(tr("无法将 %1 转换为 PDF. Open its native application and choose File. Print. 'Add to "
-                      "Tarnwick PDF as "
-                      "PDF' printer.")
-                       .arg(m_records[m_index].Name),
-                   QString(), IStoreHost::Warning);
+    const QString failed =
+        tr("无法将 %1 转换为 PDF. Open its native application and choose File. Print. 'Add to "
+           "Tarnwick PDF as "
+           "PDF' printer.")
+            .arg(m_records[m_index].Name);
+    m_host.message(folder.isEmpty() ? failed : CopyFailureMessage(folder, size, failed), QString(),
+                   IStoreHost::Warning);
 }
 
 void ConversionRun::advance()

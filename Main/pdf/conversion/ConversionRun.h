@@ -44,7 +44,8 @@ Q_SIGNALS:
 private:
     void next();
     void printed(const PrintToPdfService::Result& result);
-    void itemFailed();
+    // The failure's message; a full disk under folder (where size bytes were to go) is told as such.
+    void itemFailed(const QString& folder = QString(), qint64 size = 0);
     void advance();
     void finish();
     bool cancelAsked();

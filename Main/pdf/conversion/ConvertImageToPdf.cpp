@@ -4,6 +4,7 @@
 #include "pdf/conversion/ConvertedPdfFiling.h"
 
 #include "pdf/binding/PdfLibraryDispatch.h"
+#include "store/files/DiskFull.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/LibraryContext.h"
 
@@ -58,8 +59,12 @@ int ConvertImageToPdf(const QString& sourcePath, const PdfInfoRecord& record, in
         return fail("无法在 PDF 文档中设置页面尺寸");
     if (pdf.DrawImage(0, height, width, height) == 0)
         return fail("无法在 PDF 文档中绘制图像");
-    if (pdf.SaveToFile(output) == 0)
-        return fail("无法保存 PDF 文档");
+    if (pdf.SaveToFile(output) == 0) {
+        host.message(CopyFailureMessage(QFileInfo(output).absolutePath(), QFileInfo(sourcePath).size(),
+                                        tr("无法保存 PDF 文档")),
+                     QString(), IStoreHost::Error);
+        return 0;
+    }
 
     if (ConvertedPdfFiling::FileInLibrary(output, record, collectionId, target, host) < 0)
         return 0;
