@@ -6,13 +6,15 @@
 // time (the model asked for every cell in view at each step, one step in 50 painted), and the peak
 // memory after that scroll. Goals: at 1,000,000 files a first screen under
 // 1 s, no step over 50 ms and under 400 MB; at 100,000 files the first screen within 1.0x of the
-// floor. Generated libraries are kept under /tmp by size, so that runs after the first are quick.
+// floor. Generated libraries are kept under /tmp by size, so that runs after the first are quick;
+// at 1,000,000 files the floor is run once.
 // The scroll's goal is also read from the window thread's own processor time (under 25 ms in any
 // step), on a quiet machine and with every core busy:
 //
 //   bench_browser_filelist [N [first|busy]]   (busy: one busy loop per core in other processes)
 
 #include "BenchBusyCores.h"
+#include "BenchLibraryCache.h"
 #include "BenchStoreHost.h"
 #include "browser/BrowserHost.h"
 #include "browser/DocumentFileList.h"
@@ -94,20 +96,18 @@ void Generate(const QString& path, int files)
 // The generated library of this size, made once and kept; a run cut short leaves no library.
 QString CachedLibrary(int files)
 {
-    const QString folder = QStringLiteral("/tmp/pellam-bench-filelist");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/files-%1-v1.twk").arg(files);
-    if (QFile::exists(path))
-        return path;
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
     QElapsedTimer timer;
     timer.start();
-    Generate(partial, files);
-    if (!QFile::rename(partial, path))
-        std::exit(1);
-    std::printf("generated %d files in %.1f s (kept as %s)\n", files, timer.nsecsElapsed() / 1e9,
-                qPrintable(path));
+    bool made = false;
+    const QString path =
+        CachedBenchLibrary(QStringLiteral("/tmp/pellam-bench-filelist"),
+                           QStringLiteral("files-%1-v1.twk").arg(files), [&](const QString& out) {
+                               Generate(out, files);
+                               made = true;
+                           });
+    if (made)
+        std::printf("generated %d files in %.1f s (kept as %s)\n", files, timer.nsecsElapsed() / 1e9,
+                    qPrintable(path));
     return path;
 }
 
@@ -392,9 +392,9 @@ int main(int argc, char** argv)
     CLibraryView* view = nullptr;
     for (int run = 0; run < 3; ++run) {
         const double childCpu = ChildrenCpuMs();
-        // At a million files the shell takes a quarter of a minute and no goal reads it.
-        floors.push_back(files > 100000 ? 0 : ShellFloorMs(path, statement));
-        floorCpus.push_back(ChildrenCpuMs() - childCpu);
+        // At a million files the shell takes a quarter of a minute: its first run is the floor there.
+        floors.push_back(files > 100000 && run > 0 ? floors.front() : ShellFloorMs(path, statement));
+        floorCpus.push_back(files > 100000 && run > 0 ? floorCpus.front() : ChildrenCpuMs() - childCpu);
         window.reset();
         doc.reset();
         timer.restart();

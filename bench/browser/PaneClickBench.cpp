@@ -6,6 +6,7 @@
 //   bench_browser_panes [N] [busy]   (busy: one busy loop per core in other processes meanwhile)
 
 #include "BenchBusyCores.h"
+#include "BenchLibraryCache.h"
 #include "BenchStoreHost.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserPanel.h"
@@ -100,19 +101,14 @@ int main(int argc, char** argv)
                                    [] { return std::make_unique<QObject>(); });
     // Generated libraries are kept under /tmp by size (a million files take minutes to make); a
     // run cut short leaves no library.
-    QDir().mkpath(QStringLiteral("/tmp/pellam-bench-panes"));
-    const QString path = QStringLiteral("/tmp/pellam-bench-panes/panes-%1-v1.twk").arg(files);
     QElapsedTimer timer;
     timer.start();
-    if (!QFile::exists(path)) {
-        const QString partial = path + QStringLiteral(".part");
-        QFile::remove(partial);
-        Generate(partial, files);
-        if (!QFile::rename(partial, path))
-            return 1;
-        std::printf("generated %d files in %.1f s (kept as %s)\n", files, timer.nsecsElapsed() / 1e9,
-                    qPrintable(path));
-    }
+    const QString path = CachedBenchLibrary(
+        QStringLiteral("/tmp/pellam-bench-panes"), QStringLiteral("panes-%1-v1.twk").arg(files),
+        [&](const QString& out) {
+            Generate(out, files);
+            std::printf("generated %d files in %.1f s\n", files, timer.nsecsElapsed() / 1e9);
+        });
     {
         CLibraryDoc probe(path, host, properties);
     }
@@ -154,6 +150,7 @@ int main(int argc, char** argv)
                 firstPanes);
 
     double slowest = 0;
+    double slowestClickPanes = 0; // the panes' values and counts of the slowest click
     double slowestPanes = firstPanes;
     auto measure = [&](const char* what, const std::function<void()>& click) {
         QElapsedTimer t;
@@ -162,8 +159,10 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         details->viewport()->repaint();
         const double ms = t.nsecsElapsed() / 1e6;
-        slowest = std::max(slowest, ms);
         const double panesMs = ms + waitPanes();
+        if (ms > slowest)
+            slowestClickPanes = panesMs;
+        slowest = std::max(slowest, ms);
         slowestPanes = std::max(slowestPanes, panesMs);
         std::printf("%-44s %6.0f ms, %6d files listed  [goal < 300 ms]; panes done at %.0f ms\n", what, ms,
                     doc->EntryCount(), panesMs);
@@ -223,7 +222,10 @@ int main(int argc, char** argv)
         view->SetSelectedCollectionItem(1011);
         view->RefreshLibraryView();
     });
-    std::printf("slowest pane click: %.0f ms  [goal < 300 ms]\n", slowest);
+    std::printf(
+        "slowest pane click: %.0f ms  [goal < 300 ms]; its panes' values and counts shown at %.0f ms, "
+        "the slowest panes' values and counts %.0f ms\n",
+        slowest, slowestClickPanes, slowestPanes);
     std::sort(paneValues.begin(), paneValues.end());
     std::printf("PANE VALUES%s: both panes refreshed %.0f ms (median of %zu), first %.0f ms, slowest %.0f ms "
                 "(values and counts shown, from the click)\n",

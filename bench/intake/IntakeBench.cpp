@@ -6,8 +6,12 @@
 //   bench_intake N drop   (only the drop road and its floor, for profiling)
 //   bench_intake N prepare DIR    (N text files in DIR/src, and DIR/floor.sql: the library's schema
 //                                  and the same rows in one insert transaction, for the sqlite3 shell)
-//   bench_intake import SRC OUT   (only a repository intake of SRC's files into a new library in the
-//                                  new folder OUT, timed from outside next to cp -rp and the shell)
+//   bench_intake import SRC OUT [direct|bare]
+//                                 (only a folder import of SRC into a new library in the new folder
+//                                  OUT, as a folder drop runs it: the gathering, then the intake;
+//                                  repository mode unless "direct"; "bare" lists SRC with a bare
+//                                  iterator instead of the gathering, a diagnostic; timed from
+//                                  outside next to cp -rp, or a find -printf walk, and the shell)
 //
 // The repository intake against its floor, each run into a new folder, A and B in turn:
 //   bench_intake 10000 prepare /tmp/ib
@@ -15,6 +19,8 @@
 //   B: sh -c 'd=$(mktemp -d /tmp/ib/runs/f.XXXXXX) && cp -rp /tmp/ib/src $d/copy &&
 //             exec sqlite3 $d/new.twk < /tmp/ib/floor.sql'
 // and the system calls a file: strace -c -f for A's import and for the cp -rp alone, total / 10000.
+// Direct mode: A with "direct" appended, B with find $SRC -printf '%s %T@ %p\n' >/dev/null instead of
+// the copy (and the floor's rows naming the source files, as they do).
 
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"
@@ -222,25 +228,48 @@ int prepare(const QString& folder, int count)
     return 0;
 }
 
-int importOnly(const QString& source, const QString& outFolder)
+// The folder's files as GatherFilesForImport gives them to every folder import (drop, the import
+// command, zip import, automation); "bare" lists them with a bare QDirIterator instead, which
+// leaves the gathering's cost out (a diagnostic only: no import takes that road).
+QStringList gatherForImport(const QString& source, bool bare, qint64& elapsed)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList paths;
+    if (bare) {
+        const QDir folder(source);
+        for (QDirIterator it(source, QDir::Files); it.hasNext();) {
+            it.next();
+            paths << folder.absoluteFilePath(it.fileName());
+        }
+        std::sort(paths.begin(), paths.end());
+    } else {
+        DefaultStoreHost host;
+        GatherFilesForImport(QDir(source).absolutePath(), true, paths, host);
+    }
+    elapsed = timer.nsecsElapsed();
+    return paths;
+}
+
+// road: "repository" (the default), "direct" (a library that records files where they lie), or
+// "bare" (repository mode after the bare listing).
+int importOnly(const QString& source, const QString& outFolder, const QString& road)
 {
     const QString out = QDir(outFolder).absolutePath();
     QDir().mkpath(out);
     qputenv("XDG_DATA_HOME", QFile::encodeName(out + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(out + QStringLiteral("/config")));
-    // The names as QDir::entryList(QDir::Files, QDir::Name) gives them, without its list of
-    // thousands of QFileInfo objects held for the sort, a cost no folder import has.
-    const QDir folder(source);
-    QStringList paths;
-    for (QDirIterator it(source, QDir::Files); it.hasNext();) {
-        it.next();
-        paths << folder.absoluteFilePath(it.fileName());
-    }
-    std::sort(paths.begin(), paths.end());
-    const qint64 elapsed =
-        repository(out + QStringLiteral("/library.twk"),
-                   out + QStringLiteral("/data/Pellam Software/Pellam Document/Repository/text/"), paths);
-    report("repository mode, text files", paths.size(), elapsed);
+    qint64 gathered = 0;
+    const QStringList paths = gatherForImport(source, road == QLatin1String("bare"), gathered);
+    const bool direct = road == QLatin1String("direct");
+    const qint64 elapsed = repository(
+        out + QStringLiteral("/library.twk"),
+        direct ? QString() : out + QStringLiteral("/data/Pellam Software/Pellam Document/Repository/text/"),
+        paths, direct ? 0 : 1);
+    report(road == QLatin1String("bare") ? "listing (bare iterator, diagnostic)" : "gathering", paths.size(),
+           gathered);
+    report(direct ? "direct mode, text files" : "repository mode, text files", paths.size(), elapsed);
+    report("the whole road", paths.size(), gathered + elapsed);
     return 0;
 }
 
@@ -250,7 +279,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc > 3 && qstrcmp(argv[1], "import") == 0)
-        return importOnly(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]));
+        return importOnly(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
+                          argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("repository"));
     if (argc > 3 && qstrcmp(argv[2], "prepare") == 0)
         return prepare(QFile::decodeName(argv[3]), std::max(1, std::atoi(argv[1])));
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;

@@ -4,18 +4,19 @@
 #include "store/files/FileAttributes.h"
 #include "store/files/FileCountLimit.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-
-const QDir::Filters kEntryFilters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
 
 // The Windows mask "*.*" means every entry, also a name without a dot.
 bool matchesEverything(const QString& mask)
@@ -23,37 +24,60 @@ bool matchesEverything(const QString& mask)
     return mask.isEmpty() || mask == QLatin1String("*.*") || mask == QLatin1String("*");
 }
 
-QFileInfoList entriesOf(const QString& folder, const QString& mask, QDir::Filters filters)
+bool decodeName(const QByteArray& bytes, QString& name)
 {
-    QDir dir(folder);
-    if (!matchesEverything(mask))
-        dir.setNameFilters({mask});
-    return dir.entryInfoList(filters | QDir::CaseSensitive, QDir::Name);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+        name = QString::fromLatin1(bytes);
+        return true;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    name = decoder(bytes);
+    return !decoder.hasError();
 }
 
-// Qt's listing leaves out the names that are not valid UTF-8. They are listed here (decoded with
-// replacement characters, so they name no file), so that the intake refuses them by name
-// instead of losing them silently.
-QStringList undecodableNamesOf(const QString& folder, const QString& mask)
+} // namespace
+
+// One entry of a folder as its single read gave it, and what one stat told of it when it was needed.
+struct CFileFinder::Entry
 {
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
-            continue;
-        const QByteArray bytes(entry->d_name);
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString name = decoder(bytes);
-        if (!decoder.hasError())
-            continue;
-        if (matchesEverything(mask) || QDir::match(mask, name))
-            names << name;
+    QString name;
+    QByteArray bytes;
+    unsigned char type = DT_UNKNOWN;
+    bool link = false;
+    bool stated = false;
+    struct statx st
+    {};
+};
+
+namespace {
+
+// What the finder lists of a folder, as Qt's listing of files and folders (hidden ones too) gives
+// it: folders and regular files, links followed to them; a dangling link, a device, a pipe or a
+// socket is no entry. One stat at most for an entry the folder's read tells the type of, none
+// unless asked for (needFacts); a link or an entry of unknown type is looked at once more.
+bool settleEntry(int dirFd, CFileFinder::Entry& entry, bool needFacts)
+{
+    const char* name = entry.bytes.constData();
+    if (entry.type == DT_UNKNOWN) {
+        if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &entry.st) != 0)
+            return false;
+        entry.stated = true;
+        entry.link = S_ISLNK(entry.st.stx_mode);
+        entry.type = entry.link                   ? DT_LNK
+                     : S_ISDIR(entry.st.stx_mode) ? DT_DIR
+                     : S_ISREG(entry.st.stx_mode) ? DT_REG
+                                                  : DT_UNKNOWN;
+    } else if (entry.type == DT_LNK) {
+        entry.link = true;
     }
-    ::closedir(dir);
-    names.sort();
-    return names;
+    if (entry.link || (needFacts && !entry.stated)) {
+        // The link's target, as every file test of the finder follows links.
+        if (::statx(dirFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &entry.st) != 0)
+            return false;
+        entry.stated = true;
+        entry.type = S_ISDIR(entry.st.stx_mode) ? DT_DIR : S_ISREG(entry.st.stx_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    return entry.type == DT_DIR || entry.type == DT_REG;
 }
 
 bool within(qint64 value, qint64 low, qint64 high)
@@ -61,9 +85,9 @@ bool within(qint64 value, qint64 low, qint64 high)
     return value >= low && value <= high;
 }
 
-qint64 seconds(const QDateTime& time)
+qint64 seconds(const statx_timestamp& time)
 {
-    return time.isValid() ? time.toSecsSinceEpoch() : 0;
+    return time.tv_sec;
 }
 
 } // namespace
@@ -123,20 +147,41 @@ void CFileFinder::search(const FindFileOptions& options)
         return;
     m_visited.insert(real);
 
+    // One read of the folder for both its sub-folders and its own entries.
+    QList<Entry> entries;
+    QStringList undecodable;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        // A folder that cannot be read is entered with nothing in it.
+        m_currentFolder = folder;
+        notify(FolderStarted);
+        return;
+    }
+    readFolder(dirFd, entries, undecodable, options.mask);
+    const quint32 factBits = FindFileOptions::SizeBounds | FindFileOptions::ModifiedBounds |
+                             FindFileOptions::CreatedBounds | FindFileOptions::AccessedBounds;
+    const bool needFacts = (options.options & factBits) != 0;
+    QList<Entry> listed;
+    listed.reserve(entries.size());
+    for (Entry& entry : entries) {
+        if (settleEntry(dirFd, entry, needFacts))
+            listed.append(std::move(entry));
+    }
+    entries.clear();
+
     if (options.subfolders) {
-        const QFileInfoList dirs =
-            entriesOf(folder, QString(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-        for (const QFileInfo& dir : dirs) {
+        for (const Entry& dir : std::as_const(listed)) {
             if (m_stop)
                 break;
-            const QString name = dir.fileName();
+            if (dir.type != DT_DIR)
+                continue;
             const bool excluded =
                 std::any_of(options.excludedPrefixes.begin(), options.excludedPrefixes.end(),
-                            [&](const QString& prefix) { return name.startsWith(prefix); });
+                            [&](const QString& prefix) { return dir.name.startsWith(prefix); });
             if (excluded)
                 continue;
             FindFileOptions sub = options;
-            sub.folder = folder + name;
+            sub.folder = folder + dir.name;
             search(sub);
         }
     }
@@ -144,26 +189,33 @@ void CFileFinder::search(const FindFileOptions& options)
     m_currentFolder = folder;
     notify(FolderStarted);
 
-    const QFileInfoList entries = entriesOf(folder, options.mask, kEntryFilters);
-    for (const QFileInfo& entry : entries) {
+    const bool everything = matchesEverything(options.mask);
+    const QRegularExpression mask =
+        everything ? QRegularExpression() : QRegularExpression::fromWildcard(options.mask, Qt::CaseSensitive);
+    bool ended = false;
+    for (const Entry& entry : std::as_const(listed)) {
         if (m_stop)
             break;
-        // A dangling link names nothing that could be added.
-        if (!entry.exists())
+        if (!everything && !mask.match(entry.name).hasMatch())
             continue;
-        const bool ok = passes(options, entry);
+        const bool ok = passes(options, dirFd, folder, entry);
         if (ok) {
-            if (atLimit())
-                return;
-            QString path = folder + entry.fileName();
-            if (entry.isDir())
+            if (atLimit()) {
+                ended = true;
+                break;
+            }
+            QString path = folder + entry.name;
+            if (entry.type == DT_DIR)
                 path += QLatin1Char('/');
             m_found.append(path);
             ++m_foundCount;
         }
         notify(ok ? EntryAccepted : EntryRejected);
     }
-    for (const QString& name : undecodableNamesOf(folder, options.mask)) {
+    ::close(dirFd);
+    if (ended)
+        return;
+    for (const QString& name : std::as_const(undecodable)) {
         if (m_stop || atLimit())
             return;
         m_found.append(folder + name);
@@ -172,33 +224,71 @@ void CFileFinder::search(const FindFileOptions& options)
     }
 }
 
-bool CFileFinder::passes(const FindFileOptions& options, const QFileInfo& entry)
+void CFileFinder::readFolder(int dirFd, QList<Entry>& entries, QStringList& undecodable, const QString& mask)
+{
+    // The listing reads its own descriptor: closing it must leave dirFd open for the stats.
+    const int readFd = ::dup(dirFd);
+    DIR* dir = readFd < 0 ? nullptr : ::fdopendir(readFd);
+    if (!dir) {
+        if (readFd >= 0)
+            ::close(readFd);
+        return;
+    }
+    while (const dirent* found = ::readdir(dir)) {
+        Entry entry;
+        entry.bytes = QByteArray(found->d_name);
+        if (entry.bytes == "." || entry.bytes == "..")
+            continue;
+        entry.type = found->d_type;
+        if (decodeName(entry.bytes, entry.name)) {
+            entries.append(std::move(entry));
+        } else if (entry.type == DT_REG || entry.type == DT_UNKNOWN) {
+            // Listed with replacement characters, so they name no file and the intake refuses them
+            // by name instead of losing them silently.
+            if (matchesEverything(mask) || QDir::match(mask, entry.name))
+                undecodable << entry.name;
+        }
+    }
+    ::closedir(dir);
+    // By name, as the folder listing always gave them (and the import numbers them).
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    undecodable.sort();
+}
+
+bool CFileFinder::passes(const FindFileOptions& options, int dirFd, const QString& folder, const Entry& entry)
 {
     const quint32 bits = options.options;
-    // A regular file always carries the archive bit: a mask with it needs no read-only test.
-    const bool archived = (options.attributeMask & FILE_ATTRIBUTE_ARCHIVE) && entry.isFile();
-    if ((bits & FindFileOptions::AttributeMask) && !archived &&
-        !(WindowsFileAttributes(entry) & options.attributeMask))
-        return false;
+    const bool isDir = entry.type == DT_DIR;
+    if (bits & FindFileOptions::AttributeMask) {
+        // The attribute word of WindowsFileAttributes; the write test only when the other bits
+        // leave the answer open.
+        quint32 attributes = isDir ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+        if (entry.name.startsWith(QLatin1Char('.')))
+            attributes |= FILE_ATTRIBUTE_HIDDEN;
+        if (!(attributes & options.attributeMask) && (options.attributeMask & FILE_ATTRIBUTE_READONLY) &&
+            ::faccessat(dirFd, entry.bytes.constData(), W_OK, 0) != 0)
+            attributes |= FILE_ATTRIBUTE_READONLY;
+        if (!(attributes & options.attributeMask))
+            return false;
+    }
     if (bits & FindFileOptions::SizeBounds) {
-        const quint64 size = entry.isDir() ? 0 : quint64(entry.size());
+        const quint64 size = isDir ? 0 : quint64(entry.st.stx_size);
         if (size < options.minSize || size > options.maxSize)
             return false;
     }
-    const qint64 modified = seconds(entry.lastModified());
+    const qint64 modified = seconds(entry.st.stx_mtime);
     if ((bits & FindFileOptions::ModifiedBounds) &&
         !within(modified, options.modifiedMin, options.modifiedMax))
         return false;
     if (bits & FindFileOptions::CreatedBounds) {
-        const QDateTime birth = entry.birthTime();
-        const qint64 created = birth.isValid() ? seconds(birth) : modified;
+        const qint64 created = (entry.st.stx_mask & STATX_BTIME) ? seconds(entry.st.stx_btime) : modified;
         if (!within(created, options.createdMin, options.createdMax))
             return false;
     }
     if ((bits & FindFileOptions::AccessedBounds) &&
-        !within(seconds(entry.lastRead()), options.accessedMin, options.accessedMax))
+        !within(seconds(entry.st.stx_atime), options.accessedMin, options.accessedMax))
         return false;
-    if ((bits & FindFileOptions::ContainedText) && !FileContainsText(options.text, entry.filePath()))
+    if ((bits & FindFileOptions::ContainedText) && !FileContainsText(options.text, folder + entry.name))
         return false;
     return true;
 }

@@ -10,8 +10,6 @@
 
 #include <functional>
 
-class QFileInfo;
-
 // Searches a folder tree for entries that pass the filters of a FindFileOptions, collects their
 // full paths (folders with a trailing "/") and reports its progress to a callback, so that the
 // caller can keep its window responsive. Symbolic links to folders are followed, but every real
@@ -55,11 +53,15 @@ public:
     // Whether the file contains the text, letter case of ASCII ignored.
     bool FileContainsText(const QString& text, const QString& path);
 
+    struct Entry;
+
 private:
     // limit: 0 for none.
     int run(const FindFileOptions& options, int limit);
     void search(const FindFileOptions& options);
-    bool passes(const FindFileOptions& options, const QFileInfo& entry);
+    // dirFd: the searched folder, opened; the entry's name is read relative to it.
+    static void readFolder(int dirFd, QList<Entry>& entries, QStringList& undecodable, const QString& mask);
+    bool passes(const FindFileOptions& options, int dirFd, const QString& folder, const Entry& entry);
     bool atLimit();
     void notify(int event);
 

@@ -196,30 +196,141 @@ bool LoadTagCounts(LibraryContext* context, quint32 itemData, const BoundSql& br
                          ascending, rows);
 }
 
+namespace {
+
+// A read transaction around the statements of one count, so that the check of the links and the
+// count see the same rows even while another connection writes.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(CLibraryDatabase& database) : m_connection(database)
+    {
+        m_connection.Execute(QStringLiteral("savepoint tag_counts;"));
+    }
+    ~ReadSnapshot()
+    {
+        try {
+            m_connection.Execute(QStringLiteral("release tag_counts;"));
+        } catch (const CppSQLite3Exception&) {
+        }
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    LibraryConnection m_connection;
+};
+
+// How the counts of the whole library may be read. Walking the links tag by tag through their
+// index costs little; looking up the file of every link costs ten times more, as the lookups jump
+// across the whole Files table once per tag. The lookup matters only for a link whose file row is
+// gone, which the program's own deletes never leave (only another writer can).
+enum class LinkCheck
+{
+    // Files holds every id from its least to its greatest: a link names a file exactly when its
+    // value is a whole number in that range, which the index itself answers.
+    DenseRange,
+    // Every link names a file row (a walk of the links in file order found none without).
+    NoneGone,
+    // Some link names no file: only the join with Files gives the counts.
+    SomeGone,
+};
+
+struct FileIds
+{
+    LinkCheck check = LinkCheck::SomeGone;
+    qint64 low = 0;
+    qint64 high = 0;
+};
+
+FileIds CheckLinks(CLibraryDatabase& database)
+{
+    FileIds ids;
+    LibraryConnection connection(database);
+    {
+        // Each subquery on its own: min and max are read at the ends of the table, the count from its
+        // pages, never row by row.
+        CppSQLite3Query range = connection.Query(QStringLiteral(
+            "select (select min(idFile) from Files), (select max(idFile) from Files), (select count(*) "
+            "from Files);"));
+        if (!range.Eof() && !range.ColumnIsNull(0) && !range.ColumnIsNull(1)) {
+            ids.low = range.ColumnInt64(0);
+            ids.high = range.ColumnInt64(1);
+            // Unsigned: the span of two extreme ids does not fit a signed number.
+            if (quint64(ids.high) - quint64(ids.low) + 1 == quint64(range.ColumnInt64(2))) {
+                ids.check = LinkCheck::DenseRange;
+                return ids;
+            }
+        }
+    }
+    // The range condition walks the links in the order of their key, by file, so the files are
+    // looked up in order, each page of Files read once; it holds for every value a link can carry.
+    const bool gone = connection.QueryInt(QStringLiteral(
+                          "select exists (select 1 from Files_has_Tags where Files_idFile >= "
+                          "-9223372036854775808 and Files_idFile not in (select idFile from Files));")) != 0;
+    ids.check = gone ? LinkCheck::SomeGone : LinkCheck::NoneGone;
+    return ids;
+}
+
+} // namespace
+
+BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriteria, int sortColumn,
+                            bool ascending, const TagCountRoute& route)
+{
+    CSelectBuilder builder;
+    builder.AddColumn(QStringLiteral("Tags.idTag"));
+    builder.AddColumn(QStringLiteral("Tags.Name"));
+    builder.AddColumn(QStringLiteral("count(*) as total"));
+    if (route.throughFiles) {
+        builder.AddTable(QStringLiteral("Tags"));
+        builder.AddTable(QStringLiteral("Files_has_Tags"));
+        builder.AddTable(FileListTexts::kFilesTable);
+        builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
+        builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
+        // The plan starts from the files in scope and reads their links by file.
+        builder.AddCondition(scope);
+        AddBrowserCriteria(browserCriteria, builder);
+    } else {
+        // Tag by tag through Files_has_Tags_byTag, the links' index alone.
+        builder.AddTable(QStringLiteral("Tags cross join Files_has_Tags"));
+        builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
+        if (route.denseRange) {
+            // A real number or a text names no file; the cast tells a whole number.
+            builder.AddCondition(
+                BoundSql(QStringLiteral(
+                             "Files_has_Tags.Files_idFile between ? and ? and Files_has_Tags.Files_idFile = "
+                             "cast(Files_has_Tags.Files_idFile as integer)"),
+                         {route.low, route.high}));
+        }
+    }
+    builder.AddGroupBy(QStringLiteral("Tags.idTag"));
+    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    builder.AddOrderBy(
+        (sortColumn == 1 ? QStringLiteral("total") : NameOrder::collated(QStringLiteral("Tags.Name"))) +
+        direction);
+    // Equal names or counts in the order of the tags' ids, whichever plan ran.
+    builder.AddOrderBy(QStringLiteral("Tags.idTag asc"));
+    return builder.Build();
+}
+
 bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
                    int sortColumn, bool ascending, std::vector<TagCount>& rows)
 {
     rows.clear();
     if (!database.isOpen())
         return false;
-    CSelectBuilder builder;
-    builder.AddColumn(QStringLiteral("Tags.idTag"));
-    builder.AddColumn(QStringLiteral("Tags.Name"));
-    builder.AddColumn(QStringLiteral("count(*) as total"));
-    builder.AddTable(QStringLiteral("Tags"));
-    builder.AddTable(QStringLiteral("Files_has_Tags"));
-    builder.AddTable(FileListTexts::kFilesTable);
-    builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
-    builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
-    builder.AddCondition(scope);
-    AddBrowserCriteria(browserCriteria, builder);
-    builder.AddGroupBy(QStringLiteral("Tags.idTag"));
-    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
-    builder.AddOrderBy(
-        (sortColumn == 1 ? QStringLiteral("total") : NameOrder::collated(QStringLiteral("Tags.Name"))) +
-        direction);
     try {
-        CppSQLite3Query query = LibraryConnection(database).Query(builder.Build());
+        ReadSnapshot snapshot(database);
+        TagCountRoute route;
+        if (scope.isEmpty() && browserCriteria.isEmpty()) {
+            const FileIds ids = CheckLinks(database);
+            route.throughFiles = ids.check == LinkCheck::SomeGone;
+            route.denseRange = ids.check == LinkCheck::DenseRange;
+            route.low = ids.low;
+            route.high = ids.high;
+        }
+        CppSQLite3Query query = LibraryConnection(database).Query(
+            TagCountsStatement(scope, browserCriteria, sortColumn, ascending, route));
         while (!query.Eof()) {
             TagCount row;
             row.idTag = query.ColumnIsNull(0) ? 0 : query.ColumnInt(0);

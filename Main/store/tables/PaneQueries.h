@@ -73,6 +73,18 @@ bool LoadTagCounts(LibraryContext* context, quint32 itemData, const BoundSql& br
 bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
                    int sortColumn, bool ascending, std::vector<TagCount>& rows);
 
+// Which statement counts the tags: through Files (the scope has conditions on files, or some link
+// names no file), else the links' index alone, with the range of ids when Files has no gaps.
+struct TagCountRoute
+{
+    bool throughFiles = true;
+    bool denseRange = false;
+    qint64 low = 0;
+    qint64 high = 0;
+};
+BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriteria, int sortColumn,
+                            bool ascending, const TagCountRoute& route);
+
 // The tags pane's criteria for the selected tag ids: every tag (matchAll) or any of them, each file
 // once. Empty without ids.
 QString TagsCriteria(const QList<int>& tagIds, bool matchAll);

@@ -28,6 +28,16 @@ public:
         }
         return found;
     }
+    // The same, each text whole.
+    QStringList wholeContaining(const QString& piece) const
+    {
+        QStringList found;
+        for (const QString& text : m_texts) {
+            if (text.contains(piece))
+                found << text;
+        }
+        return found;
+    }
     qsizetype count() const { return m_texts.size(); }
 
 private:
