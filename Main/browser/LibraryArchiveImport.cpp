@@ -324,7 +324,7 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         }
     }
     if (!kept.isEmpty())
-        host.message(QObject::tr("以下文件未被替换：\n%1").arg(DescribeRefusedRows(kept)), Caption(),
+        host.message(QObject::tr("以下文件未被替换：\n%1").arg(DescribePaths(kept)), Caption(),
                      IStoreHost::Warning);
     QList<ZipEntryReport> skipped = extraction.skipped;
     for (const QString& path : refused)
