@@ -1,37 +1,31 @@
 #include "app/DocumentPropertyLoading.h"
 
-#include "app/ProgramModules.h"
+#include "Platform/plugins/PluginLoader.h"
 
-IDocumentPropertyAccess* LazyDocumentPropertyAccess::formats()
+ISummaryPropertyFormats* LazySummaryPropertyFormats::formats()
 {
-    using EntryFunction = IDocumentPropertyAccess* (*)();
-    static IDocumentPropertyAccess* const access = []() -> IDocumentPropertyAccess* {
-        auto entry = reinterpret_cast<EntryFunction>(
-            ProgramModuleSymbol("libpellam_propertyformats.so", "PellamDocumentPropertyAccess"));
-        return entry ? entry() : nullptr;
-    }();
-    return access;
+    return LoadPlugin<ISummaryPropertyFormats>("libpellam_propertyformats.so");
 }
 
-bool LazyDocumentPropertyAccess::read(const QString& path, SummaryProperties& texts)
+bool LazySummaryPropertyFormats::read(const QString& path, SummaryProperties& properties)
 {
-    IDocumentPropertyAccess* access = formats();
-    if (!access) {
-        texts = SummaryProperties();
+    ISummaryPropertyFormats* loaded = formats();
+    if (!loaded) {
+        properties = SummaryProperties();
         return false;
     }
-    return access->read(path, texts);
+    return loaded->read(path, properties);
 }
 
-bool LazyDocumentPropertyAccess::readOpensFile(const QString& path) const
+bool LazySummaryPropertyFormats::mayHave(const QString& path) const
 {
-    IDocumentPropertyAccess* access = formats();
-    return access && access->readOpensFile(path);
+    ISummaryPropertyFormats* loaded = formats();
+    return loaded && loaded->mayHave(path);
 }
 
-SummaryWrite LazyDocumentPropertyAccess::write(const QString& path, const SummaryProperties& values,
+SummaryWrite LazySummaryPropertyFormats::write(const QString& path, const SummaryProperties& values,
                                                const SummaryFields& fields)
 {
-    IDocumentPropertyAccess* access = formats();
-    return access ? access->write(path, values, fields) : SummaryWrite::Failed;
+    ISummaryPropertyFormats* loaded = formats();
+    return loaded ? loaded->write(path, values, fields) : SummaryWrite::Failed;
 }

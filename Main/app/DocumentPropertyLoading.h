@@ -1,19 +1,30 @@
 #pragma once
 
-#include "store/properties/IDocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyRouter.h"
+#include "propertyreaders/SummaryPropertyFormats.h"
 
-// The main program's document properties: the readers of the file formats (libgsf with GIO and
-// libxml2, libzip with libcrypto) lie in a library of their own, loaded on the first read or write
-// instead of at the start. Without that library a read finds nothing and a write fails.
-class LazyDocumentPropertyAccess : public IDocumentPropertyAccess
+// The summary formats of the plugin libpellam_propertyformats.so (libgsf with GIO and libxml2,
+// libzip with libcrypto), loaded on the first call instead of at the start. Without the plugin
+// no file of those formats has properties and a write fails.
+class LazySummaryPropertyFormats : public ISummaryPropertyFormats
 {
 public:
-    bool read(const QString& path, SummaryProperties& texts) override;
-    bool readOpensFile(const QString& path) const override;
+    bool read(const QString& path, SummaryProperties& properties) override;
+    bool mayHave(const QString& path) const override;
     SummaryWrite write(const QString& path, const SummaryProperties& values,
                        const SummaryFields& fields) override;
 
 private:
-    // The readers' own object, loaded on the first call; null when the library is missing.
-    static IDocumentPropertyAccess* formats();
+    static ISummaryPropertyFormats* formats();
+};
+
+// The main program's document properties: PDF files through the registered PDF component, the
+// other formats through the plugin.
+class LazyDocumentPropertyAccess : public DocumentPropertyRouter
+{
+public:
+    LazyDocumentPropertyAccess() : DocumentPropertyRouter(m_formats) {}
+
+private:
+    LazySummaryPropertyFormats m_formats;
 };

@@ -1,7 +1,7 @@
-// The entry of libpellam_printdialog.so: the print dialog on a printer of Qt's print support,
-// which the main program loads on its first print instead of at its start.
+// The plugin libpellam_printdialog.so: the print dialog on a printer of Qt's print support, which
+// the main program loads on its first print instead of at its start.
 
-#include "pdf/view/PdfViewServices.h"
+#include "app/PrintDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 
 namespace {
 
-using HeldFileCheck = bool (*)(const QString& path);
+using HeldFileCheck = IPrintDialogPlugin::HeldFileCheck;
 
 // Qt's dialog for printing to a file tries to open the chosen file when it is accepted, and its
 // browse button runs Qt's own file dialog, which reads the files it lists. A descriptor of an open
@@ -76,9 +76,19 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) bool
-PellamChoosePrinter(QWidget* owner, IUserInteraction& user, PdfPrintChoice& choice, int pageCount,
-                    HeldFileCheck heldFile)
+class PrintDialogPlugin : public QObject, public IPrintDialogPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PELLAM_PRINT_DIALOG_IID)
+    Q_INTERFACES(IPrintDialogPlugin)
+
+public:
+    bool choosePrinter(QWidget* owner, IUserInteraction& user, PdfPrintChoice& choice, int pageCount,
+                       HeldFileCheck heldFile) override;
+};
+
+bool PrintDialogPlugin::choosePrinter(QWidget* owner, IUserInteraction& user, PdfPrintChoice& choice,
+                                      int pageCount, HeldFileCheck heldFile)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(choice.fromPage, choice.toPage);
@@ -104,3 +114,5 @@ PellamChoosePrinter(QWidget* owner, IUserInteraction& user, PdfPrintChoice& choi
     choice.copies = printer.copyCount();
     return true;
 }
+
+#include "PrintDialogModule.moc"

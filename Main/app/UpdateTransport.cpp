@@ -84,13 +84,3 @@ VersionTransport NetworkVersionTransport(QNetworkAccessManager* network)
         return std::make_unique<NetworkDownload>(manager->get(request), std::move(events));
     };
 }
-
-// The entry of libpellam_updatetransport.so: one network access manager for the program's checks,
-// made on the first one. The caller owns the download.
-extern "C" __attribute__((visibility("default"))) VersionDownload*
-PellamStartVersionDownload(const QUrl& url, VersionDownload::Events* events)
-{
-    static QNetworkAccessManager* const network = new QNetworkAccessManager(QCoreApplication::instance());
-    static const VersionTransport transport = NetworkVersionTransport(network);
-    return transport(url, std::move(*events)).release();
-}

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "store/properties/IDocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyRouter.h"
+#include "propertyreaders/SummaryPropertyFormats.h"
 
-// The document properties of the file formats the program knows: PDF files through the PDF
-// component (an own instance per call), OLE2 property sets through libgsf, OOXML and ODF core
-// properties through libzip. Holds nothing between calls, so one object serves every thread.
-class DocumentPropertyAccess : public IDocumentPropertyAccess
+// The document properties with the summary formats linked, for the programs and tests that link
+// libgsf and libzip (the main program loads them as a plugin: app/DocumentPropertyLoading.h).
+class DocumentPropertyAccess : public DocumentPropertyRouter
 {
 public:
-    bool read(const QString& path, SummaryProperties& texts) override;
-    bool readOpensFile(const QString& path) const override;
-    SummaryWrite write(const QString& path, const SummaryProperties& values,
-                       const SummaryFields& fields) override;
+    DocumentPropertyAccess() : DocumentPropertyRouter(m_linked) {}
+
+private:
+    SummaryPropertyFormats m_linked;
 };

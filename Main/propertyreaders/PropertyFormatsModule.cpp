@@ -1,12 +1,17 @@
-// The entry of libpellam_propertyformats.so, the property readers as a library of their own that
-// the main program loads on its first read or write of a file's properties (libgsf with GIO,
+// The plugin libpellam_propertyformats.so: the summary formats, which the main program loads on
+// its first read or write of an Office or OpenDocument file's properties (libgsf with GIO,
 // libxml2 and libzip with libcrypto are then loaded, not at the start).
 
-#include "propertyreaders/DocumentPropertyAccess.h"
+#include "propertyreaders/SummaryPropertyFormats.h"
 
-extern "C" __attribute__((visibility("default"))) IDocumentPropertyAccess* PellamDocumentPropertyAccess()
+#include <QObject>
+
+// Holds nothing between calls, so the one instance serves every thread.
+class PropertyFormatsPlugin : public QObject, public SummaryPropertyFormats
 {
-    // Holds nothing between calls, so one object serves every thread and every caller.
-    static DocumentPropertyAccess access;
-    return &access;
-}
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PELLAM_SUMMARY_FORMATS_IID)
+    Q_INTERFACES(ISummaryPropertyFormats)
+};
+
+#include "PropertyFormatsModule.moc"

@@ -495,8 +495,3 @@ void RegisterFullPdfComponent()
     PdfComponentRegistry::Register(PdfComponentRegistry::kPdfLibraryProgId,
                                    [] { return std::make_unique<PdfComponent>(); });
 }
-
-extern "C" Q_DECL_EXPORT void PellamRegisterFullPdfComponent()
-{
-    RegisterFullPdfComponent();
-}

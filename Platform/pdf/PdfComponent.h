@@ -71,7 +71,6 @@ private:
     std::unique_ptr<PdfNewDocument> m_newDoc;
 };
 
-// Registers the full component under PdfComponentRegistry::kPdfLibraryProgId (the main program's).
+// Registers the full component under PdfComponentRegistry::kPdfLibraryProgId, for a program that
+// links the library (the main program loads it as a plugin instead).
 void RegisterFullPdfComponent();
-// The same, by an unmangled name, for a program that loads the library when it first needs it.
-extern "C" void PellamRegisterFullPdfComponent();

@@ -22,3 +22,14 @@ bool IsRegistered(const QString& progId);
 std::unique_ptr<QObject> Create(const QString& progId);
 
 } // namespace PdfComponentRegistry
+
+// The interface of a component library that a program loads as a plugin on its first use.
+class IPdfComponentPlugin
+{
+public:
+    virtual ~IPdfComponentPlugin() = default;
+    // A new instance of the library's component, owned by the caller.
+    virtual std::unique_ptr<QObject> create() = 0;
+};
+#define PELLAM_PDF_COMPONENT_IID "com.pellam.Document.PdfComponent/1"
+Q_DECLARE_INTERFACE(IPdfComponentPlugin, PELLAM_PDF_COMPONENT_IID)

@@ -1,5 +1,4 @@
-// The main program reads zip archives through libzip's reader in a library it loads on the first
-// import; this test links the program's stand-ins (Main/ZipReadingOnFirstUse.cpp) as it does.
+// Zip archives are read through libzip's side in a plugin loaded on the first import.
 #include "PythonZip.h"
 #include "transfer/ZipExtractor.h"
 

@@ -1,8 +1,7 @@
-#include "propertyreaders/DocumentPropertyAccess.h"
+#include "propertyreaders/DocumentPropertyRouter.h"
 
 #include "pdf/binding/PdfProperties.h"
-#include "propertyreaders/SummaryPropertiesReader.h"
-#include "propertyreaders/SummaryPropertiesWriter.h"
+#include "propertyreaders/SummaryPropertyFormats.h"
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/files/IntakeFilters.h"
 
@@ -37,7 +36,7 @@ SummaryWrite writePdf(const QString& path, const SummaryProperties& values, cons
 
 } // namespace
 
-bool DocumentPropertyAccess::read(const QString& path, SummaryProperties& texts)
+bool DocumentPropertyRouter::read(const QString& path, SummaryProperties& texts)
 {
     texts = SummaryProperties();
     if (IsHeldDatabaseFile(path))
@@ -51,20 +50,20 @@ bool DocumentPropertyAccess::read(const QString& path, SummaryProperties& texts)
         texts.keywords = info.Keywords;
         return true;
     }
-    return ReadSummaryProperties(path, texts);
+    return m_formats.read(path, texts);
 }
 
-bool DocumentPropertyAccess::readOpensFile(const QString& path) const
+bool DocumentPropertyRouter::readOpensFile(const QString& path) const
 {
-    return HasPdfExtension(path) || MayHaveSummaryProperties(path);
+    return HasPdfExtension(path) || m_formats.mayHave(path);
 }
 
-SummaryWrite DocumentPropertyAccess::write(const QString& path, const SummaryProperties& values,
+SummaryWrite DocumentPropertyRouter::write(const QString& path, const SummaryProperties& values,
                                            const SummaryFields& fields)
 {
     if (IsHeldDatabaseFile(path))
         return SummaryWrite::Failed;
     if (HasPdfExtension(path))
         return writePdf(path, values, fields);
-    return WriteSummaryPropertiesToFile(path, values, fields);
+    return m_formats.write(path, values, fields);
 }
