@@ -3,6 +3,7 @@
 #include "store/dbfiles/HeldDatabaseFiles.h"
 #include "store/files/FileAttributes.h"
 #include "store/files/FileCountLimit.h"
+#include "store/files/FolderWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,17 +23,6 @@ namespace {
 bool matchesEverything(const QString& mask)
 {
     return mask.isEmpty() || mask == QLatin1String("*.*") || mask == QLatin1String("*");
-}
-
-bool decodeName(const QByteArray& bytes, QString& name)
-{
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
-        name = QString::fromLatin1(bytes);
-        return true;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    name = decoder(bytes);
-    return !decoder.hasError();
 }
 
 } // namespace
@@ -240,7 +230,7 @@ void CFileFinder::readFolder(int dirFd, QList<Entry>& entries, QStringList& unde
         if (entry.bytes == "." || entry.bytes == "..")
             continue;
         entry.type = found->d_type;
-        if (decodeName(entry.bytes, entry.name)) {
+        if (DecodeEntryName(entry.bytes, entry.name)) {
             entries.append(std::move(entry));
         } else if (entry.type == DT_REG || entry.type == DT_UNKNOWN) {
             // Listed with replacement characters, so they name no file and the intake refuses them

@@ -27,17 +27,6 @@ struct Entry
     unsigned char type = DT_UNKNOWN;
 };
 
-bool decode(const QByteArray& bytes, QString& name)
-{
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
-        name = QString::fromLatin1(bytes);
-        return true;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    name = decoder(bytes);
-    return !decoder.hasError();
-}
-
 quint64 ticks(const statx_timestamp& time)
 {
     return FileTimeTicks(UnixTimeToFileTime(time.tv_sec, time.tv_nsec));
@@ -78,7 +67,7 @@ public:
             if (bytes == "." || bytes == "..")
                 continue;
             Entry e{QString(), bytes, entry->d_type};
-            if (decode(bytes, e.name))
+            if (DecodeEntryName(bytes, e.name))
                 entries.append(std::move(e));
             else if (e.type == DT_REG || e.type == DT_UNKNOWN)
                 undecodable.append(std::move(e));
@@ -189,4 +178,15 @@ WalkedFile FileFactsOf(const QString& path)
                       FileTimeTicks(data.ftCreationTime),
                       FileTimeTicks(data.ftLastWriteTime),
                       data.dwFileAttributes};
+}
+
+bool DecodeEntryName(const QByteArray& bytes, QString& name)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; })) {
+        name = QString::fromLatin1(bytes);
+        return true;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    name = decoder(bytes);
+    return !decoder.hasError();
 }

@@ -29,3 +29,6 @@ void WalkFolderFiles(const QString& folder, bool subfolders,
 
 // The same facts of one path, read on their own (no facts for a link or a folder).
 WalkedFile FileFactsOf(const QString& path);
+
+// A folder entry's name as the file system holds it; false when it is not valid UTF-8.
+bool DecodeEntryName(const QByteArray& bytes, QString& name);
