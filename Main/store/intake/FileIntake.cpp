@@ -9,6 +9,7 @@
 #include "store/host/StoreHost.h"
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FilesIntake.h"
+#include "store/intake/IntakeTexts.h"
 #include "store/intake/RepositoryCopy.h"
 #include "store/intake/RepositoryImport.h"
 #include "store/intake/RunCacheSize.h"
@@ -77,11 +78,6 @@ bool nameSurvives(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString databaseReason()
-{
-    return tr("文件库无法写入（正忙、只读或出错）");
-}
-
 QString dotExtension(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();
@@ -89,6 +85,11 @@ QString dotExtension(const QString& path)
 }
 
 } // namespace
+
+QString IntakeDatabaseReason()
+{
+    return tr("文件库无法写入（正忙、只读或出错）");
+}
 
 FileIntake::FileIntake(LibraryContext& context, const AddFileOptions* options, const IntakeRun& run)
     : m_context(context), m_options(std::make_unique<AddFileOptions>(options ? *options : AddFileOptions())),
@@ -226,77 +227,6 @@ int FileIntake::writeRecord(CTFiles& record)
     return id;
 }
 
-namespace {
-
-// The texts that a changed file now carries replace the row's; a property the file carries
-// none of, or that the run's options give, keeps the row's text. The file's keywords are returned.
-QString TakeCarriedProperties(CTFiles& record, IDocumentPropertyAccess& access, const DocumentFields& given)
-{
-    CTFiles carried;
-    carried.Path = record.Path;
-    carried.fill = given.inverted();
-    ReadDocumentInfo(carried, access);
-    auto take = [](bool fromFile, const QString& value, QString& field) {
-        if (fromFile && !value.isEmpty())
-            field = value;
-    };
-    take(!given.title, carried.Title, record.Title);
-    take(!given.subject, carried.Subject, record.Subject);
-    take(!given.author, carried.Author, record.Author);
-    take(!given.category, carried.Category, record.Category);
-    take(!given.comments, carried.Comments, record.Comments);
-    return given.tags ? QString() : carried.Tags;
-}
-
-} // namespace
-
-FileIntake::Outcome FileIntake::refreshKnown(int id)
-{
-    if (m_run.knownPath != IntakeRun::KnownPath::Refresh)
-        return {Outcome::Known, id};
-    CTFiles record(&m_context);
-    if (!record.SelectByID(id) || !record.rowLoaded())
-        return {Outcome::Failed, -1, databaseReason()};
-    // An open statement keeps the read snapshot, and a write from a stale snapshot fails at once
-    // instead of waiting for the lock.
-    record.query() = CppSQLite3Query();
-    const WIN32_FIND_DATAW before = record.findData;
-    const quint32 flagsBefore = record.flags;
-    WIN32_FIND_DATAW now;
-    const bool exists = ReadFindData(record.Path, now);
-    if (exists) {
-        record.findData.dwFileAttributes = now.dwFileAttributes;
-        record.findData.ftCreationTime = now.ftCreationTime;
-        record.findData.ftLastAccessTime = now.ftLastAccessTime;
-        record.findData.ftLastWriteTime = now.ftLastWriteTime;
-        record.findData.nFileSizeHigh = now.nFileSizeHigh;
-        record.findData.nFileSizeLow = now.nFileSizeLow;
-    }
-    record.flags =
-        exists ? (record.flags & ~quint32(CTFiles::MissingOnDisk)) : (record.flags | CTFiles::MissingOnDisk);
-    // The access time alone is no change worth a write.
-    const bool rewritten = exists && (before.nFileSizeHigh != record.findData.nFileSizeHigh ||
-                                      before.nFileSizeLow != record.findData.nFileSizeLow ||
-                                      !(before.ftLastWriteTime == record.findData.ftLastWriteTime) ||
-                                      !(before.ftCreationTime == record.findData.ftCreationTime));
-    const bool changed = rewritten || record.flags != flagsBefore ||
-                         before.dwFileAttributes != record.findData.dwFileAttributes;
-    if (!changed)
-        return {Outcome::Known, id};
-    if (beginWrite())
-        return refreshKnown(id); // the row again, as it stands under the lock
-    // A rewritten document may carry other properties; its keywords join its tags, and no tag
-    // given in the library is taken away.
-    const QString keywords =
-        rewritten ? TakeCarriedProperties(record, *m_context.properties, m_options->texts.given) : QString();
-    SqlTransaction transaction(m_context.database->db());
-    if (!record.Update())
-        return {Outcome::Failed, -1, databaseReason()};
-    AddTagsFromString(*m_context.database, id, keywords);
-    transaction.commit();
-    return {Outcome::Refreshed, id};
-}
-
 FileIntake::Outcome FileIntake::addResolved(const QString& path, const QString& name,
                                             const std::function<bool(int id)>& withRow,
                                             const QString& readFrom, const WIN32_FIND_DATAW* found)
@@ -326,26 +256,26 @@ FileIntake::Outcome FileIntake::addResolved(const QString& path, const QString& 
     if (!linked && m_batch) {
         const int id = writeRecord(record);
         if (id <= 0)
-            return {Outcome::Failed, -1, databaseReason()};
+            return {Outcome::Failed, -1, IntakeDatabaseReason()};
         if (withRow && !withRow(id)) {
             // A row that cannot be taken out again would stand half written: the batch goes.
             if (!CTFiles(&m_context).DeleteByID(id))
                 endBatch(false);
-            return {Outcome::Failed, -1, databaseReason()};
+            return {Outcome::Failed, -1, IntakeDatabaseReason()};
         }
         known().added(path, id);
         return {Outcome::Added, id};
     }
     SqlTransaction transaction(m_context.database->db());
     if (!transaction.active())
-        return {Outcome::Failed, -1, databaseReason()}; // busy beyond the time-out, or read-only
+        return {Outcome::Failed, -1, IntakeDatabaseReason()}; // busy beyond the time-out, or read-only
     // Another program may have added the file while it was read (not while a batch holds the lock).
     const int knownNow = m_batch ? -1 : known().find(path);
     if (knownNow > 0)
         return {Outcome::Known, knownNow};
     const int id = writeRecord(record);
     if (id <= 0 || (withRow && !withRow(id)) || !transaction.commit())
-        return {Outcome::Failed, -1, databaseReason()};
+        return {Outcome::Failed, -1, IntakeDatabaseReason()};
     known().added(path, id);
     return {Outcome::Added, id};
 }
@@ -360,7 +290,7 @@ FileIntake::Outcome FileIntake::addFile(const QString& path, const QString& name
     } catch (const CppSQLite3Exception& e) {
         return {Outcome::Failed, -1, databaseFailure(e, m_context.database)};
     } catch (...) {
-        return {Outcome::Failed, -1, databaseReason()};
+        return {Outcome::Failed, -1, IntakeDatabaseReason()};
     }
 }
 
@@ -408,7 +338,8 @@ QString FileIntake::shownName(const QString& path) const
 void FileIntake::fail(const QString& path, const QString& reason)
 {
     ++m_result.failed;
-    m_result.failures << tr("%1：%2").arg(shownName(path), reason.isEmpty() ? databaseReason() : reason);
+    m_result.failures << tr("%1：%2").arg(shownName(path),
+                                          reason.isEmpty() ? IntakeDatabaseReason() : reason);
 }
 
 void FileIntake::skip(const QString& path, const QString& reason)
@@ -676,7 +607,7 @@ IntakeResult FileIntake::reimport(const QStringList& paths)
             const int newId = kept ? writeRecord(record) : -1;
             if (newId <= 0 || (oldId > 0 && !MoveFileRow(*m_context.database, oldId, newId)) ||
                 !transaction.commit()) {
-                fail(path, databaseReason());
+                fail(path, IntakeDatabaseReason());
                 continue;
             }
             count({Outcome::Added, newId}, path);
