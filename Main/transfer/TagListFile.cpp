@@ -1,8 +1,8 @@
 #include "transfer/TagListFile.h"
 
 #include "store/dbfiles/HeldDatabaseFiles.h"
-#include "transfer/UnmarkedText.h"
 #include "store/tables/RowFileRefusal.h"
+#include "transfer/UnmarkedText.h"
 
 #include <QCoreApplication>
 #include <QFile>

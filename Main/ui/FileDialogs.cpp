@@ -2,11 +2,20 @@
 
 #include "ui/NameOnlyIconProvider.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QTemporaryDir>
 
 namespace {
+
+// Where the choosers were left last; a chooser given no folder starts there, as Qt's own would.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
 
 void startIn(QFileDialog& dialog, const QString& start)
 {
@@ -27,9 +36,13 @@ void startIn(QFileDialog& dialog, const QString& start)
 std::unique_ptr<QFileDialog> MakeFileDialog(FileDialogKind kind, QWidget* owner, const QString& caption,
                                             const QString& filter, const QString& start)
 {
-    // Made without a folder, so that nothing is listed before it has the name-only icon provider;
-    // the platform's dialogs are not used, as they read listed files to learn their types.
-    auto dialog = std::make_unique<QFileDialog>(owner, caption);
+    // Made on an empty folder of its own, so that its model lists nothing before it has the
+    // name-only icon provider (Qt's own provider reads listed files to learn their types, on the
+    // model's thread, from the moment a folder is set); the platform's dialogs are not used, as
+    // they read listed files too.
+    const QTemporaryDir empty;
+    auto dialog =
+        std::make_unique<QFileDialog>(owner, caption, empty.isValid() ? empty.path() : QDir::rootPath());
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setIconProvider(&NameOnlyIconProvider::shared());
     switch (kind) {
@@ -51,7 +64,12 @@ std::unique_ptr<QFileDialog> MakeFileDialog(FileDialogKind kind, QWidget* owner,
     }
     if (!filter.isEmpty())
         dialog->setNameFilter(filter);
-    startIn(*dialog, start);
+    startIn(*dialog, start.isEmpty() ? (lastFolder().isEmpty() ? QDir::currentPath() : lastFolder()) : start);
+    // The empty folder is no place to go back to.
+    dialog->setHistory({});
+    QFileDialog* made = dialog.get();
+    QObject::connect(made, &QFileDialog::finished, made,
+                     [made] { lastFolder() = made->directory().absolutePath(); });
     return dialog;
 }
 
