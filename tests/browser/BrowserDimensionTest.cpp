@@ -42,13 +42,6 @@ protected:
         panes = fixture.view->PaneSet();
         ASSERT_TRUE(WaitForPanes(panes));
     }
-    QList<int> ListedIds()
-    {
-        QList<int> ids;
-        for (int row = 0; row < fixture.doc->EntryCount(); ++row)
-            ids << fixture.doc->Entry(row)->idFile;
-        return ids;
-    }
     // The files the pane's criteria select, in the list's order.
     QList<int> PaneIds()
     {
@@ -80,19 +73,19 @@ TEST_F(BrowserDimensionTest, ChangingAColumnsDimensionLeavesTheListAndThePaneInA
             ASSERT_EQ(browser->List(c)->SelectedRows().size(), 1);
             ASSERT_NE(browser->List(c)->SelectedRows().first(), 0);
         }
-        const QList<int> before = ListedIds();
+        const QList<int> before = fixture.ListedIds();
         browser->SetDimension(column, PaneQueries::Title);
         ASSERT_TRUE(WaitForPanes(panes));
         for (int c = column; c < CBrowserPanel::kColumns; ++c)
             EXPECT_EQ(browser->List(c)->SelectedRows(), QList<int>{0}) << "column " << c;
-        EXPECT_EQ(ListedIds(), PaneIds());
-        EXPECT_GE(ListedIds().size(), before.size());
+        EXPECT_EQ(fixture.ListedIds(), PaneIds());
+        EXPECT_GE(fixture.ListedIds().size(), before.size());
         browser->SetDimension(column, column == 0   ? PaneQueries::Category
                                       : column == 1 ? PaneQueries::Subject
                                       : column == 2 ? PaneQueries::Author
                                                     : PaneQueries::FileType);
         ASSERT_TRUE(WaitForPanes(panes));
-        EXPECT_EQ(ListedIds(), PaneIds());
+        EXPECT_EQ(fixture.ListedIds(), PaneIds());
     }
 }
 

@@ -107,13 +107,6 @@ protected:
         panes = fixture.view->PaneSet();
         ASSERT_TRUE(WaitForPanes(panes));
     }
-    QList<int> ListedIds()
-    {
-        QList<int> ids;
-        for (int row = 0; row < fixture.doc->EntryCount(); ++row)
-            ids << fixture.doc->Entry(row)->idFile;
-        return ids;
-    }
 
     ViewFixture fixture;
     LibraryPanes* panes = nullptr;
@@ -139,8 +132,8 @@ TEST_F(QuickSearchTest, TheListHoldsWhatTheSearchStatementGivesForEveryFieldWith
                 ASSERT_TRUE(WaitForPanes(panes));
                 // The pane lists tags exactly where the scope holds tagged files.
                 EXPECT_EQ(panes->Tags()->ListsAnyTag(), !inCollection);
-                EXPECT_EQ(ListedIds(), ExpectedIds(fixture.doc->Database(), inCollection, field,
-                                                   !inCollection, fixture.browserHost.search));
+                EXPECT_EQ(fixture.ListedIds(), ExpectedIds(fixture.doc->Database(), inCollection, field,
+                                                           !inCollection, fixture.browserHost.search));
             }
         }
     }

@@ -22,15 +22,7 @@ struct OtherLibrary
     {
         QDir().mkpath(repository);
         database.Open(root + QStringLiteral("/other.twk"));
-        context.database = &database;
-        context.repositoryFlag = 1;
-        context.libraryPath = database.path();
-        context.host = &host;
-        context.properties = &OrganiseTest::properties();
-        workspace = std::make_unique<CWorkspace>(host, &notifier);
-        workspace->SetContext(&context);
-        workspace->SetFolder(workspaceFolder);
-        workspace->SetFileOpener([this](const QString& path) { opened << path; });
+        workspace = MakeLibraryWorkspace(database, context, host, notifier, workspaceFolder, opened);
     }
     ~OtherLibrary()
     {

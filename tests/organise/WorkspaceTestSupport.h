@@ -93,6 +93,24 @@ inline QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A repository-mode library's context on the open database, and its workspace on folder; the
+// files the workspace opens go to opened.
+inline std::unique_ptr<CWorkspace> MakeLibraryWorkspace(CLibraryDatabase& database, LibraryContext& context,
+                                                        IStoreHost& host, IWorkspaceNotifier& notifier,
+                                                        const QString& folder, QStringList& opened)
+{
+    context.database = &database;
+    context.repositoryFlag = 1;
+    context.libraryPath = database.path();
+    context.host = &host;
+    context.properties = &OrganiseTest::properties();
+    auto workspace = std::make_unique<CWorkspace>(host, &notifier);
+    workspace->SetContext(&context);
+    workspace->SetFolder(folder);
+    workspace->SetFileOpener([&opened](const QString& path) { opened << path; });
+    return workspace;
+}
+
 class WorkspaceFixture : public ::testing::Test
 {
 protected:
@@ -105,15 +123,7 @@ protected:
         workspaceFolder = m_dir.path() + QStringLiteral("/workspace/");
         QDir().mkpath(repository);
         ASSERT_TRUE(database.Open(m_dir.path() + QStringLiteral("/library.twk")));
-        context.database = &database;
-        context.repositoryFlag = 1;
-        context.libraryPath = database.path();
-        context.host = &host;
-        context.properties = &OrganiseTest::properties();
-        workspace = std::make_unique<CWorkspace>(host, &notifier);
-        workspace->SetContext(&context);
-        workspace->SetFolder(workspaceFolder);
-        workspace->SetFileOpener([this](const QString& path) { opened << path; });
+        workspace = MakeLibraryWorkspace(database, context, host, notifier, workspaceFolder, opened);
     }
 
     void TearDown() override

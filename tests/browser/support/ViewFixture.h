@@ -138,6 +138,14 @@ public:
     ~ViewFixture() { Close(); }
 
     CDocumentFileList* List() const { return view->FileList(); }
+    // The ids of the listed files, in list order.
+    QList<int> ListedIds() const
+    {
+        QList<int> ids;
+        for (int row = 0; row < doc->EntryCount(); ++row)
+            ids << doc->Entry(row)->idFile;
+        return ids;
+    }
     FileListModel* Model() const { return view->FileList()->Model(); }
     // Loads every row and returns the column's texts in list order.
     QStringList Column(int column) const
