@@ -523,11 +523,13 @@ void Install(ILibraryWindow& view, CommandMap& commands)
 {
     ILibraryWindow* v = &view;
     auto anySelected = [v](CommandState& s) { s.enable(SelectedCount(*v) > 0); };
-    // The workspace knows, also for rows whose texts are not held.
+    // The workspace knows, also for rows whose texts are not held; it is asked only of the rows its
+    // folder has files for, so a large selection costs no read per row.
     auto checkedOutSelected = [v](CommandState& s) {
-        s.enable(RepositoryMode(*v) && AnySelected(*v, [v](const _CTFiles_Entry& entry) {
-                     return v->Workspace().IsInWorkspace(entry.idFile);
-                 }));
+        const QSet<int> named = RepositoryMode(*v) ? v->Workspace().NamedIds() : QSet<int>();
+        s.enable(!named.isEmpty() && AnySelected(*v, [v, &named](const _CTFiles_Entry& entry) {
+            return named.contains(entry.idFile) && v->Workspace().IsInWorkspace(entry.idFile);
+        }));
     };
     commands.on(Cmd::AddFiles, [v] { AddFilesFromDialog(*v); })
         .on(Cmd::NewCollection, [v] { NewCollection(*v, false); })

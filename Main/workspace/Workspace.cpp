@@ -334,6 +334,18 @@ bool CWorkspace::IsInWorkspace(int idFile)
     return !CopyPath(idFile).isEmpty();
 }
 
+QSet<int> CWorkspace::NamedIds() const
+{
+    QSet<int> ids;
+    if (m_folder.isEmpty())
+        return ids;
+    for (const QString& name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (const int id = WorkspaceFileId(name); id > 0)
+            ids.insert(id);
+    }
+    return ids;
+}
+
 bool CWorkspace::WriteWorkspaceStamp(const QString& copyPath)
 {
     const CopyOwner owner = OwnerOf(WorkspaceFileId(QFileInfo(copyPath).fileName()));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -55,6 +56,9 @@ public:
     // Whom this library's copy of the row is stamped for; idFile 0 when the row cannot be loaded.
     CopyOwner OwnerOf(int idFile);
     bool IsInWorkspace(int idFile);
+    // The ids the workspace folder's files are named for, read from the names alone in one read of
+    // the folder: every row with a copy of this library's is among them.
+    QSet<int> NamedIds() const;
     // 0 nothing to do; 1 the changed copy went back into the repository; 2 the copy holds changes
     // that are not in the repository.
     int GetWorkspaceState(int idFile);
