@@ -291,6 +291,7 @@ void CMainFrame::AddWorkspaceButtons()
     }
     panel->show();
     m_workspacePanel = panel;
+    m_ribbon->recalcLayout();
     m_router.requestUpdate();
 }
 

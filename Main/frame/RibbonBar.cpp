@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -92,14 +93,39 @@ RibbonPanel::RibbonPanel(CommandRouter& router, const QString& name, bool justif
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 2, 4, 1);
     outer->setSpacing(1);
-    m_grid = new QGridLayout;
+    m_body = new QWidget(this);
+    m_grid = new QGridLayout(m_body);
     m_grid->setSpacing(2);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(m_grid, 1);
+    outer->addWidget(m_body, 1);
+
+    m_collapsedButton = new QToolButton(this);
+    m_collapsedButton->setObjectName(QStringLiteral("ribbonPanelButton"));
+    m_collapsedButton->setText(name);
+    m_collapsedButton->setToolTip(name);
+    const int size = styleMetric(QStyle::PM_LargeIconSize);
+    m_collapsedButton->setIconSize(QSize(size, size));
+    m_collapsedButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_collapsedButton->setAutoRaise(true);
+    m_collapsedButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_collapsedButton->hide();
+    outer->addWidget(m_collapsedButton, 1);
+
     m_caption = new QLabel(name, this);
     m_caption->setObjectName(QStringLiteral("ribbonPanelCaption"));
     m_caption->setAlignment(Qt::AlignCenter);
     outer->addWidget(m_caption);
+
+    m_dropDown = new QFrame(this, Qt::Popup);
+    m_dropDown->setObjectName(QStringLiteral("ribbonPanelDropDown"));
+    m_dropDown->setFrameShape(QFrame::StyledPanel);
+    auto* dropLayout = new QVBoxLayout(m_dropDown);
+    dropLayout->setContentsMargins(4, 4, 4, 4);
+    connect(m_collapsedButton, &QToolButton::clicked, this, [this] {
+        m_dropDown->adjustSize();
+        m_dropDown->move(m_collapsedButton->mapToGlobal(QPoint(0, m_collapsedButton->height())));
+        m_dropDown->show();
+    });
 }
 
 void RibbonPanel::setCaptionColour(const QColor& colour)
@@ -116,8 +142,21 @@ void RibbonPanel::place(QWidget* widget, bool large)
 {
     if (m_group) {
         m_group->addWidget(widget);
-        return;
+    } else {
+        m_placed.append({widget, large});
+        if (m_size == Size::Large || m_size == Size::Collapsed)
+            putInGrid(widget, large);
+        else
+            relayout();
     }
+    // A command given from the drop-down closes it, as a menu closes.
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        connect(button, &QAbstractButton::clicked, m_dropDown, &QWidget::hide);
+    forgetWidths();
+}
+
+void RibbonPanel::putInGrid(QWidget* widget, bool large)
+{
     if (large) {
         if (m_row != 0)
             ++m_column;
@@ -133,22 +172,136 @@ void RibbonPanel::place(QWidget* widget, bool large)
     }
 }
 
+void RibbonPanel::relayout()
+{
+    while (QLayoutItem* item = m_grid->takeAt(0))
+        delete item;
+    m_column = 0;
+    m_row = 0;
+    // Collapsed, the drop-down shows the panel as it is at its largest.
+    const bool large = m_size == Size::Large || m_size == Size::Collapsed;
+    for (const Placed& placed : std::as_const(m_placed)) {
+        if (auto* button = qobject_cast<QToolButton*>(placed.widget); button && placed.large)
+            styleLargeButton(button, large ? Size::Large : m_size);
+        putInGrid(placed.widget, placed.large && large);
+    }
+}
+
+void RibbonPanel::styleLargeButton(QToolButton* button, Size size)
+{
+    QString text = button->property("ribbonText").toString();
+    button->setMinimumWidth(0);
+    if (size == Size::Large) {
+        // A large button breaks its caption at the first space, as "选择 文件" reads in two lines.
+        const int space = text.indexOf(QLatin1Char(' '));
+        if (space > 0)
+            text[space] = QLatin1Char('\n');
+        button->setText(text);
+        const int icon = styleMetric(QStyle::PM_LargeIconSize);
+        button->setIconSize(QSize(icon, icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // Never narrower than its caption: a ribbon too narrow shows the panel smaller instead.
+        button->setMinimumWidth(std::max(icon + 16, button->sizeHint().width()));
+        return;
+    }
+    button->setText(text);
+    const int icon = styleMetric(QStyle::PM_SmallIconSize);
+    button->setIconSize(QSize(icon, icon));
+    button->setToolButtonStyle(size == Size::Medium ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    if (button->toolTip().isEmpty())
+        button->setToolTip(text);
+}
+
+void RibbonPanel::forgetWidths()
+{
+    m_widths.clear();
+    Q_EMIT contentChanged();
+}
+
+bool RibbonPanel::offersSize(Size size) const
+{
+    if (size == Size::Large || size == Size::Collapsed)
+        return true;
+    return std::any_of(m_placed.begin(), m_placed.end(), [](const Placed& placed) { return placed.large; });
+}
+
+void RibbonPanel::setShownSize(Size size)
+{
+    if (size != m_size && offersSize(size))
+        applySize(size);
+}
+
+void RibbonPanel::applySize(Size size)
+{
+    if (size == m_size)
+        return;
+    if (m_size == Size::Large)
+        m_largeHeight = sizeHint().height();
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    if (size == Size::Collapsed) {
+        outer->removeWidget(m_body);
+        m_dropDown->layout()->addWidget(m_body);
+        m_body->show();
+        m_caption->hide();
+        m_collapsedButton->show();
+    } else if (m_size == Size::Collapsed) {
+        m_dropDown->hide();
+        m_dropDown->layout()->removeWidget(m_body);
+        m_body->setParent(this);
+        outer->insertWidget(0, m_body, 1);
+        m_body->show();
+        m_caption->show();
+        m_collapsedButton->hide();
+    }
+    const bool wasLarge = m_size == Size::Large || m_size == Size::Collapsed;
+    m_size = size;
+    const bool large = m_size == Size::Large || m_size == Size::Collapsed;
+    if (wasLarge != large || !large)
+        relayout();
+    // The ribbon keeps its height whatever size its panels are shown at.
+    setMinimumHeight(size == Size::Large ? 0 : m_largeHeight);
+}
+
+int RibbonPanel::widthAt(Size size)
+{
+    if (!offersSize(size))
+        return std::numeric_limits<int>::max();
+    if (m_widths.isEmpty())
+        m_widths = QList<int>(4, -1);
+    int& width = m_widths[int(size)];
+    if (width >= 0)
+        return width;
+    if (size == Size::Collapsed) {
+        const QMargins margins = layout()->contentsMargins();
+        width = margins.left() + margins.right() + m_collapsedButton->sizeHint().width();
+    } else if (size == m_size) {
+        width = sizeHint().width();
+    } else {
+        const Size shown = m_size;
+        applySize(size);
+        width = sizeHint().width();
+        applySize(shown);
+    }
+    return width;
+}
+
+void RibbonPanel::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetWidths();
+}
+
 QToolButton* RibbonPanel::addLargeButton(int id, const QString& caption, const QIcon& icon)
 {
     auto* button = new QToolButton(this);
-    QString text = shownText(caption);
-    // A large button breaks its caption at the first space, as "选择 文件" reads in two lines.
-    const int space = text.indexOf(QLatin1Char(' '));
-    if (space > 0)
-        text[space] = QLatin1Char('\n');
-    button->setText(text);
+    button->setProperty("ribbonText", shownText(caption));
     button->setIcon(icon);
-    const int size = styleMetric(QStyle::PM_LargeIconSize);
-    button->setIconSize(QSize(size, size));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    // Never narrower than its caption: a crowded category scrolls instead of cutting captions.
-    button->setMinimumWidth(std::max(size + 16, button->sizeHint().width()));
+    const bool large = m_justified || m_size == Size::Collapsed;
+    styleLargeButton(button, large ? Size::Large : m_size);
+    if (m_collapsedButton->icon().isNull())
+        m_collapsedButton->setIcon(icon);
     RibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, !m_justified);
@@ -164,6 +317,8 @@ QToolButton* RibbonPanel::addSmallButton(int id, const QString& caption, const Q
     button->setIconSize(QSize(size, size));
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
+    if (m_collapsedButton->icon().isNull())
+        m_collapsedButton->setIcon(icon);
     RibbonBar::bind(button, m_router.action(id));
     m_items.append({id, caption, button});
     place(button, false);
@@ -286,8 +441,9 @@ RibbonBar::RibbonBar(CommandRouter& router, QWidget* parent) : QWidget(parent), 
 
 namespace {
 
-// A category's panels on a narrow screen: they scroll sideways instead of widening the window
-// beyond the screen; the bar takes its height only while it is needed.
+// A category's panels: on a narrow window they are shown smaller, from the right, first with
+// small buttons, then with icons only, then each as one button; only what is still too wide
+// scrolls sideways. The bar takes its height only while it is needed.
 class RibbonPageArea : public QScrollArea
 {
 public:
@@ -305,18 +461,74 @@ public:
         if (!widget())
             return QScrollArea::sizeHint();
         QSize size = widget()->sizeHint();
-        if (widget()->minimumSizeHint().width() > viewport()->width())
+        // A page not in view is fitted to the width when it is shown, so it asks for no bar.
+        if (isVisible() && widget()->minimumSizeHint().width() > viewport()->width())
             size.rheight() += horizontalScrollBar()->sizeHint().height();
         return size;
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
+    // Fits the panels on the next pass of the event loop, once their elements are all added.
+    void fitLater()
+    {
+        if (m_fitPending)
+            return;
+        m_fitPending = true;
+        QMetaObject::invokeMethod(
+            this, [this] { fit(); }, Qt::QueuedConnection);
+    }
+
+    void fit()
+    {
+        m_fitPending = false;
+        QLayout* layout = widget() ? widget()->layout() : nullptr;
+        // A page not in view has no width of its own yet; it is fitted when it is shown.
+        if (!layout || !isVisible())
+            return;
+        using Size = RibbonPanel::Size;
+        QList<RibbonPanel*> panels;
+        int fixed = layout->contentsMargins().left() + layout->contentsMargins().right();
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (auto* panel = qobject_cast<RibbonPanel*>(item->widget()))
+                panels.append(panel);
+            else if (item->widget())
+                fixed += item->sizeHint().width();
+        }
+        QList<Size> sizes(panels.size(), Size::Large);
+        int total = fixed;
+        for (RibbonPanel* panel : std::as_const(panels))
+            total += panel->widthAt(Size::Large);
+        for (Size stage : {Size::Medium, Size::Small, Size::Collapsed}) {
+            for (qsizetype i = panels.size() - 1; i >= 0 && total > width(); --i) {
+                const int now = panels[i]->widthAt(sizes[i]);
+                const int then = panels[i]->widthAt(stage);
+                if (then < now) {
+                    total += then - now;
+                    sizes[i] = stage;
+                }
+            }
+        }
+        for (qsizetype i = 0; i < panels.size(); ++i)
+            panels[i]->setShownSize(sizes[i]);
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            fit();
         updateGeometry();
     }
+    void showEvent(QShowEvent* event) override
+    {
+        QScrollArea::showEvent(event);
+        fit();
+    }
+
+private:
+    bool m_fitPending = false;
 };
 
 } // namespace
@@ -364,6 +576,9 @@ RibbonPanel* RibbonBar::addPanel(int category, const QString& name, bool justifi
     layout->insertWidget(layout->count() - 1, panel);
     layout->insertWidget(layout->count() - 1, line);
     panel->setProperty("separator", QVariant::fromValue<QObject*>(line));
+    auto* area = static_cast<RibbonPageArea*>(m_pages->widget(category));
+    connect(panel, &RibbonPanel::contentChanged, area, &RibbonPageArea::fitLater);
+    area->fitLater();
     return panel;
 }
 
@@ -374,6 +589,13 @@ void RibbonBar::removePanel(RibbonPanel* panel)
     if (auto* line = panel->property("separator").value<QObject*>())
         delete line;
     delete panel;
+    recalcLayout();
+}
+
+void RibbonBar::recalcLayout()
+{
+    for (int i = 0; i < m_pages->count(); ++i)
+        static_cast<RibbonPageArea*>(m_pages->widget(i))->fit();
 }
 
 QList<RibbonPanel*> RibbonBar::panels(int category) const

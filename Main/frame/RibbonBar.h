@@ -28,12 +28,22 @@ struct RibbonItem
 };
 
 // One panel of a category: large buttons side by side, or (justified) small elements in
-// columns of three, with the panel's name under them.
+// columns of three, with the panel's name under them. A narrow ribbon shows it smaller: its large
+// buttons as small ones with their captions, then without them, then the whole panel as one
+// button that drops its elements down.
 class RibbonPanel : public QFrame
 {
     Q_OBJECT
 
 public:
+    enum class Size
+    {
+        Large,
+        Medium, // large buttons as small ones, captions beside their icons
+        Small,  // large buttons as small ones, icons only
+        Collapsed
+    };
+
     RibbonPanel(CommandRouter& router, const QString& name, bool justified, QWidget* parent = nullptr);
 
     QString name() const { return m_name; }
@@ -57,13 +67,49 @@ public:
     // The colour of the panel's name; an invalid colour gives back the inherited one.
     void setCaptionColour(const QColor& colour);
 
+    Size shownSize() const { return m_size; }
+    void setShownSize(Size size);
+    // Whether the panel has a distinct look at that size (a panel without large buttons has no
+    // medium or small one).
+    bool offersSize(Size size) const;
+    // The panel's width at that size.
+    int widthAt(Size size);
+    // The button that stands for the collapsed panel, and the drop-down with its elements.
+    QToolButton* collapsedButton() const { return m_collapsedButton; }
+    QWidget* dropDown() const { return m_dropDown; }
+
+Q_SIGNALS:
+    // The elements changed, so the widths at each size are to be measured again.
+    void contentChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    struct Placed
+    {
+        QWidget* widget;
+        bool large;
+    };
+
     void place(QWidget* widget, bool large);
+    void putInGrid(QWidget* widget, bool large);
+    void relayout();
+    void applySize(Size size);
+    void styleLargeButton(QToolButton* button, Size size);
+    void forgetWidths();
 
     CommandRouter& m_router;
     QString m_name;
     bool m_justified = false;
+    QWidget* m_body = nullptr;
     QGridLayout* m_grid = nullptr;
+    QToolButton* m_collapsedButton = nullptr;
+    QFrame* m_dropDown = nullptr;
+    QList<Placed> m_placed;
+    Size m_size = Size::Large;
+    QList<int> m_widths; // by size; empty until measured
+    int m_largeHeight = 0;
     QLabel* m_caption = nullptr;
     int m_column = 0;
     int m_row = 0;
@@ -106,6 +152,9 @@ public:
 
     // Ties a widget to the command's action: enabled and checked follow it, a click triggers it.
     static void bind(QAbstractButton* button, QAction* action);
+
+    // Sizes every category's panels to the width the ribbon has now.
+    void recalcLayout();
 
 Q_SIGNALS:
     void activeCategoryChanged(int index);

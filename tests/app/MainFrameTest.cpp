@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -310,6 +312,49 @@ TEST_F(MainFrameTest, LargeButtonsKeepTheirWholeCaptionsWhenTheWorkspaceButtonsA
     }
     EXPECT_GT(checked, 10);
 }
+
+// The library category with the workspace panel of a repository library, at widths from a wide
+// window down to a narrow one (1280 is a 1920 screen at a scale of 1.5).
+class RibbonWidthTest : public MainFrameTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(RibbonWidthTest, EveryPanelOfTheLibraryCategoryIsInViewWithoutScrolling)
+{
+    frame->resize(GetParam(), 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_EQ(frame->width(), GetParam());
+    RibbonBar* ribbon = frame->ribbon();
+    ribbon->setActiveCategory(frame->libraryCategory());
+    frame->AddWorkspaceButtons();
+    QCoreApplication::processEvents();
+    QScrollArea* area = nullptr;
+    for (QScrollArea* candidate : ribbon->findChildren<QScrollArea*>()) {
+        if (candidate->isVisible())
+            area = candidate;
+    }
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    const QList<RibbonPanel*> panels = ribbon->panels(frame->libraryCategory());
+    ASSERT_EQ(panels.size(), 8);
+    for (RibbonPanel* panel : panels) {
+        SCOPED_TRACE(panel->name().toStdString());
+        EXPECT_TRUE(panel->isVisible());
+        const QRect shown(panel->mapTo(area->viewport(), QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(shown));
+        if (panel->shownSize() != RibbonPanel::Size::Collapsed)
+            continue;
+        // A collapsed panel drops its elements down from its button.
+        ASSERT_TRUE(panel->collapsedButton()->isVisible());
+        panel->collapsedButton()->click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->dropDown()));
+        for (const RibbonItem& item : panel->items())
+            EXPECT_TRUE(item.widget->isVisible()) << item.id;
+        panel->dropDown()->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, RibbonWidthTest, ::testing::Values(1600, 1280, 1200, 1000, 800, 640));
 
 TEST_F(MainFrameTest, PageBoxNumberIsItsLeadingDigits)
 {
