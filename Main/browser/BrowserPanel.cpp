@@ -137,6 +137,26 @@ CBrowserPanel::CBrowserPanel(LibraryContext* context, QWidget* parent)
     setObjectName(QStringLiteral("browser"));
     if (m_context && m_context->database)
         m_loader = std::make_unique<PaneLoader>(m_context->database->path());
+    if (parent)
+        parent->installEventFilter(this);
+    connect(this, &QDockWidget::topLevelChanged, this, &CBrowserPanel::capHeight);
+}
+
+bool CBrowserPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        capHeight();
+    return CTWKDialogBar::eventFilter(watched, event);
+}
+
+void CBrowserPanel::capHeight()
+{
+    // Docked, the pane takes at most a third of the window's height: the file list keeps the rest.
+    const QWidget* host = parentWidget();
+    if (isFloating() || !host)
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    else
+        setMaximumHeight(qMax(minimumSizeHint().height(), host->height() / 3));
 }
 
 bool CBrowserPanel::OnInitPanel()
@@ -180,9 +200,12 @@ bool CBrowserPanel::OnInitPanel()
                 onSelectionChanged(c);
         });
     }
-    // Four lists side by side under their combos, each as large as a list asks to be.
-    const QSize list = m_lists[0]->sizeHint();
-    area->resize(kColumns * list.width(), m_combos[0]->sizeHint().height() + list.height());
+    // Four lists side by side under their combos, each a few values tall: a list's own size hint
+    // took 40 % of a maximised window at a scale of 1.5 and left the file list six rows.
+    CTWKListCtrl* first = m_lists[0];
+    const int row = qMax(first->sizeHintForRow(0), first->fontMetrics().height());
+    area->resize(kColumns * first->sizeHint().width(),
+                 m_combos[0]->sizeHint().height() + kShownValues * row + 2 * first->frameWidth());
     return CTWKDialogBar::OnInitPanel();
 }
 

@@ -52,6 +52,8 @@ class CBrowserPanel : public CTWKDialogBar
     Q_OBJECT
 public:
     static constexpr int kColumns = 4;
+    // The values a column shows at the pane's first height.
+    static constexpr int kShownValues = 6;
 
     CBrowserPanel(LibraryContext* context, QWidget* parent = nullptr);
     ~CBrowserPanel() override;
@@ -89,8 +91,10 @@ Q_SIGNALS:
 
 protected:
     bool OnInitPanel() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void capHeight();
     struct ColumnValues;
     // Reloads the columns from `from` on; columns listed in `reset` lose their selection.
     void loadColumns(int from, int reset = kColumns);

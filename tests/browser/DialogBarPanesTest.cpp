@@ -8,6 +8,7 @@
 #include "ui/OutlookBar.h"
 
 #include <QDockWidget>
+#include <QListView>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -129,5 +130,33 @@ TEST(DialogBarPanes, TheLibraryWindowDocksThePanesThemselvesAndShowsTheCollectio
     EXPECT_TRUE(panes->Collections()->isVisible());
     EXPECT_GT(panes->Collections()->FilterTree()->topLevelItemCount(), 0);
 }
+
+// The library window's panes in a child window of a maximised main window: 1920 x 1080 at a
+// scale of 1.5, at 1, and a small window. The browser pane leaves the file list most of the height
+// and still shows several values in each column.
+class BrowserPaneHeight : public ::testing::TestWithParam<QSize>
+{};
+
+TEST_P(BrowserPaneHeight, TheFileListKeepsMostOfTheHeightAndEachColumnShowsSeveralValues)
+{
+    ViewFixture fixture;
+    ASSERT_TRUE(fixture.Open());
+    QMainWindow* host = fixture.host.get();
+    host->resize(GetParam());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->size() == GetParam(); }, 5000));
+    QCoreApplication::processEvents();
+    CBrowserPanel* browser = fixture.view->PaneSet()->Browser();
+    ASSERT_TRUE(browser->isVisible());
+    EXPECT_LE(browser->height(), host->height() / 3);
+    EXPECT_GE(fixture.view->height(), host->height() * 6 / 10);
+    QListView* list = browser->panel()->findChild<QListView*>(QStringLiteral("browserList0"));
+    ASSERT_NE(list, nullptr);
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_GE(list->viewport()->height() / row, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BrowserPaneHeight,
+                         ::testing::Values(QSize(1280, 520), QSize(1920, 880), QSize(900, 600)));
 
 } // namespace
