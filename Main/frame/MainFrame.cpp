@@ -282,9 +282,9 @@ void CMainFrame::AddWorkspaceButtons()
     if (m_workspacePanel)
         return;
     const RibbonLayout::Panel& spec = RibbonLayout::WorkspacePanel();
-    RibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), QString::fromUtf8(spec.name), spec.justified);
+    RibbonPanel* panel = m_ribbon->addPanel(libraryCategory(), RibbonLayout::text(spec.name), spec.justified);
     for (const auto& e : spec.elements) {
-        const QString caption = QString::fromUtf8(e.caption);
+        const QString caption = RibbonLayout::text(e.caption);
         if (m_router.action(e.id)->text().isEmpty())
             m_router.action(e.id)->setText(RibbonPanel::shownText(caption));
         panel->addLargeButton(e.id, caption, ProgramIcons::forCommand(e.id));
@@ -395,7 +395,7 @@ void CMainFrame::buildTrayIcon()
             m_trayMenu->addSeparator();
         else
             m_trayMenu->addAction(
-                commandEntry(m_router, m_trayMenu, entry.id, QString::fromUtf8(entry.caption)));
+                commandEntry(m_router, m_trayMenu, entry.id, RibbonLayout::text(entry.caption)));
     }
     connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { m_router.updateNow(); });
     updateTrayIcon();

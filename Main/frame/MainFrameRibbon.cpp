@@ -61,7 +61,7 @@ bool CMainFrame::BuildRibbon()
                 if (e.id == 0 || (e.kind == Kind::MenuItem && !inMenu))
                     continue;
                 QAction* action = router.action(e.id);
-                const QString caption = QString::fromUtf8(e.caption);
+                const QString caption = RibbonLayout::text(e.caption);
                 if (e.kind == Kind::MenuItem) {
                     action->setText(caption);
                     action->setCheckable(true);
@@ -76,7 +76,7 @@ bool CMainFrame::BuildRibbon()
         }
     }
     for (const RibbonLayout::CommandPrompt& prompt : RibbonLayout::CommandPrompts()) {
-        const QStringList parts = QString::fromUtf8(prompt.prompt).split(QLatin1Char('\n'));
+        const QStringList parts = RibbonLayout::text(prompt.prompt).split(QLatin1Char('\n'));
         QAction* action = router.action(prompt.id);
         action->setStatusTip(parts.value(0));
         action->setToolTip(parts.value(1));
@@ -94,7 +94,7 @@ bool CMainFrame::BuildRibbon()
     }
 
     for (const RibbonLayout::Category& category : RibbonLayout::Categories())
-        m_unbuiltCategories.append(m_ribbon->addCategory(QString::fromUtf8(category.name)));
+        m_unbuiltCategories.append(m_ribbon->addCategory(RibbonLayout::text(category.name)));
     buildCategory(m_ribbon->activeCategory());
     connect(m_ribbon, &RibbonBar::activeCategoryChanged, this, &CMainFrame::completeRibbon);
 
@@ -134,10 +134,10 @@ void CMainFrame::buildCategory(int index)
     CommandRouter& router = m_router;
     const RibbonLayout::Category& category = RibbonLayout::Categories().at(index);
     for (const RibbonLayout::Panel& spec : category.panels) {
-        RibbonPanel* panel = m_ribbon->addPanel(index, QString::fromUtf8(spec.name), spec.justified);
+        RibbonPanel* panel = m_ribbon->addPanel(index, RibbonLayout::text(spec.name), spec.justified);
         QMenu* openMenu = nullptr;
         for (const RibbonLayout::Element& e : spec.elements) {
-            const QString caption = QString::fromUtf8(e.caption);
+            const QString caption = RibbonLayout::text(e.caption);
             switch (e.kind) {
             case Kind::Button:
                 if (spec.justified)
@@ -182,7 +182,7 @@ void CMainFrame::buildCategory(int index)
                 m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
                 // The PDF view reads the selected index against the same steps.
                 for (const ZoomSteps::Step& step : ZoomSteps::kSteps)
-                    m_zoomBox->addItem(QString::fromUtf8(step.text), step.boxData);
+                    m_zoomBox->addItem(ZoomSteps::text(step), step.boxData);
                 m_zoomBox->setCurrentIndex(ZoomSteps::kSelected);
                 m_zoomBox->setMinimumContentsLength(5);
                 const int id = e.id;
@@ -312,12 +312,12 @@ QList<QPair<int, QString>> CMainFrame::quickAccessCandidates() const
         add(id, m_router.action(id)->text());
     for (const auto& item : RibbonLayout::MainMenu()) {
         for (const auto& entry : item.entries)
-            add(entry.id, QString::fromUtf8(entry.caption));
+            add(entry.id, RibbonLayout::text(entry.caption));
         if (item.caption && item.entries.empty())
-            add(item.id, QString::fromUtf8(item.caption));
+            add(item.id, RibbonLayout::text(item.caption));
     }
     for (const auto& item : RibbonLayout::MainMenuBottom())
-        add(item.id, QString::fromUtf8(item.caption));
+        add(item.id, RibbonLayout::text(item.caption));
     return commands;
 }
 
@@ -339,7 +339,7 @@ void CMainFrame::buildApplicationMenu()
             m_appMenu->addSeparator();
             continue;
         }
-        const QString caption = QString::fromUtf8(item.caption);
+        const QString caption = RibbonLayout::text(item.caption);
         if (item.entries.empty()) {
             m_appMenu->addAction(
                 commandEntry(m_router, m_appMenu, item.id, caption, ProgramIcons::forCommand(item.id)));
@@ -351,29 +351,30 @@ void CMainFrame::buildApplicationMenu()
         style->setParent(sub);
         sub->setStyle(style);
         for (const MenuEntry& entry : item.entries) {
-            const QString text = QString::fromUtf8(entry.caption);
+            const QString text = RibbonLayout::text(entry.caption);
             if (entry.type == MenuEntry::Label)
                 sub->addSection(text);
             else {
                 // The description shows under the caption.
-                const QString description = QString::fromUtf8(entry.description);
+                const QString description = RibbonLayout::text(entry.description);
                 sub->addAction(commandEntry(m_router, sub, entry.id,
                                             description.isEmpty() ? text : text + '\t' + description,
                                             ProgramIcons::forCommand(entry.id), description));
             }
         }
     }
-    m_recentSection = m_appMenu->addSection(QString::fromUtf8(RibbonLayout::kRecentFilesLabel));
+    m_recentSection = m_appMenu->addSection(RibbonLayout::text(RibbonLayout::kRecentFilesLabel));
     m_appMenu->addSeparator();
     for (const auto& item : RibbonLayout::MainMenuBottom())
-        m_appMenu->addAction(commandEntry(m_router, m_appMenu, item.id, QString::fromUtf8(item.caption),
+        m_appMenu->addAction(commandEntry(m_router, m_appMenu, item.id, RibbonLayout::text(item.caption),
                                           ProgramIcons::forCommand(item.id)));
     connect(m_appMenu, &QMenu::aboutToShow, this, [this] {
         m_router.updateNow();
         refreshRecentFiles();
     });
-    m_ribbon->applicationButton()->setText(QString::fromUtf8(RibbonLayout::kApplicationButtonText));
-    m_ribbon->applicationButton()->setToolTip(QString::fromUtf8(RibbonLayout::kApplicationButtonDescription));
+    m_ribbon->applicationButton()->setText(RibbonLayout::text(RibbonLayout::kApplicationButtonText));
+    m_ribbon->applicationButton()->setToolTip(
+        RibbonLayout::text(RibbonLayout::kApplicationButtonDescription));
     m_ribbon->setApplicationMenu(m_appMenu);
     refreshRecentFiles();
 }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+
 #include <vector>
 
 // The ribbon's content as data: the main frame builds the ribbon from these tables and the tests
 // compare the built ribbon with them.
 namespace RibbonLayout {
+
+// A text of these tables as shown: they are marked for translation in the context "RibbonLayout".
+QString text(const char* source);
 
 enum class Kind
 {
@@ -80,10 +86,10 @@ struct MainMenuItem
 };
 const std::vector<MainMenuItem>& MainMenu();
 const std::vector<MainMenuItem>& MainMenuBottom();
-inline constexpr const char* kApplicationButtonText = "沛澜智慧文档管理";
+inline constexpr const char* kApplicationButtonText = QT_TRANSLATE_NOOP("RibbonLayout", "沛澜智慧文档管理");
 inline constexpr const char* kApplicationButtonDescription =
-    "单击此处导入、导出、打印和查看您可以对文档执行的所有其他操作";
-inline constexpr const char* kRecentFilesLabel = "最近文档";
+    QT_TRANSLATE_NOOP("RibbonLayout", "单击此处导入、导出、打印和查看您可以对文档执行的所有其他操作");
+inline constexpr const char* kRecentFilesLabel = QT_TRANSLATE_NOOP("RibbonLayout", "最近文档");
 
 // The quick-access toolbar's commands, all shown.
 const std::vector<int>& QuickAccessCommands();

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,41 @@ TEST_F(MainFrameTest, EveryZoomBoxItemSaysThePdfViewsZoomStepOfItsIndex)
             EXPECT_EQ(zoom->itemData(i).toInt(), step) << i;
         }
     }
+}
+
+// Marks every text it is asked for from the ribbon's tables and the zoom steps.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "RibbonLayout") == 0 || qstrcmp(context, "ZoomSteps") == 0)
+            return QStringLiteral("译") + QString::fromUtf8(source);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(MainFrameTest, TheRibbonsTextsGoThroughTheTranslationSystem)
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    CommandRouter ownRouter;
+    auto marked = std::make_unique<CMainFrame>(ownRouter);
+    RibbonBar* ribbon = marked->ribbon();
+    QComboBox* zoom = marked->zoomBox();
+    QCoreApplication::removeTranslator(&translator);
+
+    EXPECT_EQ(ribbon->categoryName(marked->libraryCategory()), QStringLiteral("译主页"));
+    const QList<RibbonPanel*> panels = ribbon->panels(marked->libraryCategory());
+    ASSERT_GT(panels.size(), 1);
+    EXPECT_EQ(panels[1]->name(), QStringLiteral("译导入"));
+    EXPECT_EQ(panels[1]->items().value(0).caption, QStringLiteral("译选择 文件\n"));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->itemText(0), QStringLiteral("译10%"));
+    EXPECT_EQ(ribbon->applicationButton()->text(), QStringLiteral("译沛澜智慧文档管理"));
+    EXPECT_EQ(ownRouter.action(Cmd::PdfPrint)->statusTip(), QStringLiteral("译打印已打开的文件"));
+    EXPECT_EQ(marked->applicationMenu()->actions().at(1)->text(), QStringLiteral("译导入"));
 }
 
 TEST_F(MainFrameTest, ApplicationMenuAndTrayMenuCarryTheirCommands)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <array>
 
 // The PDF window's zoom steps, in the order of the ribbon's zoom box: the box is filled from this
@@ -19,19 +22,25 @@ struct Step
 };
 
 inline constexpr std::array<Step, 12> kSteps = {{
-    {"10%", 10, 10},
-    {"25%", 25, 25},
-    {"50%", 50, 50},
-    {"75%", 75, 75},
-    {"100%", 100, 100},
-    {"125%", 125, 125},
-    {"150%", 150, 150},
-    {"200%", 200, 200},
-    {"400%", 400, 400},
-    {"适合页面", kFit, 400},
-    {"适合宽度", kFitWidth, 400},
-    {"适合高度", kFitHeight, 400},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "10%"), 10, 10},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "25%"), 25, 25},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "50%"), 50, 50},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "75%"), 75, 75},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "100%"), 100, 100},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "125%"), 125, 125},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "150%"), 150, 150},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "200%"), 200, 200},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "400%"), 400, 400},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "适合页面"), kFit, 400},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "适合宽度"), kFitWidth, 400},
+    {QT_TRANSLATE_NOOP("ZoomSteps", "适合高度"), kFitHeight, 400},
 }};
+
+// A step's item text as shown.
+inline QString text(const Step& step)
+{
+    return QCoreApplication::translate("ZoomSteps", step.text);
+}
 
 // The step the box shows at first, and the view's zoom without a box: "75%".
 constexpr int kSelected = 3;
