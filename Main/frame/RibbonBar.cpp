@@ -185,6 +185,11 @@ void RibbonPanel::relayout()
             styleLargeButton(button, large ? Size::Large : m_size);
         putInGrid(placed.widget, placed.large && large);
     }
+    // Measured at once: the layouts keep their items' size hints until told.
+    m_grid->invalidate();
+    m_body->updateGeometry();
+    layout()->invalidate();
+    updateGeometry();
 }
 
 void RibbonPanel::styleLargeButton(QToolButton* button, Size size)
