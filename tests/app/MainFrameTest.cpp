@@ -380,10 +380,12 @@ TEST_P(RibbonWidthTest, EveryPanelOfTheLibraryCategoryIsInViewWithoutScrolling)
         EXPECT_TRUE(area->viewport()->rect().contains(shown));
         // Wide enough, the panels keep their large buttons; at 1,200 px they still show every
         // element without a drop-down.
-        if (GetParam() >= 1600)
+        if (GetParam() >= 1600) {
             EXPECT_EQ(panel->shownSize(), RibbonPanel::Size::Large);
-        if (GetParam() >= 1200)
+        }
+        if (GetParam() >= 1200) {
             EXPECT_NE(panel->shownSize(), RibbonPanel::Size::Collapsed);
+        }
         if (panel->shownSize() != RibbonPanel::Size::Collapsed)
             continue;
         // A collapsed panel drops its elements down from its button.
