@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -123,7 +124,13 @@ RibbonPanel::RibbonPanel(CommandRouter& router, const QString& name, bool justif
     dropLayout->setContentsMargins(4, 4, 4, 4);
     connect(m_collapsedButton, &QToolButton::clicked, this, [this] {
         m_dropDown->adjustSize();
-        m_dropDown->move(m_collapsedButton->mapToGlobal(QPoint(0, m_collapsedButton->height())));
+        // Under the button, and on the screen when the button is near its right edge.
+        QPoint at = m_collapsedButton->mapToGlobal(QPoint(0, m_collapsedButton->height()));
+        if (const QScreen* screen = m_collapsedButton->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - m_dropDown->width())));
+        }
+        m_dropDown->move(at);
         m_dropDown->show();
     });
 }
