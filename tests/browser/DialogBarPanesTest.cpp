@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolBox>
 
+#include <string>
+
 namespace {
 
 // Where the tags pane puts its list and its mode buttons in a panel of the given size.
@@ -157,6 +159,10 @@ TEST_P(BrowserPaneHeight, TheFileListKeepsMostOfTheHeightAndEachColumnShowsSever
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, BrowserPaneHeight,
-                         ::testing::Values(QSize(1280, 520), QSize(1920, 880), QSize(900, 600)));
+                         ::testing::Values(QSize(1280, 520), QSize(1920, 880), QSize(900, 600)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 } // namespace
