@@ -214,9 +214,12 @@ void CMainFrame::buildCategory(int index)
                 // Its caption is the open document's page count, set by the view's update.
                 if (auto* label = qobject_cast<QAbstractButton*>(panel->items().constLast().widget)) {
                     QAction* action = router.action(e.id);
-                    connect(action, &QAction::changed, label, [label, action] {
-                        if (!action->text().isEmpty())
-                            label->setText(action->text());
+                    connect(action, &QAction::changed, label, [panel, label, action] {
+                        if (action->text().isEmpty() || action->text() == label->text())
+                            return;
+                        label->setText(action->text());
+                        // A longer count widens the panel the ribbon has fitted.
+                        panel->remeasure();
                     });
                 }
             }

@@ -74,6 +74,8 @@ public:
     bool offersSize(Size size) const;
     // The panel's width at that size.
     int widthAt(Size size);
+    // An element changed its width: the ribbon measures the panel again.
+    void remeasure() { forgetWidths(); }
     // The button that stands for the collapsed panel, and the drop-down with its elements.
     QToolButton* collapsedButton() const { return m_collapsedButton; }
     QWidget* dropDown() const { return m_dropDown; }
