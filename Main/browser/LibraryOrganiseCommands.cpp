@@ -116,9 +116,11 @@ void addFolder(ILibraryWindow& view, DialogSeams& seams)
     if (seams.user->run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
         return;
     QStringList paths;
-    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, view.StoreHost());
+    QStringList outside;
+    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, view.StoreHost(), &outside);
     if (!paths.isEmpty())
         ImportFilesToRepository(paths, nullptr, view.Document()->Repository(), false);
+    TellLinksOutside(view.StoreHost(), outside);
     view.RefreshLibraryView();
 }
 

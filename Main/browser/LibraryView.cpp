@@ -364,19 +364,22 @@ int CLibraryView::ImportDroppedFiles(const QStringList& paths)
     if (m_doc->Database().IsReadOnly())
         return 0;
     QStringList files;
+    QStringList outside;
     for (const QString& dropped : paths) {
         const QString target = ResolveLinkTarget(dropped);
         const QFileInfo item(target.isEmpty() ? dropped : target);
         if (item.isDir())
-            GatherFilesForImport(item.absoluteFilePath(), true, files, StoreHost());
+            GatherFilesForImport(item.absoluteFilePath(), true, files, StoreHost(), &outside);
         else if (item.isFile())
             files << item.absoluteFilePath();
     }
-    if (files.isEmpty())
-        return 0;
-    AddFileOptions options;
-    options.collectionValue = CollectionItemData::CollectionId(m_collectionItem);
-    const int added = ImportFilesToRepository(files, &options, m_doc->Repository(), false);
+    int added = 0;
+    if (!files.isEmpty()) {
+        AddFileOptions options;
+        options.collectionValue = CollectionItemData::CollectionId(m_collectionItem);
+        added = ImportFilesToRepository(files, &options, m_doc->Repository(), false);
+    }
+    TellLinksOutside(StoreHost(), outside);
     if (added > 0)
         RefreshLibraryView();
     return added;
