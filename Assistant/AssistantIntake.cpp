@@ -112,9 +112,10 @@ int AddWatchedFolderFiles(const CTWatchedFolder_Entry& entry, CLibraryDatabase& 
     context.database = &database;
     context.host = &host;
     context.properties = &properties;
-    context.repositoryFlag = entry.mode == 1 ? 1 : 0;
+    context.repositoryFlag =
+        entry.mode == LibraryMode::Repository ? LibraryMode::Repository : LibraryMode::Direct;
     context.libraryPath = entry.lib;
-    if (entry.mode == 0) {
+    if (entry.mode == LibraryMode::Direct) {
         QList<int> ids;
         return AddFilesByReference(entry, ids, context, paths, pause);
     }

@@ -99,7 +99,8 @@ void renameFile(ILibraryWindow& view, LibraryContext& context, DialogSeams& seam
     if (ids.size() != 1)
         return;
     const int id = ids.first();
-    if (view.Settings().repositoryFlag == 1 && !view.Workspace().ConfirmWorkspaceRelease(id)) {
+    if (view.Settings().repositoryFlag == LibraryMode::Repository &&
+        !view.Workspace().ConfirmWorkspaceRelease(id)) {
         view.RefreshLibraryView();
         return;
     }

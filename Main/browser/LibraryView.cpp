@@ -110,9 +110,10 @@ bool CLibraryView::readLibrarySettings()
         }
         const QString name = QString::fromLatin1(setting.name);
         if (name == QLatin1String(kSettingIsRepository)) {
-            m_settings.repositoryFlag = value == QLatin1String("YES") ? 1 : 0;
+            m_settings.repositoryFlag =
+                value == QLatin1String("YES") ? LibraryMode::Repository : LibraryMode::Direct;
             m_doc->Context()->repositoryFlag = m_settings.repositoryFlag;
-            if (m_settings.repositoryFlag == 1)
+            if (m_settings.repositoryFlag == LibraryMode::Repository)
                 m_host.addWorkspaceButtons();
         } else if (name == QLatin1String(kSettingRepository)) {
             m_settings.repositoryFolder = value;
@@ -299,7 +300,7 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
         if (!FileExistsOnDisk(file.path))
             continue;
         // Repository files open through their checked-out copy.
-        if (m_settings.repositoryFlag == 1) {
+        if (m_settings.repositoryFlag == LibraryMode::Repository) {
             OpenThroughWorkspace(*this, *m_workspace, file.row);
             continue;
         }

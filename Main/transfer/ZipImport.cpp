@@ -66,7 +66,7 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     }
     outcome.opened = true;
 
-    const bool direct = info.context->repositoryFlag == 0;
+    const bool direct = info.context->repositoryFlag == LibraryMode::Direct;
     const QString parent = direct ? GetAppDataFolder(*info.context->host, QString::fromLatin1(kImportsFolder))
                                   : QDir::tempPath();
     const QString stem = direct ? QFileInfo(archivePath).completeBaseName() + '-' : QStringLiteral("TZ");
