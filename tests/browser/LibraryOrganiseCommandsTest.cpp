@@ -64,6 +64,20 @@ public:
 
     LibraryContext& Context() { return *fixture.view->Document()->Context(); }
 
+    // 添加文件夹 with folder chosen in its dialog, sub-folders included.
+    void AddFolder(const QString& folder)
+    {
+        runner = [folder](QDialog& dialog) {
+            auto* browse = qobject_cast<CBrowseFolderDlg*>(&dialog);
+            if (!browse)
+                return int(QDialog::Rejected);
+            browse->Path = folder;
+            browse->IncludeSubfolders = true;
+            return int(QDialog::Accepted);
+        };
+        ASSERT_TRUE(commands.onCommand(Cmd::AddFolder));
+    }
+
     // Smart collection "author contains text" stored in the library; its id.
     int StoreAuthorRule(const QString& name, const QString& text)
     {
@@ -337,17 +351,7 @@ TEST_F(LibraryOrganiseCommandsTest, EveryImportRoadAsksForTheInformationOfWhatIt
              t.fixture.view->RouteCommand(Cmd::AddFiles);
          }},
         {"add folder",
-         [](LibraryOrganiseCommandsTest& t, const QStringList&, const QString& from) {
-             t.runner = [from](QDialog& dialog) {
-                 auto* browse = qobject_cast<CBrowseFolderDlg*>(&dialog);
-                 if (!browse)
-                     return int(QDialog::Rejected);
-                 browse->Path = from;
-                 browse->IncludeSubfolders = true;
-                 return int(QDialog::Accepted);
-             };
-             ASSERT_TRUE(t.commands.onCommand(Cmd::AddFolder));
-         }},
+         [](LibraryOrganiseCommandsTest& t, const QStringList&, const QString& from) { t.AddFolder(from); }},
     };
     int made = 0;
     for (const Road& road : roads) {
@@ -383,18 +387,7 @@ TEST_F(LibraryOrganiseCommandsTest, FolderRoadsStayInsideTheChosenFolder)
     secret.close();
     const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
         {"drop on the list", [this](const QString& from) { fixture.view->ImportDroppedFiles({from}); }},
-        {"add folder",
-         [this](const QString& from) {
-             runner = [from](QDialog& dialog) {
-                 auto* browse = qobject_cast<CBrowseFolderDlg*>(&dialog);
-                 if (!browse)
-                     return int(QDialog::Rejected);
-                 browse->Path = from;
-                 browse->IncludeSubfolders = true;
-                 return int(QDialog::Accepted);
-             };
-             ASSERT_TRUE(commands.onCommand(Cmd::AddFolder));
-         }},
+        {"add folder", [this](const QString& from) { AddFolder(from); }},
     };
     for (const auto& [name, run] : roads) {
         SCOPED_TRACE(name);
