@@ -1,5 +1,6 @@
 #include "Assistant/AssistantIntake.h"
 
+#include "Assistant/AssistantLogging.h"
 #include "Assistant/AssistantStoreHost.h"
 #include "Assistant/FolderScan.h"
 #include "Assistant/WatchedFolderEntry.h"
@@ -51,7 +52,7 @@ namespace {
 void logFailures(const IntakeResult& result)
 {
     for (const QString& line : result.failures)
-        qWarning().noquote() << "File not added:" << line;
+        qCWarning(lcAssistant).noquote() << "File not added:" << line;
 }
 
 } // namespace
@@ -99,7 +100,7 @@ bool AddFileToLibrary(const AddFileOptions& options, LibraryContext& context, co
     FileIntake intake(context, &options, IntakeRun::Unattended());
     const FileIntake::Outcome outcome = intake.addFile(path, name);
     if (outcome.kind == FileIntake::Outcome::Failed)
-        qWarning().noquote() << "File not added:" << path << outcome.reason;
+        qCWarning(lcAssistant).noquote() << "File not added:" << path << outcome.reason;
     return outcome.kind == FileIntake::Outcome::Added;
 }
 
@@ -112,9 +113,10 @@ int AddWatchedFolderFiles(const CTWatchedFolder_Entry& entry, CLibraryDatabase& 
     context.database = &database;
     context.host = &host;
     context.properties = &properties;
-    context.repositoryFlag = entry.mode == 1 ? 1 : 0;
+    context.repositoryFlag =
+        entry.mode == LibraryMode::Repository ? LibraryMode::Repository : LibraryMode::Direct;
     context.libraryPath = entry.lib;
-    if (entry.mode == 0) {
+    if (entry.mode == LibraryMode::Direct) {
         QList<int> ids;
         return AddFilesByReference(entry, ids, context, paths, pause);
     }

@@ -1,12 +1,13 @@
 #include "Assistant/AssistantStoreHost.h"
 
 #include "Assistant/AssistantDataFolder.h"
+#include "Assistant/AssistantLogging.h"
 
 #include <QDebug>
 
 void AssistantStoreHost::message(const QString& text, const QString& caption, Icon, QWidget*)
 {
-    qWarning().noquote() << caption << text;
+    qCWarning(lcAssistant).noquote() << caption << text;
 }
 
 QString AssistantStoreHost::dataFolder(const QString& sub)

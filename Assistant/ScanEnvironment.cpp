@@ -1,4 +1,5 @@
 #include "Assistant/ScanEnvironment.h"
+#include "Assistant/AssistantLogging.h"
 
 #include <QDebug>
 
@@ -10,7 +11,7 @@ bool FailureLog::report(const QString& key, const QString& text)
             return false;
         m_reported.insert(key);
     }
-    qWarning().noquote() << text;
+    qCWarning(lcAssistant).noquote() << text;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Assistant/TarnwickAssistantApp.h"
 
 #include "Assistant/AssistantDataFolder.h"
+#include "Assistant/AssistantLogging.h"
 #include "Assistant/ScanScheduler.h"
 #include "Platform/bus/BusNames.h"
 #include "store/dbfiles/ProtectedFiles.h"
@@ -62,14 +63,14 @@ bool CTarnwickAssistantApp::InitInstance()
     if (watchFolder.isEmpty())
         return false;
     if (!m_watch.OpenWatchDatabase(watchFolder + kWatchDatabaseFileName)) {
-        qCritical().noquote() << "Error occured while initializing application1222";
+        qCCritical(lcAssistant).noquote() << "Error occured while initializing application1222";
         m_exitCode = 1;
         return false;
     }
 
     m_scheduler = std::make_unique<ScanScheduler>(m_watch, m_environment);
     connect(&m_service, &AssistantService::initReceived, this,
-            [] { qDebug() << "received TARNWICK_ASSISTANT_INIT; sent TARNWICK_ASSISTANT_HWND"; });
+            [] { qCDebug(lcAssistant) << "received TARNWICK_ASSISTANT_INIT; sent TARNWICK_ASSISTANT_HWND"; });
     connect(&m_service, &AssistantService::stopReceived, this, &CTarnwickAssistantApp::onStop);
     connect(&m_service, &AssistantService::startReceived, this, &CTarnwickAssistantApp::onStart);
     m_service.setLibraryStateHandler(
@@ -143,7 +144,7 @@ bool CTarnwickAssistantApp::storeLibraryState(const AssistantRecord& record, QSt
     // the library retries it.
     if (m_watch.SetLibraryState(record.path, record.mode, record.state, error))
         return true;
-    qWarning().noquote() << "Watch DB set Error" << record.path << error;
+    qCWarning(lcAssistant).noquote() << "Watch DB set Error" << record.path << error;
     return false;
 }
 
@@ -158,6 +159,6 @@ void CTarnwickAssistantApp::OnAssistantCopyData(quint32 code, const AssistantRec
         if (m_watch.OpenLibraries(paths, error))
             m_service.sendOpenLibraries(paths);
         else
-            qWarning().noquote() << "Watch DB query Error" << error;
+            qCWarning(lcAssistant).noquote() << "Watch DB query Error" << error;
     }
 }

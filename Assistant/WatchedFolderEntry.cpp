@@ -9,6 +9,7 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/SetInfo.h"
 #include "store/tables/IDData.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/TFExtensions.h"
 #include "store/tables/TTags.h"
 #include "store/tables/TWatchedFolder.h"
@@ -103,7 +104,7 @@ int CTWatchedFolder_Entry::ScanFolder(ScanEnvironment& environment) const
                 }
                 // Files the library holds as they are now are not taken in again; of the others, a
                 // file still being written waits for the next pass, so no cut copy is taken for done.
-                DropUnchangedFiles(database, mode != 0, path, files);
+                DropUnchangedFiles(database, mode != LibraryMode::Direct, path, files);
                 QStringList changed;
                 changed.reserve(files.size());
                 for (const WalkedFile& file : std::as_const(files))

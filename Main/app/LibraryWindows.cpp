@@ -281,7 +281,7 @@ void LibraryWindows::removeWorkspaceButtons(const QString& libraryPath)
 {
     // Another repository library still needs them.
     for (const OpenLibraryRegistry::Entry& entry : m_registry.shown()) {
-        if (entry.mode == 1 && entry.path != libraryPath)
+        if (entry.mode == LibraryMode::Repository && entry.path != libraryPath)
             return;
     }
     if (m_frame)

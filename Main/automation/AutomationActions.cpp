@@ -47,11 +47,13 @@ void AutomationActions::addFile(const QString& path, Done done)
     DeferredMessagesHost deferred(libraryHost ? *libraryHost : m_host);
     target->context->host = &deferred;
     QStringList sources;
+    QStringList outside;
     if (info.isDir())
-        GatherFilesForImport(info.absoluteFilePath(), true, sources, deferred);
+        GatherFilesForImport(info.absoluteFilePath(), true, sources, deferred, &outside);
     else
         sources << info.absoluteFilePath();
     const int added = sources.isEmpty() ? 0 : ImportFilesToRepository(sources, nullptr, *target, false);
+    TellLinksOutside(deferred, outside);
     target->context->host = libraryHost;
     if (added > 0 && m_hooks.resetSearchBox)
         m_hooks.resetSearchBox();

@@ -50,7 +50,7 @@ QList<RowFile> SelectedFiles(ILibraryWindow& view)
 
 bool RepositoryMode(ILibraryWindow& view)
 {
-    return view.Settings().repositoryFlag == 1;
+    return view.Settings().repositoryFlag == LibraryMode::Repository;
 }
 
 // A repository file's working copy goes back (or is dropped, as the user says) before a command
@@ -257,7 +257,7 @@ void AddFilesFromDialog(ILibraryWindow& view)
     if (paths.isEmpty())
         return;
     CLibraryDoc* doc = view.Document();
-    if (view.Settings().repositoryFlag == 1) {
+    if (view.Settings().repositoryFlag == LibraryMode::Repository) {
         ImportFilesToRepository(paths, nullptr, doc->Repository(), false);
     } else {
         CTFiles files(doc->Context());
@@ -408,7 +408,7 @@ DeletePlan PlanDelete(quint32 itemData, int repositoryFlag, const QStringList& n
         return plan;
     }
     plan.caption = tr("删除文件");
-    plan.trashFiles = repositoryFlag == 1;
+    plan.trashFiles = repositoryFlag == LibraryMode::Repository;
     if (plan.trashFiles)
         plan.question = one ? tr("您确定要删除“%1”并将其移至回收站吗？").arg(name)
                             : tr("您确定要删除选定的文件并将它们移至回收站吗？");

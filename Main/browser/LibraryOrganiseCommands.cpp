@@ -99,7 +99,8 @@ void renameFile(ILibraryWindow& view, LibraryContext& context, DialogSeams& seam
     if (ids.size() != 1)
         return;
     const int id = ids.first();
-    if (view.Settings().repositoryFlag == 1 && !view.Workspace().ConfirmWorkspaceRelease(id)) {
+    if (view.Settings().repositoryFlag == LibraryMode::Repository &&
+        !view.Workspace().ConfirmWorkspaceRelease(id)) {
         view.RefreshLibraryView();
         return;
     }
@@ -116,9 +117,11 @@ void addFolder(ILibraryWindow& view, DialogSeams& seams)
     if (seams.user->run(dialog) != QDialog::Accepted || dialog.Path.isEmpty())
         return;
     QStringList paths;
-    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, view.StoreHost());
+    QStringList outside;
+    GatherFilesForImport(dialog.Path, dialog.IncludeSubfolders, paths, view.StoreHost(), &outside);
     if (!paths.isEmpty())
         ImportFilesToRepository(paths, nullptr, view.Document()->Repository(), false);
+    TellLinksOutside(view.StoreHost(), outside);
     view.RefreshLibraryView();
 }
 

@@ -96,7 +96,7 @@ bool Apply(ILibraryWindow& view, const LibrarySettings& chosen, bool wasDefault,
     host.broadcastAssistantStop();
 
     ILibraryWindow::LibrarySettings settings = view.Settings();
-    settings.repositoryFlag = chosen.isRepository ? 1 : 0;
+    settings.repositoryFlag = chosen.isRepository ? LibraryMode::Repository : LibraryMode::Direct;
     settings.repositoryFolder = chosen.Repository;
     settings.workspaceFolder = chosen.Workspace;
     settings.workspaceType = chosen.WorkspaceType;
@@ -112,7 +112,7 @@ bool Apply(ILibraryWindow& view, const LibrarySettings& chosen, bool wasDefault,
         }
     }
 
-    if (settings.repositoryFlag == 1) {
+    if (settings.repositoryFlag == LibraryMode::Repository) {
         stored = Store(database, kSettingIsRepository, QStringLiteral("YES")) && stored;
         host.addWorkspaceButtons();
     } else {

@@ -110,9 +110,10 @@ bool CLibraryView::readLibrarySettings()
         }
         const QString name = QString::fromLatin1(setting.name);
         if (name == QLatin1String(kSettingIsRepository)) {
-            m_settings.repositoryFlag = value == QLatin1String("YES") ? 1 : 0;
+            m_settings.repositoryFlag =
+                value == QLatin1String("YES") ? LibraryMode::Repository : LibraryMode::Direct;
             m_doc->Context()->repositoryFlag = m_settings.repositoryFlag;
-            if (m_settings.repositoryFlag == 1)
+            if (m_settings.repositoryFlag == LibraryMode::Repository)
                 m_host.addWorkspaceButtons();
         } else if (name == QLatin1String(kSettingRepository)) {
             m_settings.repositoryFolder = value;
@@ -299,7 +300,7 @@ void CLibraryView::OpenFiles(const QList<int>& rows)
         if (!FileExistsOnDisk(file.path))
             continue;
         // Repository files open through their checked-out copy.
-        if (m_settings.repositoryFlag == 1) {
+        if (m_settings.repositoryFlag == LibraryMode::Repository) {
             OpenThroughWorkspace(*this, *m_workspace, file.row);
             continue;
         }
@@ -364,19 +365,22 @@ int CLibraryView::ImportDroppedFiles(const QStringList& paths)
     if (m_doc->Database().IsReadOnly())
         return 0;
     QStringList files;
+    QStringList outside;
     for (const QString& dropped : paths) {
         const QString target = ResolveLinkTarget(dropped);
         const QFileInfo item(target.isEmpty() ? dropped : target);
         if (item.isDir())
-            GatherFilesForImport(item.absoluteFilePath(), true, files, StoreHost());
+            GatherFilesForImport(item.absoluteFilePath(), true, files, StoreHost(), &outside);
         else if (item.isFile())
             files << item.absoluteFilePath();
     }
-    if (files.isEmpty())
-        return 0;
-    AddFileOptions options;
-    options.collectionValue = CollectionItemData::CollectionId(m_collectionItem);
-    const int added = ImportFilesToRepository(files, &options, m_doc->Repository(), false);
+    int added = 0;
+    if (!files.isEmpty()) {
+        AddFileOptions options;
+        options.collectionValue = CollectionItemData::CollectionId(m_collectionItem);
+        added = ImportFilesToRepository(files, &options, m_doc->Repository(), false);
+    }
+    TellLinksOutside(StoreHost(), outside);
     if (added > 0)
         RefreshLibraryView();
     return added;

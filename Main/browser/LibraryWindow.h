@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/query/BoundSql.h"
+#include "store/tables/LibraryContext.h"
 
 #include <QList>
 #include <QString>
@@ -24,10 +25,10 @@ public:
     // The library's mode settings from its SetInfo table.
     struct LibrarySettings
     {
-        int repositoryFlag = 0;
+        int repositoryFlag = LibraryMode::Direct; // a LibraryMode value
         QString repositoryFolder;
         QString workspaceFolder;
-        int workspaceType = 0;
+        int workspaceType = WorkspacePolicy::IgnoreChanges; // a WorkspacePolicy value
         int defaultLibraryFlag = 0;
     };
 

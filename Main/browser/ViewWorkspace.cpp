@@ -31,7 +31,8 @@ void WireWorkspace(ILibraryWindow& view, CWorkspace& workspace)
         return;
     ILibraryWindow* viewPointer = &view;
     list->Model()->SetWorkspaceQuery([viewPointer, &workspace](int idFile) {
-        return viewPointer->Settings().repositoryFlag == 1 && workspace.IsInWorkspace(idFile);
+        return viewPointer->Settings().repositoryFlag == LibraryMode::Repository &&
+               workspace.IsInWorkspace(idFile);
     });
     QObject::connect(&workspace, &CWorkspace::fileRefreshed, list, [doc, list](int idFile) {
         // Read again when next shown: its checked-out mark, size and texts may have changed.
@@ -49,7 +50,7 @@ void OpenThroughWorkspace(ILibraryWindow& view, CWorkspace& workspace, int row)
 
 void CloseWorkspaceFiles(ILibraryWindow& view, CWorkspace& workspace)
 {
-    if (view.Settings().repositoryFlag != 1 || !view.FileList())
+    if (view.Settings().repositoryFlag != LibraryMode::Repository || !view.FileList())
         return;
     const QList<int> rows = view.FileList()->SelectedRows();
     if (rows.isEmpty())

@@ -10,7 +10,7 @@
 
 void WriteEditedProperties(LibraryContext& context, CTFiles& record, QStringList& notWritten)
 {
-    if (context.repositoryFlag == 1 || !context.properties)
+    if (context.repositoryFlag == LibraryMode::Repository || !context.properties)
         return;
     const SummaryWrite written = WriteDocumentProperties(record, *context.properties);
     if (written == SummaryWrite::Refused || written == SummaryWrite::Failed)

@@ -47,7 +47,7 @@ bool FoldersOverlap(const QString& a, const QString& b)
 QString WatchedFolderConflict(const QString& folder, LibraryContext& context, const QString& dataFolder)
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("WatchedFolderRules", text); };
-    if (context.repositoryFlag != 0) {
+    if (context.repositoryFlag != LibraryMode::Direct) {
         const QString repository = Setting(context, kSettingRepository);
         if (FoldersOverlap(folder, repository))
             return tr("监听文件夹不能是文件库的存储库文件夹，也不能位于其中或包含它：%1").arg(repository);

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -36,86 +35,17 @@ QStringList FilesBelow(const QString& folder)
     return files;
 }
 
-// The first component of relative below base that is a symbolic link, as base + that part; empty
-// when the path reaches its file through no link.
-QString FirstLinkBelow(const QString& base, const QString& relative)
-{
-    qsizetype at = 0;
-    while (at >= 0) {
-        at = relative.indexOf(QLatin1Char('/'), at + 1);
-        const QString part = base + (at < 0 ? relative : relative.left(at));
-        if (QFileInfo(part).isSymLink())
-            return part;
-    }
-    return QString();
-}
-
-// The gathered paths that stay inside folder. A path that reaches through a symbolic link out of
-// the folder is left out and its link named in outside (once); a file that the folder holds and
-// that a link inside it names as well is taken once, by its own path.
-QStringList PathsInside(const QString& folder, const QStringList& paths, QStringList& outside)
-{
-    QString root = QFileInfo(folder).canonicalFilePath();
-    if (root.isEmpty())
-        return paths;
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
-    QString base = QDir::cleanPath(folder);
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-
-    struct Found
-    {
-        QString path;
-        QString link;
-        QString real;
-    };
-    QList<Found> found;
-    QSet<QString> direct;
-    for (const QString& path : paths) {
-        const QString clean = QDir::cleanPath(path);
-        Found item{path, clean.startsWith(base) ? FirstLinkBelow(base, clean.mid(base.size())) : QString(),
-                   QFileInfo(path).canonicalFilePath()};
-        if (item.link.isEmpty() && !item.real.isEmpty())
-            direct.insert(item.real);
-        found << item;
-    }
-    QStringList kept;
-    QSet<QString> taken;
-    for (const Found& item : std::as_const(found)) {
-        if (item.link.isEmpty()) {
-            kept << item.path;
-        } else if (!item.real.startsWith(root)) {
-            if (!outside.contains(item.link))
-                outside << item.link;
-        } else if (!direct.contains(item.real) && !taken.contains(item.real)) {
-            taken.insert(item.real);
-            kept << item.path;
-        }
-    }
-    return kept;
-}
-
 } // namespace
 
 bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool includeSubfolders,
                              const AddFileOptions& options)
 {
     QStringList paths;
-    if (!GatherFilesForImport(folder, includeSubfolders, paths, *info.context->host))
-        return false;
     QStringList outside;
-    paths = PathsInside(folder, paths, outside);
+    if (!GatherFilesForImport(folder, includeSubfolders, paths, *info.context->host, &outside))
+        return false;
     const bool added = !paths.isEmpty() && ImportFilesToRepository(paths, &options, info, false) > 0;
-    if (!outside.isEmpty()) {
-        constexpr int kNamed = 10;
-        QStringList shown = outside.mid(0, kNamed);
-        if (outside.size() > kNamed)
-            shown << tr("另有 %1 个链接").arg(outside.size() - kNamed);
-        info.context->host->message(tr("以下链接指向文件夹 %1 之外，其中的文件未导入：\n%2")
-                                        .arg(folder, shown.join(QLatin1Char('\n'))),
-                                    tr("沛澜智慧文档管理"), IStoreHost::Information);
-    }
+    TellLinksOutside(*info.context->host, outside);
     return added;
 }
 
@@ -136,7 +66,7 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     }
     outcome.opened = true;
 
-    const bool direct = info.context->repositoryFlag == 0;
+    const bool direct = info.context->repositoryFlag == LibraryMode::Direct;
     const QString parent = direct ? GetAppDataFolder(*info.context->host, QString::fromLatin1(kImportsFolder))
                                   : QDir::tempPath();
     const QString stem = direct ? QFileInfo(archivePath).completeBaseName() + '-' : QStringLiteral("TZ");

@@ -28,7 +28,7 @@ struct ZipImportResult
 
 // Adds the files of folder (and its sub-folders) with the options; true when at least one was added.
 // Symbolic links are not followed out of folder: the links that lead out are named to the user at
-// the end, and a file reached through a link inside folder is added once.
+// the end, and a file reached through a link inside folder is added once (see FolderBounds).
 bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool includeSubfolders,
                              const AddFileOptions& options);
 

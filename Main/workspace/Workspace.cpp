@@ -184,15 +184,17 @@ void CWorkspace::OnTimerTick()
         return;
     m_stopRequested = false;
     m_scanDone = false;
-    const int type = m_context ? m_context->workspaceType : 0;
+    const int type = m_context ? m_context->workspaceType : int(WorkspacePolicy::IgnoreChanges);
     m_scanThread = std::thread([this, folder = m_folder, library = m_library, hook = m_scanEntryHook, type,
                                 generation = m_generation] {
         WorkspaceScanResult result = ScanWorkspaceFolder(folder, library, m_stopRequested, hook);
         if (!result.stopped) {
             QMutexLocker lock(&m_lock);
-            // Type 0 ignores changes and type 1 restores them at once; the others keep them listed.
-            const QList<int> kept = type == 0 || type == 1 ? QList<int>() : result.changedIds;
-            if (type != 2) {
+            // Changes ignored or restored at once are not kept; the others stay listed.
+            const bool keptListed =
+                type != WorkspacePolicy::IgnoreChanges && type != WorkspacePolicy::RestoreChanges;
+            const QList<int> kept = keptListed ? result.changedIds : QList<int>();
+            if (type != WorkspacePolicy::RestampChanges) {
                 for (int id : kept) {
                     if (!m_changedIds.contains(id))
                         m_unsavedFiles = true;
@@ -367,16 +369,16 @@ int CWorkspace::workspaceState(int idFile, bool reportFailures)
         return 0;
     }
     const int type = m_context->workspaceType;
-    if (type == 0)
+    if (type == WorkspacePolicy::IgnoreChanges)
         return 0;
-    if (type == 1) {
+    if (type == WorkspacePolicy::RestoreChanges) {
         if (restore(idFile, reportFailures))
             return 1;
         rememberChanged(idFile);
         return 2;
     }
     // The stamp stays as it is until the user restores or declines the changes.
-    if (rememberChanged(idFile) && type != 2) {
+    if (rememberChanged(idFile) && type != WorkspacePolicy::RestampChanges) {
         QMutexLocker lock(&m_lock);
         m_unsavedFiles = true;
     }

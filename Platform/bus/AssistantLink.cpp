@@ -2,10 +2,17 @@
 
 #include <QDBusError>
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include "Platform/bus/BusEndpoint.h"
 #include "Platform/bus/BusNames.h"
 #include "Platform/bus/BusPeer.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBus, "pellam.bus")
+
+} // namespace
 
 using namespace TarnwickBus;
 
@@ -96,6 +103,6 @@ void AssistantLink::onLibraryStateStored() {}
 
 void AssistantLink::onLibraryStateFailed(const QDBusError& error)
 {
-    qWarning().noquote() << "The assistant could not record a library state:" << error.message();
+    qCWarning(lcBus).noquote() << "The assistant could not record a library state:" << error.message();
     Q_EMIT libraryStateFailed(error.message());
 }

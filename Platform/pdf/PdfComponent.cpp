@@ -5,6 +5,7 @@
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "Platform/pdf/PdfDeviceContext.h"
 #include "Platform/pdf/PdfFileCheck.h"
+#include "Platform/pdf/PdfLogging.h"
 #include "Platform/pdf/PdfNewDocument.h"
 #include "Platform/pdf/PdfPageTree.h"
 
@@ -27,7 +28,7 @@ constexpr long long kMaxPixels = 200'000'000;
 
 void reportMupdf(void*, const char* message)
 {
-    qDebug("MuPDF: %s", message);
+    qCDebug(lcPdf, "MuPDF: %s", message);
 }
 
 bool isCompatibilityIdeograph(char32_t c)

@@ -4,6 +4,7 @@
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "Platform/pdf/PdfDestination.h"
 #include "Platform/pdf/PdfFontScanner.h"
+#include "Platform/pdf/PdfLogging.h"
 #include "Platform/pdf/PdfQpdfSupport.h"
 #include "Platform/pdf/PdfSecurityAnalysis.h"
 #include "Platform/pdf/PdfXmpMetadata.h"
@@ -113,7 +114,7 @@ void updateMetadata(QPDF& pdf, const std::map<int, QString>& changes)
             metadata.replaceStreamData(written.toStdString(), QPDFObjectHandle::newNull(),
                                        QPDFObjectHandle::newNull());
     } catch (const std::exception& e) {
-        qDebug("qpdf: %s", e.what());
+        qCDebug(lcPdf, "qpdf: %s", e.what());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/pdf/PdfCodes.h"
 #include "Platform/pdf/PdfFileCheck.h"
+#include "Platform/pdf/PdfLogging.h"
 #include "Platform/pdf/PdfPageTree.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ namespace {
 void reportWarnings(QPDF& pdf)
 {
     for (const QPDFExc& warning : pdf.getWarnings())
-        qDebug("qpdf: %s", warning.what());
+        qCDebug(lcPdf, "qpdf: %s", warning.what());
 }
 
 class SaveFilePipeline : public Pipeline
@@ -493,7 +494,7 @@ int writeOnce(QPDF& pdf, const QString& path, const std::string& minVersion, boo
         writer.write();
     } catch (const std::exception& e) {
         file.cancelWriting();
-        qDebug("qpdf: %s", e.what());
+        qCDebug(lcPdf, "qpdf: %s", e.what());
         return dynamic_cast<const std::bad_alloc*>(&e) ? PdfCodes::TooLarge : PdfCodes::WriteFailed;
     }
     if (!pipeline.ok() || !file.commit())

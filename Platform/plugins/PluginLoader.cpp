@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPluginLoader>
 #include <QThread>
 
@@ -11,6 +12,8 @@
 #include <mutex>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPlugins, "pellam.plugins")
 
 // Beside the registry's library, which the programs link: a run path would not be seen from a
 // dlopen that a sanitizer's runtime forwards.
@@ -33,20 +36,20 @@ QObject* load(const char* fileName, const char* iid)
     loader.setLoadHints(QLibrary::PreventUnloadHint | QLibrary::ExportExternalSymbolsHint);
     const QString declared = loader.metaData().value(QStringLiteral("IID")).toString();
     if (declared.isEmpty()) {
-        qWarning("%s not loaded: %s", fileName, qPrintable(loader.errorString()));
+        qCWarning(lcPlugins, "%s not loaded: %s", fileName, qPrintable(loader.errorString()));
         return nullptr;
     }
     if (declared != QLatin1String(iid)) {
-        qWarning("%s refused: it is the plugin %s, not %s", fileName, qPrintable(declared), iid);
+        qCWarning(lcPlugins, "%s refused: it is the plugin %s, not %s", fileName, qPrintable(declared), iid);
         return nullptr;
     }
     QObject* instance = loader.instance();
     if (!instance) {
-        qWarning("%s not loaded: %s", fileName, qPrintable(loader.errorString()));
+        qCWarning(lcPlugins, "%s not loaded: %s", fileName, qPrintable(loader.errorString()));
         return nullptr;
     }
     if (!instance->qt_metacast(iid)) {
-        qWarning("%s refused: its object does not implement %s", fileName, iid);
+        qCWarning(lcPlugins, "%s refused: its object does not implement %s", fileName, iid);
         return nullptr;
     }
     // Made on whichever thread first needed it; it belongs to the program's main thread.

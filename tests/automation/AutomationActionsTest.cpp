@@ -76,6 +76,22 @@ TEST_F(AutomationActionsTest, AddFileTakesAbsolutePathsAndGathersFolders)
     EXPECT_GT(row.FindIDByPath(files.filePath(QStringLiteral("folder/deeper/three.txt"))), 0);
 }
 
+// A folder added from the bus keeps inside it: a link that leads out is named once the caller has
+// its answer, and its file is not added.
+TEST_F(AutomationActionsTest, AddFileFollowsNoLinkOutOfAFolder)
+{
+    defaultLibrary = library.path();
+    make(QStringLiteral("folder/two.txt"));
+    const QString outside = make(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QFile::link(outside, files.filePath(QStringLiteral("folder/out.txt"))));
+    AutomationActions actions(hooks, host);
+    EXPECT_EQ(addFile(actions, files.filePath(QStringLiteral("folder"))), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(files.filePath(QStringLiteral("folder/out.txt"))))
+        << host.messages[0].toStdString();
+}
+
 // The caller on the bus gets its answer before a message box could wait for the user.
 TEST_F(AutomationActionsTest, AddFileAnswersBeforeItsMessagesShow)
 {

@@ -64,6 +64,20 @@ public:
 
     LibraryContext& Context() { return *fixture.view->Document()->Context(); }
 
+    // 添加文件夹 with folder chosen in its dialog, sub-folders included.
+    void AddFolder(const QString& folder)
+    {
+        runner = [folder](QDialog& dialog) {
+            auto* browse = qobject_cast<CBrowseFolderDlg*>(&dialog);
+            if (!browse)
+                return int(QDialog::Rejected);
+            browse->Path = folder;
+            browse->IncludeSubfolders = true;
+            return int(QDialog::Accepted);
+        };
+        ASSERT_TRUE(commands.onCommand(Cmd::AddFolder));
+    }
+
     // Smart collection "author contains text" stored in the library; its id.
     int StoreAuthorRule(const QString& name, const QString& text)
     {
@@ -337,17 +351,7 @@ TEST_F(LibraryOrganiseCommandsTest, EveryImportRoadAsksForTheInformationOfWhatIt
              t.fixture.view->RouteCommand(Cmd::AddFiles);
          }},
         {"add folder",
-         [](LibraryOrganiseCommandsTest& t, const QStringList&, const QString& from) {
-             t.runner = [from](QDialog& dialog) {
-                 auto* browse = qobject_cast<CBrowseFolderDlg*>(&dialog);
-                 if (!browse)
-                     return int(QDialog::Rejected);
-                 browse->Path = from;
-                 browse->IncludeSubfolders = true;
-                 return int(QDialog::Accepted);
-             };
-             ASSERT_TRUE(t.commands.onCommand(Cmd::AddFolder));
-         }},
+         [](LibraryOrganiseCommandsTest& t, const QStringList&, const QString& from) { t.AddFolder(from); }},
     };
     int made = 0;
     for (const Road& road : roads) {
@@ -369,6 +373,41 @@ TEST_F(LibraryOrganiseCommandsTest, EveryImportRoadAsksForTheInformationOfWhatIt
                            : QStringLiteral("several 2");
             EXPECT_EQ(fixture.storeHost.information, QStringList{expected});
         }
+    }
+}
+
+// A drop and 添加文件夹 keep inside the chosen folder: a link that leads out is named when the
+// import ends and its file is not added; a link to one of the folder's files adds no second row.
+TEST_F(LibraryOrganiseCommandsTest, FolderRoadsStayInsideTheChosenFolder)
+{
+    const QString outside = fixture.dir.path() + QStringLiteral("/outside.txt");
+    QFile secret(outside);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
+        {"drop on the list", [this](const QString& from) { fixture.view->ImportDroppedFiles({from}); }},
+        {"add folder", [this](const QString& from) { AddFolder(from); }},
+    };
+    for (const auto& [name, run] : roads) {
+        SCOPED_TRACE(name);
+        const QString from = fixture.dir.path() + QStringLiteral("/links-") + QString::fromLatin1(name);
+        ASSERT_TRUE(QDir().mkpath(from + QStringLiteral("/sub")));
+        QFile own(from + QStringLiteral("/own.txt"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(name);
+        own.close();
+        ASSERT_TRUE(QFile::link(outside, from + QStringLiteral("/out.txt")));
+        ASSERT_TRUE(QFile::link(own.fileName(), from + QStringLiteral("/sub/again.txt")));
+        fixture.storeHost.messages.clear();
+        run(from);
+        CTFiles files(&Context());
+        EXPECT_GT(files.FindIDByPath(own.fileName()), 0);
+        EXPECT_LE(files.FindIDByPath(from + QStringLiteral("/sub/again.txt")), 0);
+        EXPECT_LE(files.FindIDByPath(from + QStringLiteral("/out.txt")), 0);
+        EXPECT_LE(files.FindIDByPath(outside), 0);
+        const QString said = fixture.storeHost.messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(from + QStringLiteral("/out.txt"))) << said.toStdString();
     }
 }
 

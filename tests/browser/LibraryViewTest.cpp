@@ -347,6 +347,10 @@ TEST(LibraryViewDrops, DroppedFilesFoldersAndLinksAreAdded)
     write(root + "/folder/sub/three.txt");
     write(root + "/target.txt");
     ASSERT_TRUE(QFile::link(root + "/target.txt", root + "/link.txt"));
+    // A dropped folder's links: one out of it is named, not followed; one to its own file adds no row.
+    write(root + "/secret.txt");
+    ASSERT_TRUE(QFile::link(root + "/secret.txt", root + "/folder/out.txt"));
+    ASSERT_TRUE(QFile::link(root + "/folder/two.txt", root + "/folder/sub/again.txt"));
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(root + "/one.txt"), QUrl::fromLocalFile(root + "/folder"),
@@ -357,6 +361,8 @@ TEST(LibraryViewDrops, DroppedFilesFoldersAndLinksAreAdded)
     paths.sort();
     EXPECT_EQ(paths, QStringList({root + "/folder/sub/three.txt", root + "/folder/two.txt", root + "/one.txt",
                                   root + "/target.txt"}));
+    EXPECT_TRUE(fixture.storeHost.messages.join('\n').contains(root + "/folder/out.txt"))
+        << fixture.storeHost.messages.join('\n').toStdString();
 
     fixture.List()->SetAcceptFiles(false);
     EXPECT_FALSE(fixture.Model()->canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));

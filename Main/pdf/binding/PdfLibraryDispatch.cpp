@@ -2,6 +2,7 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "Platform/pdf/PdfDeviceContext.h"
+#include "pdf/binding/PdfBindingLogging.h"
 #include "store/dbfiles/HeldDatabaseFiles.h"
 
 #include <QDebug>
@@ -90,8 +91,8 @@ void CPdfLibraryDispatch::InvokeByName(const QString& method, Arguments argument
     if (!created)
         return;
     if (QThread::currentThread() != owner) {
-        qWarning("PDF component called from a thread other than the one that created it: %s",
-                 qPrintable(method));
+        qCWarning(lcPdfBinding, "PDF component called from a thread other than the one that created it: %s",
+                  qPrintable(method));
         return;
     }
 

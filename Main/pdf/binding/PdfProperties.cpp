@@ -1,5 +1,6 @@
 #include "pdf/binding/PdfProperties.h"
 
+#include "pdf/binding/PdfBindingLogging.h"
 #include "pdf/binding/PdfLibraryDispatch.h"
 #include "pdf/binding/TextToInt.h"
 
@@ -49,7 +50,7 @@ bool readProperties(const QString& path, PdfInfoRecord& record)
     if (pdf.LoadFromFile(path, QString()) != 1) {
         // Nothing to read: the information of a file that did not load is empty.
         const int code = pdf.LastErrorCode();
-        qDebug("PDF information of %s not read, component error %d", qPrintable(path), code);
+        qCDebug(lcPdfBinding, "PDF information of %s not read, component error %d", qPrintable(path), code);
         return true;
     }
     const QString version = pdf.GetInformation(kVersion);

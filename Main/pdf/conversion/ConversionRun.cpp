@@ -131,7 +131,7 @@ void ConversionRun::printed(const PrintToPdfService::Result& result)
         filed.Author = result.profile.author;
         filed.Subject = result.profile.subject;
         filed.Keywords = result.profile.keywords;
-        const bool repositoryMode = m_target.context->repositoryFlag == 1;
+        const bool repositoryMode = m_target.context->repositoryFlag == LibraryMode::Repository;
         const QString output =
             repositoryMode
                 ? ConvertedPdfFiling::OutputPath(result.profile.path, record.Name, true,

@@ -37,7 +37,7 @@ int ConvertImageToPdf(const QString& sourcePath, const PdfInfoRecord& record, in
     if (!pdf.Created())
         return 0;
 
-    const bool repositoryMode = target.context->repositoryFlag == 1;
+    const bool repositoryMode = target.context->repositoryFlag == LibraryMode::Repository;
     const QString output =
         ConvertedPdfFiling::OutputPath(sourcePath, record.Name, repositoryMode, target.context->database);
     if (output.isEmpty()) {

@@ -80,7 +80,7 @@ int FileInLibrary(const QString& pdfPath, const PdfInfoRecord& record, int colle
     options.texts.given.tags = 1;
     options.texts.tags = record.Keywords;
 
-    const bool repositoryMode = target.context->repositoryFlag == 1;
+    const bool repositoryMode = target.context->repositoryFlag == LibraryMode::Repository;
     int added = 0;
     try {
         if (repositoryMode) {

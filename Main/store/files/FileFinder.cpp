@@ -104,6 +104,9 @@ int CFileFinder::run(const FindFileOptions& options, int limit)
     m_limit = limit;
     m_limitHit = false;
     m_visited.clear();
+    m_bounds.reset();
+    if (options.options & FindFileOptions::StayInside)
+        m_bounds.emplace(options.folder, options.subfolders != 0);
     if (atLimit())
         return 0;
     search(options);
@@ -154,8 +157,11 @@ void CFileFinder::search(const FindFileOptions& options)
     QList<Entry> listed;
     listed.reserve(entries.size());
     for (Entry& entry : entries) {
-        if (settleEntry(dirFd, entry, needFacts))
-            listed.append(std::move(entry));
+        if (!settleEntry(dirFd, entry, needFacts))
+            continue;
+        if (entry.link && m_bounds && !m_bounds->takesLink(folder + entry.name))
+            continue;
+        listed.append(std::move(entry));
     }
     entries.clear();
 

@@ -2,6 +2,7 @@
 
 #include "store/files/FileCountLimit.h"
 #include "store/files/FindFileOptions.h"
+#include "store/files/FolderBounds.h"
 #include "store/files/Path.h"
 
 #include <QSet>
@@ -9,11 +10,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Searches a folder tree for entries that pass the filters of a FindFileOptions, collects their
 // full paths (folders with a trailing "/") and reports its progress to a callback, so that the
 // caller can keep its window responsive. Symbolic links to folders are followed, but every real
-// folder is searched once, so a link that points back up the tree ends.
+// folder is searched once, so a link that points back up the tree ends; with
+// FindFileOptions::StayInside the search keeps inside its folder instead.
 class CFileFinder
 {
 public:
@@ -49,6 +52,8 @@ public:
     bool IsStopped() const { return m_stop != 0; }
     // The folder being searched (set just before FolderStarted).
     const QString& CurrentFolder() const { return m_currentFolder; }
+    // The links of the last StayInside search that lead out of its folder and were not followed.
+    QStringList LinksOutside() const { return m_bounds ? m_bounds->linksOutside() : QStringList(); }
 
     // Whether the file contains the text, letter case of ASCII ignored.
     bool FileContainsText(const QString& text, const QString& path);
@@ -76,4 +81,5 @@ private:
     int m_limit = 0;
     bool m_limitHit = false;
     QSet<QString> m_visited;
+    std::optional<FolderBounds> m_bounds;
 };

@@ -15,6 +15,8 @@ struct FindFileOptions
         AccessedBounds = 0x08,
         AttributeMask = 0x10,
         ContainedText = 0x20,
+        // Symbolic links are not followed out of the folder (see FolderBounds).
+        StayInside = 0x40,
     };
 
     FindFileOptions() { Reset(); }

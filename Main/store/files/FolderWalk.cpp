@@ -3,6 +3,7 @@
 #include "store/files/FileAttributes.h"
 #include "store/files/FileTime.h"
 #include "store/files/FindData.h"
+#include "store/files/FolderBounds.h"
 #include "store/files/Path.h"
 
 #include <QFile>
@@ -35,8 +36,10 @@ quint64 ticks(const statx_timestamp& time)
 class Walk
 {
 public:
-    Walk(bool subfolders, const std::function<void(WalkedFile&&)>& found, const std::atomic<bool>& stop)
-        : m_subfolders(subfolders), m_found(found), m_stop(stop), m_uid(::getuid())
+    Walk(const QString& root, bool subfolders, const std::function<void(WalkedFile&&)>& found,
+         const std::atomic<bool>& stop)
+        : m_subfolders(subfolders), m_found(found), m_stop(stop), m_uid(::getuid()),
+          m_bounds(root, subfolders)
     {}
 
     void folder(const QString& path)
@@ -118,8 +121,9 @@ private:
         if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
             return;
         if (S_ISLNK(st.stx_mode)) {
-            // Followed, as the finder does; a dangling link names nothing.
-            if (::statx(dirFd, name, 0, STATX_TYPE, &st) != 0)
+            // A dangling link names nothing; one out of the watched folder is not followed.
+            if (::statx(dirFd, name, 0, STATX_TYPE, &st) != 0 ||
+                !(S_ISDIR(st.stx_mode) || S_ISREG(st.stx_mode)) || !m_bounds.takesLink(path + entry.name))
                 return;
             if (S_ISDIR(st.stx_mode))
                 folders << entry.name;
@@ -155,6 +159,7 @@ private:
     const std::atomic<bool>& m_stop;
     uid_t m_uid;
     std::set<std::pair<quint64, quint64>> m_visited;
+    FolderBounds m_bounds;
 };
 
 } // namespace
@@ -164,7 +169,7 @@ void WalkFolderFiles(const QString& folder, bool subfolders,
 {
     if (folder.isEmpty())
         return;
-    Walk(subfolders, found, stop).folder(AddTrailingBackslash(folder));
+    Walk(folder, subfolders, found, stop).folder(AddTrailingBackslash(folder));
 }
 
 WalkedFile FileFactsOf(const QString& path)

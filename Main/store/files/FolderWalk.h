@@ -20,9 +20,10 @@ struct WalkedFile
 };
 
 // The regular files below folder (its sub-folders too when asked), in the order and with the
-// paths CFileFinder::FindAllFiles gives for a mask of regular files: the sub-folders first, then
-// the folder's own files, each by name; links to folders are followed, each real folder is walked
-// once; names that are not valid UTF-8 come last, as they are. Each file is looked at with one
+// paths CFileFinder::FindAllFiles gives for a mask of regular files with StayInside: the
+// sub-folders first, then the folder's own files, each by name; the walk keeps inside folder
+// (see FolderBounds), each real folder is walked once; names that are not valid UTF-8 come last,
+// as they are. Each file is looked at with one
 // stat of its folder entry. The walk ends early once stop is set.
 void WalkFolderFiles(const QString& folder, bool subfolders,
                      const std::function<void(WalkedFile&& file)>& found, const std::atomic<bool>& stop);

@@ -1,4 +1,5 @@
 #include "store/host/UserInteraction.h"
+#include "store/host/StoreLogging.h"
 
 #include <QDebug>
 
@@ -19,7 +20,7 @@ public:
 
 int SilentUserInteraction::ask(const QString& text, const QString&, Buttons buttons, Icon, QWidget*)
 {
-    qDebug().noquote() << "question:" << text;
+    qCDebug(lcStore).noquote() << "question:" << text;
     switch (buttons) {
     case YesNo:
     case YesNoCancel:
@@ -31,7 +32,7 @@ int SilentUserInteraction::ask(const QString& text, const QString&, Buttons butt
 
 void SilentUserInteraction::message(const QString& text, const QString&, Icon, QWidget*)
 {
-    qDebug().noquote() << "message:" << text;
+    qCDebug(lcStore).noquote() << "message:" << text;
 }
 
 QString SilentUserInteraction::askText(QWidget*, const QString&, const QString&, const QString&)

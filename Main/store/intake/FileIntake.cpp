@@ -632,7 +632,7 @@ void FileIntake::recoverRepository(const QString& folder)
 IntakeResult FileIntake::importSources(const QStringList& sources, RepositoryInfo& info)
 {
     beginProgress(sources.size());
-    const bool repository = m_context.repositoryFlag == 1;
+    const bool repository = m_context.repositoryFlag == LibraryMode::Repository;
     if (repository && !IsRepositoryFolderAllowed(info.folder, *m_context.host)) {
         m_progress.reset();
         if (m_run.reportFailures)

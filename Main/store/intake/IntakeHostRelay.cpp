@@ -83,9 +83,7 @@ void IntakeHostRelay::onWindow(const std::function<void()>& call)
 int IntakeHostRelay::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
                          QWidget* owner)
 {
-    int answer = Cancel;
-    onWindow([&] { answer = m_host.ask(text, caption, buttons, icon, owner); });
-    return answer;
+    return askWindow(&IUserInteraction::ask, int(Cancel), text, caption, buttons, icon, owner);
 }
 
 void IntakeHostRelay::message(const QString& text, const QString& caption, Icon icon, QWidget* owner)
@@ -96,53 +94,39 @@ void IntakeHostRelay::message(const QString& text, const QString& caption, Icon 
 QString IntakeHostRelay::askText(QWidget* owner, const QString& caption, const QString& label,
                                  const QString& initial)
 {
-    QString answer;
-    onWindow([&] { answer = m_host.askText(owner, caption, label, initial); });
-    return answer;
+    return askWindow(&IUserInteraction::askText, QString(), owner, caption, label, initial);
 }
 
 QStringList IntakeHostRelay::openFileNames(QWidget* owner, const QString& caption, const QString& filter)
 {
-    QStringList answer;
-    onWindow([&] { answer = m_host.openFileNames(owner, caption, filter); });
-    return answer;
+    return askWindow(&IUserInteraction::openFileNames, QStringList(), owner, caption, filter);
 }
 
 QString IntakeHostRelay::openFileName(QWidget* owner, const QString& caption, const QString& filter,
                                       const QString& start)
 {
-    QString answer;
-    onWindow([&] { answer = m_host.openFileName(owner, caption, filter, start); });
-    return answer;
+    return askWindow(&IUserInteraction::openFileName, QString(), owner, caption, filter, start);
 }
 
 QString IntakeHostRelay::saveFileName(QWidget* owner, const QString& caption, const QString& filter,
                                       const QString& proposed, const QString& suffix)
 {
-    QString answer;
-    onWindow([&] { answer = m_host.saveFileName(owner, caption, filter, proposed, suffix); });
-    return answer;
+    return askWindow(&IUserInteraction::saveFileName, QString(), owner, caption, filter, proposed, suffix);
 }
 
 QString IntakeHostRelay::folderName(QWidget* owner, const QString& caption, const QString& start)
 {
-    QString answer;
-    onWindow([&] { answer = m_host.folderName(owner, caption, start); });
-    return answer;
+    return askWindow(&IUserInteraction::folderName, QString(), owner, caption, start);
 }
 
 int IntakeHostRelay::run(QDialog& dialog)
 {
-    int answer = 0;
-    onWindow([&] { answer = m_host.run(dialog); });
-    return answer;
+    return askWindow(&IUserInteraction::run, 0, dialog);
 }
 
 QString IntakeHostRelay::dataFolder(const QString& sub)
 {
-    QString answer;
-    onWindow([&] { answer = m_host.dataFolder(sub); });
-    return answer;
+    return askWindow(&IStoreHost::dataFolder, QString(), sub);
 }
 
 QVariant IntakeHostRelay::option(const QString& key, const QVariant& fallback)

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 // The store host of an intake that runs on a worker thread, made on the window's thread for one
 // run. Questions, messages, choosers and dialogs are asked through the window's host on the
@@ -103,6 +105,14 @@ private:
 
     // Runs call on the window's thread and waits for it.
     void onWindow(const std::function<void()>& call);
+    // The window's host's answer to call (a member of the host's interfaces), asked on the
+    // window's thread; fallback until it answers.
+    template <typename Host, typename Answer, typename... Params, typename... Args>
+    Answer askWindow(Answer (Host::*call)(Params...), std::type_identity_t<Answer> fallback, Args&&... args)
+    {
+        onWindow([&] { fallback = (m_host.*call)(std::forward<Args>(args)...); });
+        return fallback;
+    }
     std::unique_ptr<IStoreProgress> startProgress(Update::Kind kind, const QString& caption, int maximum);
     void post(Update update);
     // Posts the receiver's event; the caller holds m_lock.

@@ -69,12 +69,13 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
     return done.added;
 }
 
-bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host)
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host,
+                          QStringList* linksOutside)
 {
     FindFileOptions options;
     options.folder = folder;
     options.subfolders = includeSubfolders ? 1 : 0;
-    options.options |= FindFileOptions::AttributeMask;
+    options.options |= FindFileOptions::AttributeMask | FindFileOptions::StayInside;
     // Regular files (archive or normal), and temporary and system files when they are not ignored.
     options.attributeMask = 0xA0;
     if (host.option(QStringLiteral("IgnoreTmpFiles"), 0).toInt() == 0)
@@ -101,7 +102,22 @@ bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QString
         host.message(tr("无法添加超过 %1 个文件").arg(limit), QString(), IStoreHost::Warning);
     }
     progress.reset();
+    if (linksOutside)
+        *linksOutside << finder.LinksOutside();
     return true;
+}
+
+void TellLinksOutside(IStoreHost& host, const QStringList& links)
+{
+    if (links.isEmpty())
+        return;
+    constexpr int kNamed = 10;
+    QStringList shown = links.mid(0, kNamed);
+    if (links.size() > kNamed)
+        shown << tr("另有 %1 个链接").arg(links.size() - kNamed);
+    host.message(
+        tr("以下链接指向所选文件夹之外，未被跟随，其中的文件未导入：\n%1").arg(shown.join(QLatin1Char('\n'))),
+        tr("沛澜智慧文档管理"), IStoreHost::Information);
 }
 
 bool FindAddedFile(const QString& source, LibraryContext& context)

@@ -23,9 +23,13 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
                             const IntakeRun& run, IntakeResult* result = nullptr);
 
 // Collects the files of folder (and its sub-folders) for an import into paths, under the host's
-// options and with its activity window. Always true.
-bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths,
-                          IStoreHost& host);
+// options and with its activity window. The gathering keeps inside folder (see FolderBounds): the
+// links met that lead out are added to linksOutside, for TellLinksOutside once the import is
+// done. Always true.
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host,
+                          QStringList* linksOutside = nullptr);
+// Names to the user the links a gathering did not follow out of its folder; nothing when none.
+void TellLinksOutside(IStoreHost& host, const QStringList& links);
 
 // True when the source is to be skipped because it was imported before (or is gone, or the
 // library cannot answer).

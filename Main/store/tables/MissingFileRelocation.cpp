@@ -31,7 +31,8 @@ RelocationResult RelocateMissingFile(LibraryContext* context, int idFile, const 
             *refusal = why;
         return !why.isEmpty();
     };
-    const bool intoRepository = context->repositoryFlag == 1 && !record.Path.isEmpty() && record.Path != path;
+    const bool intoRepository =
+        context->repositoryFlag == LibraryMode::Repository && !record.Path.isEmpty() && record.Path != path;
     if (refused(intoRepository ? record.Path : path))
         return RelocationResult::Refused;
     if (intoRepository) {

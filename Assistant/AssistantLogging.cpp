@@ -1,0 +1,3 @@
+#include "Assistant/AssistantLogging.h"
+
+Q_LOGGING_CATEGORY(lcAssistant, "pellam.assistant")

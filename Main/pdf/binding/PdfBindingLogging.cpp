@@ -1,0 +1,3 @@
+#include "pdf/binding/PdfBindingLogging.h"
+
+Q_LOGGING_CATEGORY(lcPdfBinding, "pellam.pdf.binding")

@@ -1,0 +1,3 @@
+#include "store/host/StoreLogging.h"
+
+Q_LOGGING_CATEGORY(lcStore, "pellam.store")

@@ -1,0 +1,3 @@
+#include "Platform/pdf/PdfLogging.h"
+
+Q_LOGGING_CATEGORY(lcPdf, "pellam.pdf")
