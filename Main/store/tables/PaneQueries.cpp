@@ -80,6 +80,14 @@ BoundSql ScopeCondition(LibraryContext* context, quint32 itemData)
 {
     if (itemData == CollectionItemData::kAllFiles || itemData == 0)
         return BoundSql();
+    if (CollectionItemData::IsCollection(itemData)) {
+        // The collection's links alone: the outer statement already reads each file, and a join with
+        // Files here would look every file up twice.
+        return FormatSql(
+            "Files.idFile in (select Collections_has_Files.Files_idFile from Collections_has_Files "
+            "where Collections_has_Files.Collections_idCollection = %d)",
+            {CollectionItemData::CollectionId(itemData)});
+    }
     CSelectBuilder scope;
     scope.AddColumn(FileListTexts::kIdColumn);
     scope.AddTable(FileListTexts::kFilesTable);
@@ -103,14 +111,53 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<
                                values);
 }
 
+BoundSql WholeLibraryValuesStatement(int dimension)
+{
+    if (dimension == FileType) {
+        // A lookup in Files_byFileType per type, not a type looked up per file.
+        return BoundSql(QStringLiteral("select FExtensions.Name from FExtensions where exists (select 1 from "
+                                       "Files where Files.FExtensions_idFExtension = "
+                                       "FExtensions.idFExtension) group by FExtensions.Name order by ") +
+                        NameOrder::collated(QStringLiteral("FExtensions.Name")) + QStringLiteral(" asc;"));
+    }
+    const char* column = nullptr;
+    switch (dimension) {
+    case Author:
+        column = "Author";
+        break;
+    case Category:
+        column = "Category";
+        break;
+    case Subject:
+        column = "Subject";
+        break;
+    default:
+        return BoundSql();
+    }
+    // Value by value through the column's index, each the least one above the one before: one seek
+    // a value, where the grouping reads every file. The same values as the grouping's, which uses
+    // the same comparison.
+    return BoundSql(QStringLiteral("with recursive Value(v) as (select min(Files.%1) from Files union all "
+                                   "select (select min(Files.%1) from Files where Files.%1 > Value.v) from "
+                                   "Value where Value.v is not null) select v from Value where v is not "
+                                   "null order by %2 asc, v asc;")
+                        .arg(QLatin1String(column), NameOrder::collated(QStringLiteral("v"))));
+}
+
 BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& conditions, int dimension)
 {
     const DimensionSql* d = FindDimension(dimension);
     if (!d)
         return BoundSql();
+    if (scope.isEmpty() && conditions.isEmpty()) {
+        const BoundSql whole = WholeLibraryValuesStatement(dimension);
+        if (!whole.isEmpty())
+            return whole;
+    }
     CSelectBuilder builder;
+    // The value alone: a tags column beside it would be made for every file before the grouping, and
+    // nothing reads it.
     builder.AddColumn(QStringLiteral("distinct ") + QString::fromLatin1(d->value));
-    builder.AddColumn(FileListTexts::kTagsColumn);
     builder.AddTable(FileListTexts::kFilesTable);
     if (dimension == FileType) {
         builder.AddTable(QStringLiteral("FExtensions"));
@@ -277,38 +324,47 @@ FileIds CheckLinks(CLibraryDatabase& database)
 BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriteria, int sortColumn,
                             bool ascending, const TagCountRoute& route)
 {
+    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    // Equal names or counts in the order of the tags' ids, whichever plan ran.
+    const QString order =
+        (sortColumn == 1 ? QStringLiteral("total") : NameOrder::collated(QStringLiteral("Name"))) +
+        direction + QStringLiteral(", idTag asc");
+    if (!route.throughFiles) {
+        // Tag by tag through Files_has_Tags_byTag, the links' index alone: a count of one index range
+        // each, which costs half of a grouping over the same links. Tags without links are left out,
+        // as the join leaves them; the counts are made once, not again for the condition.
+        BoundSql count(QStringLiteral("select count(*) from Files_has_Tags where Files_has_Tags.Tags_idTag = "
+                                      "Tags.idTag"));
+        if (route.denseRange) {
+            // A real number or a text names no file; the cast tells a whole number.
+            count = count + BoundSql(QStringLiteral(" and Files_has_Tags.Files_idFile between ? and ? and "
+                                                    "Files_has_Tags.Files_idFile = "
+                                                    "cast(Files_has_Tags.Files_idFile as integer)"),
+                                     {route.low, route.high});
+        }
+        return QStringLiteral("with Counted as materialized (select Tags.idTag as idTag, Tags.Name as Name, "
+                              "(") +
+               count +
+               QStringLiteral(") as total from Tags) select idTag, Name, total from Counted where total > 0 "
+                              "order by ") +
+               order + QStringLiteral(";");
+    }
     CSelectBuilder builder;
     builder.AddColumn(QStringLiteral("Tags.idTag"));
     builder.AddColumn(QStringLiteral("Tags.Name"));
     builder.AddColumn(QStringLiteral("count(*) as total"));
-    if (route.throughFiles) {
-        builder.AddTable(QStringLiteral("Tags"));
-        builder.AddTable(QStringLiteral("Files_has_Tags"));
-        builder.AddTable(FileListTexts::kFilesTable);
-        builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
-        builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
-        // The plan starts from the files in scope and reads their links by file.
-        builder.AddCondition(scope);
-        AddBrowserCriteria(browserCriteria, builder);
-    } else {
-        // Tag by tag through Files_has_Tags_byTag, the links' index alone.
-        builder.AddTable(QStringLiteral("Tags cross join Files_has_Tags"));
-        builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
-        if (route.denseRange) {
-            // A real number or a text names no file; the cast tells a whole number.
-            builder.AddCondition(
-                BoundSql(QStringLiteral(
-                             "Files_has_Tags.Files_idFile between ? and ? and Files_has_Tags.Files_idFile = "
-                             "cast(Files_has_Tags.Files_idFile as integer)"),
-                         {route.low, route.high}));
-        }
-    }
+    builder.AddTable(QStringLiteral("Tags"));
+    builder.AddTable(QStringLiteral("Files_has_Tags"));
+    builder.AddTable(FileListTexts::kFilesTable);
+    builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
+    builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
+    // The plan starts from the files in scope and reads their links by file.
+    builder.AddCondition(scope);
+    AddBrowserCriteria(browserCriteria, builder);
     builder.AddGroupBy(QStringLiteral("Tags.idTag"));
-    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
     builder.AddOrderBy(
         (sortColumn == 1 ? QStringLiteral("total") : NameOrder::collated(QStringLiteral("Tags.Name"))) +
         direction);
-    // Equal names or counts in the order of the tags' ids, whichever plan ran.
     builder.AddOrderBy(QStringLiteral("Tags.idTag asc"));
     return builder.Build();
 }

@@ -51,7 +51,11 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<
                          int dimension, QStringList& values);
 // The values statement of one dimension: each value once (grouped by the value column), the
 // scope and conditions as given; empty for an unknown dimension.
+// With neither scope nor conditions, WholeLibraryValuesStatement's where it has one.
 BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& conditions, int dimension);
+// The same values of the whole library read through an index, without a walk over every file;
+// empty for a dimension without such a road.
+BoundSql WholeLibraryValuesStatement(int dimension);
 // The same on any connection to the library, with the scope given as ScopeCondition's text; for a
 // worker thread with its own connection.
 bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
