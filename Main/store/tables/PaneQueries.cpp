@@ -9,6 +9,8 @@
 #include "store/tables/LibraryContext.h"
 #include "store/tables/SelectBuilder.h"
 
+#include <sqlite3.h>
+
 #include <array>
 
 namespace PaneQueries {
@@ -336,11 +338,12 @@ BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriter
         BoundSql count(QStringLiteral("select count(*) from Files_has_Tags where Files_has_Tags.Tags_idTag = "
                                       "Tags.idTag"));
         if (route.denseRange) {
-            // A real number or a text names no file; the cast tells a whole number.
-            count = count + BoundSql(QStringLiteral(" and Files_has_Tags.Files_idFile between ? and ? and "
-                                                    "Files_has_Tags.Files_idFile = "
-                                                    "cast(Files_has_Tags.Files_idFile as integer)"),
+            count = count + BoundSql(QStringLiteral(" and Files_has_Tags.Files_idFile between ? and ?"),
                                      {route.low, route.high});
+            // A real number names no file; the cast tells a whole number. A text lies above the range.
+            if (route.checkWhole)
+                count += BoundSql(QStringLiteral(" and Files_has_Tags.Files_idFile = "
+                                                 "cast(Files_has_Tags.Files_idFile as integer)"));
         }
         return QStringLiteral("with Counted as materialized (select Tags.idTag as idTag, Tags.Name as Name, "
                               "(") +
@@ -369,8 +372,35 @@ BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriter
     return builder.Build();
 }
 
+namespace {
+
+// Whether every link valued in the range holds a whole number, from the memo while nothing was
+// written since it was made, else read (a walk of the links with a check of each) and kept in it.
+// Called inside the count's read snapshot, which the stamp then describes.
+bool LinksAreWholeNumbers(CLibraryDatabase& database, qint64 low, qint64 high, TagCountMemo& memo)
+{
+    LibraryConnection connection(database);
+    const qint64 othersCommits = connection.QueryInt(QStringLiteral("PRAGMA data_version;"));
+    const qint64 ownChanges = sqlite3_total_changes64(database.db().handle());
+    if (memo.ownChanges == ownChanges && memo.othersCommits == othersCommits && memo.low == low &&
+        memo.high == high)
+        return memo.wholeNumbers;
+    memo.wholeNumbers =
+        connection.QueryInt(BoundSql(QStringLiteral("select exists (select 1 from Files_has_Tags where "
+                                                    "Files_idFile between ? and ? and Files_idFile <> "
+                                                    "cast(Files_idFile as integer));"),
+                                     {low, high})) == 0;
+    memo.ownChanges = ownChanges;
+    memo.othersCommits = othersCommits;
+    memo.low = low;
+    memo.high = high;
+    return memo.wholeNumbers;
+}
+
+} // namespace
+
 bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
-                   int sortColumn, bool ascending, std::vector<TagCount>& rows)
+                   int sortColumn, bool ascending, std::vector<TagCount>& rows, TagCountMemo* memo)
 {
     rows.clear();
     if (!database.isOpen())
@@ -384,6 +414,8 @@ bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const Boun
             route.denseRange = ids.check == LinkCheck::DenseRange;
             route.low = ids.low;
             route.high = ids.high;
+            if (route.denseRange && memo)
+                route.checkWhole = !LinksAreWholeNumbers(database, ids.low, ids.high, *memo);
         }
         CppSQLite3Query query = LibraryConnection(database).Query(
             TagCountsStatement(scope, browserCriteria, sortColumn, ascending, route));

@@ -74,8 +74,20 @@ struct TagCount
 // The tags carried by files in scope with their file counts, by name (sortColumn 0) or count (1).
 bool LoadTagCounts(LibraryContext* context, quint32 itemData, const BoundSql& browserCriteria, int sortColumn,
                    bool ascending, std::vector<TagCount>& rows);
+// What a count of the whole library learnt of its links, kept by the caller between counts on one
+// connection (a pane worker's): while nothing was written, by this connection or another, the
+// links' values are not checked again.
+struct TagCountMemo
+{
+    qint64 ownChanges = -1;
+    qint64 othersCommits = -1;
+    qint64 low = 0;
+    qint64 high = 0;
+    // Every link valued from low to high holds a whole number.
+    bool wholeNumbers = false;
+};
 bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
-                   int sortColumn, bool ascending, std::vector<TagCount>& rows);
+                   int sortColumn, bool ascending, std::vector<TagCount>& rows, TagCountMemo* memo = nullptr);
 
 // Which statement counts the tags: through Files (the scope has conditions on files, or some link
 // names no file), else the links' index alone, with the range of ids when Files has no gaps.
@@ -85,6 +97,8 @@ struct TagCountRoute
     bool denseRange = false;
     qint64 low = 0;
     qint64 high = 0;
+    // With the range: each link's value is checked to be a whole number.
+    bool checkWhole = true;
 };
 BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriteria, int sortColumn,
                             bool ascending, const TagCountRoute& route);
