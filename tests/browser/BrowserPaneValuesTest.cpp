@@ -86,7 +86,7 @@ TEST(BrowserPaneValues, EachDimensionIsGroupedAndComesInTheValuesOrder)
 // The whole library's values read through an index, and a collection's through its links alone,
 // are those of the grouping over every file in scope: also with values only a case apart, empty
 // and missing values, a type no file has, a file whose type row is gone and a collection link
-// whose file is gone.
+// whose file is gone; and so are the values of every dimension read together in one walk.
 TEST(BrowserPaneValues, ThroughAnIndexOrTheCollectionsLinksAreThoseOfTheGrouping)
 {
     QTemporaryDir dir;
@@ -161,6 +161,26 @@ TEST(BrowserPaneValues, ThroughAnIndexOrTheCollectionsLinksAreThoseOfTheGrouping
         for (; !plan.Eof(); plan.NextRow())
             EXPECT_FALSE(plan.ColumnText(3).startsWith(QStringLiteral("SCAN Files")))
                 << road.text().toStdString();
+    }
+    // Every dimension at once, in one walk over the files in scope.
+    StoreTest::Execute(db,
+                       QStringLiteral("update Files set Created_TmStmp = printf('20%02d-%02d-%02d 08:00:00', "
+                                      "idFile % 3 + 18, idFile % 5 * 2 + 1, idFile % 4 * 7 + 1) where idFile "
+                                      "% 4 <> 1;"));
+    std::vector<int> all;
+    for (const PaneQueries::DimensionInfo& d : PaneQueries::Dimensions())
+        all.push_back(d.code);
+    for (const BoundSql& scope : {collection, joined, always}) {
+        for (const QList<BoundSql>& conditions : {QList<BoundSql>{}, QList<BoundSql>{always}}) {
+            std::vector<QStringList> together;
+            ASSERT_TRUE(PaneQueries::LoadDimensionValuesTogether(db, scope, conditions, all, together));
+            ASSERT_EQ(together.size(), all.size());
+            for (size_t i = 0; i < all.size(); ++i) {
+                QStringList alone;
+                ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, scope, conditions, all[i], alone));
+                EXPECT_EQ(together[i], alone) << all[i] << " in " << scope.text().toStdString();
+            }
+        }
     }
     QStringList authors;
     ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, BoundSql(), {}, PaneQueries::Author, authors));

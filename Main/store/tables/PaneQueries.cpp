@@ -175,6 +175,46 @@ BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& 
     return builder.Build();
 }
 
+namespace {
+
+// One dimension's rows as the pane lists them: empty values left out, months as the numbers that
+// occur, in calendar order.
+class ValueList
+{
+public:
+    ValueList(int dimension, QStringList& values) : m_month(IsMonthDimension(dimension)), m_values(values)
+    {
+        m_values.clear();
+    }
+    void add(const CppSQLite3Query& query, int column)
+    {
+        const QString value = query.ColumnIsNull(column) ? QString() : query.ColumnText(column);
+        if (value.isEmpty())
+            return;
+        if (!m_month) {
+            m_values << value;
+            return;
+        }
+        const int number = value.toInt();
+        if (number >= 1 && number <= 12)
+            m_months[size_t(number)] = true;
+    }
+    void finish()
+    {
+        for (int m = 1; m <= 12 && m_month; ++m) {
+            if (m_months[size_t(m)])
+                m_values << QString::number(m);
+        }
+    }
+
+private:
+    bool m_month;
+    QStringList& m_values;
+    std::array<bool, 13> m_months{};
+};
+
+} // namespace
+
 bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values)
 {
@@ -183,32 +223,77 @@ bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, cons
     if (!d || !database.isOpen())
         return false;
     const BoundSql statement = DimensionValuesStatement(scope, conditions, dimension);
-    const bool month = IsMonthDimension(dimension);
-    std::array<bool, 13> months{};
+    ValueList list(dimension, values);
     try {
         CppSQLite3Query query = LibraryConnection(database).Query(statement);
-        while (!query.Eof()) {
-            const QString value = query.ColumnIsNull(0) ? QString() : query.ColumnText(0);
-            if (!value.isEmpty()) {
-                if (month) {
-                    const int number = value.toInt();
-                    if (number >= 1 && number <= 12)
-                        months[size_t(number)] = true;
-                } else {
-                    values << value;
-                }
-            }
-            query.NextRow();
+        for (; !query.Eof(); query.NextRow())
+            list.add(query, 0);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    list.finish();
+    return true;
+}
+
+BoundSql DimensionValuesTogetherStatement(const BoundSql& scope, const QList<BoundSql>& conditions,
+                                          const std::vector<int>& dimensions)
+{
+    CSelectBuilder files;
+    QString groupings;
+    for (size_t i = 0; i < dimensions.size(); ++i) {
+        const DimensionSql* d = FindDimension(dimensions[i]);
+        if (!d)
+            return BoundSql();
+        files.AddColumn(QString::fromLatin1(d->value) + QStringLiteral(" as v%1").arg(i));
+        // The third column orders the names; the other values stay in the grouping's order.
+        groupings += QStringLiteral("%1select %2, v%2, %3 from Scope group by v%2")
+                         .arg(i == 0 ? QString() : QStringLiteral(" union all "))
+                         .arg(i)
+                         .arg(d->text ? QStringLiteral("v%1").arg(i) : QStringLiteral("null"));
+    }
+    if (dimensions.empty())
+        return BoundSql();
+    // A file without its type row gives no type, as the join of the single statement leaves it out,
+    // but still gives its other values.
+    files.AddTable(QStringLiteral(
+        "Files left join FExtensions on Files.FExtensions_idFExtension = FExtensions.idFExtension"));
+    files.AddCondition(scope);
+    for (const BoundSql& condition : conditions)
+        files.AddCondition(condition);
+    BoundSql inner = files.Build();
+    QString text = inner.text().trimmed();
+    if (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return BoundSql(QStringLiteral("with Scope as materialized (") + text + QStringLiteral(") ") + groupings +
+                        QStringLiteral(" order by 1 asc, ") + NameOrder::collated(QStringLiteral("3")) +
+                        QStringLiteral(" asc, 2 asc;"),
+                    inner.values());
+}
+
+bool LoadDimensionValuesTogether(CLibraryDatabase& database, const BoundSql& scope,
+                                 const QList<BoundSql>& conditions, const std::vector<int>& dimensions,
+                                 std::vector<QStringList>& values)
+{
+    values.assign(dimensions.size(), QStringList());
+    const BoundSql statement = DimensionValuesTogetherStatement(scope, conditions, dimensions);
+    if (statement.isEmpty() || !database.isOpen())
+        return false;
+    std::vector<ValueList> lists;
+    lists.reserve(dimensions.size());
+    for (size_t i = 0; i < dimensions.size(); ++i)
+        lists.emplace_back(dimensions[i], values[i]);
+    try {
+        CppSQLite3Query query = LibraryConnection(database).Query(statement);
+        for (; !query.Eof(); query.NextRow()) {
+            const int index = query.ColumnInt(0);
+            if (index >= 0 && size_t(index) < lists.size())
+                lists[size_t(index)].add(query, 1);
         }
     } catch (const CppSQLite3Exception&) {
         return false;
     }
-    if (month) {
-        for (int m = 1; m <= 12; ++m) {
-            if (months[size_t(m)])
-                values << QString::number(m);
-        }
-    }
+    for (ValueList& list : lists)
+        list.finish();
     return true;
 }
 

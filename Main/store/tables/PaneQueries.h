@@ -61,6 +61,15 @@ BoundSql WholeLibraryValuesStatement(int dimension);
 bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values);
 
+// The values of several dimensions among the same files in one walk over them (for a scope or
+// conditions that narrow the files; the whole library reads faster column by column): each
+// dimension's values as LoadDimensionValues gives them. False on a database error.
+BoundSql DimensionValuesTogetherStatement(const BoundSql& scope, const QList<BoundSql>& conditions,
+                                          const std::vector<int>& dimensions);
+bool LoadDimensionValuesTogether(CLibraryDatabase& database, const BoundSql& scope,
+                                 const QList<BoundSql>& conditions, const std::vector<int>& dimensions,
+                                 std::vector<QStringList>& values);
+
 // The condition of one selected value. File types are looked up by name and never added; an
 // unknown type matches nothing. Month values are month numbers 1 to 12.
 BoundSql DimensionCondition(CLibraryDatabase& database, int dimension, const QString& value);
