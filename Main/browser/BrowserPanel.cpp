@@ -313,15 +313,21 @@ void CBrowserPanel::loadColumns(int from, int reset)
         }
     }
     const BoundSql scope = PaneQueries::ScopeCondition(m_context, m_scope);
+    // Columns that keep no selection narrow none to their right: when the files are narrowed, one
+    // walk over them gives the values of all of them. The whole library's come faster through the
+    // indexes, a column at a time.
+    bool together = (!scope.isEmpty() || !conditions.isEmpty()) && kColumns - from > 1;
+    for (int c = from; c < kColumns - 1; ++c)
+        together = together && keep[size_t(c)].isEmpty();
+    const std::vector<int> shown(dimensions.begin() + from, dimensions.end());
+    together = together && !PaneQueries::DimensionValuesTogetherStatement(scope, conditions, shown).isEmpty();
     // The worker reads only these values and its own connection.
-    auto job = [from, scope, conditions, dimensions, keep](CLibraryDatabase& database,
-                                                           QPromise<ColumnValues>& promise) mutable {
-        for (int c = from; c < kColumns && !promise.isCanceled(); ++c) {
-            ColumnValues result;
-            result.column = c;
+    auto job = [from, scope, conditions, dimensions, keep, together,
+                shown](CLibraryDatabase& database, QPromise<ColumnValues>& promise) mutable {
+        // The selected values still there are kept; they narrow the columns to the right.
+        auto finish = [&](ColumnValues& result) {
+            const int c = result.column;
             const int dimension = dimensions[size_t(c)];
-            result.ok =
-                PaneQueries::LoadDimensionValues(database, scope, conditions, dimension, result.values);
             // A failed load keeps the column's rows, so its selection stays as it was.
             for (const QString& value : keep[size_t(c)]) {
                 const qsizetype row = result.values.indexOf(value);
@@ -341,6 +347,26 @@ void CBrowserPanel::loadColumns(int from, int reset)
                 conditions << QStringLiteral("( ") + BoundSql::join(parts, QStringLiteral(" or ")) +
                                   QStringLiteral(" )");
             promise.addResult(result);
+        };
+        if (together) {
+            std::vector<QStringList> values;
+            const bool ok =
+                PaneQueries::LoadDimensionValuesTogether(database, scope, conditions, shown, values);
+            for (int c = from; c < kColumns && !promise.isCanceled(); ++c) {
+                ColumnValues result;
+                result.column = c;
+                result.ok = ok;
+                result.values = values[size_t(c - from)];
+                finish(result);
+            }
+            return;
+        }
+        for (int c = from; c < kColumns && !promise.isCanceled(); ++c) {
+            ColumnValues result;
+            result.column = c;
+            result.ok = PaneQueries::LoadDimensionValues(database, scope, conditions, dimensions[size_t(c)],
+                                                         result.values);
+            finish(result);
         }
     };
     m_loader->Start<ColumnValues>(

@@ -48,8 +48,10 @@ CTagsPanel::CTagsPanel(LibraryContext* context, QWidget* parent)
       m_scope(CollectionItemData::kAllFiles)
 {
     setObjectName(QStringLiteral("tags"));
-    if (m_context && m_context->database)
+    if (m_context && m_context->database) {
         m_loader = std::make_unique<PaneLoader>(m_context->database->path());
+        m_memo = std::make_shared<PaneQueries::TagCountMemo>();
+    }
 }
 
 bool CTagsPanel::OnInitPanel()
@@ -121,11 +123,11 @@ void CTagsPanel::Load()
     const int sortColumn = m_list->SortColumn();
     const bool ascending = m_list->Ascending();
     // The worker reads only these values and its own connection.
-    auto job = [scope, browserCriteria, sortColumn, ascending](CLibraryDatabase& database,
-                                                               QPromise<Rows>& promise) {
+    auto job = [scope, browserCriteria, sortColumn, ascending, memo = m_memo](CLibraryDatabase& database,
+                                                                              QPromise<Rows>& promise) {
         Rows rows;
         // A failed load keeps the rows read before it.
-        PaneQueries::LoadTagCounts(database, scope, browserCriteria, sortColumn, ascending, rows);
+        PaneQueries::LoadTagCounts(database, scope, browserCriteria, sortColumn, ascending, rows, memo.get());
         promise.addResult(std::move(rows));
     };
     // The selection is taken when the rows arrive, so clicks made meanwhile are kept.

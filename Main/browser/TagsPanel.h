@@ -11,7 +11,8 @@
 
 namespace PaneQueries {
 struct TagCount;
-}
+struct TagCountMemo;
+} // namespace PaneQueries
 class PaneLoader;
 class QRadioButton;
 struct LibraryContext;
@@ -92,4 +93,7 @@ private:
     QRadioButton* m_all = nullptr;
     bool m_loading = false;
     std::unique_ptr<PaneLoader> m_loader;
+    // What the counts learnt of the links on the loader's connection; used by its jobs alone, one
+    // at a time.
+    std::shared_ptr<PaneQueries::TagCountMemo> m_memo;
 };

@@ -1,7 +1,9 @@
 // Opens a generated library of 100,000 files (or the count given as the first argument) in a
 // library view with its panes and prints, for a click in each pane (a collection, a browser
 // value, a tag, match-all), the time until the narrowed list's first screen is painted and the time
-// until the panes' values and counts are shown. Goal: under 0.3 s each click.
+// until the panes' values and counts are shown. Goal: under 0.3 s each click. The panes' values
+// are printed beside their floor: the cheapest bare SQLite statements that give the same rows, on
+// a connection of their own to the same file.
 //
 //   bench_browser_panes [N] [busy]   (busy: one busy loop per core in other processes meanwhile)
 
@@ -32,6 +34,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +85,57 @@ void Generate(const QString& path, int files)
     }
     db.db().Execute("commit");
     db.Close();
+}
+
+struct Floor
+{
+    double browser = 0;
+    double tags = 0;
+};
+
+// The four columns a new pane shows (categories, subjects, authors, file types), each value by
+// one seek in its index, and each tag's links counted by their index range without the checks
+// of the links' values. Median of three.
+Floor PaneValuesFloor(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        std::exit(1);
+    auto run = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            std::exit(1);
+        size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            bytes += size_t(sqlite3_column_bytes(statement, 0));
+        sqlite3_finalize(statement);
+        return bytes;
+    };
+    const char* const browser[] = {
+        "with recursive V(v) as (select min(Category) from Files union all select (select min(Category) from "
+        "Files where Category > V.v) from V where V.v is not null) select v from V",
+        "with recursive V(v) as (select min(Subject) from Files union all select (select min(Subject) from "
+        "Files where Subject > V.v) from V where V.v is not null) select v from V",
+        "with recursive V(v) as (select min(Author) from Files union all select (select min(Author) from "
+        "Files where Author > V.v) from V where V.v is not null) select v from V",
+        "select Name from FExtensions where exists (select 1 from Files where FExtensions_idFExtension = "
+        "idFExtension)",
+    };
+    std::vector<double> browserRuns, tagRuns;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (const char* sql : browser)
+            run(sql);
+        browserRuns.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        run("select Name, (select count(*) from Files_has_Tags where Tags_idTag = idTag) from Tags");
+        tagRuns.push_back(t.nsecsElapsed() / 1e6);
+    }
+    sqlite3_close(db);
+    std::sort(browserRuns.begin(), browserRuns.end());
+    std::sort(tagRuns.begin(), tagRuns.end());
+    return {browserRuns[1], tagRuns[1]};
 }
 
 } // namespace
@@ -168,7 +223,7 @@ int main(int argc, char** argv)
                     doc->EntryCount(), panesMs);
     };
     // Where the time of a refresh goes: the two panes' values and counts, the list, its first screen.
-    std::vector<double> paneValues;
+    std::vector<double> paneValues, browserValues, tagValues;
     auto breakdown = [&](const char* what) {
         CLibraryView::Panes& hooks = view->PaneHooks();
         QElapsedTimer t;
@@ -180,6 +235,8 @@ int main(int argc, char** argv)
         const double tags = t.nsecsElapsed() / 1e6 + waitPanes();
         slowestPanes = std::max({slowestPanes, browser, tags});
         paneValues.push_back(browser + tags);
+        browserValues.push_back(browser);
+        tagValues.push_back(tags);
         t.restart();
         view->LoadFileList();
         const double list = t.nsecsElapsed() / 1e6;
@@ -226,10 +283,19 @@ int main(int argc, char** argv)
         "slowest pane click: %.0f ms  [goal < 300 ms]; its panes' values and counts shown at %.0f ms, "
         "the slowest panes' values and counts %.0f ms\n",
         slowest, slowestClickPanes, slowestPanes);
-    std::sort(paneValues.begin(), paneValues.end());
-    std::printf("PANE VALUES%s: both panes refreshed %.0f ms (median of %zu), first %.0f ms, slowest %.0f ms "
-                "(values and counts shown, from the click)\n",
-                busy ? " (cores busy)" : "", paneValues[paneValues.size() / 2], paneValues.size(), firstPanes,
+    for (std::vector<double>* runs : {&paneValues, &browserValues, &tagValues})
+        std::sort(runs->begin(), runs->end());
+    const Floor floor = PaneValuesFloor(path);
+    const double median = paneValues[paneValues.size() / 2];
+    std::printf("PANE VALUES%s: both panes refreshed %.0f ms (median of %zu; browser %.0f ms, tags %.0f ms), "
+                "first %.0f ms, slowest %.0f ms (values and counts shown, from the click)  [goal < 400 ms]\n",
+                busy ? " (cores busy)" : "", median, paneValues.size(),
+                browserValues[browserValues.size() / 2], tagValues[tagValues.size() / 2], firstPanes,
                 slowestPanes);
+    std::printf(
+        "FLOOR%s: bare SQLite, the same rows by the cheapest statements: both %.0f ms (browser %.0f ms, "
+        "tags %.0f ms); panes at %.2fx the floor\n",
+        busy ? " (cores busy)" : "", floor.browser + floor.tags, floor.browser, floor.tags,
+        median / std::max(0.001, floor.browser + floor.tags));
     return 0;
 }

@@ -5,6 +5,10 @@
 #include "StoreTestSql.h"
 
 #include "store/schema/LibraryDatabase.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Query.h"
+#include "store/tables/CollectionItemData.h"
+#include "store/tables/LibraryContext.h"
 #include "store/tables/PaneQueries.h"
 
 #include <QTemporaryDir>
@@ -76,6 +80,111 @@ TEST(BrowserPaneValues, EachDimensionIsGroupedAndComesInTheValuesOrder)
         ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, QString(), {}, c.dimension, values)) << c.group;
         EXPECT_EQ(values, c.values) << c.group;
     }
+    db.Close();
+}
+
+// The whole library's values read through an index, and a collection's through its links alone,
+// are those of the grouping over every file in scope: also with values only a case apart, empty
+// and missing values, a type no file has, a file whose type row is gone and a collection link
+// whose file is gone; and so are the values of every dimension read together in one walk.
+TEST(BrowserPaneValues, ThroughAnIndexOrTheCollectionsLinksAreThoseOfTheGrouping)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Roads.twk";
+    ASSERT_TRUE(CreateFixtureLibrary(path));
+    CLibraryDatabase db;
+    ASSERT_TRUE(db.OpenConnection(path));
+    StoreTest::Execute(db,
+                       QStringLiteral("insert into FExtensions (Name) select 'zz' where not exists (select 1 "
+                                      "from FExtensions where Name = 'zz');"));
+    const QList<int> types =
+        StoreTest::QueryInts(db, QStringLiteral("select idFExtension from FExtensions order by idFExtension "
+                                                "limit 2;"));
+    ASSERT_EQ(types.size(), 2);
+    struct File
+    {
+        const char* author;
+        const char* subject;
+        int extensionId;
+    };
+    const File files[] = {{"b", "s", types[0]}, {"B", "", types[0]},     {"a", nullptr, types[1]},
+                          {"a", "s", types[1]}, {"", "t", 99999},        {nullptr, "T", types[0]},
+                          {"é", "s", types[1]}, {"Z", nullptr, types[0]}};
+    QList<int> ids;
+    for (const File& f : files) {
+        FixtureFile row;
+        row.name = QStringLiteral("f%1.pdf").arg(ids.size());
+        row.path = dir.path() + "/" + row.name;
+        row.author = f.author ? QString::fromUtf8(f.author) : QString();
+        row.subject = f.subject ? QString::fromUtf8(f.subject) : QString();
+        row.extensionId = f.extensionId;
+        ids << AddFixtureFile(db, row);
+    }
+    StoreTest::Execute(db,
+                       QStringLiteral("update Files set Author = null where idFile = %1; update Files set "
+                                      "Author = '' where idFile = %2; update Files set Category = 'k' where "
+                                      "idFile = %3;")
+                           .arg(ids[5])
+                           .arg(ids[4])
+                           .arg(ids[2]));
+    StoreTest::Execute(db, QStringLiteral("insert into Collections (idCollection, Name) values (907, 'k');"
+                                          "insert into Collections_has_Files values (907, %1), (907, %2), "
+                                          "(907, %3), (907, 99998);")
+                               .arg(ids[1])
+                               .arg(ids[4])
+                               .arg(ids[6]));
+    LibraryContext context;
+    context.database = &db;
+    const BoundSql collection =
+        PaneQueries::ScopeCondition(&context, CollectionItemData::kCollectionOffset + 907);
+    const BoundSql joined(QStringLiteral(
+        "Files.idFile in (select Files.idFile from Files, Collections_has_Files where "
+        "(Collections_has_Files.Collections_idCollection = 907 and Collections_has_Files.Files_idFile = "
+        "Files.idFile))"));
+    const BoundSql always(QStringLiteral("(1 = 1)"));
+    for (int dimension : {PaneQueries::Author, PaneQueries::Category, PaneQueries::Subject,
+                          PaneQueries::FileType, PaneQueries::Title}) {
+        SCOPED_TRACE(dimension);
+        QStringList whole, grouped, inCollection, inJoin;
+        ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, BoundSql(), {}, dimension, whole));
+        ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, BoundSql(), {always}, dimension, grouped));
+        EXPECT_EQ(whole, grouped);
+        ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, collection, {}, dimension, inCollection));
+        ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, joined, {}, dimension, inJoin));
+        EXPECT_EQ(inCollection, inJoin);
+        const BoundSql road = PaneQueries::WholeLibraryValuesStatement(dimension);
+        if (road.isEmpty())
+            continue;
+        // Through the index: no walk over every file.
+        CppSQLite3Query plan =
+            CppSQLite3Statement(db.db(), QStringLiteral("explain query plan ") + road.text()).Query();
+        for (; !plan.Eof(); plan.NextRow())
+            EXPECT_FALSE(plan.ColumnText(3).startsWith(QStringLiteral("SCAN Files")))
+                << road.text().toStdString();
+    }
+    // Every dimension at once, in one walk over the files in scope.
+    StoreTest::Execute(db,
+                       QStringLiteral("update Files set Created_TmStmp = printf('20%02d-%02d-%02d 08:00:00', "
+                                      "idFile % 3 + 18, idFile % 5 * 2 + 1, idFile % 4 * 7 + 1) where idFile "
+                                      "% 4 <> 1;"));
+    std::vector<int> all;
+    for (const PaneQueries::DimensionInfo& d : PaneQueries::Dimensions())
+        all.push_back(d.code);
+    for (const BoundSql& scope : {collection, joined, always}) {
+        for (const QList<BoundSql>& conditions : {QList<BoundSql>{}, QList<BoundSql>{always}}) {
+            std::vector<QStringList> together;
+            ASSERT_TRUE(PaneQueries::LoadDimensionValuesTogether(db, scope, conditions, all, together));
+            ASSERT_EQ(together.size(), all.size());
+            for (size_t i = 0; i < all.size(); ++i) {
+                QStringList alone;
+                ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, scope, conditions, all[i], alone));
+                EXPECT_EQ(together[i], alone) << all[i] << " in " << scope.text().toStdString();
+            }
+        }
+    }
+    QStringList authors;
+    ASSERT_TRUE(PaneQueries::LoadDimensionValues(db, BoundSql(), {}, PaneQueries::Author, authors));
+    EXPECT_EQ(authors.size(), 5) << authors.join(',').toStdString();
     db.Close();
 }
 

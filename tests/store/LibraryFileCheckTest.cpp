@@ -158,6 +158,7 @@ const char* const kLibraryIndexes[] = {"Collections_has_Files_byFile",
                                        "Files_byAuthor",
                                        "Files_byCategory",
                                        "Files_bySubject",
+                                       "Files_byFileType",
                                        "Files_has_Tags_byTag"};
 
 QString DropLibraryIndexes()

@@ -1,6 +1,7 @@
 // The tags pane's counts are those of the join of Tags, Files_has_Tags and Files, whatever the
 // links hold: also links that another writer left without their file, or with a value that
-// names no file; and the count of the whole library reads no file row per link.
+// names no file, also when a count keeps what it learnt of the links between counts; and the count
+// of the whole library reads no file row per link.
 
 #include "StatementLog.h"
 #include "TableTestSupport.h"
@@ -53,6 +54,12 @@ protected:
     void SetUp() override
     {
         TableTest::Library::SetUp();
+        addLinkedFiles();
+        run(QString::fromLatin1(GetParam().change));
+    }
+
+    void addLinkedFiles()
+    {
         addBulkFiles(6);
         run(QStringLiteral(
             "insert into Tags (idTag, Name) values (901, 'b'), (902, 'a'), (903, 'c');"
@@ -60,7 +67,6 @@ protected:
             "(3, 902), (5, 903), (6, 903), (6, 901);"
             "insert into Collections (idCollection, Name) values (907, 'k');"
             "insert into Collections_has_Files values (907, 2), (907, 3), (907, 6), (907, 9);"));
-        run(QString::fromLatin1(GetParam().change));
     }
 
     // The join, as the counts were always read; equal names or counts by the tags' ids.
@@ -80,6 +86,16 @@ protected:
     {
         std::vector<PaneQueries::TagCount> counts;
         EXPECT_TRUE(PaneQueries::LoadTagCounts(context(), itemData, criteria, sortColumn, ascending, counts));
+        QStringList lines;
+        for (const PaneQueries::TagCount& c : counts)
+            lines << QStringLiteral("%1|%2|%3").arg(c.idTag).arg(c.name).arg(c.total);
+        return lines;
+    }
+
+    QStringList countedKeeping(CLibraryDatabase& database, PaneQueries::TagCountMemo& memo)
+    {
+        std::vector<PaneQueries::TagCount> counts;
+        EXPECT_TRUE(PaneQueries::LoadTagCounts(database, BoundSql(), BoundSql(), 0, true, counts, &memo));
         QStringList lines;
         for (const PaneQueries::TagCount& c : counts)
             lines << QStringLiteral("%1|%2|%3").arg(c.idTag).arg(c.name).arg(c.total);
@@ -111,6 +127,36 @@ TEST_P(TagCounts, InACollectionOrUnderABrowserValueAreThoseOfTheJoin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TagCounts, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<LinkCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Counts made again after a change, by another connection or by the counting one, while the memo
+// of the counts before it is kept.
+class TagCountsKept : public TagCounts
+{
+protected:
+    void SetUp() override
+    {
+        TableTest::Library::SetUp();
+        addLinkedFiles();
+    }
+};
+
+TEST_P(TagCountsKept, AreThoseOfTheJoinAfterAChange)
+{
+    CLibraryDatabase reader;
+    ASSERT_TRUE(reader.OpenReader(context()->libraryPath));
+    PaneQueries::TagCountMemo readerMemo, ownMemo;
+    EXPECT_EQ(countedKeeping(reader, readerMemo), joined(QString(), 0, true));
+    EXPECT_EQ(countedKeeping(db(), ownMemo), joined(QString(), 0, true));
+    run(QString::fromLatin1(GetParam().change));
+    EXPECT_EQ(countedKeeping(reader, readerMemo), joined(QString(), 0, true)) << "another connection wrote";
+    EXPECT_EQ(countedKeeping(db(), ownMemo), joined(QString(), 0, true)) << "the counting connection wrote";
+    reader.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TagCountsKept, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<LinkCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -332,6 +332,10 @@ void CreateLibraryIndexes(CLibraryDatabase& database)
         {"Files_byAuthor", "CREATE INDEX IF NOT EXISTS Files_byAuthor ON Files (Author);"},
         {"Files_byCategory", "CREATE INDEX IF NOT EXISTS Files_byCategory ON Files (Category);"},
         {"Files_bySubject", "CREATE INDEX IF NOT EXISTS Files_bySubject ON Files (Subject);"},
+        // The browser pane's file types of the whole library: a lookup per type, not a walk over
+        // every file.
+        {"Files_byFileType",
+         "CREATE INDEX IF NOT EXISTS Files_byFileType ON Files (FExtensions_idFExtension);"},
         // A tag's files: the table's own key starts with the file.
         {"Files_has_Tags_byTag",
          "CREATE INDEX IF NOT EXISTS Files_has_Tags_byTag ON Files_has_Tags (Tags_idTag, Files_idFile);"},

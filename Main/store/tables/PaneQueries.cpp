@@ -9,6 +9,8 @@
 #include "store/tables/LibraryContext.h"
 #include "store/tables/SelectBuilder.h"
 
+#include <sqlite3.h>
+
 #include <array>
 
 namespace PaneQueries {
@@ -80,6 +82,14 @@ BoundSql ScopeCondition(LibraryContext* context, quint32 itemData)
 {
     if (itemData == CollectionItemData::kAllFiles || itemData == 0)
         return BoundSql();
+    if (CollectionItemData::IsCollection(itemData)) {
+        // The collection's links alone: the outer statement already reads each file, and a join with
+        // Files here would look every file up twice.
+        return FormatSql(
+            "Files.idFile in (select Collections_has_Files.Files_idFile from Collections_has_Files "
+            "where Collections_has_Files.Collections_idCollection = %d)",
+            {CollectionItemData::CollectionId(itemData)});
+    }
     CSelectBuilder scope;
     scope.AddColumn(FileListTexts::kIdColumn);
     scope.AddTable(FileListTexts::kFilesTable);
@@ -103,14 +113,53 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<
                                values);
 }
 
+BoundSql WholeLibraryValuesStatement(int dimension)
+{
+    if (dimension == FileType) {
+        // A lookup in Files_byFileType per type, not a type looked up per file.
+        return BoundSql(QStringLiteral("select FExtensions.Name from FExtensions where exists (select 1 from "
+                                       "Files where Files.FExtensions_idFExtension = "
+                                       "FExtensions.idFExtension) group by FExtensions.Name order by ") +
+                        NameOrder::collated(QStringLiteral("FExtensions.Name")) + QStringLiteral(" asc;"));
+    }
+    const char* column = nullptr;
+    switch (dimension) {
+    case Author:
+        column = "Author";
+        break;
+    case Category:
+        column = "Category";
+        break;
+    case Subject:
+        column = "Subject";
+        break;
+    default:
+        return BoundSql();
+    }
+    // Value by value through the column's index, each the least one above the one before: one seek
+    // a value, where the grouping reads every file. The same values as the grouping's, which uses
+    // the same comparison.
+    return BoundSql(QStringLiteral("with recursive Value(v) as (select min(Files.%1) from Files union all "
+                                   "select (select min(Files.%1) from Files where Files.%1 > Value.v) from "
+                                   "Value where Value.v is not null) select v from Value where v is not "
+                                   "null order by %2 asc, v asc;")
+                        .arg(QLatin1String(column), NameOrder::collated(QStringLiteral("v"))));
+}
+
 BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& conditions, int dimension)
 {
     const DimensionSql* d = FindDimension(dimension);
     if (!d)
         return BoundSql();
+    if (scope.isEmpty() && conditions.isEmpty()) {
+        const BoundSql whole = WholeLibraryValuesStatement(dimension);
+        if (!whole.isEmpty())
+            return whole;
+    }
     CSelectBuilder builder;
+    // The value alone: a tags column beside it would be made for every file before the grouping, and
+    // nothing reads it.
     builder.AddColumn(QStringLiteral("distinct ") + QString::fromLatin1(d->value));
-    builder.AddColumn(FileListTexts::kTagsColumn);
     builder.AddTable(FileListTexts::kFilesTable);
     if (dimension == FileType) {
         builder.AddTable(QStringLiteral("FExtensions"));
@@ -126,6 +175,46 @@ BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& 
     return builder.Build();
 }
 
+namespace {
+
+// One dimension's rows as the pane lists them: empty values left out, months as the numbers that
+// occur, in calendar order.
+class ValueList
+{
+public:
+    ValueList(int dimension, QStringList& values) : m_month(IsMonthDimension(dimension)), m_values(values)
+    {
+        m_values.clear();
+    }
+    void add(const CppSQLite3Query& query, int column)
+    {
+        const QString value = query.ColumnIsNull(column) ? QString() : query.ColumnText(column);
+        if (value.isEmpty())
+            return;
+        if (!m_month) {
+            m_values << value;
+            return;
+        }
+        const int number = value.toInt();
+        if (number >= 1 && number <= 12)
+            m_months[size_t(number)] = true;
+    }
+    void finish()
+    {
+        for (int m = 1; m <= 12 && m_month; ++m) {
+            if (m_months[size_t(m)])
+                m_values << QString::number(m);
+        }
+    }
+
+private:
+    bool m_month;
+    QStringList& m_values;
+    std::array<bool, 13> m_months{};
+};
+
+} // namespace
+
 bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values)
 {
@@ -134,32 +223,77 @@ bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, cons
     if (!d || !database.isOpen())
         return false;
     const BoundSql statement = DimensionValuesStatement(scope, conditions, dimension);
-    const bool month = IsMonthDimension(dimension);
-    std::array<bool, 13> months{};
+    ValueList list(dimension, values);
     try {
         CppSQLite3Query query = LibraryConnection(database).Query(statement);
-        while (!query.Eof()) {
-            const QString value = query.ColumnIsNull(0) ? QString() : query.ColumnText(0);
-            if (!value.isEmpty()) {
-                if (month) {
-                    const int number = value.toInt();
-                    if (number >= 1 && number <= 12)
-                        months[size_t(number)] = true;
-                } else {
-                    values << value;
-                }
-            }
-            query.NextRow();
+        for (; !query.Eof(); query.NextRow())
+            list.add(query, 0);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    list.finish();
+    return true;
+}
+
+BoundSql DimensionValuesTogetherStatement(const BoundSql& scope, const QList<BoundSql>& conditions,
+                                          const std::vector<int>& dimensions)
+{
+    CSelectBuilder files;
+    QString groupings;
+    for (size_t i = 0; i < dimensions.size(); ++i) {
+        const DimensionSql* d = FindDimension(dimensions[i]);
+        if (!d)
+            return BoundSql();
+        files.AddColumn(QString::fromLatin1(d->value) + QStringLiteral(" as v%1").arg(i));
+        // The third column orders the names; the other values stay in the grouping's order.
+        groupings += QStringLiteral("%1select %2, v%2, %3 from Scope group by v%2")
+                         .arg(i == 0 ? QString() : QStringLiteral(" union all "))
+                         .arg(i)
+                         .arg(d->text ? QStringLiteral("v%1").arg(i) : QStringLiteral("null"));
+    }
+    if (dimensions.empty())
+        return BoundSql();
+    // A file without its type row gives no type, as the join of the single statement leaves it out,
+    // but still gives its other values.
+    files.AddTable(QStringLiteral(
+        "Files left join FExtensions on Files.FExtensions_idFExtension = FExtensions.idFExtension"));
+    files.AddCondition(scope);
+    for (const BoundSql& condition : conditions)
+        files.AddCondition(condition);
+    BoundSql inner = files.Build();
+    QString text = inner.text().trimmed();
+    if (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return BoundSql(QStringLiteral("with Scope as materialized (") + text + QStringLiteral(") ") + groupings +
+                        QStringLiteral(" order by 1 asc, ") + NameOrder::collated(QStringLiteral("3")) +
+                        QStringLiteral(" asc, 2 asc;"),
+                    inner.values());
+}
+
+bool LoadDimensionValuesTogether(CLibraryDatabase& database, const BoundSql& scope,
+                                 const QList<BoundSql>& conditions, const std::vector<int>& dimensions,
+                                 std::vector<QStringList>& values)
+{
+    values.assign(dimensions.size(), QStringList());
+    const BoundSql statement = DimensionValuesTogetherStatement(scope, conditions, dimensions);
+    if (statement.isEmpty() || !database.isOpen())
+        return false;
+    std::vector<ValueList> lists;
+    lists.reserve(dimensions.size());
+    for (size_t i = 0; i < dimensions.size(); ++i)
+        lists.emplace_back(dimensions[i], values[i]);
+    try {
+        CppSQLite3Query query = LibraryConnection(database).Query(statement);
+        for (; !query.Eof(); query.NextRow()) {
+            const int index = query.ColumnInt(0);
+            if (index >= 0 && size_t(index) < lists.size())
+                lists[size_t(index)].add(query, 1);
         }
     } catch (const CppSQLite3Exception&) {
         return false;
     }
-    if (month) {
-        for (int m = 1; m <= 12; ++m) {
-            if (months[size_t(m)])
-                values << QString::number(m);
-        }
-    }
+    for (ValueList& list : lists)
+        list.finish();
     return true;
 }
 
@@ -277,44 +411,81 @@ FileIds CheckLinks(CLibraryDatabase& database)
 BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriteria, int sortColumn,
                             bool ascending, const TagCountRoute& route)
 {
+    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+    // Equal names or counts in the order of the tags' ids, whichever plan ran.
+    const QString order =
+        (sortColumn == 1 ? QStringLiteral("total") : NameOrder::collated(QStringLiteral("Name"))) +
+        direction + QStringLiteral(", idTag asc");
+    if (!route.throughFiles) {
+        // Tag by tag through Files_has_Tags_byTag, the links' index alone: a count of one index range
+        // each, which costs half of a grouping over the same links. Tags without links are left out,
+        // as the join leaves them; the counts are made once, not again for the condition.
+        BoundSql count(QStringLiteral("select count(*) from Files_has_Tags where Files_has_Tags.Tags_idTag = "
+                                      "Tags.idTag"));
+        if (route.denseRange) {
+            count = count + BoundSql(QStringLiteral(" and Files_has_Tags.Files_idFile between ? and ?"),
+                                     {route.low, route.high});
+            // A real number names no file; the cast tells a whole number. A text lies above the range.
+            if (route.checkWhole)
+                count += BoundSql(QStringLiteral(" and Files_has_Tags.Files_idFile = "
+                                                 "cast(Files_has_Tags.Files_idFile as integer)"));
+        }
+        return QStringLiteral("with Counted as materialized (select Tags.idTag as idTag, Tags.Name as Name, "
+                              "(") +
+               count +
+               QStringLiteral(") as total from Tags) select idTag, Name, total from Counted where total > 0 "
+                              "order by ") +
+               order + QStringLiteral(";");
+    }
     CSelectBuilder builder;
     builder.AddColumn(QStringLiteral("Tags.idTag"));
     builder.AddColumn(QStringLiteral("Tags.Name"));
     builder.AddColumn(QStringLiteral("count(*) as total"));
-    if (route.throughFiles) {
-        builder.AddTable(QStringLiteral("Tags"));
-        builder.AddTable(QStringLiteral("Files_has_Tags"));
-        builder.AddTable(FileListTexts::kFilesTable);
-        builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
-        builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
-        // The plan starts from the files in scope and reads their links by file.
-        builder.AddCondition(scope);
-        AddBrowserCriteria(browserCriteria, builder);
-    } else {
-        // Tag by tag through Files_has_Tags_byTag, the links' index alone.
-        builder.AddTable(QStringLiteral("Tags cross join Files_has_Tags"));
-        builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
-        if (route.denseRange) {
-            // A real number or a text names no file; the cast tells a whole number.
-            builder.AddCondition(
-                BoundSql(QStringLiteral(
-                             "Files_has_Tags.Files_idFile between ? and ? and Files_has_Tags.Files_idFile = "
-                             "cast(Files_has_Tags.Files_idFile as integer)"),
-                         {route.low, route.high}));
-        }
-    }
+    builder.AddTable(QStringLiteral("Tags"));
+    builder.AddTable(QStringLiteral("Files_has_Tags"));
+    builder.AddTable(FileListTexts::kFilesTable);
+    builder.AddCondition(QStringLiteral("Files_has_Tags.Tags_idTag = Tags.idTag"));
+    builder.AddCondition(QStringLiteral("Files_has_Tags.Files_idFile = Files.idFile"));
+    // The plan starts from the files in scope and reads their links by file.
+    builder.AddCondition(scope);
+    AddBrowserCriteria(browserCriteria, builder);
     builder.AddGroupBy(QStringLiteral("Tags.idTag"));
-    const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
     builder.AddOrderBy(
         (sortColumn == 1 ? QStringLiteral("total") : NameOrder::collated(QStringLiteral("Tags.Name"))) +
         direction);
-    // Equal names or counts in the order of the tags' ids, whichever plan ran.
     builder.AddOrderBy(QStringLiteral("Tags.idTag asc"));
     return builder.Build();
 }
 
+namespace {
+
+// Whether every link valued in the range holds a whole number, from the memo while nothing was
+// written since it was made, else read (a walk of the links with a check of each) and kept in it.
+// Called inside the count's read snapshot, which the stamp then describes.
+bool LinksAreWholeNumbers(CLibraryDatabase& database, qint64 low, qint64 high, TagCountMemo& memo)
+{
+    LibraryConnection connection(database);
+    const qint64 othersCommits = connection.QueryInt(QStringLiteral("PRAGMA data_version;"));
+    const qint64 ownChanges = sqlite3_total_changes64(database.db().handle());
+    if (memo.ownChanges == ownChanges && memo.othersCommits == othersCommits && memo.low == low &&
+        memo.high == high)
+        return memo.wholeNumbers;
+    memo.wholeNumbers =
+        connection.QueryInt(BoundSql(QStringLiteral("select exists (select 1 from Files_has_Tags where "
+                                                    "Files_idFile between ? and ? and Files_idFile <> "
+                                                    "cast(Files_idFile as integer));"),
+                                     {low, high})) == 0;
+    memo.ownChanges = ownChanges;
+    memo.othersCommits = othersCommits;
+    memo.low = low;
+    memo.high = high;
+    return memo.wholeNumbers;
+}
+
+} // namespace
+
 bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
-                   int sortColumn, bool ascending, std::vector<TagCount>& rows)
+                   int sortColumn, bool ascending, std::vector<TagCount>& rows, TagCountMemo* memo)
 {
     rows.clear();
     if (!database.isOpen())
@@ -328,6 +499,8 @@ bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const Boun
             route.denseRange = ids.check == LinkCheck::DenseRange;
             route.low = ids.low;
             route.high = ids.high;
+            if (route.denseRange && memo)
+                route.checkWhole = !LinksAreWholeNumbers(database, ids.low, ids.high, *memo);
         }
         CppSQLite3Query query = LibraryConnection(database).Query(
             TagCountsStatement(scope, browserCriteria, sortColumn, ascending, route));

@@ -51,11 +51,24 @@ bool LoadDimensionValues(LibraryContext* context, quint32 itemData, const QList<
                          int dimension, QStringList& values);
 // The values statement of one dimension: each value once (grouped by the value column), the
 // scope and conditions as given; empty for an unknown dimension.
+// With neither scope nor conditions, WholeLibraryValuesStatement's where it has one.
 BoundSql DimensionValuesStatement(const BoundSql& scope, const QList<BoundSql>& conditions, int dimension);
+// The same values of the whole library read through an index, without a walk over every file;
+// empty for a dimension without such a road.
+BoundSql WholeLibraryValuesStatement(int dimension);
 // The same on any connection to the library, with the scope given as ScopeCondition's text; for a
 // worker thread with its own connection.
 bool LoadDimensionValues(CLibraryDatabase& database, const BoundSql& scope, const QList<BoundSql>& conditions,
                          int dimension, QStringList& values);
+
+// The values of several dimensions among the same files in one walk over them (for a scope or
+// conditions that narrow the files; the whole library reads faster column by column): each
+// dimension's values as LoadDimensionValues gives them. False on a database error.
+BoundSql DimensionValuesTogetherStatement(const BoundSql& scope, const QList<BoundSql>& conditions,
+                                          const std::vector<int>& dimensions);
+bool LoadDimensionValuesTogether(CLibraryDatabase& database, const BoundSql& scope,
+                                 const QList<BoundSql>& conditions, const std::vector<int>& dimensions,
+                                 std::vector<QStringList>& values);
 
 // The condition of one selected value. File types are looked up by name and never added; an
 // unknown type matches nothing. Month values are month numbers 1 to 12.
@@ -70,8 +83,20 @@ struct TagCount
 // The tags carried by files in scope with their file counts, by name (sortColumn 0) or count (1).
 bool LoadTagCounts(LibraryContext* context, quint32 itemData, const BoundSql& browserCriteria, int sortColumn,
                    bool ascending, std::vector<TagCount>& rows);
+// What a count of the whole library learnt of its links, kept by the caller between counts on one
+// connection (a pane worker's): while nothing was written, by this connection or another, the
+// links' values are not checked again.
+struct TagCountMemo
+{
+    qint64 ownChanges = -1;
+    qint64 othersCommits = -1;
+    qint64 low = 0;
+    qint64 high = 0;
+    // Every link valued from low to high holds a whole number.
+    bool wholeNumbers = false;
+};
 bool LoadTagCounts(CLibraryDatabase& database, const BoundSql& scope, const BoundSql& browserCriteria,
-                   int sortColumn, bool ascending, std::vector<TagCount>& rows);
+                   int sortColumn, bool ascending, std::vector<TagCount>& rows, TagCountMemo* memo = nullptr);
 
 // Which statement counts the tags: through Files (the scope has conditions on files, or some link
 // names no file), else the links' index alone, with the range of ids when Files has no gaps.
@@ -81,6 +106,8 @@ struct TagCountRoute
     bool denseRange = false;
     qint64 low = 0;
     qint64 high = 0;
+    // With the range: each link's value is checked to be a whole number.
+    bool checkWhole = true;
 };
 BoundSql TagCountsStatement(const BoundSql& scope, const BoundSql& browserCriteria, int sortColumn,
                             bool ascending, const TagCountRoute& route);

@@ -116,6 +116,8 @@ QStringList ExpectedSchemaRows()
         QStringLiteral("index|Files_byAuthor|Files|CREATE INDEX Files_byAuthor ON Files (Author)"),
         QStringLiteral("index|Files_byCategory|Files|CREATE INDEX Files_byCategory ON Files (Category)"),
         QStringLiteral("index|Files_bySubject|Files|CREATE INDEX Files_bySubject ON Files (Subject)"),
+        QStringLiteral("index|Files_byFileType|Files|CREATE INDEX Files_byFileType ON Files "
+                       "(FExtensions_idFExtension)"),
         QStringLiteral("index|Files_has_Tags_byTag|Files_has_Tags|CREATE INDEX Files_has_Tags_byTag ON "
                        "Files_has_Tags (Tags_idTag, Files_idFile)"),
         autoIndex("WFolders_has_FExtensions"),
