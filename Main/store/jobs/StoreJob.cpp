@@ -3,6 +3,8 @@
 #include "store/host/StoreHost.h"
 #include "store/jobs/JobHostRelay.h"
 #include "store/schema/LibraryDatabase.h"
+#include "store/schema/LibraryFileCheck.h"
+#include "store/schema/SchemaUpgrade.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Exception.h"
 #include "store/sql/CppSQLite3Query.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -235,4 +238,29 @@ bool StoreJob::runOnLibrary(LibraryContext& window, Access access,
     if (error)
         std::rethrow_exception(error);
     return true;
+}
+
+bool StoreJob::openLibrary(CLibraryDatabase& database, const QString& path, IStoreHost& host)
+{
+    const LibraryFileKind kind = CheckLibraryFile(path);
+    const bool prepare = kind == LibraryFileKind::Empty || kind == LibraryFileKind::Missing ||
+                         (kind == LibraryFileKind::Library && QFileInfo(path).isWritable() &&
+                          !IsNewerWriteFormat(path) && StoredLibraryVersion(path) < kLibrarySchemaVersion);
+    int createdNew = 0;
+    if (prepare) {
+        // A library the job could not prepare is opened below as before, which tells why.
+        run(host, [&](IStoreHost& jobHost) {
+            CLibraryDatabase job;
+            if (job.Open(path, jobHost))
+                createdNew = job.createdNew();
+            try {
+                job.Close();
+            } catch (const CppSQLite3Exception&) {
+            }
+        });
+    }
+    const bool opened = database.Open(path, host);
+    if (opened && createdNew)
+        database.setCreatedNew(createdNew);
+    return opened;
 }

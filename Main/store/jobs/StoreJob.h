@@ -2,8 +2,10 @@
 
 #include <functional>
 
+class CLibraryDatabase;
 class IStoreHost;
 class QObject;
+class QString;
 struct LibraryContext;
 
 // Long work as a job: a function run on a worker thread of its own while the window's thread
@@ -46,6 +48,11 @@ public:
     // Calls then at once when no job is going, else from the event loop once none is; never once
     // context (when given) is gone.
     static void whenIdle(QObject* context, std::function<void()> then);
+
+    // Opens the library as CLibraryDatabase::Open does; a new library's creation and an older
+    // one's upgrade are done first as a job on a connection of its own, which is closed before
+    // database opens the library, then with nothing left to do.
+    static bool openLibrary(CLibraryDatabase& database, const QString& path, IStoreHost& host);
 
     // Runs call on the window's thread and waits for it: through the relay when host is a job's,
     // else at once. For a job's step that reads the windows' state.
