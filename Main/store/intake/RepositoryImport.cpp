@@ -7,6 +7,7 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
 #include "store/intake/IntakeWorker.h"
+#include "store/jobs/StoreJob.h"
 #include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -69,7 +70,9 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
     return done.added;
 }
 
-bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host)
+namespace {
+
+bool gatherFiles(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host)
 {
     FindFileOptions options;
     options.folder = folder;
@@ -90,8 +93,6 @@ bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QString
         [&](CFileFinder& found, int event, void*) {
             if (event == CFileFinder::EntryAccepted && !found.FoundPaths().isEmpty())
                 paths << found.FoundPaths().last();
-            if (progress)
-                progress->cancelled(); // lets the window paint; the gathering cannot be cancelled
         },
         nullptr);
     finder.ClearFound();
@@ -102,6 +103,19 @@ bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QString
     }
     progress.reset();
     return true;
+}
+
+} // namespace
+
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host)
+{
+    // A large folder takes a while to walk: the walk runs as a job unless it already runs on one.
+    QStringList found;
+    if (StoreJob::run(host, [&](IStoreHost& job) { gatherFiles(folder, includeSubfolders, found, job); })) {
+        paths << found;
+        return true;
+    }
+    return gatherFiles(folder, includeSubfolders, paths, host);
 }
 
 bool FindAddedFile(const QString& source, LibraryContext& context)
