@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -247,29 +248,34 @@ bool JobHostRelay::ended()
 void JobHostRelay::applyUpdates()
 {
     // A question asked for the worker runs a loop of its own, and with it another call to apply:
-    // the outer call goes on with what came meanwhile.
-    if (m_applying)
+    // what came meanwhile is taken once the outer call is done.
+    if (m_applying) {
+        m_missed = true;
         return;
-    m_applying = true;
-    for (;;) {
-        std::deque<Update> updates;
-        {
-            std::lock_guard guard(m_lock);
-            updates.swap(m_updates);
-            m_posted = false;
-        }
-        m_room.notify_all();
-        if (updates.empty())
-            break;
-        for (const Update& update : updates) {
-            if (coalesce(update))
-                continue;
-            applyCoalesced();
-            apply(update);
-        }
-        applyCoalesced();
     }
+    m_applying = true;
+    // One batch a turn: what the worker posts meanwhile waits for an event of its own, after the
+    // window's timers and paints, or a worker as fast as the window would hold it here.
+    std::deque<Update> updates;
+    {
+        std::lock_guard guard(m_lock);
+        updates.swap(m_updates);
+        m_posted = false;
+    }
+    m_room.notify_all();
+    for (const Update& update : updates) {
+        if (coalesce(update))
+            continue;
+        applyCoalesced();
+        apply(update);
+    }
+    applyCoalesced();
     m_applying = false;
+    if (std::exchange(m_missed, false)) {
+        std::lock_guard guard(m_lock);
+        wake();
+        m_posted = true;
+    }
 }
 
 bool JobHostRelay::coalesce(const Update& update)

@@ -156,6 +156,7 @@ private:
     };
     std::map<int, Coalesced> m_coalesced;
     bool m_applying = false;
+    bool m_missed = false; // a call to apply came while one ran
     std::map<int, Window> m_windows;
     std::function<void()> m_changed;
 };
