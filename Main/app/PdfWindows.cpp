@@ -17,6 +17,7 @@
 #include "pdf/view/PdfRibbon.h"
 #include "store/host/StoreError.h"
 #include "store/intake/FilesIntake.h"
+#include "store/jobs/StoreJob.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/TFiles.h"
@@ -86,7 +87,7 @@ bool ReimportIntoLibrary(LibraryWindows& windows, const QString& libraryPath, co
 {
     try {
         CLibraryDatabase database;
-        if (!database.Open(libraryPath, windows.storeHost()))
+        if (!StoreJob::openLibrary(database, libraryPath, windows.storeHost()))
             return false;
         LibraryContext context;
         context.database = &database;

@@ -111,7 +111,7 @@ void ContentSearchRun::poll()
     if (last >= 0)
         m_progress->setText(m_shared->files[size_t(last)].name);
     m_progress->setPos(m_shared->searched.load(std::memory_order_relaxed));
-    // The window breathes here; the workers may end meanwhile.
+    // Another host's progress may run the events here; the workers may end meanwhile.
     const bool cancelled = m_progress->cancelled();
     m_polling = false;
     if (cancelled)

@@ -4,6 +4,7 @@
 #include "store/dbfiles/ProtectedFiles.h"
 #include "store/files/DiskFull.h"
 #include "store/host/StoreHost.h"
+#include "store/jobs/StoreJob.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/schema/LibraryFileCheck.h"
 #include "store/tables/ArchivedLibraryPaths.h"
@@ -182,11 +183,9 @@ QString DescribePaths(const QStringList& paths)
     return lines.join('\n');
 }
 
-} // namespace
-
-bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
-                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host,
-                          const WriteRefusal& givenRefusal)
+// The import's work, on the job's thread when it runs on one.
+bool importLibrary(const QString& destinationFolder, const QString& archivePath, const QByteArray& password,
+                   QString* libraryToOpen, IStoreHost& host, const WriteRefusal& givenRefusal)
 {
     const WriteRefusal refusal = givenRefusal ? givenRefusal : WriteRefusal(ProtectedFileRefusal);
     if (libraryToOpen)
@@ -244,6 +243,8 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
         LibraryWritten,
         Finished
     };
+    // The unpacking of a large archive takes a while; it cannot be stopped halfway.
+    std::unique_ptr<IStoreProgress> activity = host.beginActivity(QObject::tr("提取 Zip 存档中..."));
     std::atomic<int> stage{Unpacking};
     ZipExtraction extraction;
     ZipExtractOptions options;
@@ -278,6 +279,7 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     const bool librarySynced = libraryPrepared && SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
     if (extractor.joinable())
         extractor.join();
+    activity.reset();
     // The reports in the archive's order, whatever went first.
     QHash<QString, int> order;
     for (const ZipEntryInfo& entry : std::as_const(entries))
@@ -350,4 +352,28 @@ bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archi
     if (libraryToOpen)
         *libraryToOpen = libraryPath;
     return true;
+}
+
+} // namespace
+
+bool ImportLibraryFromZip(const QString& destinationFolder, const QString& archivePath,
+                          const QByteArray& password, QString* libraryToOpen, IStoreHost& host,
+                          const WriteRefusal& refusal)
+{
+    // The unpacking runs as a job, its questions asked and the windows' refusal read on the
+    // window's thread.
+    bool imported = false;
+    const bool onJob = StoreJob::run(host, [&](IStoreHost& jobHost) {
+        WriteRefusal asked;
+        if (refusal) {
+            asked = [&](const QString& path) {
+                QString why;
+                StoreJob::onWindow(jobHost, [&] { why = refusal(path); });
+                return why;
+            };
+        }
+        imported = importLibrary(destinationFolder, archivePath, password, libraryToOpen, jobHost, asked);
+    });
+    return onJob ? imported
+                 : importLibrary(destinationFolder, archivePath, password, libraryToOpen, host, refusal);
 }

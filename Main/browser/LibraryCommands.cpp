@@ -17,6 +17,7 @@
 #include "store/host/StoreHost.h"
 #include "store/intake/FilesIntake.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/jobs/StoreJob.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibrarySchema.h"
 #include "store/tables/CollectionItemData.h"
@@ -86,10 +87,12 @@ bool DeleteFileRows(ILibraryWindow& view, const QList<RowFile>& files)
         return true;
     }
     QStringList kept;
-    {
-        std::unique_ptr<IStoreProgress> progress = view.StoreHost().beginProgress(
+    // The rows and their files go as a job with a connection of its own; a working copy is settled
+    // with the user on the window's thread, where the workspace lives.
+    const auto remove = [&](LibraryContext& context) {
+        std::unique_ptr<IStoreProgress> progress = context.host->beginProgress(
             QCoreApplication::translate("LibraryCommands", "删除中..."), int(files.size()));
-        CTFiles record(view.Document()->Context());
+        CTFiles record(&context);
         for (const RowFile& file : files) {
             if (progress) {
                 progress->setText(
@@ -98,7 +101,9 @@ bool DeleteFileRows(ILibraryWindow& view, const QList<RowFile>& files)
                 if (progress->cancelled())
                     break;
             }
-            if (!ReleaseCopy(view, file))
+            bool released = false;
+            StoreJob::onWindow(*context.host, [&] { released = ReleaseCopy(view, file); });
+            if (!released)
                 continue;
             // The repository copy goes to the trash first: a copy that cannot go there keeps its row,
             // so nothing is left on disk that the library no longer knows.
@@ -115,7 +120,11 @@ bool DeleteFileRows(ILibraryWindow& view, const QList<RowFile>& files)
             }
             record.DeleteByID(file.id);
         }
-    }
+    };
+    LibraryContext context = *view.Document()->Context();
+    context.host = &view.StoreHost();
+    if (!StoreJob::runOnLibrary(context, StoreJob::Access::Write, remove))
+        remove(context);
     if (!kept.isEmpty()) {
         view.StoreHost().message(QCoreApplication::translate(
                                      "LibraryCommands", "无法将这些文件移至回收站，它们保留在文件库中：\n%1")

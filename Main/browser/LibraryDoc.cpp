@@ -1,6 +1,7 @@
 #include "browser/LibraryDoc.h"
 
 #include "command/CommandIds.h"
+#include "store/jobs/StoreJob.h"
 #include "store/tables/PaneQueries.h"
 #include "store/tables/TFExtensions.h"
 
@@ -14,7 +15,8 @@ CLibraryDoc::CLibraryDoc(const QString& path, IStoreHost& host, IDocumentPropert
     if (slash > 0)
         m_fileName = path.mid(slash + 1);
     m_title = QFileInfo(path).completeBaseName();
-    m_opened = !path.isEmpty() && m_database.Open(path, host);
+    // A new library's creation and an older one's upgrade run as a job.
+    m_opened = !path.isEmpty() && StoreJob::openLibrary(m_database, path, host);
     m_context.database = &m_database;
     m_context.selectBuilder = &m_builder;
     m_context.specialFolders = &m_specialFolders;

@@ -9,6 +9,7 @@
 #include "store/files/DiskFull.h"
 #include "store/host/StoreError.h"
 #include "store/host/StoreHost.h"
+#include "store/jobs/StoreJob.h"
 #include "store/properties/DocumentProperties.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/FileLocations.h"
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -133,8 +135,10 @@ QString UniqueName(const QString& name, QStringList& taken)
     return candidate;
 }
 
-ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& fileIds,
-                                     const QString& folder)
+namespace {
+
+// The exports' work, on the job's connection when they run on one.
+ExportReport exportToFolder(LibraryContext& context, const QList<int>& fileIds, const QString& folder)
 {
     ExportReport report;
     QString root = folder;
@@ -183,8 +187,8 @@ ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& 
     return report;
 }
 
-ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fileIds,
-                                  const QString& archivePath, const QByteArray& password, bool deleteOnCancel)
+ExportReport exportToZip(LibraryContext& context, const QList<int>& fileIds, const QString& archivePath,
+                         const QByteArray& password, bool deleteOnCancel)
 {
     ExportReport report;
     const QString path = ZipArchivePath(archivePath);
@@ -228,9 +232,9 @@ ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fil
     return report;
 }
 
-ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& fileIds,
-                                     const QString& archivePath, const QString& workFolder,
-                                     const QByteArray& password)
+ExportReport exportLibraryFiles(LibraryContext& context, const QList<int>& fileIds,
+                                const QString& archivePath, const QString& workFolder,
+                                const QByteArray& password)
 {
     ExportReport report;
     const QString path = ZipArchivePath(archivePath);
@@ -330,4 +334,40 @@ ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& 
     }
     report.ok = true;
     return report;
+}
+
+// An export only reads the library: it runs as a job with a read-only connection of its own, or
+// here when it cannot.
+ExportReport runExport(LibraryContext& context, const std::function<ExportReport(LibraryContext&)>& work)
+{
+    ExportReport report;
+    if (!StoreJob::runOnLibrary(context, StoreJob::Access::Read,
+                                [&](LibraryContext& job) { report = work(job); }))
+        report = work(context);
+    return report;
+}
+
+} // namespace
+
+ExportReport ExportSelectionToFolder(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& folder)
+{
+    return runExport(context, [&](LibraryContext& job) { return exportToFolder(job, fileIds, folder); });
+}
+
+ExportReport ExportSelectionToZip(LibraryContext& context, const QList<int>& fileIds,
+                                  const QString& archivePath, const QByteArray& password, bool deleteOnCancel)
+{
+    return runExport(context, [&](LibraryContext& job) {
+        return exportToZip(job, fileIds, archivePath, password, deleteOnCancel);
+    });
+}
+
+ExportReport ExportLibraryFilesToZip(LibraryContext& context, const QList<int>& fileIds,
+                                     const QString& archivePath, const QString& workFolder,
+                                     const QByteArray& password)
+{
+    return runExport(context, [&](LibraryContext& job) {
+        return exportLibraryFiles(job, fileIds, archivePath, workFolder, password);
+    });
 }

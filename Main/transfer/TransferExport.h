@@ -30,7 +30,8 @@ QString ZipArchivePath(const QString& path);
 // name, or "name (1).ext", "name (2).ext", ... while taken holds it; the result is added to taken.
 QString UniqueName(const QString& name, QStringList& taken);
 
-// The exports show their progress through the context's host.
+// The exports show their progress through the context's host; each runs as a job on a worker
+// (StoreJob) with a connection of its own when it can, so that the windows go on meanwhile.
 
 // Copies the files (by id, in that order) into folder (made when missing), each under its safe
 // Name, replacing a file of that name; the library's properties are written into the copies,

@@ -5,6 +5,7 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/IntakeRun.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/jobs/StoreJob.h"
 #include "store/tables/KnownPaths.h"
 #include "store/tables/LibraryContext.h"
 #include "store/tables/RepositoryInfo.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace {
 
@@ -37,8 +40,11 @@ QStringList FilesBelow(const QString& folder)
 
 } // namespace
 
-bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool includeSubfolders,
-                             const AddFileOptions& options)
+namespace {
+
+// The imports' work, on the job's connection when they run on one.
+bool importFolder(RepositoryInfo& info, const QString& folder, bool includeSubfolders,
+                  const AddFileOptions& options)
 {
     QStringList paths;
     QStringList outside;
@@ -49,8 +55,8 @@ bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool i
     return added;
 }
 
-bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, const QString& archivePath,
-                          const QByteArray& password, ZipImportResult* result)
+bool importZip(const AddFileOptions& options, RepositoryInfo& info, const QString& archivePath,
+               const QByteArray& password, ZipImportResult* result)
 {
     ZipImportResult local;
     ZipImportResult& outcome = result ? *result : local;
@@ -121,4 +127,35 @@ bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, c
     }
     outcome.skippedFiles = qMax(0, int(extracted.size()) - outcome.added - outcome.failed);
     return outcome.added > 0;
+}
+
+// An import runs as a job with a read-write connection of its own, its intake on the same worker,
+// or here when it cannot.
+bool runImport(RepositoryInfo& info, const std::function<bool(RepositoryInfo& info)>& work)
+{
+    bool added = false;
+    if (info.context &&
+        StoreJob::runOnLibrary(*info.context, StoreJob::Access::Write, [&](LibraryContext& job) {
+            RepositoryInfo jobInfo = info;
+            jobInfo.context = &job;
+            added = work(jobInfo);
+        }))
+        return added;
+    return work(info);
+}
+
+} // namespace
+
+bool ImportFolderIntoLibrary(RepositoryInfo& info, const QString& folder, bool includeSubfolders,
+                             const AddFileOptions& options)
+{
+    return runImport(
+        info, [&](RepositoryInfo& job) { return importFolder(job, folder, includeSubfolders, options); });
+}
+
+bool ImportZipIntoLibrary(const AddFileOptions& options, RepositoryInfo& info, const QString& archivePath,
+                          const QByteArray& password, ZipImportResult* result)
+{
+    return runImport(
+        info, [&](RepositoryInfo& job) { return importZip(options, job, archivePath, password, result); });
 }

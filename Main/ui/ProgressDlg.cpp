@@ -72,7 +72,6 @@ void CProgressDlg::Create()
         qApp->installEventFilter(this);
     }
     show();
-    PumpMessages();
 }
 
 void CProgressDlg::SetMessage(const QString& text)
@@ -106,19 +105,9 @@ void CProgressDlg::updateBar()
     m_bar->setValue(std::clamp(m_pos, m_bar->minimum(), m_bar->maximum()));
 }
 
-int CProgressDlg::PumpMessages()
+bool CProgressDlg::CheckCancelButton() const
 {
-    if (m_quitRequested || !isVisible())
-        return 0;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return m_quitRequested || !isVisible() ? 0 : 1;
-}
-
-bool CProgressDlg::CheckCancelButton()
-{
-    if (PumpMessages() == 0)
-        return true;
-    return m_cancelled;
+    return m_cancelled || m_quitRequested || !isVisible();
 }
 
 bool CProgressDlg::IsRunning()

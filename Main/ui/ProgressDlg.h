@@ -22,12 +22,13 @@ struct ProgressParams
     int animationHeight = 0;
 };
 
-// The window shown while a long operation runs on the user-interface thread. It is
-// application-modal but has no loop of its own: the operation lets it breathe by calling
-// CheckCancelButton or PumpMessages between items. While it is shown no other window of the
-// program takes input or can be closed by the user, so no second operation can start; Cancel
-// and closing this window stop the operation. A quit request that arrives meanwhile stops the
-// operation too, and is made again once the window is gone, so the program still ends.
+// The window shown while a long operation runs. The operation runs as a job on a worker
+// (StoreJob) and follows the window through the job's relay, while the window's thread serves its
+// events; the window has no loop of its own and never runs the pending events itself. It is
+// application-modal: while it is shown no other window of the program takes input or can be closed
+// by the user, so no second operation can start; Cancel and closing this window stop the
+// operation. A quit request that arrives meanwhile stops the operation too, and is made again once
+// the window is gone, so the program still ends.
 class CProgressDlg : public QDialog
 {
     Q_OBJECT
@@ -47,12 +48,8 @@ public:
     void StepIt();
     void SetRangeMaximum(int upper);
 
-    // Handles the pending events; 1 while the work may go on, 0 once this window was closed or the
-    // program was asked to quit.
-    int PumpMessages();
-    // Lets the window breathe, then tells whether the user asked to stop (Cancel, closing the
-    // window) or the program is quitting.
-    bool CheckCancelButton();
+    // Whether the user asked to stop (Cancel, closing the window) or the program is quitting.
+    bool CheckCancelButton() const;
     bool IsCancelled() const { return m_cancelled; }
     bool QuitRequested() const { return m_quitRequested; }
 

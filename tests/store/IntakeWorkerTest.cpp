@@ -7,9 +7,9 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
 #include "store/intake/FilesIntake.h"
-#include "store/intake/IntakeHostRelay.h"
 #include "store/intake/IntakeRun.h"
 #include "store/intake/RepositoryImport.h"
+#include "store/jobs/JobHostRelay.h"
 #include "store/sql/SqlTransaction.h"
 #include "store/tables/RepositoryInfo.h"
 #include "store/tables/TFiles.h"
@@ -406,14 +406,14 @@ public:
     Clicks clicks;
 };
 
-TEST(IntakeHostRelayTest, CancelStopsTheWorkerWithinAFewFilesOfWhatTheWindowShowedWhateverWasQueued)
+TEST(JobHostRelayTest, CancelStopsTheWorkerWithinAFewFilesOfWhatTheWindowShowedWhateverWasQueued)
 {
     // The updates the worker would have queued (three a file) while the window did not look.
     for (const int queued : {30, 300, 3000, 30000}) {
         SCOPED_TRACE(queued);
         ClickHost host;
         LibraryContext context;
-        IntakeHostRelay relay(host, context);
+        JobHostRelay relay(host, context);
         std::atomic_int done{0};
         std::thread worker([&] {
             {

@@ -1,10 +1,15 @@
 #include "ui/ProgressDlg.h"
 #include "ui/DialogStoreProgress.h"
+#include "ui/QtUserInteraction.h"
+
+#include "store/host/StoreHost.h"
+#include "store/jobs/StoreJob.h"
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -67,13 +72,12 @@ TEST(ProgressDlg, EscapeCancelsOnlyWithACancelButton)
     }
 }
 
-TEST(ProgressDlg, ClosingTheWindowEndsThePumping)
+TEST(ProgressDlg, ClosingTheWindowCancels)
 {
     CProgressDlg dialog;
     dialog.Create();
-    EXPECT_EQ(dialog.PumpMessages(), 1);
+    EXPECT_FALSE(dialog.CheckCancelButton());
     dialog.close();
-    EXPECT_EQ(dialog.PumpMessages(), 0);
     EXPECT_TRUE(dialog.CheckCancelButton());
 }
 
@@ -101,20 +105,25 @@ TEST(ProgressDlg, OtherWindowsTakeNoInputWhileItRuns)
 TEST(ProgressDlg, QuitDuringTheOperationStopsItAndEndsTheProgramAfterIt)
 {
     auto library = std::make_unique<LibraryWindow>();
+    QtUserInteraction user;
+    DefaultStoreHost host(&user);
+    bool ranOnJob = false;
     bool stopped = false;
     bool libraryOpenWhenStopped = false;
     int rounds = 0;
     QTimer::singleShot(0, [&] {
-        DialogStoreProgress progress(QStringLiteral("导出"), 1000);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        for (rounds = 0; rounds < 1000; ++rounds) {
-            if (progress.cancelled()) {
-                stopped = true;
-                break;
+        ranOnJob = StoreJob::run(host, [&](IStoreHost& job) {
+            const std::unique_ptr<IStoreProgress> progress = job.beginProgress(QStringLiteral("导出"), 1000);
+            StoreJob::onWindow(job, [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+            for (rounds = 0; rounds < 1000; ++rounds) {
+                if (progress->cancelled()) {
+                    stopped = true;
+                    break;
+                }
+                progress->step();
+                QThread::msleep(1); // an item's work
             }
-            progress.step();
-            QTest::qSleep(1);
-        }
+        });
         libraryOpenWhenStopped = library->isVisible();
     });
     // Should the quit be lost, this ends the loop with another code.
@@ -123,6 +132,7 @@ TEST(ProgressDlg, QuitDuringTheOperationStopsItAndEndsTheProgramAfterIt)
     QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
     watchdog.start(10000);
     EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(ranOnJob);
     EXPECT_TRUE(stopped);
     EXPECT_LT(rounds, 1000);
     EXPECT_TRUE(libraryOpenWhenStopped);

@@ -5,7 +5,9 @@
 
 #include "store/files/DiskFull.h"
 #include "store/host/StoreHost.h"
+#include "store/jobs/StoreJob.h"
 #include "store/tables/LibraryContext.h"
+#include "store/tables/RepositoryInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,25 @@ bool moveFile(const QString& from, const QString& to)
         return false;
     QFile::remove(from);
     return true;
+}
+
+// An image becomes a PDF filed in the library as a job with a connection and a PDF component
+// instance of its own, or here when it cannot; 1 when it was converted.
+int convertImage(const QString& path, const PdfInfoRecord& record, int collectionId,
+                 const ConversionTarget& target, IStoreHost& host)
+{
+    if (!IsComponentImage(record.Name) || !target.isValid())
+        return 0;
+    LibraryContext window = *target.context;
+    window.host = &host;
+    int converted = 0;
+    const bool onJob = StoreJob::runOnLibrary(window, StoreJob::Access::Write, [&](LibraryContext& job) {
+        RepositoryInfo repository = *target.repository;
+        repository.context = &job;
+        converted =
+            ConvertImageToPdf(path, record, collectionId, ConversionTarget{&job, &repository}, *job.host);
+    });
+    return onJob ? converted : ConvertImageToPdf(path, record, collectionId, target, host);
 }
 
 } // namespace
@@ -96,7 +117,7 @@ void ConversionRun::next()
     if (m_progress)
         m_progress->setText(record.Name);
 
-    if (ConvertImageToPdf(path, record, m_collectionId, m_target, m_host) == 1) {
+    if (convertImage(path, record, m_collectionId, m_target, m_host) == 1) {
         ++m_converted;
         advance();
         return;

@@ -2,8 +2,8 @@
 
 #include "pdf/binding/PdfLibraryDispatch.h"
 
+#include <QMutexLocker>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -11,64 +11,51 @@
 PdfPageRenderer::PdfPageRenderer(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<PdfTile>();
-    m_thread.reset(QThread::create([this] { work(); }));
-    m_thread->setObjectName(QStringLiteral("PdfPageRenderer"));
-    m_thread->start();
+    m_worker.Start(QStringLiteral("PdfPageRenderer"), [this] { work(); });
 }
 
 PdfPageRenderer::~PdfPageRenderer()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    m_thread->wait();
+    m_worker.Stop({});
 }
 
 void PdfPageRenderer::Request(const PdfTileRequest& request)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_pending)
-            ++m_dropped;
-        ++m_calls;
-        m_pending = request;
-        m_newest = request.serial;
-    }
-    m_wake.notify_all();
+    QMutexLocker lock(&m_mutex);
+    if (m_pending)
+        ++m_dropped;
+    ++m_calls;
+    m_pending = request;
+    m_newest = request.serial;
+    m_worker.Wake();
 }
 
 void PdfPageRenderer::Suspend()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_suspended = true;
-        m_closeFile = true;
-        ++m_calls;
-    }
-    m_wake.notify_all();
+    QMutexLocker lock(&m_mutex);
+    m_suspended = true;
+    m_closeFile = true;
+    ++m_calls;
+    m_worker.Wake();
 }
 
 void PdfPageRenderer::Resume()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_suspended = false;
-        ++m_calls;
-    }
-    m_wake.notify_all();
+    QMutexLocker lock(&m_mutex);
+    m_suspended = false;
+    ++m_calls;
+    m_worker.Wake();
 }
 
 int PdfPageRenderer::DroppedRequests() const
 {
-    std::lock_guard lock(m_mutex);
+    QMutexLocker lock(&m_mutex);
     return m_dropped;
 }
 
 bool PdfPageRenderer::Idle() const
 {
-    std::lock_guard lock(m_mutex);
+    QMutexLocker lock(&m_mutex);
     return m_waiting && m_seenCalls == m_calls;
 }
 
@@ -114,13 +101,13 @@ void PdfPageRenderer::work()
         handle = 0;
     };
     for (;;) {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] {
+        QMutexLocker lock(&m_mutex);
+        const bool goOn = m_worker.WaitForWork([this] {
             m_seenCalls = m_calls;
-            m_waiting = !(m_stop || m_closeFile || (m_pending && !m_suspended));
+            m_waiting = !(m_closeFile || (m_pending && !m_suspended));
             return !m_waiting;
         });
-        if (m_stop)
+        if (!goOn)
             break;
         if (m_closeFile) {
             m_closeFile = false;
@@ -142,7 +129,7 @@ void PdfPageRenderer::work()
         if (handle)
             tile.image = RenderPart(*pdf, handle, request.pageRef, request.dpi, request.rect);
 
-        lock.lock();
+        lock.relock();
         const bool overtaken = m_newest != request.serial;
         if (overtaken)
             ++m_dropped;

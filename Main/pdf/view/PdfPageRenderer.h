@@ -6,13 +6,13 @@
 #include <QRect>
 #include <QString>
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include "browser/WorkerThread.h"
+
+#include <QMutex>
+
 #include <optional>
 
 class CPdfLibraryDispatch;
-class QThread;
 
 // A part of a page to render: rect is in the pixels of the whole page at dpi, from its top-left
 // corner. A new generation of the same path means the file changed and must be opened again.
@@ -71,9 +71,7 @@ Q_SIGNALS:
 private:
     void work();
 
-    std::unique_ptr<QThread> m_thread;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    mutable QMutex m_mutex;
     std::optional<PdfTileRequest> m_pending;
     quint64 m_newest = 0;
     int m_dropped = 0;
@@ -82,5 +80,6 @@ private:
     bool m_waiting = false;
     bool m_suspended = false;
     bool m_closeFile = false;
-    bool m_stop = false;
+    // Last, so that it is stopped before the state it reads goes.
+    WorkerThread m_worker{m_mutex};
 };

@@ -18,7 +18,7 @@ public:
     virtual void setText(const QString& text) = 0;
     virtual void setPos(int pos) = 0;
     virtual void step() = 0;
-    // Lets the window breathe; true when the user asked to stop.
+    // True when the user asked to stop; read by the operation itself, never running the events.
     virtual bool cancelled() = 0;
 };
 

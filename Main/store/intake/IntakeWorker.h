@@ -12,11 +12,10 @@ struct AddFileOptions;
 struct LibraryContext;
 struct RepositoryInfo;
 
-// Runs an interactive intake on a worker thread of its own while the window's thread waits for it
-// in an event loop of its own, so that the windows paint and the progress window's Cancel works;
-// the caller still gets the result at once. The worker has its own read-write connection to the
-// library and asks the user through the window's host (IntakeHostRelay). User input reaches only
-// the windows the run shows (the progress window, its questions).
+// Runs an interactive intake as a job (StoreJob) with a read-write connection of its own to the
+// library, while the window's thread serves its events; the caller still gets the result at once.
+// The worker asks the user through the window's host (JobHostRelay). User input reaches only the
+// windows the run shows (the progress window, its questions).
 class IntakeWorker
 {
 public:

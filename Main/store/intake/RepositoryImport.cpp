@@ -7,6 +7,7 @@
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/FileIntake.h"
 #include "store/intake/IntakeWorker.h"
+#include "store/jobs/StoreJob.h"
 #include "store/schema/LibraryConnection.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3Exception.h"
@@ -69,8 +70,10 @@ int ImportFilesToRepository(const QStringList& sources, const AddFileOptions* op
     return done.added;
 }
 
-bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host,
-                          QStringList* linksOutside)
+namespace {
+
+bool gatherFiles(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host,
+                 QStringList* linksOutside)
 {
     FindFileOptions options;
     options.folder = folder;
@@ -91,8 +94,6 @@ bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QString
         [&](CFileFinder& found, int event, void*) {
             if (event == CFileFinder::EntryAccepted && !found.FoundPaths().isEmpty())
                 paths << found.FoundPaths().last();
-            if (progress)
-                progress->cancelled(); // lets the window paint; the gathering cannot be cancelled
         },
         nullptr);
     finder.ClearFound();
@@ -105,6 +106,24 @@ bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QString
     if (linksOutside)
         *linksOutside << finder.LinksOutside();
     return true;
+}
+
+} // namespace
+
+bool GatherFilesForImport(const QString& folder, bool includeSubfolders, QStringList& paths, IStoreHost& host,
+                          QStringList* linksOutside)
+{
+    // A large folder takes a while to walk: the walk runs as a job unless it already runs on one.
+    QStringList found;
+    QStringList links;
+    if (StoreJob::run(host,
+                      [&](IStoreHost& job) { gatherFiles(folder, includeSubfolders, found, job, &links); })) {
+        paths << found;
+        if (linksOutside)
+            *linksOutside << links;
+        return true;
+    }
+    return gatherFiles(folder, includeSubfolders, paths, host, linksOutside);
 }
 
 void TellLinksOutside(IStoreHost& host, const QStringList& links)

@@ -1,10 +1,11 @@
-#include "store/intake/IntakeHostRelay.h"
+#include "store/jobs/JobHostRelay.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -20,53 +21,56 @@ constexpr size_t kMostQueued = 60;
 class RelayedProgress : public IStoreProgress
 {
 public:
-    RelayedProgress(IntakeHostRelay& relay, int id, std::shared_ptr<std::atomic_bool> cancelled)
+    RelayedProgress(JobHostRelay& relay, int id, std::shared_ptr<std::atomic_bool> cancelled)
         : m_relay(relay), m_id(id), m_cancelled(std::move(cancelled))
     {}
-    ~RelayedProgress() override { update(IntakeHostRelay::Update::End); }
+    ~RelayedProgress() override { update(JobHostRelay::Update::End); }
     RelayedProgress(const RelayedProgress&) = delete;
     RelayedProgress& operator=(const RelayedProgress&) = delete;
 
-    void setCaption(const QString& caption) override { update(IntakeHostRelay::Update::Caption, caption); }
-    void setRange(int maximum) override { update(IntakeHostRelay::Update::Range, QString(), maximum); }
-    void setText(const QString& text) override { update(IntakeHostRelay::Update::Text, text); }
-    void setPos(int pos) override { update(IntakeHostRelay::Update::Pos, QString(), pos); }
-    void step() override { update(IntakeHostRelay::Update::Step); }
+    void setCaption(const QString& caption) override { update(JobHostRelay::Update::Caption, caption); }
+    void setRange(int maximum) override { update(JobHostRelay::Update::Range, QString(), maximum); }
+    void setText(const QString& text) override { update(JobHostRelay::Update::Text, text); }
+    void setPos(int pos) override { update(JobHostRelay::Update::Pos, QString(), pos); }
+    void step() override { update(JobHostRelay::Update::Step); }
     bool cancelled() override
     {
-        update(IntakeHostRelay::Update::Check);
+        update(JobHostRelay::Update::Check);
         return m_cancelled->load();
     }
 
 private:
-    void update(IntakeHostRelay::Update::Kind kind, const QString& text = QString(), int value = 0)
+    void update(JobHostRelay::Update::Kind kind, const QString& text = QString(), int value = 0)
     {
         m_relay.post({kind, m_id, text, value, {}});
     }
 
-    IntakeHostRelay& m_relay;
+    JobHostRelay& m_relay;
     int m_id;
     std::shared_ptr<std::atomic_bool> m_cancelled;
 };
 
-IntakeHostRelay::IntakeHostRelay(IStoreHost& windowHost, LibraryContext& windowContext)
+JobHostRelay::JobHostRelay(IStoreHost& windowHost, LibraryContext& windowContext)
     : m_host(windowHost), m_context(windowContext), m_receiver(*this)
 {}
 
-bool IntakeHostRelay::Receiver::event(QEvent* event)
+bool JobHostRelay::Receiver::event(QEvent* event)
 {
     {
         std::lock_guard guard(m_relay.m_lock); // the worker's event is wholly there
     }
     if (event->type() != kUpdatesEvent)
         return QObject::event(event);
+    const bool showed = m_relay.showsProgress();
     m_relay.applyUpdates();
+    if (m_relay.m_changed && (showed != m_relay.showsProgress() || m_relay.ended()))
+        m_relay.m_changed();
     return true;
 }
 
-IntakeHostRelay::~IntakeHostRelay() = default;
+JobHostRelay::~JobHostRelay() = default;
 
-void IntakeHostRelay::onWindow(const std::function<void()>& call)
+void JobHostRelay::onWindow(const std::function<void()>& call)
 {
     if (QThread::currentThread() == m_receiver.thread()) {
         applyUpdates();
@@ -80,56 +84,55 @@ void IntakeHostRelay::onWindow(const std::function<void()>& call)
     m_answer.wait(guard, [&] { return answered; });
 }
 
-int IntakeHostRelay::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
-                         QWidget* owner)
+int JobHostRelay::ask(const QString& text, const QString& caption, Buttons buttons, Icon icon, QWidget* owner)
 {
     return askWindow(&IUserInteraction::ask, int(Cancel), text, caption, buttons, icon, owner);
 }
 
-void IntakeHostRelay::message(const QString& text, const QString& caption, Icon icon, QWidget* owner)
+void JobHostRelay::message(const QString& text, const QString& caption, Icon icon, QWidget* owner)
 {
     onWindow([&] { m_host.message(text, caption, icon, owner); });
 }
 
-QString IntakeHostRelay::askText(QWidget* owner, const QString& caption, const QString& label,
-                                 const QString& initial)
+QString JobHostRelay::askText(QWidget* owner, const QString& caption, const QString& label,
+                              const QString& initial)
 {
     return askWindow(&IUserInteraction::askText, QString(), owner, caption, label, initial);
 }
 
-QStringList IntakeHostRelay::openFileNames(QWidget* owner, const QString& caption, const QString& filter)
+QStringList JobHostRelay::openFileNames(QWidget* owner, const QString& caption, const QString& filter)
 {
     return askWindow(&IUserInteraction::openFileNames, QStringList(), owner, caption, filter);
 }
 
-QString IntakeHostRelay::openFileName(QWidget* owner, const QString& caption, const QString& filter,
-                                      const QString& start)
+QString JobHostRelay::openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                   const QString& start)
 {
     return askWindow(&IUserInteraction::openFileName, QString(), owner, caption, filter, start);
 }
 
-QString IntakeHostRelay::saveFileName(QWidget* owner, const QString& caption, const QString& filter,
-                                      const QString& proposed, const QString& suffix)
+QString JobHostRelay::saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                   const QString& proposed, const QString& suffix)
 {
     return askWindow(&IUserInteraction::saveFileName, QString(), owner, caption, filter, proposed, suffix);
 }
 
-QString IntakeHostRelay::folderName(QWidget* owner, const QString& caption, const QString& start)
+QString JobHostRelay::folderName(QWidget* owner, const QString& caption, const QString& start)
 {
     return askWindow(&IUserInteraction::folderName, QString(), owner, caption, start);
 }
 
-int IntakeHostRelay::run(QDialog& dialog)
+int JobHostRelay::run(QDialog& dialog)
 {
     return askWindow(&IUserInteraction::run, 0, dialog);
 }
 
-QString IntakeHostRelay::dataFolder(const QString& sub)
+QString JobHostRelay::dataFolder(const QString& sub)
 {
     return askWindow(&IStoreHost::dataFolder, QString(), sub);
 }
 
-QVariant IntakeHostRelay::option(const QString& key, const QVariant& fallback)
+QVariant JobHostRelay::option(const QString& key, const QVariant& fallback)
 {
     const QString memo = key + QLatin1Char('\n') + QString::fromLatin1(fallback.typeName()) +
                          QLatin1Char('\n') + fallback.toString();
@@ -146,36 +149,36 @@ QVariant IntakeHostRelay::option(const QString& key, const QVariant& fallback)
     return answer;
 }
 
-void IntakeHostRelay::fatalExit(int code)
+void JobHostRelay::fatalExit(int code)
 {
     onWindow([&] { m_host.fatalExit(code); });
     std::abort(); // the window's host never returns
 }
 
-void IntakeHostRelay::showFileInformation(LibraryContext*, int fileId)
+void JobHostRelay::showFileInformation(LibraryContext*, int fileId)
 {
     std::lock_guard guard(m_lock);
     m_information.append(Information{false, {fileId}});
 }
 
-void IntakeHostRelay::showMultipleFileInformation(LibraryContext*, const QList<int>& fileIds)
+void JobHostRelay::showMultipleFileInformation(LibraryContext*, const QList<int>& fileIds)
 {
     std::lock_guard guard(m_lock);
     m_information.append(Information{true, fileIds});
 }
 
-std::unique_ptr<IStoreProgress> IntakeHostRelay::beginProgress(const QString& caption, int maximum)
+std::unique_ptr<IStoreProgress> JobHostRelay::beginProgress(const QString& caption, int maximum)
 {
     return startProgress(Update::Begin, caption, maximum);
 }
 
-std::unique_ptr<IStoreProgress> IntakeHostRelay::beginActivity(const QString& caption)
+std::unique_ptr<IStoreProgress> JobHostRelay::beginActivity(const QString& caption)
 {
     return startProgress(Update::BeginActivity, caption, 0);
 }
 
-std::unique_ptr<IStoreProgress> IntakeHostRelay::startProgress(Update::Kind kind, const QString& caption,
-                                                               int maximum)
+std::unique_ptr<IStoreProgress> JobHostRelay::startProgress(Update::Kind kind, const QString& caption,
+                                                            int maximum)
 {
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     int id = 0;
@@ -187,7 +190,7 @@ std::unique_ptr<IStoreProgress> IntakeHostRelay::startProgress(Update::Kind kind
     return std::make_unique<RelayedProgress>(*this, id, cancelled);
 }
 
-void IntakeHostRelay::post(Update update)
+void JobHostRelay::post(Update update)
 {
     std::unique_lock guard(m_lock);
     if (QThread::currentThread() != m_receiver.thread()) {
@@ -201,60 +204,65 @@ void IntakeHostRelay::post(Update update)
     m_posted = true;
 }
 
-void IntakeHostRelay::wake()
+void JobHostRelay::wake()
 {
     // Made and posted under the lock, which the receiver takes before it looks at the event.
     QCoreApplication::postEvent(&m_receiver, new QEvent(kUpdatesEvent));
 }
 
-void IntakeHostRelay::workerEnded()
+void JobHostRelay::workerEnded()
 {
     std::lock_guard guard(m_lock);
     m_ended = true;
     wake();
 }
 
-bool IntakeHostRelay::workerWaits()
+bool JobHostRelay::workerWaits()
 {
     std::lock_guard guard(m_lock);
     return m_workerWaits && m_updates.size() >= kMostQueued;
 }
 
-bool IntakeHostRelay::ended()
+bool JobHostRelay::ended()
 {
     std::lock_guard guard(m_lock);
     return m_ended;
 }
 
-void IntakeHostRelay::applyUpdates()
+void JobHostRelay::applyUpdates()
 {
-    // A progress window's check lets the window's events run, and with them another call to
-    // apply: the outer call goes on with what came meanwhile.
-    if (m_applying)
+    // A question asked for the worker runs a loop of its own, and with it another call to apply:
+    // what came meanwhile is taken once the outer call is done.
+    if (m_applying) {
+        m_missed = true;
         return;
-    m_applying = true;
-    for (;;) {
-        std::deque<Update> updates;
-        {
-            std::lock_guard guard(m_lock);
-            updates.swap(m_updates);
-            m_posted = false;
-        }
-        m_room.notify_all();
-        if (updates.empty())
-            break;
-        for (const Update& update : updates) {
-            if (coalesce(update))
-                continue;
-            applyCoalesced();
-            apply(update);
-        }
-        applyCoalesced();
     }
+    m_applying = true;
+    // One batch a turn: what the worker posts meanwhile waits for an event of its own, after the
+    // window's timers and paints, or a worker as fast as the window would hold it here.
+    std::deque<Update> updates;
+    {
+        std::lock_guard guard(m_lock);
+        updates.swap(m_updates);
+        m_posted = false;
+    }
+    m_room.notify_all();
+    for (const Update& update : updates) {
+        if (coalesce(update))
+            continue;
+        applyCoalesced();
+        apply(update);
+    }
+    applyCoalesced();
     m_applying = false;
+    if (std::exchange(m_missed, false)) {
+        std::lock_guard guard(m_lock);
+        wake();
+        m_posted = true;
+    }
 }
 
-bool IntakeHostRelay::coalesce(const Update& update)
+bool JobHostRelay::coalesce(const Update& update)
 {
     Coalesced* shown = nullptr;
     switch (update.kind) {
@@ -282,7 +290,7 @@ bool IntakeHostRelay::coalesce(const Update& update)
     return true;
 }
 
-void IntakeHostRelay::applyCoalesced()
+void JobHostRelay::applyCoalesced()
 {
     // The window is asked after it shows where the worker is: a click then stops the worker there.
     std::map<int, Coalesced> pending;
@@ -303,7 +311,7 @@ void IntakeHostRelay::applyCoalesced()
     }
 }
 
-void IntakeHostRelay::apply(const Update& update)
+void JobHostRelay::apply(const Update& update)
 {
     if (update.kind == Update::Call) {
         (*update.call)();
@@ -359,7 +367,7 @@ void IntakeHostRelay::apply(const Update& update)
     }
 }
 
-void IntakeHostRelay::finish()
+void JobHostRelay::finish()
 {
     applyUpdates();
     m_windows.clear();

@@ -18,21 +18,21 @@
 #include <type_traits>
 #include <utility>
 
-// The store host of an intake that runs on a worker thread, made on the window's thread for one
-// run. Questions, messages, choosers and dialogs are asked through the window's host on the
+// The store host of a job that runs on a worker thread (StoreJob), made on the window's thread for
+// one run. Questions, messages, choosers and dialogs are asked through the window's host on the
 // window's thread while the worker waits for the answer; the window's thread never waits for the
 // worker. Progress windows live on the window's thread and follow the worker's calls as queued
 // updates in their order, the newest state of a batch drawn once; the worker stays within a few
-// files of what the window shows, so that a cancel stops it close to where the user clicked, at
-// its next check. The information
-// dialogs wait for the end of the run and then open for the window's own context.
-class IntakeHostRelay : public IStoreHost
+// items of what the window shows, so that a cancel stops it close to where the user clicked, at
+// its next check. The information dialogs wait for the end of the run and then open for the
+// window's own context.
+class JobHostRelay : public IStoreHost
 {
 public:
-    IntakeHostRelay(IStoreHost& windowHost, LibraryContext& windowContext);
-    ~IntakeHostRelay() override;
-    IntakeHostRelay(const IntakeHostRelay&) = delete;
-    IntakeHostRelay& operator=(const IntakeHostRelay&) = delete;
+    JobHostRelay(IStoreHost& windowHost, LibraryContext& windowContext);
+    ~JobHostRelay() override;
+    JobHostRelay(const JobHostRelay&) = delete;
+    JobHostRelay& operator=(const JobHostRelay&) = delete;
 
     // Called by the worker.
     int ask(const QString& text, const QString& caption, Buttons buttons, Icon icon,
@@ -67,6 +67,12 @@ public:
     bool workerWaits();
     // Whether a progress window of the run is shown now (window's thread).
     bool showsProgress() const { return !m_windows.empty(); }
+    // Called on the window's thread once the worker has ended and whenever a progress window of
+    // the run opens or closes; the window's wait then looks again.
+    void setChanged(std::function<void()> changed) { m_changed = std::move(changed); }
+
+    // Runs call on the window's thread and waits for it (at once when called there).
+    void onWindow(const std::function<void()>& call);
 
 private:
     friend class RelayedProgress;
@@ -103,8 +109,6 @@ private:
         std::shared_ptr<std::atomic_bool> cancelled;
     };
 
-    // Runs call on the window's thread and waits for it.
-    void onWindow(const std::function<void()>& call);
     // The window's host's answer to call (a member of the host's interfaces), asked on the
     // window's thread; fallback until it answers.
     template <typename Host, typename Answer, typename... Params, typename... Args>
@@ -130,11 +134,11 @@ private:
     class Receiver : public QObject
     {
     public:
-        explicit Receiver(IntakeHostRelay& relay) : m_relay(relay) {}
+        explicit Receiver(JobHostRelay& relay) : m_relay(relay) {}
         bool event(QEvent* event) override;
 
     private:
-        IntakeHostRelay& m_relay;
+        JobHostRelay& m_relay;
     };
     Receiver m_receiver;
 
@@ -162,5 +166,7 @@ private:
     };
     std::map<int, Coalesced> m_coalesced;
     bool m_applying = false;
+    bool m_missed = false; // a call to apply came while one ran
     std::map<int, Window> m_windows;
+    std::function<void()> m_changed;
 };
