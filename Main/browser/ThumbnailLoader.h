@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/WorkerThread.h"
+#include "Platform/threads/WorkerThread.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "browser/WorkerThread.h"
+#include "Platform/threads/WorkerThread.h"
 
 #include <QMutexLocker>
 
