@@ -1,12 +1,12 @@
 #include "app/OptionsCommands.h"
 
-#include "app/UpdateTransport.h"
+#include "updatecheck/UpdateTransport.h"
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "frame/MainFrame.h"
 #include "options/OptionsDlg.h"
 #include "options/ServerAddress.h"
-#include "options/UpdateCheck.h"
+#include "updatecheck/UpdateCheck.h"
 #include "store/host/UserInteraction.h"
 
 #include <QPointer>

@@ -18,7 +18,7 @@
 #include "frame/DocumentTemplates.h"
 #include "frame/MainFrame.h"
 #include "options/Registry.h"
-#include "options/UpdateCheck.h"
+#include "updatecheck/UpdateCheck.h"
 
 #include "Platform/shell/DesktopShell.h"
 #include "browser/LibraryView.h"

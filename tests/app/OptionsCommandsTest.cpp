@@ -3,7 +3,7 @@
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "frame/MainFrame.h"
-#include "options/UpdateCheck.h"
+#include "updatecheck/UpdateCheck.h"
 #include "propertyreaders/DocumentPropertyAccess.h"
 
 #include <QSettings>

@@ -2,7 +2,7 @@
 // the plugin of its own interface; a missing file or a plugin of another part is refused.
 #include "Platform/plugins/PluginLoader.h"
 #include "app/PrintDialog.h"
-#include "app/UpdateTransport.h"
+#include "updatecheck/UpdateTransport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "options/UpdateCheck.h"
+#include "updatecheck/UpdateCheck.h"
 #include "ScriptedUserInteraction.h"
-#include "app/UpdateTransport.h"
+#include "updatecheck/UpdateTransport.h"
 #include "options/ServerAddress.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/UpdateCheck.h"
+#include "updatecheck/UpdateCheck.h"
 
 #include <QtPlugin>
 

@@ -1,6 +1,6 @@
 // The plugin libpellam_updatetransport.so: the update check's downloads through Qt Network.
 
-#include "app/UpdateTransport.h"
+#include "updatecheck/UpdateTransport.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

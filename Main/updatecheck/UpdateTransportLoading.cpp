@@ -1,4 +1,4 @@
-#include "app/UpdateTransport.h"
+#include "updatecheck/UpdateTransport.h"
 
 #include "Platform/plugins/PluginLoader.h"
 

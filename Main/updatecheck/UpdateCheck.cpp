@@ -1,4 +1,4 @@
-#include "options/UpdateCheck.h"
+#include "updatecheck/UpdateCheck.h"
 
 #include "options/ModuleVersion.h"
 #include "store/host/UserInteraction.h"

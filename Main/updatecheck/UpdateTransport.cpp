@@ -1,4 +1,4 @@
-#include "app/UpdateTransport.h"
+#include "updatecheck/UpdateTransport.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
