@@ -16,7 +16,7 @@
 #include "transfer/ExportDialogs.h"
 #include "transfer/ImportDialogs.h"
 #include "transfer/TransferExport.h"
-#include "transfer/WatchedFolderDialogs.h"
+#include "transfer/watchedfolders/WatchedFolderDialogs.h"
 #include "transfer/ZipImport.h"
 
 #include "store/files/DataFolder.h"

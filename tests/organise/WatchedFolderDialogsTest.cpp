@@ -1,6 +1,6 @@
 #include "OrganiseTestSupport.h"
 
-#include "transfer/WatchedFolderDialogs.h"
+#include "transfer/watchedfolders/WatchedFolderDialogs.h"
 
 #include "Assistant/ScanEnvironment.h"
 #include "Assistant/WatchDatabase.h"

@@ -1,8 +1,8 @@
-#include "transfer/WatchedFolderDialogs.h"
+#include "transfer/watchedfolders/WatchedFolderDialogs.h"
 
 #include "ui/DialogParts.h"
 
-#include "transfer/WatchedFolderRules.h"
+#include "transfer/watchedfolders/WatchedFolderRules.h"
 
 #include "store/files/DataFolder.h"
 #include "store/host/StoreHost.h"

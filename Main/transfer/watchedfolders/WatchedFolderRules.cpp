@@ -1,4 +1,4 @@
-#include "transfer/WatchedFolderRules.h"
+#include "transfer/watchedfolders/WatchedFolderRules.h"
 
 #include "store/host/StoreError.h"
 #include "store/schema/SetInfo.h"
