@@ -4,7 +4,7 @@
 #include "frame/MainFrame.h"
 
 #include "browser/DocumentFileList.h"
-#include "browser/LibraryArchiveImport.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "command/CommandIds.h"

@@ -11,7 +11,7 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "app/LibraryOpening.h"
-#include "browser/LibraryArchiveImport.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "command/CommandIds.h"

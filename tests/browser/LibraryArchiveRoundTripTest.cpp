@@ -1,4 +1,4 @@
-#include "browser/LibraryArchiveImport.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include "BrowserTestHost.h"
 

@@ -1,4 +1,4 @@
-#include "browser/LibraryArchiveImport.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include "store/dbfiles/DatabaseSideFiles.h"
 #include "store/dbfiles/ProtectedFiles.h"
