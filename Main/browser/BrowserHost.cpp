@@ -1,6 +1,6 @@
 #include "browser/BrowserHost.h"
 
-#include "browser/MissingFileResolver.h"
+#include "browser/missingfiles/MissingFileResolver.h"
 
 void IBrowserHost::setUpMissingFileQuestions(MissingFileResolver& resolver)
 {

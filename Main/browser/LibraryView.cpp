@@ -9,7 +9,7 @@
 #include "browser/LibraryPanes.h"
 #include "browser/LibrarySettingsCommand.h"
 #include "browser/LibraryWrites.h"
-#include "browser/MissingFileResolver.h"
+#include "browser/missingfiles/MissingFileResolver.h"
 #include "browser/MissingRows.h"
 #include "browser/PreviewPanel.h"
 #include "browser/TagsPanel.h"

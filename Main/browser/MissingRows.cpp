@@ -1,6 +1,6 @@
 #include "browser/MissingRows.h"
 
-#include "browser/MissingFileResolver.h"
+#include "browser/missingfiles/MissingFileResolver.h"
 
 MissingRowsOutcome ResolveMissingRows(const MissingFileResolver& resolver,
                                       const QList<LibraryCommands::RowFile>& files, bool several,

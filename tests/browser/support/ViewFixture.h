@@ -6,7 +6,7 @@
 #include "browser/DocumentFileList.h"
 #include "browser/LibraryDoc.h"
 #include "browser/LibraryView.h"
-#include "browser/MissingFileResolver.h"
+#include "browser/missingfiles/MissingFileResolver.h"
 #include "command/CommandRouter.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"

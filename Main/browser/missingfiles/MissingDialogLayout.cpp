@@ -1,4 +1,4 @@
-#include "browser/MissingDialogLayout.h"
+#include "browser/missingfiles/MissingDialogLayout.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "browser/MissingFileDlg.h"
+#include "browser/missingfiles/MissingFileDlg.h"
 
-#include "browser/MissingDialogLayout.h"
+#include "browser/missingfiles/MissingDialogLayout.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
-#include "browser/MissingFilesDlg.h"
+#include "browser/missingfiles/MissingFilesDlg.h"
 
-#include "browser/MissingDialogLayout.h"
+#include "browser/missingfiles/MissingDialogLayout.h"
 
 #include <QPushButton>
 
