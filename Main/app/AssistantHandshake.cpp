@@ -7,7 +7,7 @@
 
 #include "Platform/bus/AssistantLink.h"
 #include "Platform/bus/BusNames.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "store/files/PathCompare.h"
 #include "store/host/StoreHost.h"

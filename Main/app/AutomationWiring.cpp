@@ -5,7 +5,7 @@
 #include "frame/ChildFrame.h"
 #include "frame/MainFrame.h"
 
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 
 #include "automation/AutomationActions.h"

@@ -5,7 +5,7 @@
 #include "frame/MainFrame.h"
 
 #include "browser/ContentSearch.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"

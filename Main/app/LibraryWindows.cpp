@@ -16,7 +16,7 @@
 
 #include "Platform/shell/DesktopShell.h"
 #include "app/TransferCommands.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreError.h"

@@ -5,7 +5,7 @@
 
 #include "browser/DocumentFileList.h"
 #include "transfer/libraryarchive/LibraryArchiveImport.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "command/CommandIds.h"
 #include "command/CommandTarget.h"

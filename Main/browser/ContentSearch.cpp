@@ -1,10 +1,10 @@
 #include "browser/ContentSearch.h"
 
 #include "browser/DocumentFileList.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryWindow.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/document/LibraryWindow.h"
 
-#include "browser/BrowserHost.h"
+#include "browser/document/BrowserHost.h"
 #include "command/CommandRouter.h"
 #include "store/host/StoreHost.h"
 #include "store/tables/ContentSearchFiles.h"

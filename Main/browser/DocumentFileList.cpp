@@ -1,7 +1,7 @@
 #include "browser/DocumentFileList.h"
 
 #include "browser/FileListColumns.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"

@@ -4,7 +4,7 @@
 
 #include "browser/FileListColumns.h"
 #include "browser/FileListReadAhead.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/ThumbnailExtractor.h"
 #include "store/tables/RowLoading.h"
 

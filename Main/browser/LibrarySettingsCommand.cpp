@@ -1,8 +1,8 @@
 #include "browser/LibrarySettingsCommand.h"
 
-#include "browser/BrowserHost.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryWindow.h"
+#include "browser/document/BrowserHost.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/document/LibraryWindow.h"
 #include "command/CommandIds.h"
 #include "command/CommandTarget.h"
 #include "organise/LibrarySettingDlg.h"

@@ -1,10 +1,10 @@
 #include "browser/LibraryView.h"
 
-#include "browser/BrowserHost.h"
+#include "browser/document/BrowserHost.h"
 #include "browser/BrowserPanel.h"
 #include "browser/DocumentFileList.h"
 #include "browser/LibraryCommands.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryOrganiseCommands.h"
 #include "browser/LibraryPanes.h"
 #include "browser/LibrarySettingsCommand.h"

@@ -2,7 +2,7 @@
 
 #include "browser/FileListColumns.h"
 #include "browser/FileViewMode.h"
-#include "browser/LibraryWindow.h"
+#include "browser/document/LibraryWindow.h"
 #include "browser/WorkspaceFolderClaim.h"
 #include "store/tables/CollectionItemData.h"
 

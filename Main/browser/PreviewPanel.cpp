@@ -1,8 +1,8 @@
 #include "browser/PreviewPanel.h"
 
 #include "browser/DocumentFileList.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryWindow.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/document/LibraryWindow.h"
 #include "browser/ThumbnailExtractor.h"
 
 #include "command/CommandIds.h"

@@ -1,9 +1,9 @@
 #include "browser/ViewWorkspace.h"
 
-#include "browser/BrowserHost.h"
+#include "browser/document/BrowserHost.h"
 #include "browser/DocumentFileList.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryWindow.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/document/LibraryWindow.h"
 
 #include "workspace/Workspace.h"
 

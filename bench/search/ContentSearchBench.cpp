@@ -9,9 +9,9 @@
 // file is read. Goals: the first search at least 0.8 times mutool's throughput (one process), the
 // repeated search faster than the first.
 
-#include "browser/BrowserHost.h"
+#include "browser/document/BrowserHost.h"
 #include "browser/ContentSearch.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 
 #include "Platform/pdf/PdfComponent.h"

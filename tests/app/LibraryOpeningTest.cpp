@@ -12,7 +12,7 @@
 #include "browser/CollectionPanel.h"
 #include "browser/DocumentFileList.h"
 #include "browser/FileListModel.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryPanes.h"
 #include "browser/LibraryView.h"
 

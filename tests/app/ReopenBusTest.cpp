@@ -10,7 +10,7 @@
 #include "frame/ChildFrame.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "command/CommandIds.h"
 #include "store/sql/CppSQLite3DB.h"

@@ -12,7 +12,7 @@
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "app/LibraryOpening.h"
 #include "transfer/libraryarchive/LibraryArchiveImport.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "command/CommandIds.h"
 #include "pdf/conversion/ConvertedPdfFiling.h"

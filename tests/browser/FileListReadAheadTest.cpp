@@ -5,7 +5,7 @@
 #include "browser/FileListColumns.h"
 #include "browser/FileListModel.h"
 #include "browser/FileListReadAhead.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/RowLoading.h"
 

@@ -3,7 +3,7 @@
 #include "StoreTestSql.h"
 
 #include "browser/FileListColumns.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/FileListRows.h"

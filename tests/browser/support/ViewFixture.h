@@ -2,9 +2,9 @@
 
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
-#include "browser/BrowserHost.h"
+#include "browser/document/BrowserHost.h"
 #include "browser/DocumentFileList.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "browser/missingfiles/MissingFileResolver.h"
 #include "command/CommandRouter.h"

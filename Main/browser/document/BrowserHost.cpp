@@ -1,4 +1,4 @@
-#include "browser/BrowserHost.h"
+#include "browser/document/BrowserHost.h"
 
 #include "browser/missingfiles/MissingFileResolver.h"
 

@@ -1,4 +1,4 @@
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 
 #include "command/CommandIds.h"
 #include "store/tables/PaneQueries.h"
