@@ -3,7 +3,7 @@
 #include "app/LibraryWindows.h"
 #include "frame/MainFrame.h"
 
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "transfer/libraryarchive/LibraryArchiveImport.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"

@@ -1,7 +1,7 @@
 #include "browser/CollectionTree.h"
 
 #include "browser/CollectionPanel.h"
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "command/CommandIds.h"
 #include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"

@@ -1,6 +1,6 @@
 #include "browser/ContentSearch.h"
 
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/document/LibraryWindow.h"
 

@@ -4,7 +4,7 @@
 #include "browser/document/BrowserHost.h"
 #include "browser/BrowserPanel.h"
 #include "browser/CollectionPanel.h"
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/LibraryPanes.h"
 #include "browser/document/LibraryWindow.h"

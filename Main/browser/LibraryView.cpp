@@ -2,7 +2,7 @@
 
 #include "browser/document/BrowserHost.h"
 #include "browser/BrowserPanel.h"
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/LibraryCommands.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/LibraryOrganiseCommands.h"
@@ -13,7 +13,7 @@
 #include "browser/MissingRows.h"
 #include "browser/PreviewPanel.h"
 #include "browser/TagsPanel.h"
-#include "browser/ViewWorkspace.h"
+#include "browser/filelist/ViewWorkspace.h"
 #include "store/tables/FileListQuery.h"
 
 #include "command/CommandIds.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/FileListColumns.h"
-#include "browser/FileViewMode.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/filelist/FileViewMode.h"
 #include "browser/document/LibraryWindow.h"
 #include "browser/WorkspaceFolderClaim.h"
 #include "store/tables/CollectionItemData.h"

@@ -1,9 +1,9 @@
 #include "browser/PreviewPanel.h"
 
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/document/LibraryWindow.h"
-#include "browser/ThumbnailExtractor.h"
+#include "browser/filelist/ThumbnailExtractor.h"
 
 #include "command/CommandIds.h"
 #include "store/tables/TFiles.h"

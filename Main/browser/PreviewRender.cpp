@@ -1,6 +1,6 @@
 #include "browser/PreviewRender.h"
 
-#include "browser/ThumbnailExtractor.h"
+#include "browser/filelist/ThumbnailExtractor.h"
 
 #include "Platform/pdf/PdfCodes.h"
 #include "pdf/binding/PdfLibraryDispatch.h"

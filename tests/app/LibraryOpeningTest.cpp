@@ -10,8 +10,8 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "browser/CollectionPanel.h"
-#include "browser/DocumentFileList.h"
-#include "browser/FileListModel.h"
+#include "browser/filelist/DocumentFileList.h"
+#include "browser/filelist/FileListModel.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/LibraryPanes.h"
 #include "browser/LibraryView.h"

@@ -2,9 +2,9 @@
 #include "LibraryFixture.h"
 #include "StoreTestSql.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/FileListModel.h"
-#include "browser/FileListReadAhead.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/filelist/FileListModel.h"
+#include "browser/filelist/FileListReadAhead.h"
 #include "browser/document/LibraryDoc.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/RowLoading.h"

@@ -2,7 +2,7 @@
 #include "LibraryFixture.h"
 #include "StoreTestSql.h"
 
-#include "browser/FileListColumns.h"
+#include "browser/filelist/FileListColumns.h"
 #include "browser/document/LibraryDoc.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/tables/FileListQuery.h"

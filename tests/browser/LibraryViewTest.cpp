@@ -1,7 +1,7 @@
 #include "StoreTestSql.h"
 #include "ViewFixture.h"
 
-#include "browser/FileListColumns.h"
+#include "browser/filelist/FileListColumns.h"
 #include "browser/LibraryCommands.h"
 #include "command/CommandIds.h"
 #include "store/files/FileTime.h"

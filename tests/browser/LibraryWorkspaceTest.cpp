@@ -3,8 +3,8 @@
 
 #include "ViewFixture.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/FileSizeText.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/filelist/FileSizeText.h"
 #include "browser/LibrarySettingsCommand.h"
 #include "command/CommandIds.h"
 #include "organise/LibrarySettingDlg.h"

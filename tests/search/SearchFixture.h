@@ -4,7 +4,7 @@
 
 #include "Platform/pdf/PdfComponent.h"
 #include "browser/ContentSearch.h"
-#include "browser/FileListColumns.h"
+#include "browser/filelist/FileListColumns.h"
 
 #include <QFont>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "ScriptedUserInteraction.h"
 #include "StoreTestSupport.h"
 #include "app/PrintDialog.h"
-#include "browser/ThumbnailExtractor.h"
+#include "browser/filelist/ThumbnailExtractor.h"
 #include "organise/BrowseFolderDlg.h"
 #include "pdf/binding/PdfLibraryDispatch.h"
 #include "propertyreaders/DocumentPropertyAccess.h"

@@ -3,7 +3,7 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 #include "browser/document/BrowserHost.h"
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "browser/missingfiles/MissingFileResolver.h"

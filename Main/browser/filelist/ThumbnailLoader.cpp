@@ -1,6 +1,6 @@
-#include "browser/ThumbnailLoader.h"
+#include "browser/filelist/ThumbnailLoader.h"
 
-#include "browser/ThumbnailExtractor.h"
+#include "browser/filelist/ThumbnailExtractor.h"
 
 #include <QGuiApplication>
 #include <QMutexLocker>

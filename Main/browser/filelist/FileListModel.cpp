@@ -1,14 +1,14 @@
-#include "browser/FileListModel.h"
+#include "browser/filelist/FileListModel.h"
 
-#include "browser/ViewWorkspace.h"
+#include "browser/filelist/ViewWorkspace.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/FileListReadAhead.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/filelist/FileListReadAhead.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/ThumbnailExtractor.h"
+#include "browser/filelist/ThumbnailExtractor.h"
 #include "store/tables/RowLoading.h"
 
-#include "browser/FileSizeText.h"
+#include "browser/filelist/FileSizeText.h"
 #include "store/tables/TFiles.h"
 #include "ui/OwnDrag.h"
 

@@ -1,4 +1,4 @@
-#include "browser/FileListReadAhead.h"
+#include "browser/filelist/FileListReadAhead.h"
 
 #include "store/schema/LibraryDatabase.h"
 

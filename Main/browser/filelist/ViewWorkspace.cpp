@@ -1,7 +1,7 @@
-#include "browser/ViewWorkspace.h"
+#include "browser/filelist/ViewWorkspace.h"
 
 #include "browser/document/BrowserHost.h"
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/document/LibraryWindow.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/FileListModel.h"
+#include "browser/filelist/FileListModel.h"
 
 #include <QList>
 #include <QWidget>

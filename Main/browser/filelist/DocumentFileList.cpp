@@ -1,6 +1,6 @@
-#include "browser/DocumentFileList.h"
+#include "browser/filelist/DocumentFileList.h"
 
-#include "browser/FileListColumns.h"
+#include "browser/filelist/FileListColumns.h"
 #include "browser/document/LibraryDoc.h"
 
 #include "command/CommandIds.h"

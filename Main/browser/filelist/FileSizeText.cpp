@@ -1,4 +1,4 @@
-#include "browser/FileSizeText.h"
+#include "browser/filelist/FileSizeText.h"
 
 #include <cmath>
 

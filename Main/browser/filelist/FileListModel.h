@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/FileViewMode.h"
-#include "browser/ThumbnailLoader.h"
+#include "browser/filelist/FileViewMode.h"
+#include "browser/filelist/ThumbnailLoader.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "browser/ThumbnailExtractor.h"
+#include "browser/filelist/ThumbnailExtractor.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
