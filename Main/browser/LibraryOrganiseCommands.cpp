@@ -1,10 +1,10 @@
 #include "browser/LibraryOrganiseCommands.h"
 
 #include "browser/document/BrowserHost.h"
-#include "browser/CollectionPanel.h"
+#include "browser/panes/CollectionPanel.h"
 #include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryPanes.h"
+#include "browser/panes/LibraryPanes.h"
 #include "browser/document/LibraryWindow.h"
 #include "command/CommandIds.h"
 #include "command/CommandTarget.h"

@@ -9,11 +9,11 @@
 #include "frame/RecentFileList.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
-#include "browser/CollectionPanel.h"
+#include "browser/panes/CollectionPanel.h"
 #include "browser/filelist/DocumentFileList.h"
 #include "browser/filelist/FileListModel.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryPanes.h"
+#include "browser/panes/LibraryPanes.h"
 #include "browser/LibraryView.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 #include "ViewFixture.h"
 
 #include "PaneWait.h"
-#include "browser/BrowserPanel.h"
-#include "browser/CollectionPanel.h"
+#include "browser/panes/BrowserPanel.h"
+#include "browser/panes/CollectionPanel.h"
 #include "browser/LibraryOrganiseCommands.h"
-#include "browser/LibraryPanes.h"
+#include "browser/panes/LibraryPanes.h"
 #include "browser/LibrarySettingsCommand.h"
 #include "command/CommandIds.h"
 #include "command/CommandTarget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/PreviewDecision.h"
+#include "browser/panes/PreviewDecision.h"
 
 #include <QImage>
 #include <QSize>

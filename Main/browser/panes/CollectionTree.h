@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/TreeDropTarget.h"
+#include "browser/panes/TreeDropTarget.h"
 
 #include <QList>
 #include <QPointer>

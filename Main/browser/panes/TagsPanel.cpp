@@ -1,6 +1,6 @@
-#include "browser/TagsPanel.h"
+#include "browser/panes/TagsPanel.h"
 
-#include "browser/PaneLoader.h"
+#include "browser/panes/PaneLoader.h"
 
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/CollectionItemData.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/PreviewRender.h"
+#include "browser/panes/PreviewRender.h"
 #include "ui/TWKDialogBar.h"
 
 #include <QFutureWatcher>

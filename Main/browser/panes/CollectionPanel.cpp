@@ -1,6 +1,6 @@
-#include "browser/CollectionPanel.h"
+#include "browser/panes/CollectionPanel.h"
 
-#include "browser/PaneImages.h"
+#include "browser/panes/PaneImages.h"
 #include "store/schema/LibraryDatabase.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/LibraryContext.h"

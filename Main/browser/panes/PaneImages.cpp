@@ -1,4 +1,4 @@
-#include "browser/PaneImages.h"
+#include "browser/panes/PaneImages.h"
 
 #include <QFile>
 #include <QHash>

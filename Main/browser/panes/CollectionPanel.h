@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/CollectionTree.h"
+#include "browser/panes/CollectionTree.h"
 
 #include <QSet>
 #include <QStringList>

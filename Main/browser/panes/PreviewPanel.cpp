@@ -1,4 +1,4 @@
-#include "browser/PreviewPanel.h"
+#include "browser/panes/PreviewPanel.h"
 
 #include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"

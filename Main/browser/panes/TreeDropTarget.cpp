@@ -1,6 +1,6 @@
-#include "browser/TreeDropTarget.h"
+#include "browser/panes/TreeDropTarget.h"
 
-#include "browser/CollectionTree.h"
+#include "browser/panes/CollectionTree.h"
 #include "store/tables/CollectionItemData.h"
 
 #include <QDragMoveEvent>

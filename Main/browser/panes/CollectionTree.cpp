@@ -1,6 +1,6 @@
-#include "browser/CollectionTree.h"
+#include "browser/panes/CollectionTree.h"
 
-#include "browser/CollectionPanel.h"
+#include "browser/panes/CollectionPanel.h"
 #include "browser/filelist/DocumentFileList.h"
 #include "command/CommandIds.h"
 #include "store/files/Shortcut.h"

@@ -1,4 +1,4 @@
-#include "browser/PreviewRender.h"
+#include "browser/panes/PreviewRender.h"
 
 #include "browser/filelist/ThumbnailExtractor.h"
 
