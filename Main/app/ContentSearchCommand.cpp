@@ -4,7 +4,7 @@
 #include "frame/ContentSearchDlg.h"
 #include "frame/MainFrame.h"
 
-#include "browser/ContentSearch.h"
+#include "browser/contentsearch/ContentSearch.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 #include "command/CommandIds.h"

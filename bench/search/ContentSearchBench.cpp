@@ -10,7 +10,7 @@
 // repeated search faster than the first.
 
 #include "browser/document/BrowserHost.h"
-#include "browser/ContentSearch.h"
+#include "browser/contentsearch/ContentSearch.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/LibraryView.h"
 

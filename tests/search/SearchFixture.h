@@ -3,7 +3,7 @@
 #include "ViewFixture.h"
 
 #include "Platform/pdf/PdfComponent.h"
-#include "browser/ContentSearch.h"
+#include "browser/contentsearch/ContentSearch.h"
 #include "browser/filelist/FileListColumns.h"
 
 #include <QFont>

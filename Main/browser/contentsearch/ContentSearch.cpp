@@ -1,4 +1,4 @@
-#include "browser/ContentSearch.h"
+#include "browser/contentsearch/ContentSearch.h"
 
 #include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"

@@ -1,6 +1,6 @@
-#include "browser/ContentSearchText.h"
+#include "browser/contentsearch/ContentSearchText.h"
 
-#include "browser/ContentTextCache.h"
+#include "browser/contentsearch/ContentTextCache.h"
 
 #include "pdf/binding/PdfLibraryDispatch.h"
 

@@ -1,4 +1,4 @@
-#include "browser/ContentTextCache.h"
+#include "browser/contentsearch/ContentTextCache.h"
 
 #include <QFile>
 

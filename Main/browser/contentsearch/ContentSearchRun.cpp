@@ -1,7 +1,7 @@
-#include "browser/ContentSearchRun.h"
+#include "browser/contentsearch/ContentSearchRun.h"
 
-#include "browser/ContentSearchText.h"
-#include "browser/ContentTextCache.h"
+#include "browser/contentsearch/ContentSearchText.h"
+#include "browser/contentsearch/ContentTextCache.h"
 
 #include "pdf/binding/PdfLibraryDispatch.h"
 #include "store/host/StoreHost.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/ContentSearchRun.h"
-#include "browser/ContentTextCache.h"
+#include "browser/contentsearch/ContentSearchRun.h"
+#include "browser/contentsearch/ContentTextCache.h"
 
 #include <QList>
 #include <QObject>
