@@ -6,7 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 
 #include "automation/AutomationActions.h"
 #include "automation/TarnwickAutomation.h"

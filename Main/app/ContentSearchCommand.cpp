@@ -6,7 +6,7 @@
 
 #include "browser/contentsearch/ContentSearch.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "store/host/StoreHost.h"

@@ -21,7 +21,7 @@
 #include "updatecheck/UpdateCheck.h"
 
 #include "Platform/shell/DesktopShell.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 

@@ -6,7 +6,7 @@
 #include "browser/filelist/DocumentFileList.h"
 #include "transfer/libraryarchive/LibraryArchiveImport.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
 #include "command/CommandTarget.h"
 #include "store/tables/FileListQuery.h"

@@ -21,7 +21,7 @@
 #include "browser/filelist/FileListModel.h"
 #include "browser/filelist/FileListReadAhead.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/RowLoading.h"
 

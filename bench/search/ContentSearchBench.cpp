@@ -12,7 +12,7 @@
 #include "browser/document/BrowserHost.h"
 #include "browser/contentsearch/ContentSearch.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 
 #include "Platform/pdf/PdfComponent.h"
 #include "Platform/pdf/PdfComponentRegistry.h"

@@ -14,7 +14,7 @@
 #include "browser/filelist/FileListModel.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/panes/LibraryPanes.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 
 #include <QCoreApplication>
 #include <QDir>

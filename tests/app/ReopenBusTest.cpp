@@ -11,7 +11,7 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Query.h"

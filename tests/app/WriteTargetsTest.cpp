@@ -13,7 +13,7 @@
 #include "app/LibraryOpening.h"
 #include "transfer/libraryarchive/LibraryArchiveImport.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
 #include "pdf/conversion/ConvertedPdfFiling.h"
 #include "pdf/view/PdfFileWrites.h"

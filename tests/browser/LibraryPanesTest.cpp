@@ -4,7 +4,7 @@
 
 #include "browser/panes/BrowserPanel.h"
 #include "browser/panes/CollectionPanel.h"
-#include "browser/LibraryCommands.h"
+#include "browser/window/LibraryCommands.h"
 #include "browser/panes/LibraryPanes.h"
 #include "browser/panes/TagsPanel.h"
 

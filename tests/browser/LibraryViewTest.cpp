@@ -2,7 +2,7 @@
 #include "ViewFixture.h"
 
 #include "browser/filelist/FileListColumns.h"
-#include "browser/LibraryCommands.h"
+#include "browser/window/LibraryCommands.h"
 #include "command/CommandIds.h"
 #include "store/files/FileTime.h"
 #include "store/tables/CollectionItemData.h"

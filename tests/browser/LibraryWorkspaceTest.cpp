@@ -5,7 +5,7 @@
 
 #include "browser/filelist/FileListColumns.h"
 #include "browser/filelist/FileSizeText.h"
-#include "browser/LibrarySettingsCommand.h"
+#include "browser/window/LibrarySettingsCommand.h"
 #include "command/CommandIds.h"
 #include "organise/LibrarySettingDlg.h"
 #include "store/schema/SetInfo.h"

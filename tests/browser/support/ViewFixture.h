@@ -5,7 +5,7 @@
 #include "browser/document/BrowserHost.h"
 #include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "browser/missingfiles/MissingFileResolver.h"
 #include "command/CommandRouter.h"
 

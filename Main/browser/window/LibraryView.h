@@ -3,7 +3,7 @@
 #include "browser/filelist/FileListColumns.h"
 #include "browser/filelist/FileViewMode.h"
 #include "browser/document/LibraryWindow.h"
-#include "browser/WorkspaceFolderClaim.h"
+#include "browser/window/WorkspaceFolderClaim.h"
 #include "store/tables/CollectionItemData.h"
 
 #include "command/CommandTarget.h"

@@ -1,4 +1,4 @@
-#include "browser/LibraryWrites.h"
+#include "browser/window/LibraryWrites.h"
 
 #include "command/CommandIds.h"
 

@@ -1,4 +1,4 @@
-#include "browser/LibraryOrganiseCommands.h"
+#include "browser/window/LibraryOrganiseCommands.h"
 
 #include "browser/document/BrowserHost.h"
 #include "browser/panes/CollectionPanel.h"

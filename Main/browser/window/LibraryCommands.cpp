@@ -1,4 +1,4 @@
-#include "browser/LibraryCommands.h"
+#include "browser/window/LibraryCommands.h"
 
 #include "Platform/shell/DesktopShell.h"
 #include "browser/document/BrowserHost.h"

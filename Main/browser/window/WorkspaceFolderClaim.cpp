@@ -1,4 +1,4 @@
-#include "browser/WorkspaceFolderClaim.h"
+#include "browser/window/WorkspaceFolderClaim.h"
 
 #include "store/files/DataFolder.h"
 #include "store/files/RepositoryFolder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/LibraryCommands.h"
+#include "browser/window/LibraryCommands.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "browser/MissingRows.h"
+#include "browser/window/MissingRows.h"
 
 #include "browser/missingfiles/MissingFileResolver.h"
 

@@ -1,4 +1,4 @@
-#include "browser/LibrarySettingsCommand.h"
+#include "browser/window/LibrarySettingsCommand.h"
 
 #include "browser/document/BrowserHost.h"
 #include "browser/document/LibraryDoc.h"
