@@ -8,6 +8,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+PaneLoader::Connection::Connection(QString path) : m_path(std::move(path)) {}
+
 PaneLoader::Connection::~Connection() = default;
 
 CLibraryDatabase* PaneLoader::Connection::open()

@@ -70,7 +70,7 @@ private:
     class Connection
     {
     public:
-        explicit Connection(QString path) : m_path(std::move(path)) {}
+        explicit Connection(QString path);
         ~Connection();
         CLibraryDatabase* open();
         void interrupt();
