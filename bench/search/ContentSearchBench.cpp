@@ -9,8 +9,8 @@
 // file is read. Goals: the first search at least 0.8 times mutool's throughput (one process), the
 // repeated search faster than the first.
 
-#include "browser/document/BrowserHost.h"
 #include "browser/contentsearch/ContentSearch.h"
+#include "browser/document/BrowserHost.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/window/LibraryView.h"
 

@@ -9,10 +9,10 @@
 #include "frame/RecentFileList.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
-#include "browser/panes/CollectionPanel.h"
+#include "browser/document/LibraryDoc.h"
 #include "browser/filelist/DocumentFileList.h"
 #include "browser/filelist/FileListModel.h"
-#include "browser/document/LibraryDoc.h"
+#include "browser/panes/CollectionPanel.h"
 #include "browser/panes/LibraryPanes.h"
 #include "browser/window/LibraryView.h"
 

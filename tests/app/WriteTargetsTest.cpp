@@ -11,7 +11,6 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "app/LibraryOpening.h"
-#include "transfer/libraryarchive/LibraryArchiveImport.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
@@ -25,6 +24,7 @@
 #include "transfer/TagListFile.h"
 #include "transfer/TransferExport.h"
 #include "transfer/ZipWriter.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 #include "LibraryFixture.h"
 #include "StoreTestSql.h"
 
+#include "browser/document/LibraryDoc.h"
 #include "browser/filelist/FileListColumns.h"
 #include "browser/filelist/FileListModel.h"
 #include "browser/filelist/FileListReadAhead.h"
-#include "browser/document/LibraryDoc.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/RowLoading.h"
 

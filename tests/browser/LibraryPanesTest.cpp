@@ -4,9 +4,9 @@
 
 #include "browser/panes/BrowserPanel.h"
 #include "browser/panes/CollectionPanel.h"
-#include "browser/window/LibraryCommands.h"
 #include "browser/panes/LibraryPanes.h"
 #include "browser/panes/TagsPanel.h"
+#include "browser/window/LibraryCommands.h"
 
 #include "command/CommandIds.h"
 #include "store/tables/CollectionItemData.h"

@@ -1,7 +1,7 @@
 #include "updatecheck/UpdateCheck.h"
 #include "ScriptedUserInteraction.h"
-#include "updatecheck/UpdateTransport.h"
 #include "options/ServerAddress.h"
+#include "updatecheck/UpdateTransport.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

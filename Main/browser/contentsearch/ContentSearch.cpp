@@ -1,8 +1,8 @@
 #include "browser/contentsearch/ContentSearch.h"
 
-#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/document/LibraryWindow.h"
+#include "browser/filelist/DocumentFileList.h"
 
 #include "browser/document/BrowserHost.h"
 #include "command/CommandRouter.h"

@@ -1,7 +1,7 @@
 #include "browser/filelist/DocumentFileList.h"
 
-#include "browser/filelist/FileListColumns.h"
 #include "browser/document/LibraryDoc.h"
+#include "browser/filelist/FileListColumns.h"
 
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"

@@ -2,9 +2,9 @@
 
 #include "browser/filelist/ViewWorkspace.h"
 
+#include "browser/document/LibraryDoc.h"
 #include "browser/filelist/FileListColumns.h"
 #include "browser/filelist/FileListReadAhead.h"
-#include "browser/document/LibraryDoc.h"
 #include "browser/filelist/ThumbnailExtractor.h"
 #include "store/tables/RowLoading.h"
 

@@ -1,9 +1,9 @@
 #include "browser/filelist/ViewWorkspace.h"
 
 #include "browser/document/BrowserHost.h"
-#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/document/LibraryWindow.h"
+#include "browser/filelist/DocumentFileList.h"
 
 #include "workspace/Workspace.h"
 

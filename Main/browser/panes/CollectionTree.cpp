@@ -1,7 +1,7 @@
 #include "browser/panes/CollectionTree.h"
 
-#include "browser/panes/CollectionPanel.h"
 #include "browser/filelist/DocumentFileList.h"
+#include "browser/panes/CollectionPanel.h"
 #include "command/CommandIds.h"
 #include "store/files/Shortcut.h"
 #include "store/host/StoreHost.h"

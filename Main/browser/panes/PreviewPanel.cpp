@@ -1,8 +1,8 @@
 #include "browser/panes/PreviewPanel.h"
 
-#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
 #include "browser/document/LibraryWindow.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/filelist/ThumbnailExtractor.h"
 
 #include "command/CommandIds.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "browser/document/LibraryWindow.h"
 #include "browser/filelist/FileListColumns.h"
 #include "browser/filelist/FileViewMode.h"
-#include "browser/document/LibraryWindow.h"
 #include "browser/window/WorkspaceFolderClaim.h"
 #include "store/tables/CollectionItemData.h"
 

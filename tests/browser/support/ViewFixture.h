@@ -3,10 +3,10 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 #include "browser/document/BrowserHost.h"
-#include "browser/filelist/DocumentFileList.h"
 #include "browser/document/LibraryDoc.h"
-#include "browser/window/LibraryView.h"
+#include "browser/filelist/DocumentFileList.h"
 #include "browser/missingfiles/MissingFileResolver.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandRouter.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
