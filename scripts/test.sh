@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 # PELLAM_TEST_TSAN=1: ThreadSanitizer instead of the other two, in a build folder of its own (the
-# two cannot share a process); pass -R to run only the threaded tests, e.g. -R organise_WorkspaceScan.
+# two cannot share a process); pass -R to run only the threaded tests, e.g. -R WorkspaceScan.
 if [ "${PELLAM_TEST_TSAN:-0}" = 1 ]; then
     build="${PELLAM_TEST_BUILD:-$root/build-tsan}"
     sanitizers=(-DPELLAM_SANITIZE=OFF -DPELLAM_TSAN=ON)

@@ -7,8 +7,8 @@
 
 #include "Platform/bus/AssistantLink.h"
 #include "Platform/bus/BusNames.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/window/LibraryView.h"
 #include "store/files/PathCompare.h"
 #include "store/host/StoreHost.h"
 #include "store/schema/LibraryFileCheck.h"

@@ -5,8 +5,8 @@
 #include "frame/ChildFrame.h"
 #include "frame/MainFrame.h"
 
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/window/LibraryView.h"
 
 #include "automation/AutomationActions.h"
 #include "automation/TarnwickAutomation.h"

@@ -4,9 +4,9 @@
 #include "frame/ContentSearchDlg.h"
 #include "frame/MainFrame.h"
 
-#include "browser/ContentSearch.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/contentsearch/ContentSearch.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "store/host/StoreHost.h"

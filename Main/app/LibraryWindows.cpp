@@ -16,8 +16,8 @@
 
 #include "Platform/shell/DesktopShell.h"
 #include "app/TransferCommands.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/window/LibraryView.h"
 #include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreError.h"
 #include "store/schema/GlobalSettings.h"

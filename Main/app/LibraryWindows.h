@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/LibraryOpening.h"
-#include "browser/BrowserHost.h"
+#include "browser/document/BrowserHost.h"
 #include "frame/DocumentTemplates.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/OpenLibraryRegistry.h"
 
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "store/files/PathCompare.h"
 
 OpenLibraryRegistry::OpenLibraryRegistry(QObject* parent) : QObject(parent) {}

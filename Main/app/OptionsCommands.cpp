@@ -1,13 +1,13 @@
 #include "app/OptionsCommands.h"
 
-#include "app/UpdateTransport.h"
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "frame/MainFrame.h"
 #include "options/OptionsDlg.h"
 #include "options/ServerAddress.h"
-#include "options/UpdateCheck.h"
 #include "store/host/UserInteraction.h"
+#include "updatecheck/UpdateCheck.h"
+#include "updatecheck/UpdateTransport.h"
 
 #include <QPointer>
 

@@ -18,10 +18,10 @@
 #include "frame/DocumentTemplates.h"
 #include "frame/MainFrame.h"
 #include "options/Registry.h"
-#include "options/UpdateCheck.h"
+#include "updatecheck/UpdateCheck.h"
 
 #include "Platform/shell/DesktopShell.h"
-#include "browser/LibraryView.h"
+#include "browser/window/LibraryView.h"
 #include "store/dbfiles/ProtectedFiles.h"
 #include "store/host/StoreHost.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/DialogParts.h"
 
-#include "transfer/WatchedFolderDialogs.h"
+#include "transfer/watchedfolders/WatchedFolderDialogs.h"
 #include "ui/CollectionChoices.h"
 
 #include "store/host/StoreHost.h"

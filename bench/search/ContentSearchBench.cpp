@@ -9,10 +9,10 @@
 // file is read. Goals: the first search at least 0.8 times mutool's throughput (one process), the
 // repeated search faster than the first.
 
-#include "browser/BrowserHost.h"
-#include "browser/ContentSearch.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/contentsearch/ContentSearch.h"
+#include "browser/document/BrowserHost.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/window/LibraryView.h"
 
 #include "Platform/pdf/PdfComponent.h"
 #include "Platform/pdf/PdfComponentRegistry.h"

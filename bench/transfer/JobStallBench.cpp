@@ -5,7 +5,7 @@
 // road's time, the ticks and the longest gap between two ticks while the job ran. FOLDER keeps the
 // library between runs; remove it when done.
 
-#include "browser/LibraryArchiveImport.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include "transfer/TransferExport.h"
 #include "transfer/ZipImport.h"

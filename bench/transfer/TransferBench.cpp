@@ -12,7 +12,7 @@
 //   sh -c 'exec unzip -qo FOLDER/ref.zip -d "$(mktemp -d FOLDER/b.XXXXXX)"'
 // The files are small texts of 2 to 20 KB in 100 folders; the library is in direct mode.
 
-#include "browser/LibraryArchiveImport.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include "transfer/TransferExport.h"
 

@@ -9,12 +9,12 @@
 #include "frame/RecentFileList.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
-#include "browser/CollectionPanel.h"
-#include "browser/DocumentFileList.h"
-#include "browser/FileListModel.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryPanes.h"
-#include "browser/LibraryView.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/filelist/DocumentFileList.h"
+#include "browser/filelist/FileListModel.h"
+#include "browser/panes/CollectionPanel.h"
+#include "browser/panes/LibraryPanes.h"
+#include "browser/window/LibraryView.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "command/CommandIds.h"
 #include "command/CommandRouter.h"
 #include "frame/MainFrame.h"
-#include "options/UpdateCheck.h"
 #include "propertyreaders/DocumentPropertyAccess.h"
+#include "updatecheck/UpdateCheck.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

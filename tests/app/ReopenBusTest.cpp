@@ -10,8 +10,8 @@
 #include "frame/ChildFrame.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Query.h"

@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
 #include "app/ShellUtilities.h"
-#include "browser/FileSizeText.h"
+#include "browser/filelist/FileSizeText.h"
 #include "options/Registry.h"
 
 #include <QDateTime>

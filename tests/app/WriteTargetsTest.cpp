@@ -11,9 +11,8 @@
 
 #include "Platform/pdf/PdfComponentRegistry.h"
 #include "app/LibraryOpening.h"
-#include "browser/LibraryArchiveImport.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandIds.h"
 #include "pdf/conversion/ConvertedPdfFiling.h"
 #include "pdf/view/PdfFileWrites.h"
@@ -25,6 +24,7 @@
 #include "transfer/TagListFile.h"
 #include "transfer/TransferExport.h"
 #include "transfer/ZipWriter.h"
+#include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "StoreTestSql.h"
 #include "ViewFixture.h"
 
-#include "browser/BrowserPanel.h"
-#include "browser/LibraryPanes.h"
+#include "browser/panes/BrowserPanel.h"
+#include "browser/panes/LibraryPanes.h"
 
 #include "store/tables/PaneQueries.h"
 

@@ -5,9 +5,9 @@
 #include "StoreTestSql.h"
 #include "ViewFixture.h"
 
-#include "browser/CollectionPanel.h"
-#include "browser/LibraryPanes.h"
-#include "browser/PaneImages.h"
+#include "browser/panes/CollectionPanel.h"
+#include "browser/panes/LibraryPanes.h"
+#include "browser/panes/PaneImages.h"
 #include "store/tables/CollectionItemData.h"
 #include "store/tables/TCollections.h"
 #include "store/tables/TSmartColl.h"

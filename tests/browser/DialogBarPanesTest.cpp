@@ -1,10 +1,10 @@
 #include "ViewFixture.h"
 
-#include "browser/BrowserPanel.h"
-#include "browser/CollectionPanel.h"
-#include "browser/LibraryPanes.h"
-#include "browser/PreviewPanel.h"
-#include "browser/TagsPanel.h"
+#include "browser/panes/BrowserPanel.h"
+#include "browser/panes/CollectionPanel.h"
+#include "browser/panes/LibraryPanes.h"
+#include "browser/panes/PreviewPanel.h"
+#include "browser/panes/TagsPanel.h"
 #include "ui/OutlookBar.h"
 
 #include <QDockWidget>

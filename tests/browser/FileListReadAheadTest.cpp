@@ -2,10 +2,10 @@
 #include "LibraryFixture.h"
 #include "StoreTestSql.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/FileListModel.h"
-#include "browser/FileListReadAhead.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/filelist/FileListModel.h"
+#include "browser/filelist/FileListReadAhead.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/RowLoading.h"
 

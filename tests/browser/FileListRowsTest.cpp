@@ -2,8 +2,8 @@
 #include "LibraryFixture.h"
 #include "StoreTestSql.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/filelist/FileListColumns.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/tables/FileListQuery.h"
 #include "store/tables/FileListRows.h"

@@ -2,7 +2,7 @@
 #include "LibraryFixture.h"
 #include "StoreTestSql.h"
 
-#include "browser/LibraryDoc.h"
+#include "browser/document/LibraryDoc.h"
 #include "command/CommandIds.h"
 #include "store/tables/FileListQuery.h"
 

@@ -2,11 +2,11 @@
 #include "StoreTestSql.h"
 #include "ViewFixture.h"
 
-#include "browser/BrowserPanel.h"
-#include "browser/CollectionPanel.h"
-#include "browser/LibraryCommands.h"
-#include "browser/LibraryPanes.h"
-#include "browser/TagsPanel.h"
+#include "browser/panes/BrowserPanel.h"
+#include "browser/panes/CollectionPanel.h"
+#include "browser/panes/LibraryPanes.h"
+#include "browser/panes/TagsPanel.h"
+#include "browser/window/LibraryCommands.h"
 
 #include "command/CommandIds.h"
 #include "store/tables/CollectionItemData.h"

@@ -1,8 +1,8 @@
 #include "StoreTestSql.h"
 #include "ViewFixture.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/LibraryCommands.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/window/LibraryCommands.h"
 #include "command/CommandIds.h"
 #include "store/files/FileTime.h"
 #include "store/tables/CollectionItemData.h"

@@ -3,9 +3,9 @@
 
 #include "ViewFixture.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/FileSizeText.h"
-#include "browser/LibrarySettingsCommand.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/filelist/FileSizeText.h"
+#include "browser/window/LibrarySettingsCommand.h"
 #include "command/CommandIds.h"
 #include "organise/LibrarySettingDlg.h"
 #include "store/schema/SetInfo.h"

@@ -1,7 +1,7 @@
 #include "ScriptedUserInteraction.h"
-#include "browser/MissingFileDlg.h"
-#include "browser/MissingFileResolver.h"
-#include "browser/MissingFilesDlg.h"
+#include "browser/missingfiles/MissingFileDlg.h"
+#include "browser/missingfiles/MissingFileResolver.h"
+#include "browser/missingfiles/MissingFilesDlg.h"
 #include "store/host/StoreHost.h"
 
 #include "store/schema/LibraryDatabase.h"

@@ -1,4 +1,4 @@
-#include "browser/PaneLoader.h"
+#include "browser/panes/PaneLoader.h"
 #include "PaneWait.h"
 #include "StoreTestSql.h"
 #include "ViewFixture.h"

@@ -1,4 +1,4 @@
-#include "browser/PreviewDecision.h"
+#include "browser/panes/PreviewDecision.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "browser/PreviewPanel.h"
+#include "browser/panes/PreviewPanel.h"
 #include "ViewFixture.h"
 
-#include "browser/LibraryPanes.h"
+#include "browser/panes/LibraryPanes.h"
 #include "command/CommandIds.h"
 
 #include "Platform/pdf/PdfComponent.h"

@@ -2,9 +2,9 @@
 #include "StoreTestSql.h"
 #include "ViewFixture.h"
 
-#include "browser/CollectionPanel.h"
-#include "browser/LibraryPanes.h"
-#include "browser/TagsPanel.h"
+#include "browser/panes/CollectionPanel.h"
+#include "browser/panes/LibraryPanes.h"
+#include "browser/panes/TagsPanel.h"
 
 #include "command/CommandIds.h"
 #include "store/tables/CollectionItemData.h"

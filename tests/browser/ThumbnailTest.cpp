@@ -1,7 +1,7 @@
 #include "ViewFixture.h"
 
-#include "browser/FileListColumns.h"
-#include "browser/ThumbnailExtractor.h"
+#include "browser/filelist/FileListColumns.h"
+#include "browser/filelist/ThumbnailExtractor.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 
 #include "organise/TagsSelectionDlg.h"
 #include "transfer/ImportDialogs.h"
-#include "transfer/WatchedFolderDialogs.h"
+#include "transfer/watchedfolders/WatchedFolderDialogs.h"
 
 #include "store/intake/AddFileOptions.h"
 #include "store/intake/RepositoryImport.h"

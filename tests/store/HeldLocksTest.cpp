@@ -1,5 +1,5 @@
 // An open library keeps SQLite's locks whatever else the process does with the file (the file
-// dialogs that list its folder are tested with the widgets, in tests/storeui).
+// dialogs that list its folder are tested with the widgets, in tests/ui).
 
 #include "HeldLockChecks.h"
 #include "StoreTestSupport.h"

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QString>
 
-#include "browser/WorkerThread.h"
+#include "Platform/threads/WorkerThread.h"
 
 #include <QMutex>
 

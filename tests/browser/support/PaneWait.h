@@ -1,8 +1,8 @@
 #pragma once
 
-#include "browser/BrowserPanel.h"
-#include "browser/LibraryPanes.h"
-#include "browser/TagsPanel.h"
+#include "browser/panes/BrowserPanel.h"
+#include "browser/panes/LibraryPanes.h"
+#include "browser/panes/TagsPanel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

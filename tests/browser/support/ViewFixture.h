@@ -2,11 +2,11 @@
 
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
-#include "browser/BrowserHost.h"
-#include "browser/DocumentFileList.h"
-#include "browser/LibraryDoc.h"
-#include "browser/LibraryView.h"
-#include "browser/MissingFileResolver.h"
+#include "browser/document/BrowserHost.h"
+#include "browser/document/LibraryDoc.h"
+#include "browser/filelist/DocumentFileList.h"
+#include "browser/missingfiles/MissingFileResolver.h"
+#include "browser/window/LibraryView.h"
 #include "command/CommandRouter.h"
 
 #include "Platform/pdf/PdfComponentRegistry.h"
