@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -216,10 +218,11 @@ void NameSort::append(int id, QStringView name)
 
 std::vector<int> NameSort::sortedIds() const
 {
+    // The row itself, not its index: a group's rows are read without a look-up elsewhere.
     struct Item
     {
         quint64 key;
-        quint32 row;
+        Row row;
     };
     const quint16* ranks = Ranks().data();
     const char16_t* units = m_units.data();
@@ -232,8 +235,8 @@ std::vector<int> NameSort::sortedIds() const
     };
     // Equal weights all through: by the units (a capital first), then by id.
     const auto tieLess = [&](const Item& a, const Item& b) {
-        const Row& left = m_rows[a.row];
-        const Row& right = m_rows[b.row];
+        const Row& left = a.row;
+        const Row& right = b.row;
         const int order = std::char_traits<char16_t>::compare(units + left.start, units + right.start,
                                                               std::min(left.size, right.size));
         return order != 0 ? order < 0 : left.id < right.id;
@@ -241,8 +244,8 @@ std::vector<int> NameSort::sortedIds() const
     // The whole comparison from position at on, for small groups.
     const auto fullLess = [&](size_t at) {
         return [&, at](const Item& a, const Item& b) {
-            const Row& left = m_rows[a.row];
-            const Row& right = m_rows[b.row];
+            const Row& left = a.row;
+            const Row& right = b.row;
             for (size_t i = at;; ++i) {
                 if (i == left.size || i == right.size) {
                     if (left.size != right.size)
@@ -256,9 +259,38 @@ std::vector<int> NameSort::sortedIds() const
             }
         };
     };
-    std::vector<Item> items(m_rows.size());
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        items[row].row = quint32(row);
+    // By key alone: large groups a 16-bit digit at a time, the lowest first, skipping a digit that
+    // all keys share.
+    std::vector<Item> spare;
+    const auto sortByKey = [&spare](Item* begin, Item* end) {
+        constexpr ptrdiff_t kRadixFrom = 2048;
+        const size_t size = size_t(end - begin);
+        if (end - begin < kRadixFrom)
+            return std::sort(begin, end, [](const Item& a, const Item& b) { return a.key < b.key; });
+        spare.resize(std::max(spare.size(), size));
+        Item* from = begin;
+        Item* to = spare.data();
+        std::vector<quint32> counts(0x10000);
+        for (int shift = 0; shift < 64; shift += 16) {
+            std::fill(counts.begin(), counts.end(), 0u);
+            for (size_t i = 0; i < size; ++i)
+                ++counts[(from[i].key >> shift) & 0xFFFF];
+            if (counts[(from[0].key >> shift) & 0xFFFF] == size)
+                continue;
+            quint32 total = 0;
+            for (quint32& count : counts)
+                total += std::exchange(count, total);
+            for (size_t i = 0; i < size; ++i)
+                to[counts[(from[i].key >> shift) & 0xFFFF]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != begin)
+            std::copy(from, from + size, begin);
+    };
+    std::vector<Item> items;
+    items.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        items.push_back({0, row});
     // Sorts a group whose names agree in their first depth * 4 weights.
     const auto sortGroup = [&](auto& self, Item* begin, Item* end, size_t depth) -> void {
         constexpr ptrdiff_t kSmall = 24;
@@ -269,11 +301,11 @@ std::vector<int> NameSort::sortedIds() const
             return std::sort(begin, end, fullLess(at));
         bool same = true;
         for (Item* item = begin; item != end; ++item) {
-            item->key = chunk(m_rows[item->row], at);
+            item->key = chunk(item->row, at);
             same = same && item->key == begin->key;
         }
         if (!same)
-            std::sort(begin, end, [](const Item& a, const Item& b) { return a.key < b.key; });
+            sortByKey(begin, end);
         for (Item* first = begin; first != end;) {
             Item* last = first + 1;
             while (last != end && last->key == first->key)
@@ -290,7 +322,7 @@ std::vector<int> NameSort::sortedIds() const
     std::vector<int> ids;
     ids.reserve(items.size());
     for (const Item& item : items)
-        ids.push_back(m_rows[item.row].id);
+        ids.push_back(item.row.id);
     return ids;
 }
 
