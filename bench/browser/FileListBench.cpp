@@ -356,9 +356,11 @@ int main(int argc, char** argv)
         CLibraryDoc probe(path, host, properties); // the first open of a library adds the list's indexes
         CSelectBuilder builder;
         ComposeFileListQuery(builder, FileListFilter(), probe.Context());
-        // The shell knows no collation of the programs: its floor orders by the bytes.
+        // The shell knows no collation of the programs: its floor reads the names in the order of
+        // their bytes through the index on lower(Name), as the list read them before it sorted them.
         statement = builder.Build().text();
-        statement.remove(QStringLiteral(" collate PELLAM_NAMES"));
+        statement.replace(QStringLiteral("Files.Name collate PELLAM_NAMES asc, Files.idFile asc"),
+                          QStringLiteral("lower(Files.Name) asc"));
     }
     std::printf("%d files: opening the library once: %.0f ms\n", files, timer.nsecsElapsed() / 1e6);
     BusyCores busyCores;

@@ -221,7 +221,7 @@ void BuildSortOrder(CSelectBuilder& builder, int column, bool ascending)
         break;
     default:
         // Equal names by id, so that the one order is the other reversed. FillFileEntries sorts
-        // these lists itself, many times quicker than the statement's sorter.
+        // these lists itself, several times quicker than the statement's sorter.
         builder.AddOrderBy(NameOrder::collated(QStringLiteral("Files.Name")) + direction +
                            QStringLiteral(", Files.idFile") + direction);
         break;
@@ -286,10 +286,6 @@ void KeepOrderColumns(const CSelectBuilder& list, int sortColumn, CSelectBuilder
     for (const QString& term : list.limits())
         builder.AddLimit(term);
 }
-
-} // namespace
-
-namespace {
 
 bool SortsByName(const CSelectBuilder& list, int sortColumn)
 {
