@@ -93,18 +93,25 @@ void Generate(const QString& path, int files)
     db.Close();
 }
 
+// Where the generated libraries are kept: PELLAM_BENCH_DATA, so that runs beside each other need
+// not share (or delete) one library, else /tmp/pellam-bench-filelist.
+QString BenchDataFolder()
+{
+    const QString chosen = qEnvironmentVariable("PELLAM_BENCH_DATA");
+    return chosen.isEmpty() ? QStringLiteral("/tmp/pellam-bench-filelist") : chosen;
+}
+
 // The generated library of this size, made once and kept; a run cut short leaves no library.
 QString CachedLibrary(int files)
 {
     QElapsedTimer timer;
     timer.start();
     bool made = false;
-    const QString path =
-        CachedBenchLibrary(QStringLiteral("/tmp/pellam-bench-filelist"),
-                           QStringLiteral("files-%1-v1.twk").arg(files), [&](const QString& out) {
-                               Generate(out, files);
-                               made = true;
-                           });
+    const QString path = CachedBenchLibrary(BenchDataFolder(), QStringLiteral("files-%1-v1.twk").arg(files),
+                                            [&](const QString& out) {
+                                                Generate(out, files);
+                                                made = true;
+                                            });
     if (made)
         std::printf("generated %d files in %.1f s (kept as %s)\n", files, timer.nsecsElapsed() / 1e9,
                     qPrintable(path));
@@ -349,7 +356,11 @@ int main(int argc, char** argv)
         CLibraryDoc probe(path, host, properties); // the first open of a library adds the list's indexes
         CSelectBuilder builder;
         ComposeFileListQuery(builder, FileListFilter(), probe.Context());
+        // The shell knows no collation of the programs: its floor reads the names in the order of
+        // their bytes through the index on lower(Name), as the list read them before it sorted them.
         statement = builder.Build().text();
+        statement.replace(QStringLiteral("Files.Name collate PELLAM_NAMES asc, Files.idFile asc"),
+                          QStringLiteral("lower(Files.Name) asc"));
     }
     std::printf("%d files: opening the library once: %.0f ms\n", files, timer.nsecsElapsed() / 1e6);
     BusyCores busyCores;

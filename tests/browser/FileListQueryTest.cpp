@@ -1,10 +1,14 @@
 #include "store/tables/FileListQuery.h"
 
 #include "BrowserTestHost.h"
+#include "LibraryFixture.h"
 #include "ShownSql.h"
+#include "store/tables/FileListRows.h"
 #include "store/tables/SelectBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <QHash>
 
 namespace {
 
@@ -49,49 +53,63 @@ FileListFilter Sorted(int column, bool ascending)
 }
 
 const Case kCases[] = {
-    {"all files", With(0x30001), "from Files order by lower(Files.Name) asc ;"},
-    {"unknown item", With(0x50000), "from Files order by lower(Files.Name) asc ;"},
-    {"item 1 is no collection", With(1), "from Files order by lower(Files.Name) asc ;"},
-    {"item 0xFFFF is no collection", With(0xFFFF), "from Files order by lower(Files.Name) asc ;"},
+    {"all files", With(0x30001),
+     "from Files order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
+    {"unknown item", With(0x50000),
+     "from Files order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
+    {"item 1 is no collection", With(1),
+     "from Files order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
+    {"item 0xFFFF is no collection", With(0xFFFF),
+     "from Files order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
     {"documents group", With(0x30002),
      "from Files, FExtensions where (FExtensions.MFilters_idMfilter = 2 and Files.FExtensions_idFExtension = "
-     "FExtensions.idFExtension) order by lower(Files.Name) asc ;"},
+     "FExtensions.idFExtension) order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
     {"other group", With(0x30007),
      "from Files, FExtensions where (FExtensions.MFilters_idMfilter = 7 and Files.FExtensions_idFExtension = "
-     "FExtensions.idFExtension) order by lower(Files.Name) asc ;"},
+     "FExtensions.idFExtension) order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
     {"collection 5", With(6),
      "from Files, Collections_has_Files where (Collections_has_Files.Collections_idCollection = 5 and "
-     "Collections_has_Files.Files_idFile = Files.idFile) order by lower(Files.Name) asc ;"},
+     "Collections_has_Files.Files_idFile = Files.idFile) order by Files.Name collate PELLAM_NAMES asc, "
+     "Files.idFile asc ;"},
     {"last collection id", With(0xFFFE),
      "from Files, Collections_has_Files where (Collections_has_Files.Collections_idCollection = 65533 and "
-     "Collections_has_Files.Files_idFile = Files.idFile) order by lower(Files.Name) asc ;"},
+     "Collections_has_Files.Files_idFile = Files.idFile) order by Files.Name collate PELLAM_NAMES asc, "
+     "Files.idFile asc ;"},
     {"last modified", With(0x40002),
-     "from Files order by Files.ModifiedHi desc, Files.ModifiedLo desc, lower(Files.Name) asc limit 25 ;"},
+     "from Files order by Files.ModifiedHi desc, Files.ModifiedLo desc, Files.Name collate PELLAM_NAMES asc, "
+     "Files.idFile asc limit 25 ;"},
     {"last added", With(0x40003),
-     "from Files order by Files.AddedHi desc, Files.AddedLo desc, lower(Files.Name) asc limit 25 ;"},
+     "from Files order by Files.AddedHi desc, Files.AddedLo desc, Files.Name collate PELLAM_NAMES asc, "
+     "Files.idFile asc limit 25 ;"},
     {"search all fields, no tags listed", Search(0, false, "O'Brien"),
      "from Files where ((Files.Name LIKE '%O''Brien%') or (Files.Title LIKE '%O''Brien%') or (Files.Author "
      "LIKE "
      "'%O''Brien%') or (Files.Subject LIKE '%O''Brien%') or (Files.Comments LIKE '%O''Brien%')) group by "
-     "Files.idFile order by lower(Files.Name) asc ;"},
+     "Files.idFile order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
     {"search all fields, tags listed", Search(0, true, "x"),
      "from Files, Files_has_Tags where ((Files.Name LIKE '%x%') or (Files.Title LIKE '%x%') or (Files.Author "
      "LIKE '%x%') or (Files.Subject LIKE '%x%') or (Files.Comments LIKE '%x%') or "
      "(Files_has_Tags.Files_idFile "
      "= Files.idFile and Files_has_Tags.Tags_idTag in (select Tags.idTag from Tags where Tags.Name LIKE "
-     "'%x%'))) group by Files.idFile order by lower(Files.Name) asc ;"},
+     "'%x%'))) group by Files.idFile order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
     {"search title", Search(1, true, "a"),
-     "from Files where Files.Title LIKE '%a%' order by lower(Files.Name) asc ;"},
+     "from Files where Files.Title LIKE '%a%' order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc "
+     ";"},
     {"search author", Search(2, false, "a"),
-     "from Files where Files.Author LIKE '%a%' order by lower(Files.Name) asc ;"},
+     "from Files where Files.Author LIKE '%a%' order by Files.Name collate PELLAM_NAMES asc, Files.idFile "
+     "asc ;"},
     {"search subject", Search(3, false, "a"),
-     "from Files where Files.Subject LIKE '%a%' order by lower(Files.Name) asc ;"},
+     "from Files where Files.Subject LIKE '%a%' order by Files.Name collate PELLAM_NAMES asc, Files.idFile "
+     "asc ;"},
     {"search tags", Search(4, false, "a"),
      "from Files, Files_has_Tags where Files_has_Tags.Files_idFile = Files.idFile and "
      "Files_has_Tags.Tags_idTag "
-     "in (select Tags.idTag from Tags where Tags.Name LIKE '%a%') order by lower(Files.Name) asc ;"},
-    {"search field 9 adds nothing", Search(9, false, "a"), "from Files order by lower(Files.Name) asc ;"},
-    {"empty search adds nothing", Search(0, true, ""), "from Files order by lower(Files.Name) asc ;"},
+     "in (select Tags.idTag from Tags where Tags.Name LIKE '%a%') order by Files.Name collate PELLAM_NAMES "
+     "asc, Files.idFile asc ;"},
+    {"search field 9 adds nothing", Search(9, false, "a"),
+     "from Files order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
+    {"empty search adds nothing", Search(0, true, ""),
+     "from Files order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
     {"sort title desc", Sorted(1, false),
      "from Files order by lower(Files.Title) collate PELLAM_NAMES desc ;"},
     {"sort author", Sorted(2, true), "from Files order by lower(Files.Author) collate PELLAM_NAMES asc ;"},
@@ -112,7 +130,8 @@ const Case kCases[] = {
     {"sort attributes", Sorted(14, false), "from Files order by Files.Attributes desc ;"},
     {"sort comments", Sorted(15, true),
      "from Files order by lower(Files.Comments) collate PELLAM_NAMES asc ;"},
-    {"sort 16 is by name", Sorted(16, false), "from Files order by lower(Files.Name) desc ;"},
+    {"sort 16 is by name", Sorted(16, false),
+     "from Files order by Files.Name collate PELLAM_NAMES desc, Files.idFile desc ;"},
 };
 
 class FileListQueryGolden : public ::testing::TestWithParam<Case>
@@ -188,8 +207,8 @@ TEST(FileListQuery, RowLoadingKeepsTheFiltersAndTakesTheWholeRow)
     EXPECT_EQ(
         ShownSql(builder.Build()).toStdString(),
         (QStringLiteral("select Files.*, ") + kTags + QStringLiteral(", ") + kColls +
-         QStringLiteral(" from Files order by Files.AddedHi desc, Files.AddedLo desc, lower(Files.Name) asc "
-                        "limit 25 ;"))
+         QStringLiteral(" from Files order by Files.AddedHi desc, Files.AddedLo desc, Files.Name collate "
+                        "PELLAM_NAMES asc, Files.idFile asc limit 25 ;"))
             .toStdString());
 }
 
@@ -203,7 +222,7 @@ TEST(FileListQuery, TheIdStatementKeepsOnlyTheColumnsItsOrderReads)
         const char* rest;
     };
     const IdCase cases[] = {
-        {0, QString(), "from Files order by lower(Files.Name) asc ;"},
+        {0, QString(), "from Files order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"},
         {4, QStringLiteral(", ") + kTags, "from Files order by lower(TagsStr) collate PELLAM_NAMES asc ;"},
         {5, QStringLiteral(", ") + kColls,
          "from Files order by lower(CollectionsStr) collate PELLAM_NAMES asc ;"},
@@ -254,10 +273,128 @@ TEST(FileListQuery, IncompletePropertiesFollowTheSixOptions)
         ComposeFileListQuery(builder, With(0x40001), &context);
         EXPECT_EQ(ShownSql(builder.Build()).toStdString(),
                   (kHead + QStringLiteral("from Files where ") + QString::fromUtf8(c.condition) +
-                   QStringLiteral(" order by lower(Files.Name) asc ;"))
+                   QStringLiteral(" order by Files.Name collate PELLAM_NAMES asc, Files.idFile asc ;"))
                       .toStdString())
             << c.condition;
     }
+}
+
+// Names as a Chinese reader orders them: digits, Latin letters whatever their case (a capital
+// first), then Han by pinyin; equal names by id. A run of names sharing a long beginning takes the
+// sorter past its first units.
+QStringList OrderTestNames()
+{
+    QStringList names{"会议纪要.docx",
+                      "数据.xlsx",
+                      "海滩.jpg",
+                      "预算表.xls",
+                      "报告草稿.docx",
+                      "旅行计划.doc",
+                      "Zebra.txt",
+                      "zebra.txt",
+                      "apple.txt",
+                      "Apple.txt",
+                      "APPLE.txt",
+                      "apple.txt",
+                      "2009 报告.doc",
+                      "2008.doc",
+                      "10.doc",
+                      "1.doc",
+                      "_x.txt",
+                      "É.txt",
+                      "Ωmega.txt",
+                      "a",
+                      "ab",
+                      "a b",
+                      "aB",
+                      "",
+                      "会议纪要.docx",
+                      "会议.docx",
+                      "报告",
+                      "报告 1",
+                      "报告1",
+                      "b报告"};
+    for (int i = 0; i < 40; ++i) {
+        names << QStringLiteral("document %1.pdf").arg(i * 7 % 40)
+              << QStringLiteral("Document %1.pdf").arg(i % 13) << QStringLiteral("文档 %1.pdf").arg(i % 17);
+    }
+    return names;
+}
+
+class FileListNameOrder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("names.twk"));
+        ASSERT_TRUE(CreateFixtureLibrary(path));
+        ASSERT_TRUE(m_db.Open(path));
+        StoreTest::Execute(m_db, QStringLiteral("delete from Files;"));
+    }
+    void Add(const QStringList& names)
+    {
+        for (const QString& name : names)
+            m_names.insert(AddFixtureFile(m_db, {QStringLiteral("/docs/") + name, name}), name);
+    }
+    QList<int> Listed(const FileListFilter& filter)
+    {
+        CSelectBuilder builder;
+        FileListRows rows;
+        FileListSource source{&m_db, &builder, nullptr, &rows};
+        EXPECT_TRUE(FillFileEntries(source, filter));
+        QList<int> ids;
+        for (int row = 0; row < rows.Count(); ++row)
+            ids << rows.IdAt(row);
+        return ids;
+    }
+    QTemporaryDir m_dir;
+    CLibraryDatabase m_db;
+    QHash<int, QString> m_names;
+};
+
+TEST_F(FileListNameOrder, TheListIsTheCollatedStatementsOrderBothWays)
+{
+    Add(OrderTestNames());
+    StoreTest::Execute(m_db,
+                       QStringLiteral("insert into Collections (idCollection, Name) values (900, 'c');"));
+    StoreTest::Execute(m_db, QStringLiteral("insert into Collections_has_Files select 900, idFile "
+                                            "from Files where idFile % 3 = 0;"));
+    struct Filtered
+    {
+        const char* name;
+        FileListFilter filter;
+        const char* where;
+    };
+    const Filtered filters[] = {
+        {"all files", With(CollectionItemData::kAllFiles), ""},
+        {"a collection", With(900 + CollectionItemData::kCollectionOffset),
+         " where idFile in (select Files_idFile from Collections_has_Files)"},
+        {"a search", Search(0, false, "报告"), " where Name like '%报告%'"},
+    };
+    for (const Filtered& f : filters) {
+        for (const bool ascending : {true, false}) {
+            FileListFilter filter = f.filter;
+            filter.ascending = ascending;
+            const QString direction = ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+            const QList<int> expected = StoreTest::QueryInts(
+                m_db, QStringLiteral("select idFile from Files") + QString::fromUtf8(f.where) +
+                          QStringLiteral(" order by Name collate PELLAM_NAMES") + direction +
+                          QStringLiteral(", idFile") + direction + QLatin1Char(';'));
+            ASSERT_FALSE(expected.isEmpty()) << f.name;
+            EXPECT_EQ(Listed(filter), expected) << f.name << (ascending ? " ascending" : " descending");
+        }
+    }
+}
+
+TEST_F(FileListNameOrder, HanNamesComeByPinyin)
+{
+    Add({"会议纪要", "数据", "海滩", "预算表", "报告草稿", "旅行计划", "Zebra", "apple", "2008"});
+    QStringList names;
+    for (int id : Listed(FileListFilter()))
+        names << m_names.value(id);
+    EXPECT_EQ(names, QStringList({"2008", "apple", "Zebra", "报告草稿", "海滩", "会议纪要", "旅行计划",
+                                  "数据", "预算表"}));
 }
 
 TEST(FileListQuery, IncompletePropertiesReadEveryOptionAsOneWhenUnset)

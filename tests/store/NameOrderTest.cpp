@@ -34,6 +34,32 @@ TEST(NameOrderTest, NamesSortAsAChineseReaderExpects)
     EXPECT_LT(NameOrder::compare(u"个", u"个人"), 0);
 }
 
+// Thousands of names, so that the sorter's large groups go by their keys' digits: names that
+// share long beginnings, differ in case alone, repeat, or end inside a group of four units.
+TEST(NameOrderTest, ManyNamesSortAsCompareOrdersThem)
+{
+    const QStringList stems{"document ", "Document ", "文档", "报告 ", "report", "a", "", "2008 数据 "};
+    std::vector<std::pair<int, QString>> rows;
+    for (int i = 0; i < 6000; ++i) {
+        const QString stem = stems[i % stems.size()];
+        const QString tail =
+            i % 5 == 0 ? QString(QChar(char16_t(0x4E00 + i * 7919 % 20992))) : QString::number(i % 997);
+        rows.emplace_back(6000 - i, stem + tail + (i % 3 == 0 ? QStringLiteral(".pdf") : QString()));
+    }
+    NameOrder::NameSort sort;
+    sort.reserve(rows.size(), 0);
+    for (const auto& [id, name] : rows)
+        sort.append(id, name);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        const int order = NameOrder::compare(a.second, b.second);
+        return order != 0 ? order < 0 : a.first < b.first;
+    });
+    std::vector<int> expected;
+    for (const auto& row : rows)
+        expected.push_back(row.first);
+    EXPECT_EQ(sort.sortedIds(), expected);
+}
+
 TEST(NameOrderTest, TheLibrarysListsComeInThatOrder)
 {
     StoreTest::TempLibrary library;

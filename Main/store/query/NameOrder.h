@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 // The order of names, tags, collections, authors and types as a Chinese reader expects it:
 // digits and Latin letters first (their case aside), then Han characters by their pinyin (when
 // the system's collation knows it, else by code point). Libraries are UTF-16 databases, so a
@@ -18,6 +20,28 @@ inline bool less(QStringView a, QStringView b)
 {
     return compare(a, b) < 0;
 }
+
+// Many rows put in the order of their names: the order of compare(), rows of equal names by id.
+// A million names take a fraction of what a sort through compare() takes: rows are sorted by
+// their next four units' weights at a time, and compare() is asked only where those are equal.
+class NameSort
+{
+public:
+    void reserve(size_t rows, size_t units);
+    void append(int id, QStringView name);
+    // The ids, the first name first.
+    std::vector<int> sortedIds() const;
+
+private:
+    struct Row
+    {
+        int id;
+        quint32 start;
+        quint32 size;
+    };
+    std::vector<char16_t> m_units;
+    std::vector<Row> m_rows;
+};
 
 // The collation every connection of the programs has, named in queries only (never in the
 // schema), so that other readers of a library still read it.

@@ -95,6 +95,15 @@ QString CppSQLite3Query::ColumnText(int column) const
     return QString(reinterpret_cast<const QChar*>(text), bytes / 2);
 }
 
+QStringView CppSQLite3Query::ColumnTextView(int column) const
+{
+    checkColumn(column);
+    const void* text = sqlite3_column_text16(m_statement, column);
+    if (!text)
+        return QStringView();
+    return QStringView(static_cast<const char16_t*>(text), sqlite3_column_bytes16(m_statement, column) / 2);
+}
+
 int CppSQLite3Query::ColumnInt(int column) const
 {
     checkColumn(column);

@@ -40,6 +40,8 @@ public:
     // Text of a column of the current row; NULL reads as empty text. Raises "Null Virtual Machine
     // pointer" without a statement and "Invalid field index requested" for a column out of range.
     QString ColumnText(int column = 0) const;
+    // The same without a copy: valid until the next step, and read as SQLite holds it (UTF-16).
+    QStringView ColumnTextView(int column) const;
     // 32-bit value of a column; NULL reads as 0. Same checks as ColumnText.
     int ColumnInt(int column) const;
     qint64 ColumnInt64(int column) const;

@@ -10,6 +10,7 @@
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace CollectionItemData;
@@ -219,9 +220,10 @@ void BuildSortOrder(CSelectBuilder& builder, int column, bool ascending)
         text("lower(Files.Comments)");
         break;
     default:
-        // By its bytes: the index on lower(Name) gives a million files' first screen without a sort
-        // of them all, which takes ten times as long in any order.
-        single("lower(Files.Name)");
+        // Equal names by id, so that the one order is the other reversed. FillFileEntries sorts
+        // these lists itself, several times quicker than the statement's sorter.
+        builder.AddOrderBy(NameOrder::collated(QStringLiteral("Files.Name")) + direction +
+                           QStringLiteral(", Files.idFile") + direction);
         break;
     }
 }
@@ -285,6 +287,42 @@ void KeepOrderColumns(const CSelectBuilder& list, int sortColumn, CSelectBuilder
         builder.AddLimit(term);
 }
 
+bool SortsByName(const CSelectBuilder& list, int sortColumn)
+{
+    return (sortColumn < 1 || sortColumn > 15) && list.limits().isEmpty();
+}
+
+// The listed files' ids in the name order, read unsorted with their names and sorted here: the
+// statement's sorter takes several times as long for a million names, calling the collation for
+// each comparison.
+std::vector<int> ReadIdsInNameOrder(const FileListSource& doc, const CSelectBuilder& list, bool ascending,
+                                    size_t expected, bool& ok)
+{
+    CSelectBuilder unsorted;
+    unsorted.AddColumn(FileListTexts::kIdColumn);
+    unsorted.AddColumn(QStringLiteral("Files.Name"));
+    for (const QString& table : list.tables())
+        unsorted.AddTable(table);
+    for (const BoundSql& condition : list.conditions())
+        unsorted.AddCondition(condition);
+    for (const QString& term : list.groupBy())
+        unsorted.AddGroupBy(term);
+    NameOrder::NameSort named;
+    constexpr size_t kUnitsPerName = 24;
+    named.reserve(expected, expected * kUnitsPerName);
+    try {
+        CppSQLite3Query query = LibraryConnection(doc.Database()).Query(unsorted.Build());
+        for (; !query.Eof(); query.NextRow())
+            named.append(query.ColumnInt(0), query.ColumnTextView(1));
+    } catch (const CppSQLite3Exception&) {
+        ok = false;
+    }
+    std::vector<int> listed = named.sortedIds();
+    if (!ascending)
+        std::reverse(listed.begin(), listed.end());
+    return listed;
+}
+
 } // namespace
 
 void ComposeFileIdQuery(CSelectBuilder& builder, const FileListFilter& filter, LibraryContext* context)
@@ -304,7 +342,11 @@ bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter)
         CSelectBuilder ids;
         KeepOrderColumns(builder, filter.sortColumn, ids);
         const BoundSql sql = ids.Build();
-        if (!sql.isEmpty() && doc.Database().isOpen()) {
+        if (!sql.isEmpty() && doc.Database().isOpen() && SortsByName(builder, filter.sortColumn)) {
+            std::vector<int> listed =
+                ReadIdsInNameOrder(doc, builder, filter.ascending, ExpectedRowCount(doc), ok);
+            doc.Rows().SetIds(std::move(listed));
+        } else if (!sql.isEmpty() && doc.Database().isOpen()) {
             std::vector<int> listed;
             // Room for every file at once: a large list then never copies its ids while it grows.
             listed.reserve(ExpectedRowCount(doc));
