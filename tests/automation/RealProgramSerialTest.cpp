@@ -111,6 +111,7 @@ protected:
     }
 
     // AddFile until the start library is open and took the file (it opens a moment after start).
+    // Each try runs dbus-send; the program tells nothing outside when its library is open.
     bool addUntilAdded()
     {
         QElapsedTimer clock;
@@ -136,7 +137,8 @@ protected:
         return files.FindIDByPath(file) > 0;
     }
 
-    // done is asked once per try, never again after it said yes.
+    // done is asked once per try, never again after it said yes. It polls: what it asks lies in
+    // the other process's files, which send no event here.
     bool waitFor(const std::function<bool()>& done, int timeoutMs)
     {
         QElapsedTimer clock;

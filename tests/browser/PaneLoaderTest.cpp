@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -24,11 +26,10 @@ namespace {
 bool WaitIdle(const PaneLoader& loader, int timeoutMs = 10000)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    QSignalSpy idle(&loader, &PaneLoader::idle);
     while (loader.Busy()) {
-        if (deadline.hasExpired())
+        if (!idle.wait(int(deadline.remainingTime())))
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
     }
     return true;
 }
@@ -115,7 +116,7 @@ TEST_F(PaneLoaderTest, TheWorkerRunsJustBelowTheWindowNeverInTheIdleClass)
 
 TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)
 {
-    std::atomic<bool> started = false;
+    QSemaphore stepping;
     std::atomic<bool> stopped = false;
     bool applied = false;
     QElapsedTimer timer;
@@ -123,7 +124,8 @@ TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)
         PaneLoader loader(fixture.libraryPath);
         loader.Start<int>(
             [&](CLibraryDatabase& database, QPromise<int>& promise) {
-                started = true;
+                // SQLite forgets an interrupt that comes before the statement's first step.
+                StoreTest::SignalWhileStepping(database, &stepping);
                 try {
                     // Runs for minutes unless interrupted.
                     StoreTest::QueryInt(database,
@@ -132,14 +134,11 @@ TEST_F(PaneLoaderTest, DestroyingTheLoaderStopsARunningStatement)
                 } catch (const StoreError&) {
                     stopped = true;
                 }
+                StoreTest::SignalWhileStepping(database, nullptr);
                 promise.addResult(1);
             },
             [&](const int&) { applied = true; });
-        while (!started)
-            QThread::msleep(1);
-        // SQLite forgets an interrupt that comes before the statement's first step, and nothing
-        // outside tells when that step has begun: give the worker a moment to get into it.
-        QThread::msleep(50);
+        EXPECT_TRUE(stepping.tryAcquire(1, 20000));
         timer.start();
     }
     EXPECT_LT(timer.elapsed(), 5000);

@@ -62,7 +62,8 @@ private:
     int& m_offThread;
 };
 
-// Waits on the calling thread until done says so, five seconds at most.
+// Waits on the calling thread until done says so, five seconds at most. It polls: the counts it
+// reads come from the other thread with no signal, and the window's loop must not run here.
 bool waitFor(const std::function<bool()>& done)
 {
     QElapsedTimer timer;

@@ -8,10 +8,9 @@
 #include "store/sql/SqlText.h"
 #include "store/sql/SqliteSetup.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -214,9 +213,10 @@ TEST(LibraryInterrupt, StopsTheStatementRunningOnAnotherThread)
     closed.Interrupt();
     EXPECT_FALSE(closed.isOpen());
 
+    QSemaphore stepping;
     TempLibrary lib;
     ASSERT_TRUE(lib.open());
-    std::atomic<bool> done = false;
+    StoreTest::SignalWhileStepping(lib.db(), &stepping);
     std::atomic<int> code = SQLITE_OK;
     std::thread reader([&] {
         try {
@@ -227,17 +227,13 @@ TEST(LibraryInterrupt, StopsTheStatementRunningOnAnotherThread)
         } catch (const CppSQLite3Exception& e) {
             code = e.errorCode();
         }
-        done = true;
     });
-    // An interrupt while nothing runs yet is lost, so it is repeated until the statement ends.
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20000) {
-        lib.db().Interrupt();
-        QThread::msleep(10);
-    }
-    EXPECT_TRUE(done);
+    // An interrupt while nothing runs yet is lost: it comes once the statement steps.
+    const bool stepped = stepping.tryAcquire(1, 20000);
+    lib.db().Interrupt();
     reader.join();
+    StoreTest::SignalWhileStepping(lib.db(), nullptr);
+    ASSERT_TRUE(stepped);
     EXPECT_EQ(code, SQLITE_INTERRUPT);
     // The connection stays usable.
     EXPECT_EQ(StoreTest::QueryInt(lib.db(), QStringLiteral("select count(*) from SetInfo")), 4);

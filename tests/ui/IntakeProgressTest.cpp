@@ -11,9 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPushButton>
-#include <QThread>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -49,15 +48,12 @@ TEST(IntakeProgressTest, CancelInTheProgressWindowStopsTheWorker)
     DialogHost host;
     // The user presses Cancel once the second file is read; the third is read after that.
     std::atomic_bool released{false};
+    QSemaphore pressed;
     std::atomic_int reads{0};
     IntakeTest::HookedProperties properties;
     properties.beforeRead = [&] {
-        if (++reads != 3)
-            return;
-        QElapsedTimer timer;
-        timer.start();
-        while (!released.load() && timer.elapsed() < 5000)
-            QThread::msleep(1);
+        if (++reads == 3)
+            pressed.tryAcquire(1, 5000);
     };
     QStringList specialFolders;
     LibraryContext context;
@@ -91,6 +87,7 @@ TEST(IntakeProgressTest, CancelInTheProgressWindowStopsTheWorker)
                 button->click();
         }
         released = true;
+        pressed.release();
     });
     user.start(5);
 

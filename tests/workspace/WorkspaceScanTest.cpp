@@ -5,6 +5,7 @@
 #include "workspace/TWorkSpaceWnd.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -183,17 +184,18 @@ TEST_F(WorkspaceScan, TickWhileAScanRunsStartsNothing)
     const int id = AddFile(QStringLiteral("a.txt"), "a");
     CheckOut(id);
     std::atomic_int entries = 0;
-    std::atomic_bool release = false;
+    // Holds the scan at its first file until released, then lets every file through.
+    QSemaphore release;
     workspace->SetScanEntryHook([&](const QString&) {
         ++entries;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (release.tryAcquire(1, 10000))
+            release.release();
     });
     QSignalSpy applied(workspace.get(), &CWorkspace::scanApplied);
     workspace->OnTimerTick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entries.load() > 0; }, 10000));
     workspace->OnTimerTick();
-    release = true;
+    release.release();
     ASSERT_TRUE(applied.wait(10000));
     // A second scan, had the tick started one, would run until its result is applied.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace->IsScanning(); }, 10000));

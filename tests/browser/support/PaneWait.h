@@ -4,11 +4,11 @@
 #include "browser/panes/LibraryPanes.h"
 #include "browser/panes/TagsPanel.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
-// The panes read on a worker: spins the event loop until neither pane is reading, also the
+// The panes read on a worker: runs the event loop until neither pane is reading, also the
 // reloads their results start. False when that takes longer than the time-out.
 inline bool WaitForPanes(const LibraryPanes* panes, int timeoutMs = 10000)
 {
@@ -16,8 +16,12 @@ inline bool WaitForPanes(const LibraryPanes* panes, int timeoutMs = 10000)
     while (panes->Browser()->Loading() || panes->Tags()->Loading()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
+        // Each pane says when its reading ended; the loop then looks again.
+        QEventLoop loop;
+        QObject::connect(panes->Browser(), &CBrowserPanel::loaded, &loop, &QEventLoop::quit);
+        QObject::connect(panes->Tags(), &CTagsPanel::loaded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(deadline.remainingTime()), &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

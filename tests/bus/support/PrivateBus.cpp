@@ -1,11 +1,10 @@
 #include "PrivateBus.h"
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 
 PrivateBus::PrivateBus(const QString& serviceFolder)
 {
@@ -88,13 +87,5 @@ void PrivateBus::stop()
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor(done, timeoutMs);
 }

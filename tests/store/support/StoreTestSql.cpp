@@ -3,6 +3,10 @@
 #include "store/schema/LibraryDatabase.h"
 #include "store/sql/CppSQLite3DB.h"
 
+#include <QSemaphore>
+
+#include <sqlite3.h>
+
 namespace StoreTest {
 
 int Execute(CLibraryDatabase& database, const BoundSql& sql)
@@ -27,6 +31,16 @@ QList<int> QueryInts(CLibraryDatabase& database, const BoundSql& sql)
 qint64 LastInsertRowId(CLibraryDatabase& database)
 {
     return database.db().lastInsertRowId();
+}
+
+void SignalWhileStepping(CLibraryDatabase& database, QSemaphore* stepping)
+{
+    const auto release = [](void* semaphore) {
+        static_cast<QSemaphore*>(semaphore)->release();
+        return 0;
+    };
+    sqlite3_progress_handler(database.db().handle(), stepping ? 1000 : 0, stepping ? +release : nullptr,
+                             stepping);
 }
 
 } // namespace StoreTest

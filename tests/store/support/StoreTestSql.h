@@ -8,6 +8,7 @@
 #include <QList>
 
 class CLibraryDatabase;
+class QSemaphore;
 
 namespace StoreTest {
 
@@ -19,5 +20,8 @@ int QueryInt(CLibraryDatabase& database, const BoundSql& sql);
 QList<int> QueryInts(CLibraryDatabase& database, const BoundSql& sql);
 // The row id of the connection's last insert.
 qint64 LastInsertRowId(CLibraryDatabase& database);
+// Releases stepping again and again while a statement of the connection runs its steps (an
+// interrupt before the first step is lost); nullptr stops it. stepping must outlive that.
+void SignalWhileStepping(CLibraryDatabase& database, QSemaphore* stepping);
 
 } // namespace StoreTest
