@@ -168,23 +168,8 @@ void CCollectionPanel::loadCollectionLevel(int parent, QTreeWidgetItem* under, Q
 {
     if (!m_context || !m_context->database || depth > kMostDepth)
         return;
-    struct Row
-    {
-        int id;
-        QString name;
-    };
-    QList<Row> rows;
-    {
-        CTCollections collections(m_context->database);
-        if (!collections.SelectChildren(parent))
-            return;
-        while (collections.rowLoaded()) {
-            rows.append({collections.id, collections.Name});
-            if (!collections.MoveNext())
-                break;
-        }
-    }
-    for (const Row& row : rows) {
+    const QList<CTCollections::Child> rows = CTCollections(m_context->database).Children(parent);
+    for (const CTCollections::Child& row : rows) {
         // A collection met twice (a parent cycle) is shown once.
         if (seen.contains(row.id))
             continue;

@@ -225,23 +225,8 @@ bool AnyEnabledItem(const QMenu* menu)
 void FillCollectionLevel(CLibraryDatabase& db, QMenu* menu, int parent, const QList<int>& enabled,
                          const QString& currentCaption, const std::function<void(int)>& run, QSet<int>& seen)
 {
-    struct Row
-    {
-        int id;
-        QString name;
-    };
-    QList<Row> rows;
-    {
-        CTCollections collections(&db);
-        if (!collections.SelectChildren(parent))
-            return;
-        while (collections.rowLoaded()) {
-            rows.append({collections.id, collections.Name});
-            if (!collections.MoveNext())
-                break;
-        }
-    }
-    for (const Row& row : rows) {
+    const QList<CTCollections::Child> rows = CTCollections(&db).Children(parent);
+    for (const CTCollections::Child& row : rows) {
         if (seen.contains(row.id))
             continue;
         seen.insert(row.id);

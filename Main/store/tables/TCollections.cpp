@@ -28,6 +28,19 @@ bool CTCollections::SelectChildren(int parent)
         {parent}));
 }
 
+QList<CTCollections::Child> CTCollections::Children(int parent)
+{
+    QList<Child> children;
+    if (!SelectChildren(parent))
+        return children;
+    while (rowLoaded()) {
+        children.append({id, Name});
+        if (!MoveNext())
+            break;
+    }
+    return children;
+}
+
 bool CTCollections::SelectByName(const QString& name)
 {
     return Select(BoundSql(QStringLiteral("select * from Collections where Name = ?;"), {name}));

@@ -21,6 +21,14 @@ public:
 
     // The children of parent ordered by name; every collection for kAllCollections.
     bool SelectChildren(int parent);
+    struct Child
+    {
+        int id;
+        QString name;
+    };
+    // The same children read whole, so that the caller may query the table again while it walks
+    // them; empty on a database error.
+    QList<Child> Children(int parent);
     bool SelectByName(const QString& name);
     // False, inserting nothing, when any collection already has the name.
     bool Add(const QString& name, int parent);
