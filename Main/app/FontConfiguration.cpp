@@ -14,14 +14,15 @@ struct Loading
 {
     bool started = false;
     std::atomic<bool> done{false};
-    // Joined at the program's end, when it has long finished.
+    // Ends once the configuration is read.
     JoinableThread thread;
 };
 
 Loading& loading()
 {
-    static Loading state;
-    return state;
+    // Never destroyed: the thread it holds was made with Qt's state, which goes before it would.
+    static auto* state = new Loading;
+    return *state;
 }
 
 const char* environmentLocale()
