@@ -13,10 +13,7 @@
 
 ScanScheduler::ScanScheduler(WatchDatabase& watch, ScanEnvironment& environment)
     : m_watch(watch), m_environment(environment)
-{
-    // One worker per class at most, and all four at once.
-    m_workers.setMaxThreadCount(kClassCount);
-}
+{}
 
 ScanScheduler::~ScanScheduler()
 {

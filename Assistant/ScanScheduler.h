@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Assistant/WatchedFolderEntry.h"
+#include "Platform/threads/TaskPool.h"
 
 #include <QList>
 #include <QMutex>
-#include <QThreadPool>
 
 #include <array>
 #include <atomic>
@@ -48,5 +48,6 @@ private:
     std::array<QMutex, kClassCount> m_classLocks;
     std::array<QList<CTWatchedFolder_Entry>, kClassCount> m_lists;
     std::array<std::atomic_bool, kClassCount> m_clearWhenDone{};
-    QThreadPool m_workers;
+    // One worker per class at most, and all four at once.
+    TaskPool m_workers{kClassCount};
 };

@@ -1,17 +1,28 @@
 #include "app/FontConfiguration.h"
 
+#include "Platform/threads/JoinableThread.h"
+
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <cstdlib>
-#include <future>
 #include <string_view>
 
 namespace {
 
-std::shared_future<void>& loading()
+struct Loading
 {
-    static std::shared_future<void> future;
-    return future;
+    bool started = false;
+    std::atomic<bool> done{false};
+    // Ends once the configuration is read.
+    JoinableThread thread;
+};
+
+Loading& loading()
+{
+    // Never destroyed: the thread it holds was made with Qt's state, which goes before it would.
+    static auto* state = new Loading;
+    return *state;
 }
 
 const char* environmentLocale()
@@ -59,16 +70,27 @@ std::string preferredLanguages(const char* fcLang, const char* locale)
 
 void startLoading()
 {
-    if (loading().valid())
+    Loading& state = loading();
+    if (state.started)
         return;
+    state.started = true;
     preferChineseText();
-    loading() = std::async(std::launch::async, [] { FcInit(); }).share();
+    state.thread = JoinableThread(QStringLiteral("FontConfig"), [&state] {
+        FcInit();
+        state.done = true;
+        state.done.notify_all();
+    });
+    if (!state.thread.joinable()) {
+        FcInit();
+        state.done = true;
+    }
 }
 
 void waitLoaded()
 {
-    if (loading().valid())
-        loading().wait();
+    const Loading& state = loading();
+    if (state.started)
+        state.done.wait(false);
 }
 
 } // namespace FontConfiguration

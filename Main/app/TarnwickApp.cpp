@@ -70,7 +70,10 @@ bool spawnDetached(const QString& program, const QString& folder)
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return false;
-    // The child's end is collected on a thread of its own, so that none is left a zombie.
+    // The child's end is collected on a thread of its own, so that none is left a zombie. The one
+    // detached thread of the program: it waits for the assistant, which mostly outlives this
+    // process, and Qt aborts when a QThread goes while its thread runs; QProcess, which reaps its
+    // own children, is what posix_spawn avoids here.
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
     return true;
 }
@@ -115,7 +118,8 @@ void CTarnwickApp::startAssistant()
 {
     if (std::exchange(m_assistantStarted, true))
         return;
-    m_assistantStarter = std::jthread([folder = programFolder()] { StartAssistant(folder); });
+    m_assistantStarter = JoinableThread(QStringLiteral("AssistantStart"),
+                                        [folder = programFolder()] { StartAssistant(folder); });
 }
 
 QString CTarnwickApp::programFolder() const
@@ -163,11 +167,11 @@ bool CTarnwickApp::InitInstance(const QStringList& arguments)
     // configuration that main() began to read. The session bus is connected meanwhile too, while
     // the settings and the commands are made.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        m_fontLoader = std::jthread([] {
+        m_fontLoader = JoinableThread(QStringLiteral("FontDatabase"), [] {
             FontConfiguration::waitLoaded();
             QFontDatabase::families();
         });
-        m_busConnector = std::jthread([] { QDBusConnection::sessionBus(); });
+        m_busConnector = JoinableThread(QStringLiteral("SessionBus"), [] { QDBusConnection::sessionBus(); });
     }
 
     // The program's users read Chinese; dates, numbers and sorting follow it.

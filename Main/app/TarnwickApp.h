@@ -5,13 +5,14 @@
 #include "store/schema/GlobalSettings.h"
 #include "ui/QtUserInteraction.h"
 
+#include "Platform/threads/JoinableThread.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 class AssistantHandshake;
 class CMainFrame;
@@ -124,9 +125,9 @@ private:
     bool m_automationStart = false;
     // Start-up work that needs no window runs beside the building of the frame; each thread ends
     // before the application object goes.
-    std::jthread m_assistantStarter;
+    JoinableThread m_assistantStarter;
     bool m_assistantStarted = false;
     bool m_firstPaintingHandled = false;
-    std::jthread m_fontLoader;
-    std::jthread m_busConnector;
+    JoinableThread m_fontLoader;
+    JoinableThread m_busConnector;
 };

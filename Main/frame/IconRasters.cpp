@@ -1,13 +1,13 @@
 #include "frame/IconRasters.h"
 
+#include <QMutexLocker>
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include <thread>
-
 IconRasters& IconRasters::shared()
 {
-    // Never destroyed: a worker may still be drawing while the program ends.
+    // Never destroyed: its worker may still be drawing while the program ends, and waits for more
+    // until then.
     static auto* rasters = new IconRasters;
     return *rasters;
 }
@@ -38,43 +38,51 @@ QImage IconRasters::render(const QString& path, const QSize& size)
 
 void IconRasters::prepare(const QList<Rendering>& renderings)
 {
-    QList<Rendering> queued;
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const Rendering& rendering : renderings) {
-            const QString key = keyOf(rendering.first, rendering.second);
-            if (m_images.contains(key) || m_pending.contains(key))
-                continue;
-            m_pending.insert(key);
-            queued.append(rendering);
-        }
+    QMutexLocker lock(&m_mutex);
+    bool queued = false;
+    for (const Rendering& rendering : renderings) {
+        const QString key = keyOf(rendering.first, rendering.second);
+        if (m_images.contains(key) || m_pending.contains(key))
+            continue;
+        m_pending.insert(key);
+        m_queue.append(rendering);
+        queued = true;
     }
-    if (queued.isEmpty())
+    if (!queued)
         return;
-    std::thread([this, queued] {
-        for (const Rendering& rendering : queued) {
-            const QImage image = render(rendering.first, rendering.second);
-            const std::lock_guard lock(m_mutex);
-            const QString key = keyOf(rendering.first, rendering.second);
-            m_images.insert(key, image);
-            m_pending.remove(key);
-            m_drawn.notify_all();
-        }
-    }).detach();
+    if (!std::exchange(m_started, true))
+        m_worker.Start(QStringLiteral("IconRasters"), [this] { drawQueued(); });
+    m_worker.Wake();
+}
+
+void IconRasters::drawQueued()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_worker.WaitForWork([this] { return !m_queue.isEmpty(); })) {
+        const Rendering rendering = m_queue.takeFirst();
+        lock.unlock();
+        const QImage image = render(rendering.first, rendering.second);
+        lock.relock();
+        const QString key = keyOf(rendering.first, rendering.second);
+        m_images.insert(key, image);
+        m_pending.remove(key);
+        m_drawn.wakeAll();
+    }
 }
 
 QImage IconRasters::image(const QString& path, const QSize& size)
 {
     const QString key = keyOf(path, size);
     {
-        std::unique_lock lock(m_mutex);
-        m_drawn.wait(lock, [&] { return !m_pending.contains(key); });
+        QMutexLocker lock(&m_mutex);
+        while (m_pending.contains(key))
+            m_drawn.wait(&m_mutex);
         const auto found = m_images.constFind(key);
         if (found != m_images.constEnd())
             return *found;
     }
     const QImage image = render(path, size);
-    const std::lock_guard lock(m_mutex);
+    QMutexLocker lock(&m_mutex);
     m_images.insert(key, image);
     return image;
 }

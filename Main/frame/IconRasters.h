@@ -1,14 +1,16 @@
 #pragma once
 
+#include "Platform/threads/WorkerThread.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QWaitCondition>
 
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 // Images of SVG files at given pixel sizes, drawn once and kept for every thread. The icons of the
@@ -21,7 +23,8 @@ public:
 
     using Rendering = std::pair<QString, QSize>; // file, pixel size
 
-    // Draws these on a worker thread, in this order; those drawn or queued already are skipped.
+    // Draws these on the worker thread, after those queued before, in this order; those drawn or
+    // queued already are skipped.
     void prepare(const QList<Rendering>& renderings);
     // The file at this size, its aspect kept: as prepared, once the worker has drawn it, else drawn
     // now. Null for a file that is not an SVG image.
@@ -31,9 +34,13 @@ public:
 
 private:
     static QString keyOf(const QString& path, const QSize& size);
+    void drawQueued();
 
-    std::mutex m_mutex;
-    std::condition_variable m_drawn;
+    QMutex m_mutex;
+    QWaitCondition m_drawn;
     QHash<QString, QImage> m_images;
     QSet<QString> m_pending;
+    QList<Rendering> m_queue;
+    bool m_started = false;
+    WorkerThread m_worker{m_mutex};
 };

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <system_error>
 
 namespace ZipWriting {
 
@@ -110,10 +109,11 @@ EntryPreparer::EntryPreparer(const QStringList& sources, const QByteArray& passw
     : m_sources(sources), m_password(password), m_slots(size_t(std::max(threads, 1) * kAheadPerThread))
 {
     // The threads that could be made do the work; with none the writer prepares every entry.
-    try {
-        for (int i = 0; i < threads; ++i)
-            m_workers.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
+    for (int i = 0; i < threads; ++i) {
+        JoinableThread worker(QStringLiteral("ZipPreparer"), [this] { work(); });
+        if (!worker.joinable())
+            break;
+        m_workers.push_back(std::move(worker));
     }
 }
 
@@ -124,7 +124,7 @@ EntryPreparer::~EntryPreparer()
         m_stop = true;
     }
     m_wake.notify_all();
-    for (std::thread& worker : m_workers)
+    for (JoinableThread& worker : m_workers)
         worker.join();
 }
 

@@ -2,6 +2,8 @@
 
 // The zip writer's entries, read, compressed and encrypted ahead of the thread that writes them.
 
+#include "Platform/threads/JoinableThread.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -180,7 +181,7 @@ private:
     const QStringList m_sources;
     const QByteArray m_password;
     std::vector<Slot> m_slots;
-    std::vector<std::thread> m_workers;
+    std::vector<JoinableThread> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;

@@ -169,8 +169,7 @@ void CWorkspace::SetFolder(const QString& folder)
 
 void CWorkspace::finishScanThread()
 {
-    if (m_scanThread.joinable())
-        m_scanThread.join();
+    m_scanThread.join();
 }
 
 void CWorkspace::OnTimerTick()
@@ -185,28 +184,29 @@ void CWorkspace::OnTimerTick()
     m_stopRequested = false;
     m_scanDone = false;
     const int type = m_context ? m_context->workspaceType : int(WorkspacePolicy::IgnoreChanges);
-    m_scanThread = std::thread([this, folder = m_folder, library = m_library, hook = m_scanEntryHook, type,
-                                generation = m_generation] {
-        WorkspaceScanResult result = ScanWorkspaceFolder(folder, library, m_stopRequested, hook);
-        if (!result.stopped) {
-            QMutexLocker lock(&m_lock);
-            // Changes ignored or restored at once are not kept; the others stay listed.
-            const bool keptListed =
-                type != WorkspacePolicy::IgnoreChanges && type != WorkspacePolicy::RestoreChanges;
-            const QList<int> kept = keptListed ? result.changedIds : QList<int>();
-            if (type != WorkspacePolicy::RestampChanges) {
-                for (int id : kept) {
-                    if (!m_changedIds.contains(id))
-                        m_unsavedFiles = true;
+    m_scanThread = JoinableThread(
+        QStringLiteral("WorkspaceScan"), [this, folder = m_folder, library = m_library,
+                                          hook = m_scanEntryHook, type, generation = m_generation] {
+            WorkspaceScanResult result = ScanWorkspaceFolder(folder, library, m_stopRequested, hook);
+            if (!result.stopped) {
+                QMutexLocker lock(&m_lock);
+                // Changes ignored or restored at once are not kept; the others stay listed.
+                const bool keptListed =
+                    type != WorkspacePolicy::IgnoreChanges && type != WorkspacePolicy::RestoreChanges;
+                const QList<int> kept = keptListed ? result.changedIds : QList<int>();
+                if (type != WorkspacePolicy::RestampChanges) {
+                    for (int id : kept) {
+                        if (!m_changedIds.contains(id))
+                            m_unsavedFiles = true;
+                    }
                 }
+                m_changedIds = kept;
+                // A flag left by a copy that was released since tells about nothing.
+                result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
             }
-            m_changedIds = kept;
-            // A flag left by a copy that was released since tells about nothing.
-            result.unsavedFiles = std::exchange(m_unsavedFiles, false) && !m_changedIds.isEmpty();
-        }
-        Q_EMIT scanCompleted(generation, result);
-        m_scanDone = true;
-    });
+            Q_EMIT scanCompleted(generation, result);
+            m_scanDone = true;
+        });
 }
 
 void CWorkspace::applyScan(quint64 generation, const WorkspaceScanResult& result)

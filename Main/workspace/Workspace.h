@@ -2,6 +2,8 @@
 
 #include "workspace/WorkspaceScan.h"
 
+#include "Platform/threads/JoinableThread.h"
+
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -11,7 +13,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class CTWorkSpaceWnd;
 class IStoreHost;
@@ -114,7 +115,7 @@ private:
     std::unique_ptr<CTWorkSpaceWnd> m_timerWindow;
 
     // A plain thread: it needs no event loop, and its join orders its writes before what follows.
-    std::thread m_scanThread;
+    JoinableThread m_scanThread;
     std::atomic_bool m_scanDone = false;
     std::atomic_bool m_stopRequested = false;
     // Results of a scan started before the last stop are dropped.

@@ -4,9 +4,7 @@
 
 void WorkerThread::Start(const QString& name, std::function<void()> loop)
 {
-    m_thread.reset(QThread::create(std::move(loop)));
-    m_thread->setObjectName(name);
-    m_thread->start();
+    m_thread = JoinableThread(name, std::move(loop));
 }
 
 bool WorkerThread::WaitForWork(const std::function<bool()>& hasWork)
@@ -33,7 +31,7 @@ void WorkerThread::WaitUntilIdle(const std::function<bool()>& hasWork)
 
 void WorkerThread::Stop(const std::function<void()>& dropJobs)
 {
-    if (!m_thread)
+    if (!m_thread.joinable())
         return;
     {
         QMutexLocker lock(&m_mutex);
@@ -42,6 +40,5 @@ void WorkerThread::Stop(const std::function<void()>& dropJobs)
             dropJobs();
         m_wake.wakeAll();
     }
-    m_thread->wait();
-    m_thread.reset();
+    m_thread.join();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Platform/threads/JoinableThread.h"
+
 #include <QMutex>
 #include <QString>
-#include <QThread>
 #include <QWaitCondition>
 
 #include <functional>
-#include <memory>
 
 // The thread of a worker that serves jobs queued under its owner's mutex: it sleeps while there
 // is no job, tells those waiting for it when it rests, and is stopped and joined by Stop.
@@ -33,5 +33,5 @@ private:
     QWaitCondition m_idle;
     bool m_stop = false;
     bool m_busy = false;
-    std::unique_ptr<QThread> m_thread;
+    JoinableThread m_thread;
 };

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QtConcurrent>
 
 struct ContentSearchRun::Shared
 {
@@ -65,12 +64,12 @@ bool ContentSearchRun::Start(std::vector<Candidate> files, const QString& text)
         QMetaObject::invokeMethod(this, &ContentSearchRun::workersDone, Qt::QueuedConnection);
         return true;
     }
-    m_pool.setMaxThreadCount(workers);
+    m_pool.setMaxThreads(workers);
     shared.workersLeft = workers;
     // The destructor waits for the workers, so they may tell this object when they end.
     const std::shared_ptr<Shared> held = m_shared;
     for (int i = 0; i < workers; ++i)
-        m_workers << QtConcurrent::run(&m_pool, [this, held] { work(*held); });
+        m_workers << m_pool.run([this, held] { work(*held); });
     m_poll.start();
     return true;
 }

@@ -2,11 +2,12 @@
 
 #include "store/tables/ContentSearchFiles.h"
 
+#include "Platform/threads/TaskPool.h"
+
 #include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -58,7 +59,7 @@ private:
     ContentTextCache& m_cache;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<IStoreProgress> m_progress;
-    QThreadPool m_pool;
+    TaskPool m_pool{1};
     QList<QFuture<void>> m_workers;
     QTimer m_poll;
     int m_workerCount = 0;

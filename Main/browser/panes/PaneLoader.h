@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Platform/threads/TaskPool.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
 #include <QString>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 #include <memory>
@@ -48,10 +48,9 @@ public:
             }
         });
         std::shared_ptr<Connection> connection = m_connection;
-        watcher->setFuture(QtConcurrent::run(&m_pool, [connection, job](QPromise<Result>& promise) {
+        watcher->setFuture(m_pool.runWithPromise<Result>([connection, job](QPromise<Result>& promise) {
             if (promise.isCanceled())
                 return;
-            LowerWorkerPriority();
             CLibraryDatabase* database = connection->open();
             if (database)
                 job(*database, promise);
@@ -83,10 +82,10 @@ private:
     };
 
     void cancelCurrent();
-    // Once per worker thread, at its first job.
-    static void LowerWorkerPriority();
 
-    QThreadPool m_pool;
+    // One thread: the jobs of one pane run in order on one connection. The counts yield to the
+    // window's own work, but only a little.
+    TaskPool m_pool{1, TaskPool::Priority::BelowWindow, TaskPool::IdleThreads::Kept};
     std::shared_ptr<Connection> m_connection;
     QFutureWatcherBase* m_current = nullptr;
 };

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -97,7 +96,6 @@ CPreviewPanel::CPreviewPanel(PathSource firstSelected, QWidget* parent)
 {
     setObjectName(QStringLiteral("preview"));
     panel()->setMinimumSize(80, 80);
-    m_pool.setMaxThreadCount(1);
     m_resized.setSingleShot(true);
     m_resized.setInterval(150);
     connect(&m_resized, &QTimer::timeout, this, [this] {
@@ -168,7 +166,7 @@ void CPreviewPanel::start(const PreviewRequest& request)
 {
     m_running = true;
     m_requestedPixels = request.pixels;
-    m_watcher.setFuture(QtConcurrent::run(&m_pool, MakePreview, request));
+    m_watcher.setFuture(m_pool.run([request] { return MakePreview(request); }));
 }
 
 void CPreviewPanel::onFinished()

@@ -3,10 +3,11 @@
 #include "browser/panes/PreviewRender.h"
 #include "ui/TWKDialogBar.h"
 
+#include "Platform/threads/TaskPool.h"
+
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QImage>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -75,6 +76,6 @@ private:
     QIcon m_icon;
     QString m_message;
     QTimer m_resized;
-    QThreadPool m_pool;
+    TaskPool m_pool{1};
     QFutureWatcher<PreviewResult> m_watcher;
 };

@@ -10,6 +10,8 @@
 #include "store/sql/CppSQLite3Query.h"
 #include "store/tables/LibraryContext.h"
 
+#include "Platform/threads/JoinableThread.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -112,13 +114,11 @@ QString databaseFile(const CLibraryDatabase& database)
 void runOnWorker(JobHostRelay& relay, const std::function<void()>& body)
 {
     auto hold = std::make_unique<QuitHold>();
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    ++g_running;
+    JoinableThread worker(QStringLiteral("StoreJob"), [&] {
         body();
         relay.workerEnded();
-    }));
-    worker->setObjectName(QStringLiteral("StoreJob"));
-    ++g_running;
-    worker->start();
+    });
     // The wait looks again when the worker ends and when a progress window opens or closes: the
     // user reaches only what the job shows, its progress window, or nothing until the job is over,
     // as when the job went on this thread.
@@ -128,7 +128,7 @@ void runOnWorker(JobHostRelay& relay, const std::function<void()>& body)
         loop.exec(relay.showsProgress() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     relay.setChanged({});
-    worker->wait();
+    worker.join();
     --g_running;
     hold.reset();
     relay.finish();

@@ -11,6 +11,8 @@
 #include "store/tables/ArchivedLibrarySettings.h"
 #include "transfer/ZipExtractor.h"
 
+#include "Platform/threads/JoinableThread.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +28,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -261,12 +261,9 @@ bool importLibrary(const QString& destinationFolder, const QString& archivePath,
         stage.compare_exchange_strong(unpacking, Finished);
         stage.notify_one();
     };
-    std::thread extractor;
-    try {
-        extractor = std::thread(extract);
-    } catch (const std::system_error&) {
+    JoinableThread extractor(QStringLiteral("ArchiveExtract"), extract);
+    if (!extractor.joinable())
         extract(); // without a thread the same steps run one after the other
-    }
     stage.wait(Unpacking);
     const bool libraryWritten = stage == LibraryWritten;
     QStringList refusedRows;
@@ -277,8 +274,7 @@ bool importLibrary(const QString& destinationFolder, const QString& archivePath,
     // A log the checkpoint could not fold in goes with the library and is part of it.
     const QString log = stagedLibrary + QLatin1String("-wal");
     const bool librarySynced = libraryPrepared && SyncFile(stagedLibrary) && (!Exists(log) || SyncFile(log));
-    if (extractor.joinable())
-        extractor.join();
+    extractor.join();
     activity.reset();
     // The reports in the archive's order, whatever went first.
     QHash<QString, int> order;
