@@ -8,7 +8,6 @@
 #include "store/schema/LibraryFileCheck.h"
 #include "store/sql/CppSQLite3DB.h"
 
-
 #include <gtest/gtest.h>
 
 #include <functional>
