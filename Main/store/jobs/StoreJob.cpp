@@ -119,6 +119,11 @@ void runOnWorker(JobHostRelay& relay, const std::function<void()>& body)
         body();
         relay.workerEnded();
     });
+    // No thread could be made: the job runs here rather than waiting for a worker that never ends.
+    if (!worker.joinable()) {
+        body();
+        relay.workerEnded();
+    }
     // The wait looks again when the worker ends and when a progress window opens or closes: the
     // user reaches only what the job shows, its progress window, or nothing until the job is over,
     // as when the job went on this thread.
