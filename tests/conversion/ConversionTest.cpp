@@ -70,7 +70,8 @@ protected:
             {QStringLiteral("-env:UserInstallation=file://") + scratch.filePath(QStringLiteral("lo-make")),
              QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
              files.path(), source});
-        EXPECT_TRUE(soffice.waitForFinished(60000));
+        // A first start on a fresh profile takes LibreOffice over a minute on a loaded machine.
+        EXPECT_TRUE(soffice.waitForFinished(240000));
         const QString made =
             files.filePath(QFileInfo(textName).completeBaseName() + QLatin1Char('.') + format);
         EXPECT_TRUE(QFileInfo::exists(made)) << made.toStdString();
