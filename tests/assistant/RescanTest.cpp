@@ -5,6 +5,7 @@
 #include "Assistant/WatchedFolderEntry.h"
 #include "propertyreaders/DocumentPropertyAccess.h"
 
+#include "FileTreeSupport.h"
 #include "StoreTestSupport.h"
 
 #include <QDateTime>
@@ -27,17 +28,6 @@ struct RescanCase
     QStringList rows; // Name|SizeLo of every row after the rescan, by id
 };
 
-void writeOld(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.flush();
-    // Settled long ago, so no pass takes it for a file being written.
-    ASSERT_TRUE(
-        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
-}
-
 class RescanTest : public ::testing::TestWithParam<RescanCase>
 {
 protected:
@@ -54,7 +44,7 @@ TEST_P(RescanTest, OnlyNewAndChangedFilesReachTheIntake)
     const QString folder = dir.filePath(QStringLiteral("in 100%"));
     QDir().mkpath(folder + QStringLiteral("/sub"));
     for (const char* name : {"a%1.txt", "b%2C.txt", "sub/c%3A.txt"})
-        writeOld(folder + QLatin1Char('/') + QLatin1String(name), "one");
+        TestFiles::WriteSettled(folder + QLatin1Char('/') + QLatin1String(name), "one");
 
     CTWatchedFolder_Entry entry;
     entry.mode = c.mode;
@@ -98,14 +88,14 @@ QStringList nothing(const QString&)
 QStringList grow(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/b%2C.txt");
-    writeOld(path, "longer");
+    TestFiles::WriteSettled(path, "longer");
     return {path};
 }
 
 QStringList addOne(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/d.txt");
-    writeOld(path, "four");
+    TestFiles::WriteSettled(path, "four");
     return {path};
 }
 

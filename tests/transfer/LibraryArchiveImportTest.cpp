@@ -1,6 +1,7 @@
 #include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include "BrowserTestHost.h"
+#include "FileTreeSupport.h"
 #include "LibraryFixture.h"
 #include "ViewFixture.h"
 
@@ -17,7 +18,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,6 +31,10 @@
 #include <csignal>
 
 namespace {
+
+using TestFiles::FilesBelow;
+using TestFiles::ReadAll;
+using TestFiles::WriteSettled;
 
 struct Entry
 {
@@ -62,23 +66,6 @@ bool WriteArchive(const QString& path, const QList<Entry>& entries, const char* 
             zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, password);
     }
     return zip_close(archive) == 0;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList FilesBelow(const QString& root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(root).relativeFilePath(it.next());
-    found.sort();
-    return found;
 }
 
 QByteArray LibraryBytes(const QString& folder, const QList<FixtureFile>& files)
@@ -511,17 +498,6 @@ QStringList Snapshot(const QString& root)
                        .arg(info.lastModified().toMSecsSinceEpoch());
     }
     return entries;
-}
-
-void WriteSettled(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.flush();
-    // Long settled, so that a scan would not wait for it to be finished.
-    ASSERT_TRUE(
-        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
 }
 
 QString Setting(CLibraryDatabase& database, const char* name)

@@ -1,6 +1,7 @@
 #include "transfer/libraryarchive/LibraryArchiveImport.h"
 
 #include "BrowserTestHost.h"
+#include "FileTreeSupport.h"
 
 #include "transfer/TransferExport.h"
 
@@ -17,13 +18,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using TestFiles::RunProgram;
 
 struct Row
 {
@@ -61,16 +63,6 @@ QList<Row> Rows(const QString& libraryPath, QStringList* paths = nullptr)
             *paths << file.path;
     }
     return rows;
-}
-
-QByteArray RunProgram(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput() + QByteArray("");
 }
 
 struct RoundTripCase

@@ -14,27 +14,17 @@
 #include "store/tables/TFiles.h"
 #include "store/tables/TTags.h"
 
+#include "FileTreeSupport.h"
 #include "SmallDisk.h"
 
 #include <QDirIterator>
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace OrganiseTest;
 
 namespace {
 
-// Runs a program with arguments; its standard output, or a null array when it failed.
-QByteArray RunProgram(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    const QByteArray out = process.readAllStandardOutput();
-    return out.isNull() ? QByteArray("") : out;
-}
+using TestFiles::RunProgram;
 
 class TransferExportTest : public ::testing::Test
 {

@@ -1,7 +1,8 @@
 #include "transfer/ZipExtractor.h"
 
+#include "FileTreeSupport.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using TestFiles::ReadAll;
 
 struct Entry
 {
@@ -67,23 +70,6 @@ bool WriteArchive(const QString& path, const QList<Entry>& entries, const char* 
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QStringList Below(const QString& root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(root).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray ReadArchive(const QString& path)
 {
     return ReadAll(path);
@@ -122,7 +108,7 @@ protected:
     {
         QStringList found;
         const QString inside = QDir(root.path()).relativeFilePath(folder);
-        for (const QString& path : Below(root.path())) {
+        for (const QString& path : TestFiles::FilesBelow(root.path())) {
             if (path != "test.zip" && !path.startsWith(inside) && !QString(inside).startsWith(path))
                 found << path;
         }
@@ -170,7 +156,7 @@ TEST_F(ZipExtractorTest, HostileNamesAreRefusedAndReportedAndNothingLandsOutside
     EXPECT_EQ(FaultOf(result, "link"), ZipEntryFault::SpecialFile);
     EXPECT_EQ(outsideFolder(), QStringList());
     // The link became no link: "link/through.txt" is a plain folder and file inside.
-    EXPECT_EQ(Below(folder), QStringList({"good", "good/kept.txt", "link", "link/through.txt", "win",
+    EXPECT_EQ(TestFiles::FilesBelow(folder), QStringList({"good", "good/kept.txt", "link", "link/through.txt", "win",
                                           "win/sub", "win/sub/file.txt"}));
     EXPECT_EQ(ReadAll(folder + "/good/kept.txt"), QByteArray("kept"));
     EXPECT_EQ(result.files.size(), 3);
@@ -189,7 +175,7 @@ TEST_F(ZipExtractorTest, ABombThatWouldFillTheDiskWritesNothing)
     EXPECT_FALSE(result.complete());
     EXPECT_EQ(FaultOf(result, "big.bin"), ZipEntryFault::NoSpace);
     EXPECT_EQ(FaultOf(result, "small.txt"), ZipEntryFault::NoSpace);
-    EXPECT_EQ(Below(folder), QStringList());
+    EXPECT_EQ(TestFiles::FilesBelow(folder), QStringList());
     EXPECT_TRUE(result.files.isEmpty());
 }
 
@@ -209,14 +195,14 @@ TEST_F(ZipExtractorTest, DamagedArchivesReportWhatWasSkipped)
     ZipExtraction result = ExtractZip(archive, {}, folder);
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(FaultOf(result, "bad.txt"), ZipEntryFault::BadChecksum);
-    EXPECT_EQ(Below(folder), QStringList({"good.txt"}));
+    EXPECT_EQ(TestFiles::FilesBelow(folder), QStringList({"good.txt"}));
 
     // Cut short: the archive's directory is gone, so it cannot be read at all.
     ASSERT_TRUE(WriteBytes(archive, bytes.left(bytes.size() - 30)));
     const QString second = MakePrivateFolder(parent, "y-");
     result = ExtractZip(archive, {}, second);
     EXPECT_FALSE(result.opened);
-    EXPECT_EQ(Below(second), QStringList());
+    EXPECT_EQ(TestFiles::FilesBelow(second), QStringList());
 }
 
 TEST_F(ZipExtractorTest, WrongPasswordsAreReportedPerEntry)
@@ -235,7 +221,7 @@ TEST_F(ZipExtractorTest, WrongPasswordsAreReportedPerEntry)
         const ZipExtraction result = ExtractZip(archive, c.password, target);
         EXPECT_EQ(result.complete(), c.extracted) << c.password.constData();
         if (c.extracted) {
-            EXPECT_EQ(Below(target), QStringList({"a.txt", "b.txt"}));
+            EXPECT_EQ(TestFiles::FilesBelow(target), QStringList({"a.txt", "b.txt"}));
             continue;
         }
         EXPECT_EQ(result.skipped.size(), 2);
@@ -246,7 +232,7 @@ TEST_F(ZipExtractorTest, WrongPasswordsAreReportedPerEntry)
                         report.fault == ZipEntryFault::BadChecksum)
                 << report.name.toStdString();
         }
-        EXPECT_EQ(Below(target), QStringList());
+        EXPECT_EQ(TestFiles::FilesBelow(target), QStringList());
     }
 }
 
@@ -258,7 +244,7 @@ TEST_F(ZipExtractorTest, DeepNestingLeavesNoEmptyFolders)
     ASSERT_TRUE(WriteArchive(archive, {{deep + "file.txt", "deep"}, {"ok.txt", "ok"}}));
     const ZipExtraction result = ExtractZip(archive, {}, folder);
     EXPECT_EQ(FaultOf(result, QString::fromLatin1(deep + "file.txt")), ZipEntryFault::NameTooLong);
-    EXPECT_EQ(Below(folder), QStringList({"ok.txt"}));
+    EXPECT_EQ(TestFiles::FilesBelow(folder), QStringList({"ok.txt"}));
 }
 
 TEST_F(ZipExtractorTest, NamesWithoutTheUtf8FlagAreReadAsUtf8WhenValidElseCp936)
@@ -287,7 +273,7 @@ TEST_F(ZipExtractorTest, ChosenEntriesAreWrittenBeforeTheOthers)
     ZipExtractOptions options;
     options.first = isLibrary;
     QStringList seenFirst;
-    options.afterFirst = [&] { seenFirst = Below(folder); };
+    options.afterFirst = [&] { seenFirst = TestFiles::FilesBelow(folder); };
     const ZipExtraction result = ExtractZip(archive, QByteArray(), folder, options);
     EXPECT_EQ(seenFirst, QStringList({"d", "d/lib.twk"}));
     EXPECT_EQ(result.files, QStringList({folder + "/d/lib.twk", folder + "/a.txt", folder + "/c/c.txt",
@@ -306,7 +292,7 @@ TEST_F(ZipExtractorTest, ChosenEntriesAreWrittenBeforeTheOthers)
     const ZipExtraction stopped = ExtractZip(archive, QByteArray(), second, options);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(calledAfterFirst);
-    EXPECT_EQ(Below(second), QStringList());
+    EXPECT_EQ(TestFiles::FilesBelow(second), QStringList());
     EXPECT_EQ(FaultOf(stopped, "a.txt"), ZipEntryFault::Cancelled);
 }
 
