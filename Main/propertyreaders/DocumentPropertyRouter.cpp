@@ -39,7 +39,9 @@ SummaryWrite writePdf(const QString& path, const SummaryProperties& values, cons
 bool DocumentPropertyRouter::read(const QString& path, SummaryProperties& texts)
 {
     texts = SummaryProperties();
-    if (IsHeldDatabaseFile(path))
+    // Only a file that is read is looked at: the check is a stat of its whole path, and most files
+    // (text, images) have no properties to read.
+    if (!readOpensFile(path) || IsHeldDatabaseFile(path))
         return false;
     if (HasPdfExtension(path)) {
         PdfInfoRecord info;

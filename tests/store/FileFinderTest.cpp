@@ -299,6 +299,14 @@ TEST_F(FileFinderTest, SizeAndTimeBounds)
          std::numeric_limits<qint64>::max(),
          {QStringLiteral("times/new.txt")}},
         {FindFileOptions::AccessedBounds, 0, 0, at - 10, at + 10, {QStringLiteral("times/old.txt")}},
+        // Created now, or where the file system keeps no birth time, at the modification time.
+        {FindFileOptions::CreatedBounds,
+         0,
+         0,
+         at,
+         std::numeric_limits<qint64>::max(),
+         {QStringLiteral("times/new.txt"), QStringLiteral("times/old.txt")}},
+        {FindFileOptions::CreatedBounds, 0, 0, 0, at - 1, {}},
     };
     for (const Case& c : cases) {
         FindFileOptions o = options(false);
@@ -306,8 +314,8 @@ TEST_F(FileFinderTest, SizeAndTimeBounds)
         o.options = c.bits;
         o.minSize = c.minSize;
         o.maxSize = c.maxSize;
-        o.modifiedMin = o.accessedMin = c.low;
-        o.modifiedMax = o.accessedMax = c.high;
+        o.modifiedMin = o.accessedMin = o.createdMin = c.low;
+        o.modifiedMax = o.accessedMax = o.createdMax = c.high;
         CFileFinder finder;
         finder.FindFiles(o);
         EXPECT_EQ(found(finder), c.expected) << c.bits << " " << c.minSize;

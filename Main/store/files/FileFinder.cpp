@@ -28,18 +28,32 @@ bool matchesEverything(const QString& mask)
 } // namespace
 
 // One entry of a folder as its single read gave it, and what one stat told of it when it was needed.
+// Only the facts the filters read are kept, not the whole stat record (ten times their size): a
+// large folder holds one entry for each of its files, and each is moved by the sort.
 struct CFileFinder::Entry
 {
     QString name;
     QByteArray bytes;
+    quint64 size = 0;
+    qint64 modified = 0; // seconds
+    qint64 created = 0;  // the modification time where the file system keeps no birth time
+    qint64 accessed = 0;
     unsigned char type = DT_UNKNOWN;
     bool link = false;
     bool stated = false;
-    struct statx st
-    {};
 };
+Q_DECLARE_TYPEINFO(CFileFinder::Entry, Q_RELOCATABLE_TYPE);
 
 namespace {
+
+void keepFacts(const struct statx& st, CFileFinder::Entry& entry)
+{
+    entry.stated = true;
+    entry.size = st.stx_size;
+    entry.modified = st.stx_mtime.tv_sec;
+    entry.created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : entry.modified;
+    entry.accessed = st.stx_atime.tv_sec;
+}
 
 // What the finder lists of a folder, as Qt's listing of files and folders (hidden ones too) gives
 // it: folders and regular files, links followed to them; a dangling link, a device, a pipe or a
@@ -48,24 +62,26 @@ namespace {
 bool settleEntry(int dirFd, CFileFinder::Entry& entry, bool needFacts)
 {
     const char* name = entry.bytes.constData();
+    struct statx st
+    {};
     if (entry.type == DT_UNKNOWN) {
-        if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &entry.st) != 0)
+        if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
             return false;
-        entry.stated = true;
-        entry.link = S_ISLNK(entry.st.stx_mode);
-        entry.type = entry.link                   ? DT_LNK
-                     : S_ISDIR(entry.st.stx_mode) ? DT_DIR
-                     : S_ISREG(entry.st.stx_mode) ? DT_REG
-                                                  : DT_UNKNOWN;
+        keepFacts(st, entry);
+        entry.link = S_ISLNK(st.stx_mode);
+        entry.type = entry.link             ? DT_LNK
+                     : S_ISDIR(st.stx_mode) ? DT_DIR
+                     : S_ISREG(st.stx_mode) ? DT_REG
+                                            : DT_UNKNOWN;
     } else if (entry.type == DT_LNK) {
         entry.link = true;
     }
     if (entry.link || (needFacts && !entry.stated)) {
         // The link's target, as every file test of the finder follows links.
-        if (::statx(dirFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &entry.st) != 0)
+        if (::statx(dirFd, name, 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
             return false;
-        entry.stated = true;
-        entry.type = S_ISDIR(entry.st.stx_mode) ? DT_DIR : S_ISREG(entry.st.stx_mode) ? DT_REG : DT_UNKNOWN;
+        keepFacts(st, entry);
+        entry.type = S_ISDIR(st.stx_mode) ? DT_DIR : S_ISREG(st.stx_mode) ? DT_REG : DT_UNKNOWN;
     }
     return entry.type == DT_DIR || entry.type == DT_REG;
 }
@@ -73,11 +89,6 @@ bool settleEntry(int dirFd, CFileFinder::Entry& entry, bool needFacts)
 bool within(qint64 value, qint64 low, qint64 high)
 {
     return value >= low && value <= high;
-}
-
-qint64 seconds(const statx_timestamp& time)
-{
-    return time.tv_sec;
 }
 
 } // namespace
@@ -268,21 +279,18 @@ bool CFileFinder::passes(const FindFileOptions& options, int dirFd, const QStrin
             return false;
     }
     if (bits & FindFileOptions::SizeBounds) {
-        const quint64 size = isDir ? 0 : quint64(entry.st.stx_size);
+        const quint64 size = isDir ? 0 : entry.size;
         if (size < options.minSize || size > options.maxSize)
             return false;
     }
-    const qint64 modified = seconds(entry.st.stx_mtime);
     if ((bits & FindFileOptions::ModifiedBounds) &&
-        !within(modified, options.modifiedMin, options.modifiedMax))
+        !within(entry.modified, options.modifiedMin, options.modifiedMax))
         return false;
-    if (bits & FindFileOptions::CreatedBounds) {
-        const qint64 created = (entry.st.stx_mask & STATX_BTIME) ? seconds(entry.st.stx_btime) : modified;
-        if (!within(created, options.createdMin, options.createdMax))
-            return false;
-    }
+    if ((bits & FindFileOptions::CreatedBounds) &&
+        !within(entry.created, options.createdMin, options.createdMax))
+        return false;
     if ((bits & FindFileOptions::AccessedBounds) &&
-        !within(seconds(entry.st.stx_atime), options.accessedMin, options.accessedMax))
+        !within(entry.accessed, options.accessedMin, options.accessedMax))
         return false;
     if ((bits & FindFileOptions::ContainedText) && !FileContainsText(options.text, folder + entry.name))
         return false;

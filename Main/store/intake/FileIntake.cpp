@@ -60,8 +60,9 @@ QString resolved(const QString& path)
 }
 
 // A batch is stored once it holds this many files or is this old, so that another program
-// waiting for the library never waits long.
-constexpr int kBatchFiles = 500;
+// waiting for the library never waits long. The age is what bounds the wait: small files come in
+// at some 10,000 a second, and a bound of a few hundred stored the batch many times a second.
+constexpr int kBatchFiles = 2000;
 constexpr qint64 kBatchMilliseconds = 250;
 
 // Failures named in the closing message; the rest are counted.
