@@ -35,6 +35,7 @@ public:
 private:
     struct Row
     {
+        quint64 key; // the sort's own
         int id;
         quint32 start;
         quint32 size;
