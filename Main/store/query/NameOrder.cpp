@@ -251,6 +251,24 @@ template <typename Row> void SortRows(const char16_t* units, Row* rows, size_t c
     sortGroup(sortGroup, rows, rows + count, 0);
 }
 
+// The order SortRows gives, between rows of two parts.
+template <typename Row>
+bool RowLess(const char16_t* leftUnits, const Row& left, const char16_t* rightUnits, const Row& right)
+{
+    const quint16* ranks = Ranks().data();
+    const char16_t* a = leftUnits + left.start;
+    const char16_t* b = rightUnits + right.start;
+    const quint32 common = std::min(left.size, right.size);
+    for (quint32 i = 0; i < common; ++i) {
+        if (ranks[a[i]] != ranks[b[i]])
+            return ranks[a[i]] < ranks[b[i]];
+    }
+    if (left.size != right.size)
+        return left.size < right.size;
+    const int order = std::char_traits<char16_t>::compare(a, b, common);
+    return order != 0 ? order < 0 : left.id < right.id;
+}
+
 } // namespace
 
 namespace NameOrder {
@@ -291,6 +309,93 @@ std::vector<int> NameSort::sortedIds() const
     for (const Row& row : rows)
         ids.push_back(row.id);
     return ids;
+}
+
+void NameSort::sort()
+{
+    SortRows(m_units.data(), m_rows.data(), m_rows.size());
+}
+
+NameMerge::NameMerge(const std::vector<NameSort>& parts, size_t pieces) : m_parts(parts)
+{
+    // Evenly spaced rows of every part, in order, are the cuts between pieces: parts whose names
+    // lie apart (files added in the order of their names) still give pieces of about equal size.
+    struct Sample
+    {
+        const NameSort* part;
+        size_t row;
+    };
+    const auto sampleLess = [](const Sample& a, const Sample& b) {
+        return RowLess(a.part->m_units.data(), a.part->m_rows[a.row], b.part->m_units.data(),
+                       b.part->m_rows[b.row]);
+    };
+    pieces = std::max<size_t>(pieces, 1);
+    const size_t perPart = pieces * 4;
+    std::vector<Sample> samples;
+    for (const NameSort& part : parts) {
+        m_size += part.size();
+        for (size_t i = 1; i <= perPart && !part.m_rows.empty(); ++i)
+            samples.push_back({&part, (part.size() - 1) * i / (perPart + 1)});
+    }
+    std::sort(samples.begin(), samples.end(), sampleLess);
+    samples.erase(
+        std::unique(samples.begin(), samples.end(),
+                    [](const Sample& a, const Sample& b) { return a.part == b.part && a.row == b.row; }),
+        samples.end());
+    m_bounds.assign(1, std::vector<size_t>(parts.size(), 0));
+    for (size_t cut = 1; cut < pieces && !samples.empty(); ++cut) {
+        const Sample& at = samples[cut * samples.size() / pieces];
+        std::vector<size_t> bounds;
+        for (const NameSort& part : parts) {
+            const auto first = std::lower_bound(
+                part.m_rows.begin(), part.m_rows.end(), at, [&](const NameSort::Row& row, const Sample& s) {
+                    return RowLess(part.m_units.data(), row, s.part->m_units.data(), s.part->m_rows[s.row]);
+                });
+            bounds.push_back(size_t(first - part.m_rows.begin()));
+        }
+        if (bounds != m_bounds.back())
+            m_bounds.push_back(std::move(bounds));
+    }
+    std::vector<size_t> ends;
+    for (const NameSort& part : parts)
+        ends.push_back(part.size());
+    m_bounds.push_back(std::move(ends));
+}
+
+void NameMerge::mergePiece(size_t piece, int* ids) const
+{
+    struct Head
+    {
+        const NameSort* part;
+        size_t at;
+        size_t end;
+    };
+    const auto headLess = [](const Head& a, const Head& b) {
+        return RowLess(a.part->m_units.data(), a.part->m_rows[a.at], b.part->m_units.data(),
+                       b.part->m_rows[b.at]);
+    };
+    // The parts' next rows, the least first: a few parts, so kept in order by insertion.
+    std::vector<Head> heads;
+    size_t out = 0;
+    for (size_t part = 0; part < m_parts.size(); ++part) {
+        out += m_bounds[piece][part];
+        const Head head{&m_parts[part], m_bounds[piece][part], m_bounds[piece + 1][part]};
+        if (head.at != head.end)
+            heads.insert(std::upper_bound(heads.begin(), heads.end(), head, headLess), head);
+    }
+    while (!heads.empty()) {
+        Head& least = heads.front();
+        ids[out++] = least.part->m_rows[least.at].id;
+        if (++least.at == least.end) {
+            heads.erase(heads.begin());
+            continue;
+        }
+        // The next row goes where it belongs among the others, which mostly is near the front.
+        size_t place = 1;
+        while (place < heads.size() && headLess(heads[place], least))
+            ++place;
+        std::rotate(heads.begin(), heads.begin() + 1, heads.begin() + place);
+    }
 }
 
 QString collated(const QString& term)
