@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/query/LargeAllocator.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -44,8 +46,8 @@ private:
         quint32 start;
         quint32 size;
     };
-    std::vector<char16_t> m_units;
-    std::vector<Row> m_rows;
+    std::vector<char16_t, LargeAllocator<char16_t>> m_units;
+    std::vector<Row, LargeAllocator<Row>> m_rows;
 };
 
 // Parts read and sorted each on a thread of its own, merged into the one order of their rows. The
