@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTags = QStringLiteral(
@@ -395,6 +397,49 @@ TEST_F(FileListNameOrder, HanNamesComeByPinyin)
         names << m_names.value(id);
     EXPECT_EQ(names, QStringList({"2008", "apple", "Zebra", "报告草稿", "海滩", "会议纪要", "旅行计划",
                                   "数据", "预算表"}));
+}
+
+// A long list is read in parts by id ranges on connections of their own and merged: the same
+// order as the collated statement's, with names repeated across the parts, ids missing, and names
+// that rise with the id in the last part. The parts go by the highest id: sparse ids make a few
+// thousand rows a long list.
+TEST_F(FileListNameOrder, ALongListReadInPartsKeepsTheOrder)
+{
+    StoreTest::Execute(
+        m_db,
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+                       "insert into Files (idFile, Path, Name) select i * 11, '/docs/' || i, case "
+                       "when i > 5000 then 'z' || i "
+                       "when i % 5 = 0 then char(19968 + i * 7919 % 20992) || (i % 13) "
+                       "when i % 5 = 1 then 'Document ' || (i % 97) "
+                       "when i % 5 = 2 then 'document ' || (i % 97) || '.pdf' "
+                       "when i % 5 = 3 then '报告 ' || (i % 89) else 'DOCUMENT ' || (i % 97) end from n;"));
+    StoreTest::Execute(
+        m_db, QStringLiteral("delete from Files where idFile % 7 = 0 or idFile between 20000 and 30000;"));
+    const QList<int> collated = StoreTest::QueryInts(
+        m_db, QStringLiteral("select idFile from Files order by Name collate PELLAM_NAMES, idFile;"));
+    ASSERT_EQ(collated.size(), StoreTest::QueryInt(m_db, QStringLiteral("select count(*) from Files;")));
+    EXPECT_EQ(Listed(FileListFilter()), collated);
+    QList<int> reversed = collated;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(Listed(Sorted(0, false)), reversed);
+    EXPECT_EQ(Listed(Search(0, false, "报告")),
+              StoreTest::QueryInts(m_db, QStringLiteral("select idFile from Files where Name like '%报告%' "
+                                                        "order by Name collate PELLAM_NAMES, idFile;")));
+}
+
+// Files added in a transaction not yet committed are listed: other connections would not see them.
+TEST_F(FileListNameOrder, ALongListInAnOpenTransactionHasItsNewFiles)
+{
+    StoreTest::Execute(m_db, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                            "where i < 100) insert into Files (idFile, Path, Name) select "
+                                            "i * 1000, '/docs/' || i, 'b' || i from n;"));
+    StoreTest::Execute(m_db, QStringLiteral("begin;"));
+    const int added = AddFixtureFile(m_db, {QStringLiteral("/docs/a"), QStringLiteral("a")});
+    const QList<int> listed = Listed(FileListFilter());
+    StoreTest::Execute(m_db, QStringLiteral("rollback;"));
+    ASSERT_EQ(listed.size(), 101);
+    EXPECT_EQ(listed.front(), added);
 }
 
 TEST(FileListQuery, IncompletePropertiesReadEveryOptionAsOneWhenUnset)

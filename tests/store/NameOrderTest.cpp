@@ -60,6 +60,66 @@ TEST(NameOrderTest, ManyNamesSortAsCompareOrdersThem)
     EXPECT_EQ(sort.sortedIds(), expected);
 }
 
+// Parts sorted apart (a long list is read in parts on threads side by side) merge into the order
+// of the whole: however the rows fall into parts, and into however many pieces the merge is cut.
+TEST(NameOrderTest, PartsSortedApartMergeIntoTheOneOrder)
+{
+    // Names that share beginnings, differ in case alone, repeat across parts, and in the rows from
+    // 3000 on rise with the id, as where files came in the order of their names.
+    std::vector<std::pair<int, QString>> rows;
+    for (int id = 1; id <= 4000; ++id) {
+        QString name;
+        if (id > 3000)
+            name = QStringLiteral("z%1").arg(id, 5, 10, QLatin1Char('0'));
+        else if (id % 4 == 0)
+            name = QStringLiteral("报告 %1").arg(id % 61);
+        else
+            name = (id % 3 ? QStringLiteral("scan ") : QStringLiteral("Scan ")) + QString::number(id % 89) +
+                   QChar(char16_t(0x4E00 + id * 31 % 20992));
+        rows.emplace_back(id, name);
+    }
+    std::vector<int> expected;
+    {
+        std::vector<std::pair<int, QString>> sorted = rows;
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            const int order = NameOrder::compare(a.second, b.second);
+            return order != 0 ? order < 0 : a.first < b.first;
+        });
+        for (const auto& row : sorted)
+            expected.push_back(row.first);
+    }
+    struct Split
+    {
+        const char* name;
+        size_t parts;
+        size_t pieces;
+        // The part a row goes to.
+        size_t (*partOf)(int id, size_t parts);
+    };
+    const Split splits[] = {
+        {"one part", 1, 1, [](int, size_t) { return size_t(0); }},
+        {"by id ranges", 4, 4, [](int id, size_t parts) { return size_t(id - 1) * parts / 4000; }},
+        {"by id ranges, more pieces than parts", 3, 7,
+         [](int id, size_t parts) { return size_t(id - 1) * parts / 4000; }},
+        {"by id ranges, one piece", 4, 1, [](int id, size_t parts) { return size_t(id - 1) * parts / 4000; }},
+        {"every other row", 2, 2, [](int id, size_t) { return size_t(id % 2); }},
+        {"an empty part among them", 3, 3, [](int id, size_t) { return id % 2 ? size_t(0) : size_t(2); }},
+    };
+    for (const Split& split : splits) {
+        std::vector<NameOrder::NameSort> parts(split.parts);
+        for (const auto& [id, name] : rows)
+            parts[split.partOf(id, split.parts)].append(id, name);
+        for (NameOrder::NameSort& part : parts)
+            part.sort();
+        const NameOrder::NameMerge merge(parts, split.pieces);
+        ASSERT_EQ(merge.size(), rows.size()) << split.name;
+        std::vector<int> ids(merge.size());
+        for (size_t piece = 0; piece < merge.pieces(); ++piece)
+            merge.mergePiece(piece, ids.data());
+        EXPECT_EQ(ids, expected) << split.name;
+    }
+}
+
 TEST(NameOrderTest, TheLibrarysListsComeInThatOrder)
 {
     StoreTest::TempLibrary library;

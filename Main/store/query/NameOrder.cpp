@@ -185,6 +185,90 @@ private:
     const uchar* m_end;
 };
 
+// Puts rows (an id and where its units are) in the order of compare(), equal names by id. A row
+// carries the key it is sorted by, so that a group's rows are read without a look-up elsewhere.
+template <typename Row> void SortRows(const char16_t* units, Row* rows, size_t count)
+{
+    const quint16* ranks = Ranks().data();
+    // The weights of four units from position at on; 0 past the end.
+    const auto chunk = [&](const Row& row, size_t at) {
+        quint64 key = 0;
+        for (size_t i = at; i < at + 4; ++i)
+            key = key << 16 | (i < row.size ? ranks[units[row.start + i]] : 0u);
+        return key;
+    };
+    // Equal weights all through: by the units (a capital first), then by id.
+    const auto tieLess = [&](const Row& left, const Row& right) {
+        const int order = std::char_traits<char16_t>::compare(units + left.start, units + right.start,
+                                                              std::min(left.size, right.size));
+        return order != 0 ? order < 0 : left.id < right.id;
+    };
+    // The whole comparison from position at on, for small groups.
+    const auto fullLess = [&](size_t at) {
+        return [&, at](const Row& left, const Row& right) {
+            for (size_t i = at;; ++i) {
+                if (i == left.size || i == right.size) {
+                    if (left.size != right.size)
+                        return left.size < right.size;
+                    return tieLess(left, right);
+                }
+                const quint16 l = ranks[units[left.start + i]];
+                const quint16 r = ranks[units[right.start + i]];
+                if (l != r)
+                    return l < r;
+            }
+        };
+    };
+    // Sorts a group whose names agree in their first depth * 4 weights. By key alone in place:
+    // a second buffer as large as the rows, for a radix sort, costs more in fresh memory than the
+    // comparisons it saves.
+    const auto sortGroup = [&](auto& self, Row* begin, Row* end, size_t depth) -> void {
+        constexpr ptrdiff_t kSmall = 24;
+        if (end - begin < 2)
+            return;
+        const size_t at = depth * 4;
+        if (end - begin <= kSmall)
+            return std::sort(begin, end, fullLess(at));
+        bool same = true;
+        for (Row* row = begin; row != end; ++row) {
+            row->key = chunk(*row, at);
+            same = same && row->key == begin->key;
+        }
+        if (!same)
+            std::sort(begin, end, [](const Row& a, const Row& b) { return a.key < b.key; });
+        for (Row* first = begin; first != end;) {
+            Row* last = first + 1;
+            while (last != end && last->key == first->key)
+                ++last;
+            // A name that ended within the four units: the group's weights are equal all through.
+            if ((first->key & 0xFFFF) == 0)
+                std::sort(first, last, tieLess);
+            else
+                self(self, first, last, depth + 1);
+            first = last;
+        }
+    };
+    sortGroup(sortGroup, rows, rows + count, 0);
+}
+
+// The order SortRows gives, between rows of two parts.
+template <typename Row>
+bool RowLess(const char16_t* leftUnits, const Row& left, const char16_t* rightUnits, const Row& right)
+{
+    const quint16* ranks = Ranks().data();
+    const char16_t* a = leftUnits + left.start;
+    const char16_t* b = rightUnits + right.start;
+    const quint32 common = std::min(left.size, right.size);
+    for (quint32 i = 0; i < common; ++i) {
+        if (ranks[a[i]] != ranks[b[i]])
+            return ranks[a[i]] < ranks[b[i]];
+    }
+    if (left.size != right.size)
+        return left.size < right.size;
+    const int order = std::char_traits<char16_t>::compare(a, b, common);
+    return order != 0 ? order < 0 : left.id < right.id;
+}
+
 } // namespace
 
 namespace NameOrder {
@@ -212,118 +296,106 @@ void NameSort::reserve(size_t rows, size_t units)
 
 void NameSort::append(int id, QStringView name)
 {
-    m_rows.push_back({id, quint32(m_units.size()), quint32(name.size())});
+    m_rows.push_back({0, id, quint32(m_units.size()), quint32(name.size())});
     m_units.insert(m_units.end(), name.utf16(), name.utf16() + name.size());
 }
 
 std::vector<int> NameSort::sortedIds() const
 {
-    // The row itself, not its index: a group's rows are read without a look-up elsewhere.
-    struct Item
-    {
-        quint64 key;
-        Row row;
-    };
-    const quint16* ranks = Ranks().data();
-    const char16_t* units = m_units.data();
-    // The weights of four units from position at on; 0 past the end.
-    const auto chunk = [&](const Row& row, size_t at) {
-        quint64 key = 0;
-        for (size_t i = at; i < at + 4; ++i)
-            key = key << 16 | (i < row.size ? ranks[units[row.start + i]] : 0u);
-        return key;
-    };
-    // Equal weights all through: by the units (a capital first), then by id.
-    const auto tieLess = [&](const Item& a, const Item& b) {
-        const Row& left = a.row;
-        const Row& right = b.row;
-        const int order = std::char_traits<char16_t>::compare(units + left.start, units + right.start,
-                                                              std::min(left.size, right.size));
-        return order != 0 ? order < 0 : left.id < right.id;
-    };
-    // The whole comparison from position at on, for small groups.
-    const auto fullLess = [&](size_t at) {
-        return [&, at](const Item& a, const Item& b) {
-            const Row& left = a.row;
-            const Row& right = b.row;
-            for (size_t i = at;; ++i) {
-                if (i == left.size || i == right.size) {
-                    if (left.size != right.size)
-                        return left.size < right.size;
-                    return tieLess(a, b);
-                }
-                const quint16 l = ranks[units[left.start + i]];
-                const quint16 r = ranks[units[right.start + i]];
-                if (l != r)
-                    return l < r;
-            }
-        };
-    };
-    // By key alone: large groups a 16-bit digit at a time, the lowest first, skipping a digit that
-    // all keys share.
-    std::vector<Item> spare;
-    const auto sortByKey = [&spare](Item* begin, Item* end) {
-        constexpr ptrdiff_t kRadixFrom = 2048;
-        const size_t size = size_t(end - begin);
-        if (end - begin < kRadixFrom)
-            return std::sort(begin, end, [](const Item& a, const Item& b) { return a.key < b.key; });
-        spare.resize(std::max(spare.size(), size));
-        Item* from = begin;
-        Item* to = spare.data();
-        std::vector<quint32> counts(0x10000);
-        for (int shift = 0; shift < 64; shift += 16) {
-            std::fill(counts.begin(), counts.end(), 0u);
-            for (size_t i = 0; i < size; ++i)
-                ++counts[(from[i].key >> shift) & 0xFFFF];
-            if (counts[(from[0].key >> shift) & 0xFFFF] == size)
-                continue;
-            quint32 total = 0;
-            for (quint32& count : counts)
-                total += std::exchange(count, total);
-            for (size_t i = 0; i < size; ++i)
-                to[counts[(from[i].key >> shift) & 0xFFFF]++] = from[i];
-            std::swap(from, to);
-        }
-        if (from != begin)
-            std::copy(from, from + size, begin);
-    };
-    std::vector<Item> items;
-    items.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        items.push_back({0, row});
-    // Sorts a group whose names agree in their first depth * 4 weights.
-    const auto sortGroup = [&](auto& self, Item* begin, Item* end, size_t depth) -> void {
-        constexpr ptrdiff_t kSmall = 24;
-        if (end - begin < 2)
-            return;
-        const size_t at = depth * 4;
-        if (end - begin <= kSmall)
-            return std::sort(begin, end, fullLess(at));
-        bool same = true;
-        for (Item* item = begin; item != end; ++item) {
-            item->key = chunk(item->row, at);
-            same = same && item->key == begin->key;
-        }
-        if (!same)
-            sortByKey(begin, end);
-        for (Item* first = begin; first != end;) {
-            Item* last = first + 1;
-            while (last != end && last->key == first->key)
-                ++last;
-            // A name that ended within the four units: the group's weights are equal all through.
-            if ((first->key & 0xFFFF) == 0)
-                std::sort(first, last, tieLess);
-            else
-                self(self, first, last, depth + 1);
-            first = last;
-        }
-    };
-    sortGroup(sortGroup, items.data(), items.data() + items.size(), 0);
+    auto rows = m_rows;
+    SortRows(m_units.data(), rows.data(), rows.size());
     std::vector<int> ids;
-    ids.reserve(items.size());
-    for (const Item& item : items)
-        ids.push_back(item.row.id);
+    ids.reserve(rows.size());
+    for (const Row& row : rows)
+        ids.push_back(row.id);
     return ids;
+}
+
+void NameSort::sort()
+{
+    SortRows(m_units.data(), m_rows.data(), m_rows.size());
+}
+
+NameMerge::NameMerge(const std::vector<NameSort>& parts, size_t pieces) : m_parts(parts)
+{
+    // Evenly spaced rows of every part, in order, are the cuts between pieces: parts whose names
+    // lie apart (files added in the order of their names) still give pieces of about equal size.
+    struct Sample
+    {
+        const NameSort* part;
+        size_t row;
+    };
+    const auto sampleLess = [](const Sample& a, const Sample& b) {
+        return RowLess(a.part->m_units.data(), a.part->m_rows[a.row], b.part->m_units.data(),
+                       b.part->m_rows[b.row]);
+    };
+    pieces = std::max<size_t>(pieces, 1);
+    const size_t perPart = pieces * 4;
+    std::vector<Sample> samples;
+    for (const NameSort& part : parts) {
+        m_size += part.size();
+        for (size_t i = 1; i <= perPart && !part.m_rows.empty(); ++i)
+            samples.push_back({&part, (part.size() - 1) * i / (perPart + 1)});
+    }
+    std::sort(samples.begin(), samples.end(), sampleLess);
+    samples.erase(
+        std::unique(samples.begin(), samples.end(),
+                    [](const Sample& a, const Sample& b) { return a.part == b.part && a.row == b.row; }),
+        samples.end());
+    m_bounds.assign(1, std::vector<size_t>(parts.size(), 0));
+    for (size_t cut = 1; cut < pieces && !samples.empty(); ++cut) {
+        const Sample& at = samples[cut * samples.size() / pieces];
+        std::vector<size_t> bounds;
+        for (const NameSort& part : parts) {
+            const auto first = std::lower_bound(
+                part.m_rows.begin(), part.m_rows.end(), at, [&](const NameSort::Row& row, const Sample& s) {
+                    return RowLess(part.m_units.data(), row, s.part->m_units.data(), s.part->m_rows[s.row]);
+                });
+            bounds.push_back(size_t(first - part.m_rows.begin()));
+        }
+        if (bounds != m_bounds.back())
+            m_bounds.push_back(std::move(bounds));
+    }
+    std::vector<size_t> ends;
+    for (const NameSort& part : parts)
+        ends.push_back(part.size());
+    m_bounds.push_back(std::move(ends));
+}
+
+void NameMerge::mergePiece(size_t piece, int* ids) const
+{
+    struct Head
+    {
+        const NameSort* part;
+        size_t at;
+        size_t end;
+    };
+    const auto headLess = [](const Head& a, const Head& b) {
+        return RowLess(a.part->m_units.data(), a.part->m_rows[a.at], b.part->m_units.data(),
+                       b.part->m_rows[b.at]);
+    };
+    // The parts' next rows, the least first: a few parts, so kept in order by insertion.
+    std::vector<Head> heads;
+    size_t out = 0;
+    for (size_t part = 0; part < m_parts.size(); ++part) {
+        out += m_bounds[piece][part];
+        const Head head{&m_parts[part], m_bounds[piece][part], m_bounds[piece + 1][part]};
+        if (head.at != head.end)
+            heads.insert(std::upper_bound(heads.begin(), heads.end(), head, headLess), head);
+    }
+    while (!heads.empty()) {
+        Head& least = heads.front();
+        ids[out++] = least.part->m_rows[least.at].id;
+        if (++least.at == least.end) {
+            heads.erase(heads.begin());
+            continue;
+        }
+        // The next row goes where it belongs among the others, which mostly is near the front.
+        size_t place = 1;
+        while (place < heads.size() && headLess(heads[place], least))
+            ++place;
+        std::rotate(heads.begin(), heads.begin() + 1, heads.begin() + place);
+    }
 }
 
 QString collated(const QString& term)

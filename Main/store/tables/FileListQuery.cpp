@@ -10,8 +10,15 @@
 #include "store/tables/TFiles.h"
 #include "store/tables/TSmartColl.h"
 
+#include "Platform/threads/JoinableThread.h"
+
+#include <QThread>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace CollectionItemData;
 
@@ -23,14 +30,17 @@ BoundSql LikeAnywhere(const QString& text)
     return BoundSql(QStringLiteral("LIKE ?"), {QLatin1Char('%') + text + QLatin1Char('%')});
 }
 
+int HighestFileId(const FileListSource& doc)
+{
+    return LibraryConnection(doc.Database()).QueryInt(QStringLiteral("select max(idFile) from Files;"));
+}
+
 // Room for every file at once, from the highest id: a look-up in the table's key instead of the
 // count's walk over every row.
 size_t ExpectedRowCount(const FileListSource& doc)
 {
     constexpr int kMostReserved = 2000000;
-    const int highest =
-        LibraryConnection(doc.Database()).QueryInt(QStringLiteral("select max(idFile) from Files;"));
-    return size_t(qBound(0, highest, kMostReserved));
+    return size_t(qBound(0, HighestFileId(doc), kMostReserved));
 }
 
 } // namespace
@@ -292,11 +302,79 @@ bool SortsByName(const CSelectBuilder& list, int sortColumn)
     return (sortColumn < 1 || sortColumn > 15) && list.limits().isEmpty();
 }
 
+// A long list is read and sorted in parts side by side, each on a thread and a connection of its
+// own; at most this many, and none of fewer files than kFilesPerPart.
+constexpr int kMostNameParts = 4;
+constexpr int kFilesPerPart = 16384;
+
+// The library's file when the list may be read on other connections: they see neither this
+// one's open transaction nor a library without a file.
+QString FileForOtherConnections(CLibraryDatabase& database)
+{
+    sqlite3* handle = database.db().handle();
+    const char* file = sqlite3_db_filename(handle, "main");
+    if (!file || !*file || sqlite3_get_autocommit(handle) == 0)
+        return QString();
+    return QString::fromUtf8(file);
+}
+
+// A reader for one pass over a table, which never reads a page twice: a cache of a few pages
+// (the path from the root to a leaf) instead of the reader's megabytes.
+bool OpenReaderForOnePass(CLibraryDatabase& reader, const QString& file)
+{
+    if (!reader.OpenReader(file))
+        return false;
+    try {
+        LibraryConnection(reader).Execute(QStringLiteral("PRAGMA cache_size = 64;"));
+    } catch (const CppSQLite3Exception&) {
+    }
+    return true;
+}
+
+// The files that range picks among the listed ones, with their names, sorted; false when the
+// library could not be read (the names read until then stay).
+bool ReadNamePart(CLibraryDatabase& database, const CSelectBuilder& unsorted, const BoundSql& range,
+                  size_t expected, NameOrder::NameSort& names)
+{
+    CSelectBuilder part = unsorted;
+    if (!range.isEmpty())
+        part.AddCondition(range);
+    constexpr size_t kUnitsPerName = 24;
+    names.reserve(expected, expected * kUnitsPerName);
+    bool read = true;
+    try {
+        CppSQLite3Query query = LibraryConnection(database).Query(part.Build());
+        for (; !query.Eof(); query.NextRow())
+            names.append(query.ColumnInt(0), query.ColumnTextView(1));
+    } catch (const CppSQLite3Exception&) {
+        read = false;
+    }
+    names.sort();
+    return read;
+}
+
+// Runs each task, the first on this thread and the others on threads of their own (here too when
+// no thread can be made), and returns when all have ended.
+void RunSideBySide(const std::vector<std::function<void()>>& tasks)
+{
+    std::vector<JoinableThread> threads;
+    for (size_t i = 1; i < tasks.size(); ++i)
+        threads.emplace_back(QStringLiteral("FileListNames"), tasks[i]);
+    if (!tasks.empty())
+        tasks.front()();
+    for (size_t i = 0; i < threads.size(); ++i) {
+        if (threads[i].joinable())
+            threads[i].join();
+        else
+            tasks[i + 1]();
+    }
+}
+
 // The listed files' ids in the name order, read unsorted with their names and sorted here: the
 // statement's sorter takes several times as long for a million names, calling the collation for
-// each comparison.
+// each comparison. A long list is read in parts of equal id ranges side by side, then merged.
 std::vector<int> ReadIdsInNameOrder(const FileListSource& doc, const CSelectBuilder& list, bool ascending,
-                                    size_t expected, bool& ok)
+                                    bool& ok)
 {
     CSelectBuilder unsorted;
     unsorted.AddColumn(FileListTexts::kIdColumn);
@@ -307,17 +385,60 @@ std::vector<int> ReadIdsInNameOrder(const FileListSource& doc, const CSelectBuil
         unsorted.AddCondition(condition);
     for (const QString& term : list.groupBy())
         unsorted.AddGroupBy(term);
-    NameOrder::NameSort named;
-    constexpr size_t kUnitsPerName = 24;
-    named.reserve(expected, expected * kUnitsPerName);
-    try {
-        CppSQLite3Query query = LibraryConnection(doc.Database()).Query(unsorted.Build());
-        for (; !query.Eof(); query.NextRow())
-            named.append(query.ColumnInt(0), query.ColumnTextView(1));
-    } catch (const CppSQLite3Exception&) {
-        ok = false;
+    CLibraryDatabase& database = doc.Database();
+    const int highest = std::max(HighestFileId(doc), 0);
+    const QString file = FileForOtherConnections(database);
+    const int count =
+        file.isEmpty()
+            ? 1
+            : std::clamp(std::min(highest / kFilesPerPart, QThread::idealThreadCount()), 1, kMostNameParts);
+    // Ids below 1 go to the first part, those above the highest to the last.
+    const qint64 span = (qint64(highest) + count - 1) / count;
+    const auto range = [&](int part) {
+        const qint64 first = 1 + part * span;
+        if (count == 1)
+            return BoundSql();
+        if (part == 0)
+            return BoundSql(QStringLiteral("Files.idFile < ?"), {first + span});
+        if (part == count - 1)
+            return BoundSql(QStringLiteral("Files.idFile >= ?"), {first});
+        return BoundSql(QStringLiteral("Files.idFile >= ? and Files.idFile < ?"), {first, first + span});
+    };
+    constexpr qint64 kMostReserved = 2000000;
+    const size_t expected = size_t(std::min(span, kMostReserved));
+    std::vector<NameOrder::NameSort> parts(static_cast<size_t>(count));
+    std::vector<char> read(parts.size(), 0);
+    if (count == 1) {
+        read[0] = ReadNamePart(database, unsorted, range(0), expected, parts[0]);
+    } else {
+        // This thread's part too is read on a connection of its own: the window's connection maps
+        // the file, and a page first mapped costs more than one copied into a small cache.
+        std::vector<std::function<void()>> reads;
+        for (int part = 0; part < count; ++part) {
+            reads.push_back([&, part] {
+                CLibraryDatabase reader;
+                if (OpenReaderForOnePass(reader, file))
+                    read[size_t(part)] =
+                        ReadNamePart(reader, unsorted, range(part), expected, parts[size_t(part)]);
+            });
+        }
+        RunSideBySide(reads);
+        // A part its own connection could not read (the library busy, say) is read again here.
+        for (int part = 0; part < count; ++part) {
+            if (!read[size_t(part)]) {
+                parts[size_t(part)] = NameOrder::NameSort();
+                read[size_t(part)] =
+                    ReadNamePart(database, unsorted, range(part), expected, parts[size_t(part)]);
+            }
+        }
     }
-    std::vector<int> listed = named.sortedIds();
+    ok = ok && std::all_of(read.begin(), read.end(), [](char partRead) { return partRead != 0; });
+    const NameOrder::NameMerge merge(parts, parts.size());
+    std::vector<int> listed(merge.size());
+    std::vector<std::function<void()>> pieces;
+    for (size_t piece = 0; piece < merge.pieces(); ++piece)
+        pieces.push_back([&, piece] { merge.mergePiece(piece, listed.data()); });
+    RunSideBySide(pieces);
     if (!ascending)
         std::reverse(listed.begin(), listed.end());
     return listed;
@@ -343,8 +464,7 @@ bool FillFileEntries(const FileListSource& doc, const FileListFilter& filter)
         KeepOrderColumns(builder, filter.sortColumn, ids);
         const BoundSql sql = ids.Build();
         if (!sql.isEmpty() && doc.Database().isOpen() && SortsByName(builder, filter.sortColumn)) {
-            std::vector<int> listed =
-                ReadIdsInNameOrder(doc, builder, filter.ascending, ExpectedRowCount(doc), ok);
+            std::vector<int> listed = ReadIdsInNameOrder(doc, builder, filter.ascending, ok);
             doc.Rows().SetIds(std::move(listed));
         } else if (!sql.isEmpty() && doc.Database().isOpen()) {
             std::vector<int> listed;
