@@ -3,6 +3,9 @@
 #include "BrowserTestHost.h"
 #include "LibraryFixture.h"
 #include "ShownSql.h"
+#include "store/sql/CppSQLite3DB.h"
+#include "store/sql/CppSQLite3Query.h"
+#include "store/tables/PaneQueries.h"
 #include "store/tables/FileListRows.h"
 #include "store/tables/SelectBuilder.h"
 
@@ -440,6 +443,60 @@ TEST_F(FileListNameOrder, ALongListInAnOpenTransactionHasItsNewFiles)
     StoreTest::Execute(m_db, QStringLiteral("rollback;"));
     ASSERT_EQ(listed.size(), 101);
     EXPECT_EQ(listed.front(), added);
+}
+
+// Files with every selected tag, and no file read for the list that lacks one: the other tags
+// are looked for on the first tag's links, before the file's row is looked up.
+TEST_F(FileListNameOrder, MatchingAllTagsListsAndReadsOnlyTheFilesWithEveryTag)
+{
+    Add(OrderTestNames());
+    StoreTest::Execute(m_db, QStringLiteral("insert into Tags (idTag, Name) values (901, 'a'), (902, 'b'), "
+                                            "(903, 'c');"
+                                            "insert into Files_has_Tags select idFile, 901 from Files where "
+                                            "idFile % 2 = 0;"
+                                            "insert into Files_has_Tags select idFile, 902 from Files where "
+                                            "idFile % 3 = 0;"
+                                            "insert into Files_has_Tags select idFile, 903 from Files where "
+                                            "idFile % 4 = 0;"
+                                            "insert into Files_has_Tags values (99990, 901), (99990, 902);"));
+    struct Selection
+    {
+        QList<int> tags;
+        const char* where;
+    };
+    const Selection selections[] = {
+        {{901, 902}, "idFile % 6 = 0"},
+        {{902, 901}, "idFile % 6 = 0"},
+        {{901, 902, 903}, "idFile % 12 = 0"},
+        {{902, 903}, "idFile % 12 = 0"},
+    };
+    for (const Selection& selection : selections) {
+        FileListFilter filter;
+        filter.tagsCriteria = PaneQueries::TagsCriteria(selection.tags, true);
+        const QList<int> expected = StoreTest::QueryInts(
+            m_db, QStringLiteral("select idFile from Files where ") + QString::fromUtf8(selection.where) +
+                      QStringLiteral(" order by Name collate PELLAM_NAMES, idFile;"));
+        ASSERT_FALSE(expected.isEmpty()) << selection.where;
+        EXPECT_EQ(Listed(filter), expected) << selection.where;
+        CSelectBuilder builder;
+        ComposeFileIdQuery(builder, filter, nullptr);
+        QStringList plan;
+        CppSQLite3Query steps =
+            CppSQLite3Statement(m_db.db(), QStringLiteral("explain query plan ") + builder.Build().text())
+                .Query();
+        for (; !steps.Eof(); steps.NextRow())
+            plan << steps.ColumnText(3);
+        const auto at = [&plan](const char* start) {
+            for (qsizetype i = 0; i < plan.size(); ++i) {
+                if (plan[i].startsWith(QLatin1String(start)))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const qsizetype check = at("CORRELATED SCALAR SUBQUERY");
+        const qsizetype file = at("SEARCH Files USING INTEGER PRIMARY KEY");
+        EXPECT_TRUE(check >= 0 && file > check) << plan.join(QLatin1String("; ")).toStdString();
+    }
 }
 
 TEST(FileListQuery, IncompletePropertiesReadEveryOptionAsOneWhenUnset)

@@ -528,10 +528,12 @@ QString TagsCriteria(const QList<int>& tagIds, bool matchAll)
     if (matchAll) {
         text = FormatSql("(Files_has_Tags.Files_idFile = Files.idFile and Files_has_Tags.Tags_idTag = %d",
                          {tagIds.first()});
+        // The other tags are looked for by the link's file, not the file's row: the check then runs
+        // on the first tag's links alone, and only the files that carry every tag are read.
         for (qsizetype i = 1; i < tagIds.size(); ++i) {
             text +=
                 FormatSql(" and exists (select Files_has_Tags.Files_idFile from Files_has_Tags as T where "
-                          "T.Files_idFile = Files.idFile and T.Tags_idTag = %d)",
+                          "T.Files_idFile = Files_has_Tags.Files_idFile and T.Tags_idTag = %d)",
                           {tagIds[i]});
         }
         return text + QLatin1Char(')');
