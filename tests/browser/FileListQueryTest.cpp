@@ -450,15 +450,13 @@ TEST_F(FileListNameOrder, ALongListInAnOpenTransactionHasItsNewFiles)
 TEST_F(FileListNameOrder, MatchingAllTagsListsAndReadsOnlyTheFilesWithEveryTag)
 {
     Add(OrderTestNames());
-    StoreTest::Execute(m_db, QStringLiteral("insert into Tags (idTag, Name) values (901, 'a'), (902, 'b'), "
-                                            "(903, 'c');"
-                                            "insert into Files_has_Tags select idFile, 901 from Files where "
-                                            "idFile % 2 = 0;"
-                                            "insert into Files_has_Tags select idFile, 902 from Files where "
-                                            "idFile % 3 = 0;"
-                                            "insert into Files_has_Tags select idFile, 903 from Files where "
-                                            "idFile % 4 = 0;"
-                                            "insert into Files_has_Tags values (99990, 901), (99990, 902);"));
+    // One statement a call: the wrapper runs the first of several.
+    for (const char* sql : {"insert into Tags (idTag, Name) values (901, 'a'), (902, 'b'), (903, 'c');",
+                            "insert into Files_has_Tags select idFile, 901 from Files where idFile % 2 = 0;",
+                            "insert into Files_has_Tags select idFile, 902 from Files where idFile % 3 = 0;",
+                            "insert into Files_has_Tags select idFile, 903 from Files where idFile % 4 = 0;",
+                            "insert into Files_has_Tags values (99990, 901), (99990, 902);"})
+        StoreTest::Execute(m_db, QString::fromUtf8(sql));
     struct Selection
     {
         QList<int> tags;
