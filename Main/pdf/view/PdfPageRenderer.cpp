@@ -90,8 +90,9 @@ QImage PdfPageRenderer::RenderPart(CPdfLibraryDispatch& pdf, int handle, int pag
 
 void PdfPageRenderer::work()
 {
-    // Made here, so that only this thread ever calls it.
-    auto pdf = std::make_unique<CPdfLibraryDispatch>();
+    // Made on this thread, so that only it ever calls the component, and at the first request, not
+    // when the thread starts: a component registered after the renderer was made is still found.
+    std::unique_ptr<CPdfLibraryDispatch> pdf;
     QString openPath;
     int openGeneration = 0;
     int handle = 0;
@@ -121,6 +122,8 @@ void PdfPageRenderer::work()
 
         if (!handle || request.path != openPath || request.generation != openGeneration) {
             close();
+            if (!pdf)
+                pdf = std::make_unique<CPdfLibraryDispatch>();
             handle = pdf->DAOpenFile(request.path, QString());
             openPath = request.path;
             openGeneration = request.generation;
