@@ -323,7 +323,8 @@ void CreateLibraryIndexes(CLibraryDatabase& database)
         // links.
         {"Collections_has_Files_byFile",
          "CREATE INDEX IF NOT EXISTS Collections_has_Files_byFile ON Collections_has_Files (Files_idFile);"},
-        // The list's usual order: its ids are then read in order without sorting every file.
+        // A file by its name whatever its letter case: the rule that keeps writes off a row's file looks
+        // rows up by name.
         {"Files_byLowerName", "CREATE INDEX IF NOT EXISTS Files_byLowerName ON Files (lower(Name));"},
         // A path's rows, and the rows below a folder a rescan reads, without a walk over every file.
         {"Files_byPath", "CREATE INDEX IF NOT EXISTS Files_byPath ON Files (Path);"},
