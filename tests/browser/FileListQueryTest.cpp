@@ -5,8 +5,8 @@
 #include "ShownSql.h"
 #include "store/sql/CppSQLite3DB.h"
 #include "store/sql/CppSQLite3Query.h"
-#include "store/tables/PaneQueries.h"
 #include "store/tables/FileListRows.h"
+#include "store/tables/PaneQueries.h"
 #include "store/tables/SelectBuilder.h"
 
 #include <gtest/gtest.h>
