@@ -6,6 +6,7 @@
 #include "Assistant/WatchedFolderEntry.h"
 #include "propertyreaders/DocumentPropertyAccess.h"
 
+#include "FileTreeSupport.h"
 #include "StoreTestSupport.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,17 +24,6 @@ QStringList g_log;
 void keepLog(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     g_log << text;
-}
-
-bool makeRaw(const QString& folder, const QByteArray& name)
-{
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, "text", 4) == 4;
-    ::close(fd);
-    return written;
 }
 
 class AssistantInvalidNamesTest : public ::testing::TestWithParam<int>
@@ -47,9 +35,10 @@ TEST_P(AssistantInvalidNamesTest, RefusedByNameNothingStored)
     ASSERT_TRUE(library.open());
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
-    if (!makeRaw(files.path(), "bad\xff.txt") || !makeRaw(files.path(), "bad\xfe.txt"))
+    TestFiles::RawNamedFiles raw(files.path());
+    if (!raw.make("bad\xff.txt") || !raw.make("bad\xfe.txt"))
         GTEST_SKIP() << "the file system refuses names that are not UTF-8";
-    ASSERT_TRUE(makeRaw(files.path(), "good.txt"));
+    ASSERT_TRUE(raw.make("good.txt"));
 
     const std::atomic_bool pause{false};
     DocumentPropertyAccess properties;

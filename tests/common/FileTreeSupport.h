@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace TestFiles {
 
 // A file's bytes; empty when it cannot be read.
@@ -57,5 +60,37 @@ inline QByteArray RunProgram(const QString& program, const QStringList& argument
     const QByteArray out = process.readAllStandardOutput();
     return out.isNull() ? QByteArray("") : out;
 }
+
+// Files whose names hold raw bytes, not text of the locale's encoding, removed by those bytes when
+// it goes: Qt's removal of their folder cannot name them, and left them behind.
+class RawNamedFiles
+{
+public:
+    explicit RawNamedFiles(const QString& folder) : m_folder(QFile::encodeName(folder)) {}
+    ~RawNamedFiles()
+    {
+        for (const QByteArray& path : m_made)
+            ::unlink(path.constData());
+    }
+    RawNamedFiles(const RawNamedFiles&) = delete;
+    RawNamedFiles& operator=(const RawNamedFiles&) = delete;
+
+    // A file of four bytes under that name; false when the file system refuses the name.
+    bool make(const QByteArray& name)
+    {
+        const QByteArray path = m_folder + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            return false;
+        m_made << path;
+        const bool written = ::write(fd, "text", 4) == 4;
+        ::close(fd);
+        return written;
+    }
+
+private:
+    QByteArray m_folder;
+    QList<QByteArray> m_made;
+};
 
 } // namespace TestFiles

@@ -4,15 +4,13 @@
 #include "store/intake/RepositoryImport.h"
 #include "store/tables/RepositoryInfo.h"
 
+#include "FileTreeSupport.h"
 #include "IntakeFixture.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,25 +30,13 @@ struct NamesCase
 };
 
 class InvalidNamesTest : public IntakeFixture, public ::testing::WithParamInterface<NamesCase>
-{
-protected:
-    // A file whose name holds the raw bytes; false when the file system refuses such names.
-    bool makeRaw(const QByteArray& name)
-    {
-        const QByteArray path = QFile::encodeName(files.path()) + '/' + name;
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0)
-            return false;
-        const bool written = ::write(fd, "text", 4) == 4;
-        ::close(fd);
-        return written;
-    }
-};
+{};
 
 TEST_P(InvalidNamesTest, RefusedByNameNothingStored)
 {
     const NamesCase& c = GetParam();
-    if (!makeRaw("bad\xff.txt") || !makeRaw("bad\xfe.txt"))
+    TestFiles::RawNamedFiles raw(files.path());
+    if (!raw.make("bad\xff.txt") || !raw.make("bad\xfe.txt"))
         GTEST_SKIP() << "the file system refuses names that are not UTF-8";
     make(QStringLiteral("good.txt"));
     // The folder listing, as every road gets it.
