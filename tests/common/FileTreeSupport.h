@@ -1,7 +1,7 @@
 #pragma once
 
 // Header-only helpers of the tests that look at files on disk: what a folder holds, a file's
-// bytes, a file written long ago, and the output of a command-line tool.
+// bytes, a file written long ago, files named by raw bytes, and the output of a command-line tool.
 
 #include <QByteArray>
 #include <QDateTime>
